@@ -1,0 +1,47 @@
+# Helpers shared by the folders of the tree.
+
+# quilba_library(<target> [QT] DEPS <targets...>)
+# One static library from the sources of the calling folder. QT turns on moc
+# for folders that declare QObject classes.
+function(quilba_library target)
+  cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  if(ARG_QT)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  endif()
+endfunction()
+
+# quilba_test(<name> [GUI] DEPS <targets...>)
+# One test binary from the sources of the calling folder; every test case is
+# registered with ctest on its own. GUI tests run under the offscreen platform.
+function(quilba_test name)
+  cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  add_executable(${name} ${sources})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE quilba_test_gui ${ARG_DEPS})
+  else()
+    target_link_libraries(${name} PRIVATE quilba_test_core ${ARG_DEPS})
+  endif()
+  target_compile_definitions(${name} PRIVATE
+    QUILBA_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
+    QUILBA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    QUILBA_TREE="${QUILBA_TREE}")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# quilba_bench(<name> DEPS <targets...>): one Google Benchmark program.
+function(quilba_bench name)
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_DEPS})
+endfunction()

@@ -1,0 +1,93 @@
+#pragma once
+// The one little-endian reader and writer of the program's binary formats.
+// Both are sticky: after the first failure every later call does nothing and
+// ok() stays false, so a reader checks ok() where it matters instead of after
+// every field. The reader never reads past the end and checks every length
+// against what is left before anything is allocated.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+class QIODevice;
+
+class BinaryReader {
+public:
+    explicit BinaryReader(QIODevice& device);
+
+    bool ok() const { return ok_; }
+    void Fail() { ok_ = false; }
+    // Bytes left between the position and the end (0 after a failure).
+    int64_t Remaining() const;
+    int64_t Pos() const;
+    bool Seek(int64_t pos);
+    bool Skip(int64_t count);
+    // False, and the reader failed, when fewer than count bytes are left.
+    bool Need(int64_t count);
+
+    uint8_t U8();
+    int8_t I8() { return static_cast<int8_t>(U8()); }
+    uint16_t U16();
+    int16_t I16() { return static_cast<int16_t>(U16()); }
+    uint32_t U32();
+    int32_t I32() { return static_cast<int32_t>(U32()); }
+    uint64_t U64();
+    int64_t I64() { return static_cast<int64_t>(U64()); }
+    float F32();
+    double F64();
+    // An 80-bit extended real, returned as double.
+    double F80();
+    bool Bool() { return U8() != 0; }
+    // Exactly count bytes, or an empty array and a failed reader.
+    QByteArray Bytes(int64_t count);
+    bool Read(void* target, int64_t count);
+    // A text counted in UTF-16 units: a signed 32-bit count, then the units.
+    // A negative count or one beyond what is left fails the reader.
+    QString Utf16Text();
+    // count UTF-16 units with no count in front.
+    QString Utf16Units(int64_t count);
+    // An 8-bit text of count bytes in the system code page.
+    QString AnsiText(int64_t count);
+
+    QIODevice& Device() { return device_; }
+
+private:
+    QIODevice& device_;
+    bool ok_ = true;
+};
+
+class BinaryWriter {
+public:
+    explicit BinaryWriter(QIODevice& device);
+
+    bool ok() const { return ok_; }
+    void Fail() { ok_ = false; }
+    int64_t Pos() const;
+    bool Seek(int64_t pos);
+
+    void U8(uint8_t v);
+    void I8(int8_t v) { U8(static_cast<uint8_t>(v)); }
+    void U16(uint16_t v);
+    void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
+    void U32(uint32_t v);
+    void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+    void U64(uint64_t v);
+    void I64(int64_t v) { U64(static_cast<uint64_t>(v)); }
+    void F32(float v);
+    void F64(double v);
+    void F80(double v);
+    void Bool(bool v) { U8(v ? 1 : 0); }
+    void Bytes(const QByteArray& bytes);
+    void Write(const void* source, int64_t count);
+    // A signed 32-bit count of UTF-16 units, then the units.
+    void Utf16Text(const QString& text);
+    // The UTF-16 units alone.
+    void Utf16Units(const QString& text);
+    // The text in the system code page, without a count; returns its length.
+    int64_t AnsiText(const QString& text);
+
+    QIODevice& Device() { return device_; }
+
+private:
+    QIODevice& device_;
+    bool ok_ = true;
+};

@@ -1,0 +1,93 @@
+#include "SystemFolders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QStandardPaths>
+
+#include <sys/utsname.h>
+
+namespace {
+
+QHash<int, QString>& Overrides() {
+    static QHash<int, QString> overrides;
+    return overrides;
+}
+
+int g_osMajorOverride = 0;
+
+QString Env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
+
+QString StripSlash(QString path) {
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+    return path;
+}
+
+// The tree the program runs from: the folder above "Bin" when the program
+// lies in a folder of that name.
+QString TreeOfProgram() {
+    if (!QCoreApplication::instance()) return {};
+    const QDir bin(QCoreApplication::applicationDirPath());
+    if (bin.dirName().compare(QLatin1String("Bin"), Qt::CaseInsensitive) != 0) return {};
+    return StripSlash(QFileInfo(bin.absolutePath() + QLatin1String("/..")).canonicalFilePath());
+}
+
+} // namespace
+
+namespace SystemFolders {
+
+QString Path(Kind kind) {
+    const auto it = Overrides().constFind(static_cast<int>(kind));
+    if (it != Overrides().constEnd()) return *it;
+    switch (kind) {
+    case Kind::AppData: {
+        QString p = Env("QUILBA_APPDATA");
+        if (p.isEmpty()) p = Env("XDG_CONFIG_HOME");
+        if (p.isEmpty()) p = QDir::homePath() + QLatin1String("/.config");
+        return StripSlash(p);
+    }
+    case Kind::Temp: {
+        const QString p = Env("QUILBA_TEMP");
+        return StripSlash(p.isEmpty() ? QDir::tempPath() : p);
+    }
+    case Kind::MachineRegistry: {
+        const QString p = Env("QUILBA_REGISTRY");
+        return p.isEmpty() ? QStringLiteral("/etc/Drevanic/Quilba11.0.ini") : p;
+    }
+    case Kind::UserRegistry: {
+        const QString p = Env("QUILBA_USER_REGISTRY");
+        return p.isEmpty() ? Path(Kind::AppData) + QLatin1String("/Drevanic/Registry.ini") : p;
+    }
+    case Kind::InstallFallback: {
+        const QString p = Env("QUILBA_INSTALL_DIR");
+        return p.isEmpty() ? TreeOfProgram() : StripSlash(p);
+    }
+    }
+    return {};
+}
+
+void SetOverride(Kind kind, const QString& path) {
+    if (path.isEmpty()) Overrides().remove(static_cast<int>(kind));
+    else Overrides().insert(static_cast<int>(kind), path);
+}
+
+void ClearOverrides() {
+    Overrides().clear();
+    g_osMajorOverride = 0;
+}
+
+QString OverrideOf(Kind kind) { return Overrides().value(static_cast<int>(kind)); }
+
+int OsMajorVersionOverride() { return g_osMajorOverride; }
+
+int OsMajorVersion() {
+    if (g_osMajorOverride > 0) return g_osMajorOverride;
+    utsname u{};
+    if (uname(&u) != 0) return 0;
+    return QString::fromLatin1(u.release).section(QLatin1Char('.'), 0, 0).toInt();
+}
+
+void SetOsMajorVersionOverride(int major) { g_osMajorOverride = major; }
+
+} // namespace SystemFolders

@@ -1,0 +1,47 @@
+#include "StringTable.h"
+
+#include "Configuration.h"
+#include "IniFile.h"
+
+namespace {
+constexpr int kMaxTexts = 65536;
+}
+
+bool TStringTable::LoadFromFile(const QString& folder, const QString& languageName,
+                                const QString& section) {
+    const TIniFile english(JoinPath(folder, QStringLiteral("English.lqa")));
+    const TIniFile language(JoinPath(folder, languageName + QStringLiteral(".lqa")));
+    const int length = language.ReadInteger(section, QStringLiteral("Length"), 0);
+    count_ = length;
+    texts_.clear();
+    // A count beyond any real section is taken as a broken file.
+    if (length <= 0 || length > kMaxTexts) {
+        count_ = 0;
+        return false;
+    }
+    texts_.resize(static_cast<size_t>(length));
+    for (int i = 0; i < length; ++i) {
+        const QString key = QString::number(i);
+        QString text = language.ReadString(section, key, QString());
+        if (text.isEmpty()) text = english.ReadString(section, key, QString());
+        // The two characters backslash and n stand for a line break.
+        text.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
+        texts_[static_cast<size_t>(i)] = text;
+    }
+    return true;
+}
+
+QString TStringTable::GetString(int index) const {
+    if (index < 0 || index >= count_) return QString();
+    return texts_[static_cast<size_t>(index)];
+}
+
+TStringTable& MessageTable() {
+    static TStringTable table;
+    return table;
+}
+
+TStringTable& CommonTable() {
+    static TStringTable table;
+    return table;
+}

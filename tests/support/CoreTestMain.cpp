@@ -1,0 +1,14 @@
+// Test programs of the core: an application object for Qt's services, the
+// scripted prompter, and a sandbox for the whole run.
+#include "TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    SetPrompter(&TestPrompter());
+    TestSandbox sandbox;
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,15 @@
+// Test programs of windows: one application under the offscreen platform,
+// the scripted prompter, and a sandbox for the whole run.
+#include "TestEnvironment.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    SetPrompter(&TestPrompter());
+    TestSandbox sandbox;
+    return RUN_ALL_TESTS();
+}

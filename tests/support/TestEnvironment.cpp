@@ -1,0 +1,70 @@
+#include "TestEnvironment.h"
+
+#include "Configuration.h"
+#include "IniFile.h"
+#include "SystemFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+using SystemFolders::Kind;
+const Kind kKinds[] = {Kind::AppData, Kind::Temp, Kind::MachineRegistry, Kind::UserRegistry,
+                       Kind::InstallFallback};
+} // namespace
+
+TestSandbox::TestSandbox() : dir_(std::make_unique<QTemporaryDir>()) {
+    for (Kind k : kKinds) previous_ << SystemFolders::OverrideOf(k);
+    previousOs_ = SystemFolders::OsMajorVersionOverride();
+    QDir().mkpath(AppData());
+    QDir().mkpath(Root() + QStringLiteral("/Temp"));
+    QDir().mkpath(Install());
+    SystemFolders::SetOverride(Kind::AppData, AppData());
+    SystemFolders::SetOverride(Kind::Temp, Root() + QStringLiteral("/Temp"));
+    SystemFolders::SetOverride(Kind::MachineRegistry, MachineRegistry());
+    SystemFolders::SetOverride(Kind::UserRegistry, Root() + QStringLiteral("/UserRegistry.ini"));
+    SystemFolders::SetOverride(Kind::InstallFallback, Install());
+    ResetConfiguration();
+}
+
+TestSandbox::~TestSandbox() {
+    for (int i = 0; i < 5; ++i) SystemFolders::SetOverride(kKinds[i], previous_[i]);
+    SystemFolders::SetOsMajorVersionOverride(previousOs_);
+    ResetConfiguration();
+}
+
+QString TestSandbox::Root() const { return dir_->path(); }
+QString TestSandbox::AppData() const { return Root() + QStringLiteral("/AppData"); }
+QString TestSandbox::Install() const { return Root() + QStringLiteral("/Install"); }
+QString TestSandbox::MachineRegistry() const { return Root() + QStringLiteral("/MachineRegistry.ini"); }
+
+void TestSandbox::SetRegistryValue(const QString& subkey, const QString& name, const QString& value) {
+    TIniFile ini(MachineRegistry());
+    ini.WriteString(QStringLiteral("Software\\Drevanic\\Quilba\\11.0\\") + subkey, name, value);
+    ASSERT_TRUE(ini.UpdateFile());
+}
+
+void TestSandbox::LoadFolders() {
+    InitInstallPaths();
+    LoadConfiguration();
+}
+
+void WriteTestFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray ReadTestFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+ScriptedPrompter& TestPrompter() {
+    static ScriptedPrompter prompter;
+    return prompter;
+}

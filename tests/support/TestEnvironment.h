@@ -1,0 +1,39 @@
+#pragma once
+// A private sandbox for every test program: the user's configuration, the
+// temporary folder and both registry files live in a fresh temporary folder,
+// so no test reads or writes the real ones.
+#include "Prompter.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+class TestSandbox {
+public:
+    TestSandbox();
+    ~TestSandbox();
+
+    // The root of the sandbox; AppData, Temp and Install folders lie in it.
+    QString Root() const;
+    QString AppData() const;
+    QString Install() const;
+    QString MachineRegistry() const;
+    // Writes a value into the machine registry file under the program's key.
+    void SetRegistryValue(const QString& subkey, const QString& name, const QString& value);
+    // Resolves the program's folders and settings inside the sandbox, as at start.
+    void LoadFolders();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    QStringList previous_; // the overrides before this sandbox
+    int previousOs_ = 0;
+};
+
+// Writes a file with the given bytes, making its folder; fails the test when it cannot.
+void WriteTestFile(const QString& path, const QByteArray& bytes);
+QByteArray ReadTestFile(const QString& path);
+
+// The scripted prompter installed for the whole test program.
+ScriptedPrompter& TestPrompter();
