@@ -172,6 +172,16 @@ TEST_F(ColorBookFileTest, StandardBook) {
     EXPECT_EQ(missing.LoadStatus(), 0u);
     EXPECT_EQ(missing.PageCount(), 0);
     EXPECT_FALSE(missing.FindNearest(1, 2, 3, p, i));
+    // No pages, and a page without entries, are books too.
+    WriteTestFile(Path("zero.qbc"), QByteArray("CL\x2c\x01\x00\x00", 6));
+    EXPECT_EQ(TStandardColor(Path("zero.qbc")).LoadStatus(), 0u);
+    WriteTestFile(Path("empty.qbc"), QByteArray("CL\x2c\x01\x01\x00\x05\x00\x00\x00", 10));
+    const TStandardColor empty(Path("empty.qbc"));
+    EXPECT_EQ(empty.LoadStatus(), 0u);
+    EXPECT_EQ(empty.PageCount(), 1);
+    EXPECT_EQ(empty.GetEntry(0, 0), nullptr);
+    EXPECT_FALSE(empty.FindNearest(1, 2, 3, p, i));
+    EXPECT_EQ(empty.CodeTextOf(5, 0), "");
     WriteTestFile(Path("junk.qbc"), "XX not a book");
     const TStandardColor junk(Path("junk.qbc"));
     EXPECT_EQ(junk.LoadStatus(), 0u);

@@ -169,6 +169,9 @@ TEST(PaletteTest, LegacyTableAndIndexes) {
     EXPECT_EQ(p.GetColorData(2)->GetColorValue(), 0xFF0004u);
     EXPECT_EQ(p.GetColorData(3)->GetColorValue(), 0x030303u);
 
+    p.SetFromLegacyTable(reinterpret_cast<const uint8_t*>(table.constData()), -7); // no old entries
+    EXPECT_EQ(p.GetColorData(1)->GetColorValue(), 0x010101u);
+
     uint8_t pixels[] = {0, 1, 224, 254, 255};
     RaiseLegacyIndexes(pixels, 5);
     EXPECT_EQ(QByteArray(reinterpret_cast<char*>(pixels), 5),

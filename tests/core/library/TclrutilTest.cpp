@@ -236,13 +236,13 @@ TEST(ColorDataTest, Form1StoredFlags) {
 }
 
 TEST(ColorDataTest, TagListMarkersCountsAndOldIds) {
-    // Count 11 is no list: the position goes back to the marker.
-    QByteArray noList = Written([](BinaryWriter& w) {
-        w.U8(0xFF);
-        w.I32(11);
-        w.U32(0);
-    });
-    {
+    // Counts above 10 or below 0 are no list: the position goes back to the marker.
+    for (const int32_t count : {11, -1, INT32_MIN}) {
+        const QByteArray noList = Written([count](BinaryWriter& w) {
+            w.U8(0xFF);
+            w.I32(count);
+            w.U32(0);
+        });
         QBuffer b;
         b.setData(noList);
         b.open(QIODevice::ReadOnly);
