@@ -176,7 +176,7 @@ bool TVorBitData::Resize(int width, int height, int shafts) {
     const int wantShafts = std::max(shafts, 0);
     // Same sizes keep the cells, but only while the arrays are really there
     // (FreeData keeps the sizes and drops the arrays).
-    if (width == Width && height == Height && shafts == ShaftCount && IsConsistent() &&
+    if (width == Width && height == Height && wantShafts == ShaftCount && IsConsistent() &&
         (wantShafts == 0 || HasShafts != 0))
         return true;
     std::vector<uint8_t> cells, lift, threading;
@@ -190,7 +190,7 @@ bool TVorBitData::Resize(int width, int height, int shafts) {
     Width = static_cast<int16_t>(width);
     Height = static_cast<int16_t>(height);
     HasShafts = wantShafts > 0 ? 1 : 0;
-    ShaftCount = static_cast<int16_t>(shafts);
+    ShaftCount = static_cast<int16_t>(wantShafts);
     return true;
 }
 

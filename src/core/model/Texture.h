@@ -31,6 +31,8 @@ public:
     ~TVorBitData() { FreeData(); }
     TVorBitData(const TVorBitData&) = default;
     TVorBitData& operator=(const TVorBitData&) = default;
+    TVorBitData(TVorBitData&&) = default;
+    TVorBitData& operator=(TVorBitData&&) = default;
 
     // Frees the three arrays; HasShafts 0; the sizes stay.
     void FreeData();
