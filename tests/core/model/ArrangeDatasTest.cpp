@@ -12,7 +12,7 @@ struct CodeCase {
     int colorway;
 };
 
-TEST(YarnCode, NamesSlotAndColorway) {
+TEST(ArrangeYarnCode, NamesSlotAndColorway) {
     const CodeCase cases[] = {{1, 0, 0},   {8, 0, 7},    {9, 1, 0},     {64, 7, 7},
                               {0, -1, -1}, {65, -1, -1}, {255, -1, -1}, {-1, -1, -1}};
     for (const CodeCase& c : cases) {
@@ -30,7 +30,7 @@ TEST(YarnCode, NamesSlotAndColorway) {
     EXPECT_EQ(MakeYarnCode(-1, 0), 0);
 }
 
-TEST(YarnArrayRow, NewRowAndCopies) {
+TEST(ArrangeRows, YarnRowNewRowAndCopies) {
     YarnArrayRow row;
     EXPECT_EQ(row.YarnCode, 0);
     EXPECT_EQ(row.RepeatCount, 1);
@@ -51,7 +51,7 @@ TEST(YarnArrayRow, NewRowAndCopies) {
     EXPECT_EQ(copy.RepeatMode, rmCenter);
 }
 
-TEST(TextureArrayRow, EndsAreWidthTimesRepeats) {
+TEST(ArrangeRows, TextureRowEndsAreWidthTimesRepeats) {
     TextureArrayRow row;
     ASSERT_TRUE(MakeTextureArrayRow(2, 3, 8, row));
     EXPECT_EQ(row, (TextureArrayRow{2, 3, 24}));
@@ -59,7 +59,7 @@ TEST(TextureArrayRow, EndsAreWidthTimesRepeats) {
     EXPECT_EQ(row.EndCount, 0);
 }
 
-TEST(TextureArrayRow, CountsThatDoNotFitAreRefused) {
+TEST(ArrangeRows, TextureRowCountsThatDoNotFitAreRefused) {
     TextureArrayRow row{1, 2, 3};
     EXPECT_FALSE(MakeTextureArrayRow(1, std::numeric_limits<int32_t>::max(), 32767, row));
     EXPECT_FALSE(MakeTextureArrayRow(1, -1, 8, row));

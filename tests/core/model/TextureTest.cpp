@@ -113,7 +113,7 @@ protected:
 // ---------------------------------------------------------------------------
 // Weaves in memory
 
-TEST(Weave, CreateWithAndWithoutShafts) {
+TEST(WeaveData, CreateWithAndWithoutShafts) {
     TVorBitData w;
     ASSERT_TRUE(w.Create("a", 8, 6, 4));
     EXPECT_EQ(w.HasShafts, 1);
@@ -136,7 +136,7 @@ TEST(Weave, CreateWithAndWithoutShafts) {
     }
 }
 
-TEST(Weave, ResizeKeepsSameSizesAndClearsOthers) {
+TEST(WeaveData, ResizeKeepsSameSizesAndClearsOthers) {
     TVorBitData w;
     ASSERT_TRUE(w.Create("a", 4, 4, 2));
     w.SetCell(1, 2, 1);
@@ -197,7 +197,7 @@ void ExpectConsistentDraft(const TWeaveShafts& s, const TVorBitData& w) {
     }
 }
 
-TEST(Shafts, TextbookDraftsGetTheirShaftCounts) {
+TEST(WeaveShafts, TextbookDraftsGetTheirShaftCounts) {
     const DraftCase cases[] = {
         {"plain", {"10", "01"}, 2},
         {"plain 8x8",
@@ -221,7 +221,7 @@ TEST(Shafts, TextbookDraftsGetTheirShaftCounts) {
     }
 }
 
-TEST(Shafts, AlikeEndsShareTheShaftOfTheFirst) {
+TEST(WeaveShafts, AlikeEndsShareTheShaftOfTheFirst) {
     const TVorBitData w = Weave("abab", {"1010", "1010", "0101", "1111"});
     TWeaveShafts s;
     ASSERT_TRUE(DeriveShafts(w.Cells.data(), w.Width, w.Height, s));
@@ -231,7 +231,7 @@ TEST(Shafts, AlikeEndsShareTheShaftOfTheFirst) {
     EXPECT_EQ(s.LiftPlan, (std::vector<uint8_t>{1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 1, 1, 0, 0}));
 }
 
-TEST(Shafts, WeaveTakesDerivedShaftsInItsOwnLayout) {
+TEST(WeaveShafts, WeaveTakesDerivedShaftsInItsOwnLayout) {
     TVorBitData w = Weave("2/2", {"1100", "0110", "0011", "1001"});
     ASSERT_TRUE(SetDerivedShafts(w));
     EXPECT_EQ(w.HasShafts, 1);
@@ -248,7 +248,7 @@ TEST(Shafts, WeaveTakesDerivedShaftsInItsOwnLayout) {
     ExpectConsistentDraft(s, w);
 }
 
-TEST(Shafts, MoreShaftsThanEndsStayInsideTheirRows) {
+TEST(WeaveShafts, MoreShaftsThanEndsStayInsideTheirRows) {
     // A weave from a file may carry more shafts than ends; every lifting-plan
     // byte must land in its own row, none past it.
     TVorBitData w;
@@ -268,7 +268,7 @@ TEST(Shafts, MoreShaftsThanEndsStayInsideTheirRows) {
     EXPECT_EQ(s.EndShaft, (std::vector<int32_t>{0, 4}));
 }
 
-TEST(Shafts, BadInputIsRefused) {
+TEST(WeaveShafts, BadInputIsRefused) {
     TWeaveShafts s;
     EXPECT_FALSE(DeriveShafts(nullptr, 4, 4, s));
     EXPECT_FALSE(DeriveShafts(nullptr, -1, 4, s));
@@ -282,7 +282,7 @@ TEST(Shafts, BadInputIsRefused) {
 // ---------------------------------------------------------------------------
 // The stored weave record and the group file
 
-TEST(WeaveFile, RecordLayoutFieldByField) {
+TEST(WeaveRecord, RecordLayoutFieldByField) {
     TVorBitData w;
     ASSERT_TRUE(w.Create("ab", 2, 2, 2));
     w.Cells = {1, 0, 0, 1};
@@ -309,7 +309,7 @@ TEST(WeaveFile, RecordLayoutFieldByField) {
     EXPECT_EQ(RecordBytes(w).size(), 4 + 2 + 2 + 2 + 48 + 2 + 24 + 32);
 }
 
-TEST(WeaveFile, InconsistentArraysAreNotWritten) {
+TEST(WeaveRecord, InconsistentArraysAreNotWritten) {
     TVorBitData w;
     ASSERT_TRUE(w.Create("x", 4, 4, 0));
     w.Cells.resize(3);
@@ -318,7 +318,7 @@ TEST(WeaveFile, InconsistentArraysAreNotWritten) {
     EXPECT_EQ(w.SaveToFile(buffer), 0x40000105u);
 }
 
-class GroupFileTest : public MessageFixture {
+class WeaveGroupFile : public MessageFixture {
 protected:
     QString FilePath(const QString& name) const { return root + "/" + name; }
     // A group with a plain weave and a 2/2 twill that carries its loom data.
@@ -334,7 +334,7 @@ protected:
     }
 };
 
-TEST_F(GroupFileTest, GroupRoundTrip) {
+TEST_F(WeaveGroupFile, GroupRoundTrip) {
     const QString path = FilePath("g.ksd");
     WriteSample(path);
     TTextureItem item;
@@ -349,7 +349,7 @@ TEST_F(GroupFileTest, GroupRoundTrip) {
     EXPECT_TRUE(TestPrompter().shown().empty());
 }
 
-TEST_F(GroupFileTest, EmptyGroupIsNameAndZero) {
+TEST_F(WeaveGroupFile, EmptyGroupIsNameAndZero) {
     const QString path = FilePath("empty.ksd");
     QDir().mkpath(root);
     TTextureItem item(path, "Empty");
@@ -361,7 +361,7 @@ TEST_F(GroupFileTest, EmptyGroupIsNameAndZero) {
     EXPECT_TRUE(back.Textures.empty());
 }
 
-TEST_F(GroupFileTest, BytesAfterTheLastRecordAreIgnored) {
+TEST_F(WeaveGroupFile, BytesAfterTheLastRecordAreIgnored) {
     const QString path = FilePath("tail.ksd");
     WriteSample(path);
     QByteArray bytes = ReadTestFile(path);
@@ -378,7 +378,7 @@ TEST_F(GroupFileTest, BytesAfterTheLastRecordAreIgnored) {
     EXPECT_EQ(back.Textures[0]->Name, "plain");
 }
 
-TEST_F(GroupFileTest, EveryTruncationGivesTheReadStatus) {
+TEST_F(WeaveGroupFile, EveryTruncationGivesTheReadStatus) {
     const QString path = FilePath("whole.ksd");
     WriteSample(path);
     const QByteArray whole = ReadTestFile(path);
@@ -393,7 +393,7 @@ TEST_F(GroupFileTest, EveryTruncationGivesTheReadStatus) {
     }
 }
 
-TEST_F(GroupFileTest, HostileCountsAndSizesAreRefused) {
+TEST_F(WeaveGroupFile, HostileCountsAndSizesAreRefused) {
     const QByteArray plainRecord = Bytes().utf16("p").i16(0).i16(2).i16(2).cells({1, 0, 0, 1}).b;
     const struct {
         const char* what;
@@ -434,7 +434,7 @@ TEST_F(GroupFileTest, HostileCountsAndSizesAreRefused) {
     }
 }
 
-TEST_F(GroupFileTest, RandomDamageNeverCrashes) {
+TEST_F(WeaveGroupFile, RandomDamageNeverCrashes) {
     const QString path = FilePath("sample.ksd");
     WriteSample(path);
     const QByteArray whole = ReadTestFile(path);
@@ -455,13 +455,13 @@ TEST_F(GroupFileTest, RandomDamageNeverCrashes) {
     TestPrompter().Clear();
 }
 
-TEST_F(GroupFileTest, MissingFileGivesTheOpenStatus) {
+TEST_F(WeaveGroupFile, MissingFileGivesTheOpenStatus) {
     TTextureItem item;
     EXPECT_FALSE(item.LoadFromFile(FilePath("none.ksd")));
     EXPECT_EQ(ShownTexts(), QStringList{GetErrorMessage(0x40000101)});
 }
 
-TEST(GroupSize, NameAsDecimal) {
+TEST(WeaveGroupSize, NameAsDecimal) {
     const std::pair<const char*, int> cases[] = {{"12", 12}, {"twill 12", -1}, {"", -1},
                                                  {"5a", -1}, {"007", 7},       {"99999999999", -1}};
     for (const auto& [name, size] : cases)
@@ -471,7 +471,7 @@ TEST(GroupSize, NameAsDecimal) {
 // ---------------------------------------------------------------------------
 // The library
 
-class LibraryTest : public GroupFileTest {
+class WeaveLibrary : public WeaveGroupFile {
 protected:
     void WriteGroup(const QString& relative, const QString& name) {
         TTextureItem item(root + "/" + relative, name);
@@ -483,7 +483,7 @@ protected:
     }
 };
 
-TEST_F(LibraryTest, ListsAreAbsentBeforeALoad) {
+TEST_F(WeaveLibrary, ListsAreAbsentBeforeALoad) {
     TTexture library;
     EXPECT_EQ(library.List(tcFound, tsPlain), nullptr);
     ASSERT_TRUE(library.LoadFromDirectory(root));
@@ -496,7 +496,7 @@ TEST_F(LibraryTest, ListsAreAbsentBeforeALoad) {
     EXPECT_EQ(library.List(tcFound, tsPlain), nullptr);
 }
 
-TEST_F(LibraryTest, NewGroupsTakeTheFirstFreeName) {
+TEST_F(WeaveLibrary, NewGroupsTakeTheFirstFreeName) {
     {
         TTexture library;
         library.LoadFromDirectory(root);
@@ -541,7 +541,7 @@ TEST_F(LibraryTest, NewGroupsTakeTheFirstFreeName) {
     }
 }
 
-TEST_F(LibraryTest, UnreadableGroupIsLeftOutAndTheRestLoads) {
+TEST_F(WeaveLibrary, UnreadableGroupIsLeftOutAndTheRestLoads) {
     WriteGroup("Found/Twill/a.ksd", "3");
     WriteTestFile(root + "/Found/Twill/b.ksd", Bytes().utf16("bad").i32(5).b);
     WriteGroup("Found/Twill/c.KSD", "4");
@@ -555,7 +555,7 @@ TEST_F(LibraryTest, UnreadableGroupIsLeftOutAndTheRestLoads) {
     EXPECT_EQ(ShownTexts(), QStringList{GetErrorMessage(0x40000104)});
 }
 
-TEST_F(LibraryTest, FoldersAreFoundWhateverTheirCase) {
+TEST_F(WeaveLibrary, FoldersAreFoundWhateverTheirCase) {
     WriteGroup("FOUND/satin/s.ksd", "5");
     TTexture library;
     library.LoadFromDirectory(root);
@@ -564,7 +564,7 @@ TEST_F(LibraryTest, FoldersAreFoundWhateverTheirCase) {
     EXPECT_EQ(LastPath(library, tcFound, tsSatin), "FOUND/satin/Found_Satin_0.ksd");
 }
 
-TEST_F(LibraryTest, ChangesAreWrittenAtOnce) {
+TEST_F(WeaveLibrary, ChangesAreWrittenAtOnce) {
     TTexture library;
     library.LoadFromDirectory(root);
     ASSERT_TRUE(library.AddItem(tcDeriv, tsPlain, root, "Basket"));
@@ -595,7 +595,7 @@ TEST_F(LibraryTest, ChangesAreWrittenAtOnce) {
     EXPECT_FALSE(library.RenameItem(tcFound, 5, 0, "x"));
 }
 
-TEST_F(LibraryTest, RenamesRefuseDuplicatesExactly) {
+TEST_F(WeaveLibrary, RenamesRefuseDuplicatesExactly) {
     TTexture library;
     library.LoadFromDirectory(root);
     ASSERT_TRUE(library.AddItem(tcSpecial, 0, root, "Abc"));
@@ -623,7 +623,7 @@ TEST_F(LibraryTest, RenamesRefuseDuplicatesExactly) {
     EXPECT_EQ(library.Item(tcSpecial, 0, 1)->Textures[1]->Name, "b");
 }
 
-TEST_F(LibraryTest, AFailedRewriteKeepsTheOldFileAndSaysSo) {
+TEST_F(WeaveLibrary, AFailedRewriteKeepsTheOldFileAndSaysSo) {
     TTexture library;
     library.LoadFromDirectory(root);
     ASSERT_TRUE(library.AddItem(tcFound, tsTwill, root, "4"));
@@ -662,7 +662,7 @@ TEST_F(LibraryTest, AFailedRewriteKeepsTheOldFileAndSaysSo) {
 // ---------------------------------------------------------------------------
 // The old library
 
-class OldLibraryTest : public LibraryTest {
+class OldWeaveLibrary : public WeaveLibrary {
 protected:
     // An old-form record: 22-byte name, HasShafts, sizes, cells, loom data.
     static QByteArray OldRecord(const QString& name, int w, int h,
@@ -675,7 +675,7 @@ protected:
     bool Exists(const QString& relative) const { return QFileInfo::exists(root + "/" + relative); }
 };
 
-TEST_F(OldLibraryTest, FoundGroupsBecomeGroupFilesBesideTheOldOnes) {
+TEST_F(OldWeaveLibrary, FoundGroupsBecomeGroupFilesBesideTheOldOnes) {
     WriteTestFile(root + "/Found/plain/plain.inf", Bytes().i16(2).i16(4).i16(2).i16(6).i16(1).b);
     WriteTestFile(
         root + "/Found/plain/plain.4",
@@ -718,7 +718,7 @@ TEST_F(OldLibraryTest, FoundGroupsBecomeGroupFilesBesideTheOldOnes) {
     EXPECT_TRUE(TestPrompter().shown().empty());
 }
 
-TEST_F(OldLibraryTest, SpecialAndDerivGroupsKeepTheirNames) {
+TEST_F(OldWeaveLibrary, SpecialAndDerivGroupsKeepTheirNames) {
     const QString korean = QString::fromUtf8("\xEB\x8A\xA5\xEC\xA7\x81"); // "twill" in Korean
     WriteTestFile(root + "/Special/Special.inf",
                   Bytes().i16(2).oldName("Alpha").i16(2).oldName("Beta").i16(1).b);
@@ -748,7 +748,7 @@ TEST_F(OldLibraryTest, SpecialAndDerivGroupsKeepTheirNames) {
     EXPECT_TRUE(Exists("Deriv/twill/twill.1.ksd"));
 }
 
-TEST_F(OldLibraryTest, NothingToConvertIsSuccess) {
+TEST_F(OldWeaveLibrary, NothingToConvertIsSuccess) {
     TTexture library;
     EXPECT_TRUE(library.CheckOldTextureFile(root));
     EXPECT_FALSE(Exists("Found"));
@@ -759,7 +759,7 @@ TEST_F(OldLibraryTest, NothingToConvertIsSuccess) {
     EXPECT_FALSE(Exists("Special"));
 }
 
-TEST_F(OldLibraryTest, ADamagedOldGroupStopsTheConversion) {
+TEST_F(OldWeaveLibrary, ADamagedOldGroupStopsTheConversion) {
     WriteTestFile(root + "/Found/twill/twill.inf", Bytes().i16(2).i16(3).i16(1).i16(4).i16(1).b);
     WriteTestFile(root + "/Found/twill/twill.3",
                   Bytes().stamp().raw(OldRecord("t3", 3, 1, {1, 0, 0})).b);
@@ -786,7 +786,7 @@ TEST_F(OldLibraryTest, ADamagedOldGroupStopsTheConversion) {
     EXPECT_TRUE(Exists("Found/twill/OldBackup/twill.inf"));
 }
 
-TEST_F(OldLibraryTest, HostileIndexCountsAreRefused) {
+TEST_F(OldWeaveLibrary, HostileIndexCountsAreRefused) {
     const struct {
         const char* what;
         QByteArray index;
@@ -812,7 +812,7 @@ TEST_F(OldLibraryTest, HostileIndexCountsAreRefused) {
     }
 }
 
-TEST_F(OldLibraryTest, ABackupNeverReplacesAnother) {
+TEST_F(OldWeaveLibrary, ABackupNeverReplacesAnother) {
     WriteTestFile(root + "/Found/plain/OldBackup/plain.inf", "earlier backup");
     WriteTestFile(root + "/Found/plain/plain.inf", Bytes().i16(0).b);
     TTexture library;
