@@ -103,9 +103,9 @@ bool IsGrey(const Magick::Image& image) {
 
 // The depth a decoded picture gets.
 int DepthOf(const Magick::Image& image) {
-    const size_t entries = image.colorMapSize();
-    if (image.classType() == MagickCore::PseudoClass && entries > 0 && entries <= 256)
-        return entries <= 2 ? 1 : entries <= 16 ? 4 : 8;
+    const size_t entries =
+        image.classType() == MagickCore::PseudoClass ? image.constImage()->colors : 0;
+    if (entries > 0 && entries <= 256) return entries <= 2 ? 1 : entries <= 16 ? 4 : 8;
     if (IsGrey(image) && !image.matte()) return 8;
     return 24;
 }
@@ -152,17 +152,23 @@ bool KitFileInfo(const QString& fileName, TKitFileInfo& info) {
     Magick::Image image;
     if (!Decode(bytes, format, image, true)) return false;
     if (!SizeFits(image.columns(), image.rows())) return false;
-    info.Width = int32_t(image.columns());
-    info.Height = int32_t(image.rows());
-    info.BitsPerPixel = DepthOf(image);
-    info.XResolution = Dpi(image, image.xResolution());
-    info.YResolution = Dpi(image, image.yResolution());
-    info.Format = format;
+    try {
+        info.Width = int32_t(image.columns());
+        info.Height = int32_t(image.rows());
+        info.BitsPerPixel = DepthOf(image);
+        info.XResolution = Dpi(image, image.xResolution());
+        info.YResolution = Dpi(image, image.yResolution());
+        info.Format = format;
+    } catch (const std::exception&) {
+        info = TKitFileInfo();
+        return false;
+    }
     return true;
 }
 
-bool KitLoadFile(const QString& fileName, TKitBitmap& bitmap, TKitFileInfo* info) {
-    KitFree(bitmap);
+namespace {
+
+bool LoadFile(const QString& fileName, TKitBitmap& bitmap, TKitFileInfo* info) {
     const QByteArray bytes = ReadWholeFile(fileName);
     const TKitFileFormat format = FormatOfBytes(bytes.left(600), fileName);
     Magick::Image image;
@@ -237,6 +243,19 @@ bool KitLoadFile(const QString& fileName, TKitBitmap& bitmap, TKitFileInfo* info
     return true;
 }
 
+} // namespace
+
+bool KitLoadFile(const QString& fileName, TKitBitmap& bitmap, TKitFileInfo* info) {
+    KitFree(bitmap);
+    // Nothing of ImageMagick's may escape: its errors are a failed load.
+    try {
+        if (LoadFile(fileName, bitmap, info)) return true;
+    } catch (const std::exception&) {
+    }
+    KitFree(bitmap);
+    return false;
+}
+
 bool KitSaveFile(const QString& fileName, const TKitBitmap& bitmap, int format, int quality) {
     const char* name = MagickName(static_cast<TKitFileFormat>(format));
     if (!name || !bitmap.Allocated) return false;
@@ -292,9 +311,7 @@ bool KitSaveFile(const QString& fileName, const TKitBitmap& bitmap, int format, 
                 // 16-bit bitmaps keep their 5-5-5 form.
                 image.defineValue("bmp", "subtype", "RGB555");
                 name = "BMP";
-            } else if (bits <= 8) {
-                image.type(bits == 1 ? MagickCore::BilevelType : MagickCore::PaletteType);
-            } else {
+            } else if (bits > 8) {
                 image.type(MagickCore::TrueColorType);
             }
             break;
