@@ -477,11 +477,14 @@ int32_t TMorvatBitmap::RectRowLength(int32_t width) const {
 
 bool TMorvatBitmap::ReadCompressed(QIODevice& file, int packing) {
     if (!Handle.Allocated) return false;
+    // The rows are read into new pixels that take the place of the old ones
+    // only when the whole block was good: no copy, and a failed read leaves
+    // the picture as it was.
     const int64_t size = Handle.SizeInBytes();
-    Buffer buffer = NewBuffer(size);
+    Buffer buffer(static_cast<uint8_t*>(TPMemoryDetail::AllocateUninitialised(size)));
     if (!buffer) return false;
     if (!ReadBlock(file, buffer.get(), size, packing)) return false;
-    std::memcpy(Handle.Pixels.get(), buffer.get(), size_t(size));
+    Handle.Pixels.reset(buffer.release());
     return true;
 }
 

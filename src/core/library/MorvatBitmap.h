@@ -91,7 +91,9 @@ public:
 
     // ---- direct access for pixel loops: stored row y in place, no copy
     uint8_t* ScanLine(int32_t y) const { return Handle.Row(y); }
-    // The stored rows as a QImage over the same memory (see KitImage).
+    // The stored rows as a QImage over the same memory (see KitImage). Take
+    // it anew after any call that may replace the pixels (create, depth and
+    // size changes, whole-picture reads and loads).
     QImage Image() const { return KitImage(Handle); }
 
     // ---- depth, orientation, size
@@ -141,7 +143,8 @@ public:
     bool GetRectRows(uint8_t* buffer, int64_t stride, const QRect& rect) const;
     // Stored row length of a rectangle's rows in WriteCompressedRect.
     int32_t RectRowLength(int32_t width) const;
-    // One block of all rows; a failed read leaves the rows unchanged.
+    // One block of all rows; a failed read leaves the rows unchanged. The
+    // rows arrive in new pixel memory.
     bool ReadCompressed(QIODevice& file, int packing);
     bool WriteCompressed(QIODevice& file, int packing) const;
     bool WriteCompressedRect(QIODevice& file, int packing, const QRect& rect) const;

@@ -1,14 +1,39 @@
 #include "TPMemory.h"
 
 #include <cstring>
+#include <sys/mman.h>
 
 namespace TPMemoryDetail {
+
+void AdviseLargePages(void* block, size_t size) {
+#ifdef MADV_HUGEPAGE
+    // A canvas is written through once as a whole: large pages save the
+    // system most of the page faults of the first pass.
+    constexpr size_t kPage = 4096, kLarge = size_t(8) << 20;
+    if (!block || size < kLarge) return;
+    const auto start = (reinterpret_cast<uintptr_t>(block) + kPage - 1) & ~uintptr_t(kPage - 1);
+    const auto end = (reinterpret_cast<uintptr_t>(block) + size) & ~uintptr_t(kPage - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)size;
+#endif
+}
 
 void* AllocateZeroed(int64_t count, size_t elementSize) {
     if (count <= 0 || elementSize == 0) return nullptr;
     if (uint64_t(count) > SIZE_MAX / elementSize) return nullptr;
     // calloc hands out zero pages lazily, so a large map costs nothing until written.
-    return std::calloc(static_cast<size_t>(count), elementSize);
+    void* block = std::calloc(static_cast<size_t>(count), elementSize);
+    AdviseLargePages(block, static_cast<size_t>(count) * elementSize);
+    return block;
+}
+
+void* AllocateUninitialised(int64_t size) {
+    if (size <= 0 || uint64_t(size) > SIZE_MAX) return nullptr;
+    void* block = std::malloc(static_cast<size_t>(size));
+    AdviseLargePages(block, static_cast<size_t>(size));
+    return block;
 }
 
 } // namespace TPMemoryDetail

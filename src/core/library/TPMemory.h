@@ -18,6 +18,8 @@ struct FreeBlock {
 // count x elementSize zero bytes, or null when the count is not above 0, the
 // size overflows or memory is short.
 void* AllocateZeroed(int64_t count, size_t elementSize);
+// size bytes that are about to be overwritten whole; null as above.
+void* AllocateUninitialised(int64_t size);
 } // namespace TPMemoryDetail
 
 // A block of count elements of a plain type.

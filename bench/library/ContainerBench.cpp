@@ -1,0 +1,98 @@
+// Reading and writing the image container of an A0 design at 160 dpi with a
+// 16-bit canvas (4991 x 7040), raw and compressed, in memory so that the
+// figures are the program's own work rather than the disk's.
+#include "Compress.h"
+#include "File.h"
+
+#include <QBuffer>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int32_t kWidth = 4991;
+constexpr int32_t kHeight = 7040;
+
+struct Design {
+    TPalette palette;
+    TMorvatBitmap canvas;
+    TMorvatBitmap thumbnail;
+    TMorvatFileHeader header;
+
+    explicit Design(uint8_t packing) {
+        canvas.Create(kWidth, kHeight, 16, nullptr);
+        // Yarn-like stripes and a twill step: repetitive, as woven designs are.
+        for (int32_t y = 0; y < kHeight; ++y) {
+            auto* row = reinterpret_cast<uint16_t*>(canvas.ScanLine(y));
+            for (int32_t x = 0; x < kWidth; ++x) {
+                const int stripe = ((x + y / 4) / 24) % 7;
+                row[x] = uint16_t((stripe * 4421 + ((x + y) % 8 < 4 ? 0x0421 : 0)) & 0x7FFF);
+            }
+        }
+        MakeMorvatTag(thumbnail, canvas, QRect(0, 0, kWidth, kHeight));
+        header.Version = QbVersion('P', 'T', kMorvatFileVersion);
+        header.Canvas.SizeType = cstA0;
+        header.Canvas.DPI = 160;
+        header.Canvas.Width = kWidth;
+        header.Canvas.Height = kHeight;
+        header.BitsPerPixel = 16;
+        header.Packing = packing;
+    }
+    int64_t PixelBytes() const { return int64_t(canvas.GetBytesPerLine()) * kHeight; }
+};
+
+void BM_SaveContainer(benchmark::State& state) {
+    const Design design(static_cast<uint8_t>(state.range(0)));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadWrite);
+    for (auto _ : state) {
+        // Written over the last file's bytes: the buffer does not grow each time.
+        buffer.seek(0);
+        if (!SaveToMorvatFile(buffer, design.palette, design.header, design.thumbnail,
+                              design.canvas, mfkDesign))
+            state.SkipWithError("save failed");
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetBytesProcessed(state.iterations() * design.PixelBytes());
+    state.counters["file_bytes"] = double(buffer.pos());
+}
+
+void BM_LoadContainer(benchmark::State& state) {
+    const Design design(static_cast<uint8_t>(state.range(0)));
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        SaveToMorvatFile(buffer, design.palette, design.header, design.thumbnail, design.canvas,
+                         mfkDesign);
+    }
+    for (auto _ : state) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TPalette palette;
+        TMorvatFileHeader header;
+        TMorvatBitmap canvas;
+        if (LoadFromMorvatFile(buffer, palette, header, canvas, mfkDesign) != 0)
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(canvas.ScanLine(0));
+    }
+    state.SetBytesProcessed(state.iterations() * design.PixelBytes());
+    state.counters["file_bytes"] = double(bytes.size());
+}
+
+} // namespace
+
+BENCHMARK(BM_SaveContainer)
+    ->ArgName("packing")
+    ->Arg(kPackingRaw)
+    ->Arg(kPackingZlib)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_LoadContainer)
+    ->ArgName("packing")
+    ->Arg(kPackingRaw)
+    ->Arg(kPackingZlib)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK_MAIN();
