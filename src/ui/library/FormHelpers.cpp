@@ -1,0 +1,66 @@
+#include "FormHelpers.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTextEdit>
+#include <QTreeView>
+#include <QWidget>
+#include <QWindow>
+
+std::unique_ptr<QFont> ProgramFont;
+
+void ApplyFormFont(QFont& font) {
+    if (ProgramFont) font.setFamily(ProgramFont->family());
+    font.setPointSize(8);
+}
+
+void ApplyFormFont(QWidget* widget) {
+    if (!widget) return;
+    QFont font = widget->font();
+    ApplyFormFont(font);
+    widget->setFont(font);
+}
+
+namespace {
+bool IsWritableEdit(const QWidget* control) {
+    if (const auto* edit = qobject_cast<const QLineEdit*>(control)) return !edit->isReadOnly();
+    if (const auto* memo = qobject_cast<const QTextEdit*>(control)) return !memo->isReadOnly();
+    if (const auto* memo = qobject_cast<const QPlainTextEdit*>(control)) return !memo->isReadOnly();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(control))
+        return !spin->isReadOnly();
+    return false;
+}
+} // namespace
+
+bool IsTextInputControl(const QWidget* control) {
+    if (!control) return false;
+    if (IsWritableEdit(control)) return true;
+    // A combo box other than a drop-down list takes text.
+    if (const auto* combo = qobject_cast<const QComboBox*>(control)) return combo->isEditable();
+    // The folder tree takes typed names.
+    if (const auto* tree = qobject_cast<const QTreeView*>(control))
+        if (qobject_cast<const QFileSystemModel*>(tree->model())) return true;
+    // A grid whose options include editing.
+    if (const auto* grid = qobject_cast<const QTableView*>(control))
+        return grid->editTriggers() != QAbstractItemView::NoEditTriggers;
+    return false;
+}
+
+void ProcessMessagesForEdit(const QWidget* control) {
+    if (IsWritableEdit(control)) QCoreApplication::processEvents();
+}
+
+QWidget* FindControlByHandle(QWindow* window) {
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (QWindow* w = window; w; w = w->parent()) {
+        for (QWidget* widget : widgets)
+            if (widget->windowHandle() == w) return widget;
+    }
+    return nullptr;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The program font every window takes, and the small questions about
+// controls that the main window's key handling asks.
+#include <QFont>
+#include <memory>
+
+class QWidget;
+class QWindow;
+
+// The process-wide program font; none until the main window makes it.
+extern std::unique_ptr<QFont> ProgramFont;
+
+// The face name of ProgramFont when there is one; size 8 in every case.
+void ApplyFormFont(QFont& font);
+// The same for a window's (or a control's) own font.
+void ApplyFormFont(QWidget* widget);
+
+// True for a control that takes typed text: an edit that is not read-only, an
+// editable combo box, an editable grid or table, and the folder tree.
+bool IsTextInputControl(const QWidget* control);
+// Lets the application process its pending events when the control is an
+// edit that is not read-only.
+void ProcessMessagesForEdit(const QWidget* control);
+// The widget of a window, else of its parent window, and so on up; none
+// when no window on the chain belongs to a widget.
+QWidget* FindControlByHandle(QWindow* window);

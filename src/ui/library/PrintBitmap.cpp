@@ -1,0 +1,135 @@
+#include "PrintBitmap.h"
+
+#include "MorvatBitmap.h"
+#include "Printers.h"
+
+#include <QPainter>
+#include <QPrinter>
+#include <array>
+#include <optional>
+
+namespace {
+
+// The kit's two print operations: the picture scaled into a printer
+// rectangle, the first by the nearest pixel, the second smoothed. 0 when
+// nothing could be printed.
+int KitPrint(QPainter& painter, const QImage& picture, const QRect& target, TPrintMethod method) {
+    if (picture.isNull() || target.isEmpty()) return 0;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, method == pmKitSecond);
+    painter.drawImage(target, picture);
+    return 1;
+}
+
+// A context of the bitmap held for the whole job.
+class HeldDC {
+public:
+    explicit HeldDC(TMorvatBitmap& bitmap) : bitmap_(bitmap), dc_(bitmap.GetDC()) {}
+    ~HeldDC() {
+        if (dc_) bitmap_.ReleaseDC(dc_);
+    }
+    HeldDC(const HeldDC&) = delete;
+    HeldDC& operator=(const HeldDC&) = delete;
+    explicit operator bool() const { return dc_ != nullptr; }
+
+private:
+    TMorvatBitmap& bitmap_;
+    TKitDC* dc_;
+};
+
+// The stored rows of a picture area: a bottom-up bitmap keeps the top of
+// the picture in its last stored rows.
+QRect StoredRect(const TMorvatBitmap& bitmap, const QRect& piece) {
+    if (!bitmap.BottomUp) return piece;
+    return QRect(piece.left(), bitmap.Height - piece.top() - piece.height(), piece.width(),
+                 piece.height());
+}
+
+QImage Upright(const TMorvatBitmap& bitmap, QImage image) {
+    return bitmap.BottomUp ? image.mirrored(false, true) : image;
+}
+
+bool Print(TMorvatBitmap& bitmap, const QString& title, int copies, double dpi, TPrintMethod method,
+           std::optional<int64_t> onlyPage, TPrintPosition position, double x, double y) {
+    // Page 0 prints nothing and begins no job.
+    if (onlyPage && *onlyPage < 1) return false;
+    QPrinter& printer = Printer();
+    printer.setDocName(title);
+    printer.setCopyCount(std::max(copies, 1));
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    // Ending the job sends what was printed so far.
+    const auto fail = [&painter] {
+        painter.end();
+        return false;
+    };
+
+    TPrintPageLayout layout;
+    if (!bitmap.HasPixels() ||
+        !layout.Compute(bitmap.Width, bitmap.Height, printer.width(), printer.height(),
+                        printer.logicalDpiX(), printer.logicalDpiY(), dpi))
+        return fail();
+    int64_t firstRow = 0, firstColumn = 0;
+    int64_t pieces = layout.PageCount();
+    if (onlyPage) {
+        if (!layout.PageCell(*onlyPage, firstRow, firstColumn)) return fail();
+        pieces = 1;
+    }
+
+    std::optional<HeldDC> dc(std::in_place, bitmap);
+    if (!*dc) return fail();
+    std::array<RGBQUAD, 256> table{};
+    if (bitmap.BitsPerPixel == 8) bitmap.GetColors(0, 256, table.data());
+
+    TMorvatBitmap work;
+    for (int64_t i = 0; i < pieces; ++i) {
+        const int64_t index = firstRow * layout.Columns + firstColumn + i;
+        const QRect piece = layout.Piece(index / layout.Columns, index % layout.Columns);
+        if (piece.isEmpty()) return fail();
+        if (i > 0 && !printer.newPage()) return fail();
+        const int w = piece.width(), h = piece.height();
+        const QRect stored = StoredRect(bitmap, piece);
+
+        if (method == pmStretch) {
+            // The blit's result is not checked.
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            painter.drawImage(layout.StretchRect(w, h),
+                              Upright(bitmap, bitmap.Image().copy(stored)));
+            continue;
+        }
+        // The work bitmap is made at the first piece's size: a page can be
+        // far larger than the bitmap, and the piece is all it ever holds.
+        if (!work.HasPixels()) {
+            work.SetBottomUp(bitmap.BottomUp);
+            if (!work.Create(w, h, bitmap.BitsPerPixel,
+                             bitmap.BitsPerPixel == 8 ? table.data() : nullptr))
+                return fail();
+        } else if ((work.Width != w || work.Height != h) && !work.ResizeCanvas(w, h, 0xFFFFFF)) {
+            return fail();
+        }
+        // The bitmap's context is held by the job: the blit goes kit to kit.
+        if (!KitBitBlt(*work.GetHandle(), 0, 0, w, h, bitmap.Kit(), stored.left(), stored.top(),
+                       SRCCOPY))
+            return fail();
+        const QRect target = layout.PrinterRect(layout.Offset(position, w, h, x, y), w, h);
+        if (KitPrint(painter, Upright(work, work.Image()), target, method) == 0) return fail();
+    }
+    dc.reset();
+    painter.end();
+    return true;
+}
+
+} // namespace
+
+bool PrintBitmap(TMorvatBitmap& bitmap, const QString& title, int copies, double dpi,
+                 TPrintMethod method, TPrintPosition position, double x, double y) {
+    return Print(bitmap, title, copies, dpi, method, std::nullopt, position, x, y);
+}
+
+bool PrintBitmapPage(TMorvatBitmap& bitmap, const QString& title, int copies, double dpi,
+                     TPrintMethod method, int page, TPrintPosition position, double x, double y) {
+    return Print(bitmap, title, copies, dpi, method, int64_t(page), position, x, y);
+}
+
+bool IsPrinterInstalled() {
+    return !PrinterNames().isEmpty() && Printer().isValid();
+}

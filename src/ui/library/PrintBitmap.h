@@ -1,0 +1,23 @@
+#pragma once
+// Printing a bitmap over as many pages as its size needs on the current
+// printer (Printer()), or one numbered page of it; and whether a printer is installed.
+// Failures are reported through the result only: the callers show their own
+// message.
+#include "PrintLayout.h"
+
+#include <QString>
+
+class TMorvatBitmap;
+
+// The whole bitmap, page after page, row by row, at dpi dots per inch on
+// paper. Position 1-9 places each piece on its page, 10 at the fractions x
+// and y (in ten-thousandths). Pages already sent stay printed on a failure.
+bool PrintBitmap(TMorvatBitmap& bitmap, const QString& title, int copies, double dpi,
+                 TPrintMethod method, TPrintPosition position, double x, double y);
+// Page p (from 1) of the same division; false without a job for page 0.
+bool PrintBitmapPage(TMorvatBitmap& bitmap, const QString& title, int copies, double dpi,
+                     TPrintMethod method, int page, TPrintPosition position, double x, double y);
+
+// True when the printer list is not empty and the current printer can be
+// printed on.
+bool IsPrinterInstalled();
