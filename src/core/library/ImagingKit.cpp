@@ -148,8 +148,9 @@ struct ColourItem {
 
 // The colours of a picture with their pixel counts: exact when the picture
 // has few colours (up to limit), else one averaged colour per 15-bit cell.
-std::vector<ColourItem> GatherColours(const TKitBitmap& source, size_t limit) {
+std::vector<ColourItem> GatherColours(const TKitBitmap& source, size_t limit, bool& exactOut) {
     std::vector<ColourItem> items;
+    exactOut = true;
     const int bits = source.BitsPerPixel;
     if (bits <= 8) {
         std::array<uint64_t, 256> counts{};
@@ -180,7 +181,13 @@ std::vector<ColourItem> GatherColours(const TKitBitmap& source, size_t limit) {
         uint64_t count = 0, b = 0, g = 0, r = 0;
     };
     std::vector<Cell> cells(32768);
-    // Exact colours, kept while there are few of them.
+    // Exact colours, kept while there are few of them, in an open-addressed
+    // table of colour + 1 (0 marks a free slot).
+    size_t tableSize = 1024;
+    while (tableSize < 2 * limit)
+        tableSize *= 2;
+    std::vector<uint32_t> slotKey(tableSize, 0);
+    std::vector<uint32_t> slotAt(tableSize, 0);
     std::vector<uint32_t> exactKeys;
     std::vector<uint64_t> exactCounts;
     bool exact = true;
@@ -198,25 +205,27 @@ std::vector<ColourItem> GatherColours(const TKitBitmap& source, size_t limit) {
             cell.r += r;
             if (!exact) continue;
             const uint32_t key = (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
-            if (key == lastKey) {
-                ++exactCounts[lastAt];
-                continue;
-            }
-            auto at = std::find(exactKeys.begin(), exactKeys.end(), key);
-            if (at == exactKeys.end()) {
-                if (exactKeys.size() >= limit) {
-                    exact = false;
-                    continue;
+            if (key != lastKey) {
+                size_t slot = ((key * 2654435761u) >> 8) & (tableSize - 1);
+                while (slotKey[slot] != 0 && slotKey[slot] != key + 1)
+                    slot = (slot + 1) & (tableSize - 1);
+                if (slotKey[slot] == 0) {
+                    if (exactKeys.size() >= limit) {
+                        exact = false;
+                        continue;
+                    }
+                    slotKey[slot] = key + 1;
+                    slotAt[slot] = uint32_t(exactKeys.size());
+                    exactKeys.push_back(key);
+                    exactCounts.push_back(0);
                 }
-                exactKeys.push_back(key);
-                exactCounts.push_back(0);
-                at = exactKeys.end() - 1;
+                lastKey = key;
+                lastAt = slotAt[slot];
             }
-            lastKey = key;
-            lastAt = size_t(at - exactKeys.begin());
             ++exactCounts[lastAt];
         }
     }
+    exactOut = exact;
     if (exact) {
         for (size_t i = 0; i < exactKeys.size(); ++i)
             items.push_back({static_cast<uint8_t>(exactKeys[i]),
@@ -336,7 +345,8 @@ bool ReduceToPalette(TKitBitmap& bitmap, TKitBitmap& out, RGBQUAD* table, int co
     int k = int(freeSlots.size());
     if (colours > 0) k = std::min(k, colours);
 
-    std::vector<ColourItem> items = GatherColours(bitmap, size_t(std::max(k, 0)) + 600);
+    bool exact = true;
+    std::vector<ColourItem> items = GatherColours(bitmap, size_t(std::max(k, 0)) + 600, exact);
     // Colours that a kept entry already holds need no entry of their own.
     std::erase_if(items, [&](const ColourItem& c) {
         return std::any_of(candidates.begin(), candidates.end(), [&](const auto& e) {
@@ -363,9 +373,31 @@ bool ReduceToPalette(TKitBitmap& bitmap, TKitBitmap& out, RGBQUAD* table, int co
 
     NearestIndex nearest(std::move(candidates));
     std::vector<uint8_t> bgr(size_t(bitmap.Width) * 3);
+    // 15-bit pixels, and pictures of many colours, map through a table of
+    // the 32768 15-bit colours: one search per colour, not per pixel.
+    const bool byTable = bitmap.BitsPerPixel == 16 || (bitmap.BitsPerPixel > 16 && !exact);
+    std::vector<int16_t> table15(byTable ? 32768 : 0, -1);
+    std::vector<uint8_t> indexes(size_t(bitmap.Width));
     for (int32_t y = 0; y < bitmap.Height; ++y) {
         KitRowToBgr(bitmap, y, 0, bitmap.Width, bgr.data());
-        BgrToRow(out, out.Row(y), 0, bitmap.Width, bgr.data(), &nearest);
+        if (!byTable) {
+            BgrToRow(out, out.Row(y), 0, bitmap.Width, bgr.data(), &nearest);
+            continue;
+        }
+        for (int32_t x = 0; x < bitmap.Width; ++x) {
+            const uint8_t* c = &bgr[3 * size_t(x)];
+            const uint16_t key = Pack555(c[0], c[1], c[2]);
+            if (table15[key] < 0)
+                table15[key] = nearest.Find(Widen5(key & 31), Widen5((key >> 5) & 31),
+                                            Widen5((key >> 10) & 31));
+            indexes[size_t(x)] = static_cast<uint8_t>(table15[key]);
+        }
+        uint8_t* row = out.Row(y);
+        if (bits == 8)
+            std::memcpy(row, indexes.data(), indexes.size());
+        else
+            for (int32_t x = 0; x < bitmap.Width; ++x)
+                SetSmallIndex(row, x, bits, indexes[size_t(x)]);
     }
     for (int i = 0; i < 256; ++i)
         palette[i].rgbReserved = 0;

@@ -346,6 +346,12 @@ TEST_F(FileTest, OldVFileRaisesIndexes) {
     EXPECT_EQ(entry.Thumbnail->color(0), qRgb(255, 255, 255));
     EXPECT_EQ(entry.Thumbnail->color(1 + 36 * 5 + 6 * 1 + 2), qRgb(255, 51, 102));
     EXPECT_EQ(entry.Thumbnail->color(217), qRgb(255, 255, 255));
+
+    // The raised use colour stays inside the palette.
+    QByteArray full = bytes;
+    full.replace(8004, 2, Le16(255));
+    ASSERT_EQ(Load(full, mfkDesign), 0u);
+    EXPECT_EQ(palette.GetUseColor(), 255);
 }
 
 namespace {
