@@ -97,6 +97,7 @@ bool TMorvatBitmap::BeginAccess() {
     if (!RowBuffer) {
         RowBuffer = NewBuffer(GetBytesPerLine());
         Row = RowBuffer.get();
+        RowBufferSize = Row ? GetBytesPerLine() : 0;
         if (!Row) {
             EndAccess();
             return false;
@@ -110,16 +111,29 @@ void TMorvatBitmap::EndAccess() {
     if (AccessCount > 0) return;
     AccessCount = 0;
     Row = nullptr;
+    RowBufferSize = 0;
     RowBuffer.reset();
 }
 
+bool TMorvatBitmap::FitRowBuffer() {
+    // The row length changes with the depth and size; a buffer left from
+    // before must never be overrun.
+    if (RowBufferSize >= GetBytesPerLine()) return true;
+    RowBuffer = NewBuffer(GetBytesPerLine());
+    Row = RowBuffer.get();
+    RowBufferSize = Row ? GetBytesPerLine() : 0;
+    return Row != nullptr;
+}
+
 uint8_t* TMorvatBitmap::GetRow(int32_t y) {
+    if (!FitRowBuffer()) return nullptr;
     std::memcpy(Row, Handle.Row(y), size_t(GetBytesPerLine()));
     return Row;
 }
 
 void TMorvatBitmap::PutRow(int32_t y) {
-    std::memcpy(Handle.Row(y), Row, size_t(GetBytesPerLine()));
+    if (Row && RowBufferSize >= GetBytesPerLine())
+        std::memcpy(Handle.Row(y), Row, size_t(GetBytesPerLine()));
 }
 
 // ---- depth and size -------------------------------------------------------
@@ -178,7 +192,6 @@ bool TMorvatBitmap::ResizeCanvas(int32_t width, int32_t height, uint32_t fillCol
             KitFill(fresh, fillColor);
             KitCombine(fresh, 0, 0, std::min(width, Handle.Width), std::min(height, Handle.Height),
                        Handle, 0, 0);
-            EndAccess(); // the row buffer has the old row length
             dc_.reset();
             DCOut = false;
             Handle = std::move(fresh);

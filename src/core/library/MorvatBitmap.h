@@ -82,7 +82,8 @@ public:
     // ---- row access through the one row buffer
     bool BeginAccess();
     void EndAccess();
-    // The row buffer holding stored row y; valid between begin and end.
+    // The row buffer holding stored row y; valid between begin and end. A
+    // depth or size change inside the access gives a new buffer.
     uint8_t* GetRow(int32_t y);
     // Writes the row buffer back to stored row y.
     void PutRow(int32_t y);
@@ -162,9 +163,11 @@ private:
         if (OnChange) OnChange();
     }
     void ReadBackSize();
+    bool FitRowBuffer();
 
     std::unique_ptr<uint8_t, TPMemoryDetail::FreeBlock> RowBuffer;
     uint8_t* Row = nullptr;
+    int32_t RowBufferSize = 0;
     int32_t AccessCount = 0;
     std::unique_ptr<TKitDC> dc_;
 };

@@ -54,6 +54,14 @@ TEST(MorvatBitmapTest, RowAccessNestsAroundOneBuffer) {
     EXPECT_FALSE(bitmap.HasRowBuffer());
     bitmap.EndAccess();
     EXPECT_EQ(bitmap.GetAccessCount(), 0);
+
+    // A deeper depth inside the access: the buffer grows with the row.
+    ASSERT_TRUE(bitmap.BeginAccess());
+    bitmap.SetBitsPerPixel(24);
+    uint8_t* wide = bitmap.GetRow(7);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(std::memcmp(wide, bitmap.ScanLine(7), 16), 0);
+    bitmap.EndAccess();
 }
 
 TEST(MorvatBitmapTest, BottomUpFlipsOnceAndTellsOnce) {
