@@ -105,12 +105,15 @@ QByteArray OldTag() {
 
 class FileTest : public ::testing::Test {
 protected:
+    // Failures write error-log records: into the sandbox's folders.
+    void SetUp() override { sandbox.LoadFolders(); }
     ErrorCode Load(const QByteArray& bytes, int kind, qint64* position = nullptr) {
         MemoryFile file(bytes);
         const ErrorCode status = LoadFromMorvatFile(file, palette, header, bitmap, kind);
         if (position) *position = file.pos();
         return status;
     }
+    TestSandbox sandbox;
     TPalette palette;
     TMorvatFileHeader header;
     TMorvatBitmap bitmap;
@@ -524,6 +527,8 @@ TEST(FileKindTest, KindsAndLimits) {
 }
 
 TEST(MakeMorvatTagTest, DrawnAtTheTopLeftOverTheFill) {
+    TestSandbox sandbox;
+    sandbox.LoadFolders();
     TMorvatBitmap tall, tag;
     ASSERT_TRUE(tall.Create(400, 1000, 24, nullptr)); // black
     MakeMorvatTag(tag, tall, QRect(0, 0, 400, 1000));
