@@ -231,6 +231,9 @@ bool ReadOldSlotA(BinaryReader& file, OldSlot& slot, ErrorCode& code) {
     const uint8_t system = uint8_t(indirect * kIndirectCountSystem + unit);
     const double count = std::trunc(ThicknessToCount(160, slot.CoreThickness, system, slot.Factor));
     slot.Count = uint16_t(std::clamp(count, 0.0, 32767.0));
+    // The layout keeps no count per component: each takes the yarn's.
+    for (OldComponent& component : slot.Components)
+        component.Count = slot.Count;
     slot.ColorCount = int16_t(colors);
 
     // How the colours fall to the components, and what a short pixel's high

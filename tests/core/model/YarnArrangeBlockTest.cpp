@@ -199,6 +199,34 @@ TEST_F(YarnArrangeBlockTest, TheContainerHeaderChoosesTheForm) {
     EXPECT_EQ(used, 0);
 }
 
+TEST_F(YarnArrangeBlockTest, VersionTableOfTheBlock) {
+    // An arrangement without yarns and rows takes a different number of
+    // bytes in every form: that number tells which form the reader chose.
+    constexpr int kCurrentOld = 4 + 1 + 2 * 4, kCurrent = 4 + 1 + 4 * 4;
+    constexpr int kA = 4 * 184 + 8, kB = 4 * 348 + 8, kC = 4 * 376 + 8;
+    struct Case {
+        TQbVersion version;
+        int bytes;
+    } cases[] = {
+        {Stamp('P', 'T', 270), kCurrent},    {Stamp('P', 'T', 250), kCurrent},
+        {Stamp('P', 'T', 240), kCurrent},    {Stamp('P', 'T', 230), kCurrent},
+        {Stamp('P', 'T', 229), kCurrentOld}, {Stamp('P', 'T', 200), kCurrentOld},
+        {Stamp('P', 'T', 199), kC},          {Stamp('P', 'V', 0), kA},
+        {Stamp('P', 'V', 314), kA},          {Stamp('P', 'C', 315), kB},
+        {Stamp('P', 'V', 319), kB},          {Stamp('P', 'C', 320), kC},
+        {Stamp('P', 'P', 316), kC},          {Stamp('P', '\0', 0), kC},
+    };
+    const QByteArray zeros(kC + 100, '\0');
+    for (const Case& c : cases) {
+        TYarnArrange arrange;
+        int64_t used = -1;
+        EXPECT_EQ(Load(zeros, arrange, c.version, 300, &used), 0u) << c.version.Number;
+        EXPECT_EQ(used, c.bytes) << char(c.version.Method) << c.version.Number;
+        EXPECT_EQ(arrange.YarnCount, 0);
+        EXPECT_EQ(arrange.WarpReady, 1);
+    }
+}
+
 TEST_F(YarnArrangeBlockTest, OlderCurrentFormsFromHandMadeBytes) {
     // 224 to 229: four slots (mask bit 4 ignored), names, body version 100,
     // 28-byte rows, the second row set copied.
@@ -396,6 +424,7 @@ TEST_F(YarnArrangeBlockTest, OldLayoutAIsConverted) {
     EXPECT_EQ(yarn.Infor.Children[1].YarnType, ytMelange);
     EXPECT_EQ(yarn.Infor.Children[0].ColorCount(), 2);
     EXPECT_EQ(yarn.Infor.Children[1].ColorCount(), 1);
+    EXPECT_EQ(yarn.Infor.Children[1].CountValue, 8); // the yarn's own count
     EXPECT_EQ(yarn.Pixels, (std::vector<uint8_t>{0, 4, (2 << 3) + 2, 0}));
     // Colourway j colour i: palette entry short(j, i) + 1.
     for (int j : {0, 1}) {

@@ -74,6 +74,13 @@ TEST_F(YarnFileTest, SavedYarnReadsBackWithTheFileNameAsName) {
     EXPECT_EQ(back.Infor.Children[1].FirstGrade, 3);
     EXPECT_EQ(back.GradeColors[3].GetShade(0)->GetColorValue(), 0xFAFA00u);
 
+    // Versions above 120 read like 120.
+    QByteArray newer = bytes;
+    newer[2] = char(130);
+    TYarnData later;
+    ASSERT_EQ(LoadBytes(newer, later), 0u);
+    ExpectSameYarn(yarn, later);
+
     // Trailing bytes after the pixels are ignored.
     TYarnData longer;
     ASSERT_EQ(LoadBytes(bytes + QByteArray(17, '\x5A'), longer), 0u);
