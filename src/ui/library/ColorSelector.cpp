@@ -115,7 +115,8 @@ void TColorSelector::SetTab(int tab) {
     update();
 }
 
-int TColorSelector::ItemAt(int x, int y) const {
+int TColorSelector::ItemAt(int x, int y) {
+    SyncLayout();
     return layout_.ItemAt(x, y, scrollBar_->value());
 }
 
@@ -132,6 +133,7 @@ void TColorSelector::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TColorSelector::paintEvent(QPaintEvent*) {
+    SyncLayout();
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     if (layout_.CellWidth <= 0 || layout_.CellHeight <= 0) return;

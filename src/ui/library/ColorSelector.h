@@ -25,7 +25,10 @@ public:
     void SetTabStop(bool on);
     const TChoiceColor& List() const { return list_; }
     TPalette* GetPalette() const { return palette_; }
-    const TColorSelectorLayout& Layout() const { return layout_; }
+    const TColorSelectorLayout& Layout() {
+        SyncLayout();
+        return layout_;
+    }
     QScrollBar* ScrollBar() const { return scrollBar_; }
 
     // Binds a palette and refreshes every item's copy from it.
@@ -57,7 +60,7 @@ public:
     void SetTab(int tab);
 
     // The list item under a point.
-    int ItemAt(int x, int y) const;
+    int ItemAt(int x, int y);
 
 signals:
     void OnChange();
@@ -74,6 +77,10 @@ private slots:
 
 private:
     void Relayout();
+    // The layout follows the size even before a hidden control is shown.
+    void SyncLayout() {
+        if (layout_.Width != width() || layout_.Height != height()) Relayout();
+    }
     void UpdateScrollBar();
 
     TColorSelectorLayout layout_;

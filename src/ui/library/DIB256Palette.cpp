@@ -58,6 +58,7 @@ void TDIB256Palette::SetPalette(TPalette* palette) {
 
 void TDIB256Palette::SetChoiceIndex(uint8_t index) {
     if (!palette_ || index == choiceIndex_) return;
+    SyncLayout();
     previousChoiceIndex_ = choiceIndex_;
     if (palette_->GetColorCount() <= index) palette_->SetColorCount(uint16_t(index + 1));
     choiceIndex_ = index;
@@ -85,6 +86,7 @@ void TDIB256Palette::SetUseColor(uint16_t n) {
 }
 
 void TDIB256Palette::SetPosition(int row) {
+    SyncLayout();
     row = std::clamp(row, 0, scrollBar_->maximum());
     {
         const QSignalBlocker block(scrollBar_);
@@ -245,7 +247,8 @@ ErrorCode TDIB256Palette::SaveToFile(const QString& name) const {
     return palette_ ? palette_->SaveToFile(name) : 0;
 }
 
-int TDIB256Palette::MouseCoord(int x, int y) const {
+int TDIB256Palette::MouseCoord(int x, int y) {
+    SyncLayout();
     return layout_.MouseCoord(x, y, firstVisible_);
 }
 
@@ -270,6 +273,7 @@ void TDIB256Palette::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TDIB256Palette::paintEvent(QPaintEvent*) {
+    SyncLayout();
     QPainter painter(this);
     const int w = width();
     const int h = height();

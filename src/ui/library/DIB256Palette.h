@@ -39,7 +39,11 @@ public:
     uint8_t GetCursorIndex() const { return cursorIndex_; }
     uint8_t GetFirstVisibleIndex() const { return firstVisible_; }
     TPalette* GetPalette() const { return palette_; }
-    const TPaletteCellLayout& Layout() const { return layout_; }
+    // The cell layout of the control's present size.
+    const TPaletteCellLayout& Layout() {
+        SyncLayout();
+        return layout_;
+    }
     QScrollBar* ScrollBar() const { return scrollBar_; }
 
     void SetPalette(TPalette* palette);
@@ -103,7 +107,7 @@ public:
     ErrorCode SaveToFile(const QString& name) const;
 
     // The entry under a point.
-    int MouseCoord(int x, int y) const;
+    int MouseCoord(int x, int y);
 
 signals:
     void OnChoiceIndexChange();
@@ -124,6 +128,11 @@ private slots:
 
 private:
     void Relayout();
+    // A hidden control gets its resize event only when shown: the layout
+    // follows the size wherever it is used.
+    void SyncLayout() {
+        if (layout_.Width != width() || layout_.Height != height()) Relayout();
+    }
     void EntrySet(uint8_t index);
 
     TPaletteCellLayout layout_;

@@ -21,6 +21,7 @@ TPCMY::TPCMY(QWidget* parent) : QWidget(parent) {
 }
 
 void TPCMY::Layout() {
+    layoutSize_ = size();
     if (kind_ == Horizontal) {
         unit_ = height() / 8;
         const int right = width() - 5;
@@ -46,7 +47,8 @@ int TPCMY::GetPercentage(int v) {
     return CmyPercentage(v);
 }
 
-int TPCMY::GetLength(int v) const {
+int TPCMY::GetLength(int v) {
+    SyncLayout();
     return CmyFillEnd(v, length_);
 }
 
@@ -128,6 +130,7 @@ void TPCMY::MoveBar(Bar bar, int position) {
 
 void TPCMY::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
+    SyncLayout();
     const int bar = BarAt(event->position().toPoint());
     drag_ = {false, false, false};
     if (bar >= 0) drag_[size_t(bar)] = true;
@@ -142,6 +145,7 @@ void TPCMY::leaveEvent(QEvent*) {
 }
 
 void TPCMY::mouseMoveEvent(QMouseEvent* event) {
+    SyncLayout();
     QPoint p = event->position().toPoint();
     const int maxPos = std::max(length_ + 5, 5);
     if (kind_ == Horizontal)
@@ -155,6 +159,7 @@ void TPCMY::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TPCMY::paintEvent(QPaintEvent*) {
+    SyncLayout();
     QPainter painter(this);
     for (int i = 0; i < 3; ++i) {
         const QRect& bar = bars_[size_t(i)];

@@ -24,8 +24,14 @@ public:
     int GetMagenta() const { return values_[Magenta]; }
     int GetYellow() const { return values_[Yellow]; }
     const QString& Text(Bar bar) const { return texts_[bar]; }
-    QRect BarRect(Bar bar) const { return bars_[bar]; }
-    int SliderLength() const { return length_; }
+    QRect BarRect(Bar bar) {
+        SyncLayout();
+        return bars_[bar];
+    }
+    int SliderLength() {
+        SyncLayout();
+        return length_;
+    }
     bool Dragging(Bar bar) const { return drag_[bar]; }
 
     void SetColor(uint32_t colorref);
@@ -35,7 +41,7 @@ public:
     void SetCMYKind(TKindCMY kind);
 
     static int GetPercentage(int v);
-    int GetLength(int v) const;
+    int GetLength(int v);
     void ChangeColor();
 
 signals:
@@ -54,6 +60,10 @@ protected:
 
 private:
     void Layout();
+    // The layout follows the size even before a hidden control is shown.
+    void SyncLayout() {
+        if (layoutSize_ != size()) Layout();
+    }
     void SetValue(Bar bar, int v);
     void UpdateText(Bar bar);
     void FireBar(Bar bar);
@@ -70,5 +80,6 @@ private:
     std::array<bool, 3> drag_{false, false, false};
     int length_ = 0;
     int unit_ = 0;
+    QSize layoutSize_;
     QImage textImage_; // sized to "100 %", the percentage drawn on it
 };

@@ -54,12 +54,14 @@ void TPColorGrid::SetOutline(bool on) {
 }
 
 void TPColorGrid::SetPos(int p) {
+    SyncLayout();
     if (!layout_.Scrolling || p < 0 || p > layout_.MaxPos) return;
     pos_ = p;
     update();
 }
 
 int TPColorGrid::GetColorIndex(int x, int y) {
+    SyncLayout();
     const int index = layout_.CellAt(x, y, pos_);
     if (index >= 0 && outline_) {
         framed_ = index;
@@ -79,6 +81,7 @@ void TPColorGrid::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TPColorGrid::paintEvent(QPaintEvent*) {
+    SyncLayout();
     QPainter painter(this);
     painter.fillRect(rect(), ColorRefToQColor(backColor_));
     if (colors_.empty()) {

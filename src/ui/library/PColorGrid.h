@@ -19,7 +19,10 @@ public:
     bool Outline() const { return outline_; }
     int FramedIndex() const { return framed_; }
     uint32_t CellColor(int index) const { return colors_.at(size_t(index)); }
-    const TColorGridLayout& Layout() const { return layout_; }
+    const TColorGridLayout& Layout() {
+        SyncLayout();
+        return layout_;
+    }
 
     void SetColorCount(int n);
     void ReDrawCell(int index, uint32_t colorref);
@@ -43,6 +46,11 @@ protected:
 
 private:
     void CalculateWidHei();
+    // The layout follows the size even before a hidden control is shown.
+    void SyncLayout() {
+        if (ColorCount() > 0 && (layout_.Width != width() || layout_.Height != height()))
+            CalculateWidHei();
+    }
 
     TColorGridLayout layout_;
     std::vector<uint32_t> colors_;

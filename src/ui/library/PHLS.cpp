@@ -34,6 +34,7 @@ TPHLS::TPHLS(QWidget* parent) : QWidget(parent) {
 }
 
 void TPHLS::Layout() {
+    layoutSize_ = size();
     if (kind_ == Union) {
         union_.Compute(width(), height());
         discRect_ = lightRect_ = QRect();
@@ -194,6 +195,7 @@ void TPHLS::PickUnion(const QPoint& p, bool press) {
 
 void TPHLS::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
+    SyncLayout();
     const QPoint p = event->position().toPoint();
     if (kind_ == Union)
         PickUnion(p, true);
@@ -204,6 +206,7 @@ void TPHLS::mousePressEvent(QMouseEvent* event) {
 }
 
 void TPHLS::mouseMoveEvent(QMouseEvent* event) {
+    SyncLayout();
     if (event->buttons() == Qt::LeftButton) {
         const QPoint p = event->position().toPoint();
         if (kind_ == Union)
@@ -218,6 +221,7 @@ void TPHLS::mouseMoveEvent(QMouseEvent* event) {
 // ---- painting ---------------------------------------------------------------
 
 void TPHLS::paintEvent(QPaintEvent*) {
+    SyncLayout();
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
     if (kind_ == Union)

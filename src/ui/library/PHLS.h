@@ -31,10 +31,22 @@ public:
     void ChangeColor();
 
     // Areas of the separated layouts, relative to the control.
-    QRect DiscRect() const { return discRect_; }
-    QRect LightnessRect() const { return lightRect_; }
-    int Radius() const { return radius_; }
-    const THlsUnionLayout& UnionLayout() const { return union_; }
+    QRect DiscRect() {
+        SyncLayout();
+        return discRect_;
+    }
+    QRect LightnessRect() {
+        SyncLayout();
+        return lightRect_;
+    }
+    int Radius() {
+        SyncLayout();
+        return radius_;
+    }
+    const THlsUnionLayout& UnionLayout() {
+        SyncLayout();
+        return union_;
+    }
 
 signals:
     void OnHueChange();
@@ -50,6 +62,10 @@ protected:
 
 private:
     void Layout();
+    // The layout follows the size even before a hidden control is shown.
+    void SyncLayout() {
+        if (layoutSize_ != size()) Layout();
+    }
     void RenderHueArea();
     void PickSeparated(const QPoint& p);
     void PickUnion(const QPoint& p, bool press);
@@ -62,6 +78,7 @@ private:
     int hue_ = 0;
     int lig_ = 0;
     int sat_ = 0;
+    QSize layoutSize_;
     QRect discRect_;
     QRect lightRect_;
     int radius_ = 0;
