@@ -572,13 +572,18 @@ TEST_F(YarnArrangeBlockTest, OldLayoutsNeedThePaletteAndTheirTables) {
     EXPECT_EQ(Load(base.b, arrange, Stamp('P', 'C', 400)), kReadFailed);
     SetCurrentDesignSource(&design_);
 
-    // Nine colours in a component, or a negative pair count.
+    // Nine colours in a component, a negative pair count.
     QByteArray nine = base.b;
     nine[14 + 2 + 256 + 8 + 28 + 3] = 9;
     QByteArray pairs = base.b;
     pairs[14 + 2 + 256 + 8 + 28 + 8] = char(0xFF);
     pairs[14 + 2 + 256 + 8 + 28 + 9] = char(0xFF);
-    for (const QByteArray& bytes : {nine, pairs}) {
+    // No plies, or more plies than the four components.
+    QByteArray noPly = base.b;
+    noPly[14 + 2 + 256 + 8 + 24] = 0;
+    QByteArray fivePly = base.b;
+    fivePly[14 + 2 + 256 + 8 + 24] = 5;
+    for (const QByteArray& bytes : {nine, pairs, noPly, fivePly}) {
         TYarnArrange bad;
         EXPECT_EQ(Load(bytes, bad, Stamp('P', 'C', 400)), kReadFailed);
     }
