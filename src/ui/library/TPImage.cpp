@@ -37,6 +37,18 @@ std::vector<TPImage*> ParentChain(TPImage* view) {
     return chain;
 }
 
+// Tall, thin parts go out in bands: the raster engine hands a paint of many
+// rows to its thread pool, which costs more than a narrow strip itself.
+template <typename Paint> void InBands(const QRect& rect, Paint paint) {
+    constexpr int kBand = 48;
+    if (rect.width() >= 64 || rect.height() <= kBand) {
+        paint(rect);
+        return;
+    }
+    for (int y = rect.top(); y <= rect.bottom(); y += kBand)
+        paint(QRect(rect.left(), y, rect.width(), std::min(kBand, rect.bottom() + 1 - y)));
+}
+
 } // namespace
 
 int32_t PictureToStoredRow(const QuilbaBitmap& bitmap, int32_t row) {
@@ -378,9 +390,10 @@ void TPImage::DrawOutline(QPainter& painter) {
     QImage& brush = brushes[size_t(PositiveMod(FramePhase, 8))];
     if (brush.isNull()) brush = MakeFramePattern(FramePhase).convertToFormat(QImage::Format_RGB32);
     painter.save();
-    painter.setClipRegion(area, Qt::IntersectClip);
     painter.setBrushOrigin(0, 0);
-    painter.fillRect(area.boundingRect(), QBrush(brush));
+    const QBrush stripes(brush);
+    for (const QRect& r : area)
+        InBands(r, [&](const QRect& band) { painter.fillRect(band, stripes); });
     painter.restore();
 }
 
@@ -394,11 +407,34 @@ void TPImage::StepOutline() {
     update(OutlineArea());
 }
 
-void TPImage::Paint(QPainter&, const QRect&) {}
+bool TPImage::PaintImage(QPainter& painter, const QRegion& dirty, const TViewPaint& v, int32_t top,
+                         bool masked, bool bottomOrigin,
+                         const std::function<void(QPainter&)>& overlays) {
+    if (v.cw < 1 || v.ch < 1) return false;
+    const QRegion parts = (dirty & QRegion(0, top, v.cw, v.ch)).translated(0, -top);
+    if (parts.isEmpty()) return true;
+    for (const QRect& part : parts)
+        if (!RenderImage(Offscreen, v, part, masked)) return false;
+    // Pixels outside the parts may take the overlays too: they are
+    // rendered afresh before they are ever copied out. A plain rectangle
+    // clips far cheaper than a region.
+    QPainter off(&Offscreen);
+    off.setClipRect(parts.boundingRect());
+    DrawGrid(off, v, bottomOrigin, GridPhase(v, bottomOrigin));
+    overlays(off);
+    off.end();
+    for (const QRect& part : parts)
+        InBands(part, [&](const QRect& band) {
+            painter.drawImage(band.topLeft() + QPoint(0, top), Offscreen, band);
+        });
+    return true;
+}
+
+void TPImage::Paint(QPainter&, const QRegion&) {}
 
 void TPImage::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    Paint(painter, event->rect());
+    Paint(painter, event->region());
 }
 
 // ---- mouse --------------------------------------------------------------------

@@ -139,6 +139,12 @@ protected:
     // the rows above (top origin) or below (bottom origin) the image.
     QPointF GridPhase(const TViewPaint& v, bool bottomOrigin);
     void DrawGrid(QPainter& painter, const TViewPaint& v, bool bottomOrigin, QPointF phase);
+    // The image part of a paint: the parts of dirty (control pixels) that
+    // the image at (0, top) covers are rendered, the grid and the overlays
+    // drawn over them, and the result copied to the control. False when
+    // nothing could be painted.
+    bool PaintImage(QPainter& painter, const QRegion& dirty, const TViewPaint& v, int32_t top,
+                    bool masked, bool bottomOrigin, const std::function<void(QPainter&)>& overlays);
     // Fills rectangles of the control with Color.
     void FillBackground(QPainter& painter, const QRect& a, const QRect& b);
     // The cross line of the top-origin views: inverted pixels.
@@ -151,7 +157,7 @@ protected:
     virtual QRect BitmapRectToControl(const QRect& pictureRect);
 
     // Paints the control; called from paintEvent with the part to paint.
-    virtual void Paint(QPainter& painter, const QRect& dirty);
+    virtual void Paint(QPainter& painter, const QRegion& dirty);
     virtual QPoint ConvertMouse(QPoint point) { return point; }
 
     void Repaint();

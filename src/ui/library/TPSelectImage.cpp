@@ -79,7 +79,7 @@ void TPSelectImage::OutlineBitmapRgn() {
     StepOutline();
 }
 
-void TPSelectImage::Paint(QPainter& painter, const QRect& dirty) {
+void TPSelectImage::Paint(QPainter& painter, const QRegion& dirty) {
     if (!Bitmap || !Bitmap->HasPixels() || width() <= 0 || height() <= 0) return;
     if (Bitmap->BottomUp)
         PaintBottom(painter, dirty, MaskEnabled);
@@ -87,43 +87,29 @@ void TPSelectImage::Paint(QPainter& painter, const QRect& dirty) {
         PaintTop(painter, dirty, MaskEnabled);
 }
 
-void TPSelectImage::PaintTop(QPainter& painter, const QRect& dirty, bool masked) {
+void TPSelectImage::PaintTop(QPainter& painter, const QRegion& dirty, bool masked) {
     const TViewPaint v = PlanPaint(TopRow, true);
     const int32_t W = width(), H = height();
     if (ColorEnable)
         FillBackground(painter, QRect(v.cw, 0, W - v.cw, v.ch), QRect(0, v.ch, W, H - v.ch));
-    if (v.cw < 1 || v.ch < 1) return;
-    const QRect part = dirty & QRect(0, 0, v.cw, v.ch);
-    if (!part.isEmpty()) {
-        if (!RenderImage(Offscreen, v, part, masked)) return;
-        QPainter off(&Offscreen);
-        off.setClipRect(part);
-        DrawGrid(off, v, false, GridPhase(v, false));
+    const bool painted = PaintImage(painter, dirty, v, 0, masked, false, [&](QPainter& off) {
         if (OnPaintZoom) OnPaintZoom(off);
         if (CrossLineVisible && CrossLine) DrawInvertedCross(off, v.cw, v.ch);
-        off.end();
-        painter.drawImage(part.topLeft(), Offscreen, part);
-    }
+    });
+    if (!painted) return;
     DrawOutline(painter);
     emit OnPaint();
 }
 
-void TPSelectImage::PaintBottom(QPainter& painter, const QRect& dirty, bool masked) {
+void TPSelectImage::PaintBottom(QPainter& painter, const QRegion& dirty, bool masked) {
     const TViewPaint v = PlanPaint(TopRow, true);
     const int32_t W = width(), H = height();
     if (ColorEnable)
         FillBackground(painter, QRect(v.cw, H - v.ch, W - v.cw, v.ch), QRect(0, 0, W, H - v.ch));
-    if (v.cw < 1 || v.ch < 1) return;
-    const QRect part = (dirty & QRect(0, OffsetY, v.cw, v.ch)).translated(0, -OffsetY);
-    if (!part.isEmpty()) {
-        if (!RenderImage(Offscreen, v, part, masked)) return;
-        QPainter off(&Offscreen);
-        off.setClipRect(part);
-        DrawGrid(off, v, true, GridPhase(v, true));
+    const bool painted = PaintImage(painter, dirty, v, OffsetY, masked, true, [&](QPainter& off) {
         if (OnPaintZoom) OnPaintZoom(off);
-        off.end();
-        painter.drawImage(part.topLeft() + QPoint(0, OffsetY), Offscreen, part);
-    }
+    });
+    if (!painted) return;
     DrawOutline(painter);
     emit OnPaint();
 }

@@ -29,13 +29,13 @@ public:
     void OutlineBitmapRgn();
 
 protected:
-    void Paint(QPainter& painter, const QRect& dirty) override;
+    void Paint(QPainter& painter, const QRegion& dirty) override;
     QPoint ConvertMouse(QPoint point) override;
     QRect BitmapRectToControl(const QRect& pictureRect) override;
 
 private:
-    void PaintTop(QPainter& painter, const QRect& dirty, bool masked);
-    void PaintBottom(QPainter& painter, const QRect& dirty, bool masked);
+    void PaintTop(QPainter& painter, const QRegion& dirty, bool masked);
+    void PaintBottom(QPainter& painter, const QRegion& dirty, bool masked);
 
     std::unique_ptr<TMorvatBitmap> own_;
 };

@@ -142,7 +142,7 @@ void TPWeaveImage::PaintCrossLineHook(QPainter& painter) {
     if (CrossLineVisible && CrossLine && OnPaintCrossLine) OnPaintCrossLine(painter);
 }
 
-void TPWeaveImage::Paint(QPainter& painter, const QRect& dirty) {
+void TPWeaveImage::Paint(QPainter& painter, const QRegion& dirty) {
     if (!Bitmap || !Bitmap->HasPixels() || width() <= 0 || height() <= 0) return;
     if (Repeat)
         PaintRepeatBottom(painter, dirty, MaskEnabled);
@@ -150,24 +150,17 @@ void TPWeaveImage::Paint(QPainter& painter, const QRect& dirty) {
         PaintBottom(painter, dirty, MaskEnabled);
 }
 
-void TPWeaveImage::PaintBottom(QPainter& painter, const QRect& dirty, bool masked) {
+void TPWeaveImage::PaintBottom(QPainter& painter, const QRegion& dirty, bool masked) {
     const TViewPaint v = PlanPaint(TopRow, true);
     const int32_t W = width(), H = height();
     FillBackground(painter, QRect(v.cw, H - v.ch, W - v.cw, v.ch), QRect(0, 0, W, H - v.ch));
-    const QRect part = (dirty & QRect(0, OffsetY, v.cw, v.ch)).translated(0, -OffsetY);
-    if (v.cw < 1 || v.ch < 1) return;
-    if (!part.isEmpty()) {
-        if (!RenderImage(Offscreen, v, part, masked)) return;
-        QPainter off(&Offscreen);
-        off.setClipRect(part);
-        DrawGrid(off, v, true, GridPhase(v, true));
+    const bool painted = PaintImage(painter, dirty, v, OffsetY, masked, true, [&](QPainter& off) {
         if (!masked) PaintCrossLineHook(off);
         if (OnPaintLocate) OnPaintLocate(off);
         if (OnPaintZoom) OnPaintZoom(off);
         if (masked) PaintCrossLineHook(off);
-        off.end();
-        painter.drawImage(part.topLeft() + QPoint(0, OffsetY), Offscreen, part);
-    }
+    });
+    if (!painted) return;
     DrawOutline(painter);
     emit OnPaint();
 }
@@ -202,7 +195,7 @@ void TPWeaveImage::DrawRepeatGrid(QPainter& painter, const TViewPaint& t, QPoint
     painter.restore();
 }
 
-void TPWeaveImage::PaintRepeatBottom(QPainter& painter, const QRect& dirty, bool masked) {
+void TPWeaveImage::PaintRepeatBottom(QPainter& painter, const QRegion& dirty, bool masked) {
     const TViewPaint v = PlanPaint(TopRow, false);
     const int32_t W = width(), H = height();
     const int32_t bw = Bitmap->Width, bh = Bitmap->Height;
@@ -229,7 +222,7 @@ void TPWeaveImage::PaintRepeatBottom(QPainter& painter, const QRect& dirty, bool
     if (OnPaintZoom) OnPaintZoom(off);
     off.end();
     painter.save();
-    painter.setClipRect(dirty);
+    painter.setClipRegion(dirty, Qt::IntersectClip);
     RepeatBitBlt(painter, 0, OffsetY, v.cw, v.ch, tile_, t.cw, t.ch, 0,
                  BitmapToControl(RepeatPhase, v.zoomIn, v.zoomOut, 0));
     painter.restore();

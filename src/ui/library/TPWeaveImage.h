@@ -50,13 +50,13 @@ public:
                              int32_t startX, int32_t startY);
 
 protected:
-    void Paint(QPainter& painter, const QRect& dirty) override;
+    void Paint(QPainter& painter, const QRegion& dirty) override;
     QPoint ConvertMouse(QPoint point) override;
     QRect BitmapRectToControl(const QRect& pictureRect) override;
 
 private:
-    void PaintBottom(QPainter& painter, const QRect& dirty, bool masked);
-    void PaintRepeatBottom(QPainter& painter, const QRect& dirty, bool masked);
+    void PaintBottom(QPainter& painter, const QRegion& dirty, bool masked);
+    void PaintRepeatBottom(QPainter& painter, const QRegion& dirty, bool masked);
     void DrawRepeatGrid(QPainter& painter, const TViewPaint& tile, QPointF phase);
     void PaintCrossLineHook(QPainter& painter);
 
