@@ -133,3 +133,38 @@ TEST(TPSelectImage, OutlineOfTheRegion) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TPSelectImage, MovingTheCrossRepaintsItsStripsOnly) {
+    TPSelectImage view;
+    view.resize(60, 60);
+    FillRows(view, 60, 60, false);
+    view.CrossLineVisible = true;
+    view.SetCrossLine(true);
+    view.SetCrossPos({10, 10});
+    ShowAndSettle(view);
+    PaintRecorder recorder(view);
+    view.SetCrossPos({30, 40});
+    Settle();
+    ASSERT_GE(recorder.count, 1);
+    const QRegion strips =
+        QRegion(9, 0, 3, 60) + QRegion(0, 9, 60, 3) + QRegion(29, 0, 3, 60) + QRegion(0, 39, 60, 3);
+    EXPECT_TRUE((recorder.painted - strips).isEmpty());
+    EXPECT_FALSE(recorder.painted.contains(QPoint(50, 20)));
+}
+
+TEST(TPSelectImage, TinyControlsAndTinyZoomsPaintNothingAmiss) {
+    for (QSize size : {QSize(0, 0), QSize(1, 1), QSize(3, 200)}) {
+        TPSelectImage view;
+        view.resize(size);
+        FillRows(view, 5, 5, true);
+        view.SetZoom(1, 16);
+        view.SetPosition();
+        view.SetPosition(3, 3);
+        if (!size.isEmpty()) Picture(view);
+        EXPECT_EQ(view.PositionX, 0);
+    }
+}
+
+} // namespace
