@@ -10,6 +10,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     SetPrompter(&TestPrompter());
+    // Folders resolved inside the sandbox, so that anything a test logs or
+    // writes stays there.
     TestSandbox sandbox;
+    sandbox.LoadFolders();
     return RUN_ALL_TESTS();
 }

@@ -13,11 +13,17 @@ namespace {
 using SystemFolders::Kind;
 const Kind kKinds[] = {Kind::AppData, Kind::Temp, Kind::MachineRegistry, Kind::UserRegistry,
                        Kind::InstallFallback};
+std::vector<QString*> SettingGlobals() {
+    return {&VersionText, &RegistryKeyText, &InstallDir, &AppDataDir, &TempDir, &ConfigDir,
+            &ModuleConfigDir, &BinDir, &ModuleBinDir, &ColorDir, &TextureDir, &YarnDir,
+            &SuckerDir, &LanguageName, &DefaultFontName, &PaperSizeName, &UnitsName, &ModuleOpenDir};
+}
 } // namespace
 
 TestSandbox::TestSandbox() : dir_(std::make_unique<QTemporaryDir>()) {
     for (Kind k : kKinds) previous_ << SystemFolders::OverrideOf(k);
     previousOs_ = SystemFolders::OsMajorVersionOverride();
+    for (QString* g : SettingGlobals()) previousSettings_.push_back(*g);
     QDir().mkpath(AppData());
     QDir().mkpath(Root() + QStringLiteral("/Temp"));
     QDir().mkpath(Install());
@@ -32,7 +38,8 @@ TestSandbox::TestSandbox() : dir_(std::make_unique<QTemporaryDir>()) {
 TestSandbox::~TestSandbox() {
     for (int i = 0; i < 5; ++i) SystemFolders::SetOverride(kKinds[i], previous_[i]);
     SystemFolders::SetOsMajorVersionOverride(previousOs_);
-    ResetConfiguration();
+    const std::vector<QString*> globals = SettingGlobals();
+    for (size_t i = 0; i < globals.size(); ++i) *globals[i] = previousSettings_[i];
 }
 
 QString TestSandbox::Root() const { return dir_->path(); }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+#include <vector>
 
 class TestSandbox {
 public:
@@ -29,6 +30,8 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
     QStringList previous_; // the overrides before this sandbox
     int previousOs_ = 0;
+    std::vector<QString> previousSettings_; // the folder and setting globals before
+
 };
 
 // Writes a file with the given bytes, making its folder; fails the test when it cannot.
