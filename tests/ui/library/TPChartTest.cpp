@@ -127,3 +127,18 @@ TEST(TPChart, CellsWithTheirInsets) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TPChart, EmptyFieldsAndCellsOfNoSize) {
+    const QImage p = Draw([](QPainter& painter) {
+        TPChart(&painter, 0, 0, 0, 0, 12, 12).DrawGrid(7);
+        TPChart(&painter, 0, 0, 5, 5, 0, 0).DrawGridRepeat(0);
+        TPChart(&painter, 0, 0, 5, 5, 0, 0, 0, 0, 0).DrawGridRepeat(0);
+        TPChart(&painter, 0, 0, 5, 5, 0, 0).DrawCell(2, 2, Qt::blue);
+        TPChart(nullptr, 0, 0, 5, 5, 10, 10).DrawGrid(7);
+    });
+    EXPECT_EQ(p.pixel(300, 300), kWhite);
+}
+
+} // namespace

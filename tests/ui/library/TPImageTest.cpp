@@ -1,5 +1,6 @@
 #include "TPImage.h"
 #include "TPSelectImage.h"
+#include "TestEnvironment.h"
 #include "ViewGeometry.h"
 #include "ViewTestSupport.h"
 
@@ -197,6 +198,26 @@ TEST(TPStretchImage, APaintHandlerDrawsInstead) {
     EXPECT_EQ(in, 3);
     EXPECT_EQ(out, 2);
     EXPECT_EQ(ends, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TPImage, LoadsAnImageFileIntoItsBitmap) {
+    TestSandbox sandbox;
+    QImage picture(12, 9, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 200, 30));
+    const QString path = sandbox.Root() + "/picture.png";
+    ASSERT_TRUE(picture.save(path));
+    TPSelectImage view;
+    view.resize(40, 40);
+    EXPECT_TRUE(view.LoadFromFile(path));
+    EXPECT_EQ(view.Bitmap->Width, 12);
+    EXPECT_EQ(Picture(view).pixel(5, 5), qRgb(10, 200, 30));
+    EXPECT_FALSE(view.LoadFromFile(sandbox.Root() + "/missing.png"));
+    TPImage bare;
+    EXPECT_FALSE(bare.LoadFromFile(path)); // no bitmap to load into
 }
 
 } // namespace
