@@ -126,7 +126,7 @@ std::vector<int32_t> GridLines(double phase, double gap, int32_t zoomIn, int32_t
     const double scale = double(ZoomPart(zoomIn)) / ZoomPart(zoomOut);
     const double step = gap * scale;
     // A step under a pixel would draw every column many times over.
-    if (!(step > 0) || !std::isfinite(step)) return lines;
+    if (!(step >= 1.0) || !std::isfinite(step)) return lines;
     const double k = std::floor(phase / gap);
     const double r = phase - k * gap;
     const double first = r > 0 ? (gap - r) * scale : (skipEdgeLine ? step : 0.0);

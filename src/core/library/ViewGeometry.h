@@ -80,7 +80,7 @@ int32_t BitmapToControl(int32_t value, int32_t zoomIn, int32_t zoomOut, int32_t 
 // extent the control pixels to cover. The first line lies where the next
 // multiple of the gap falls, or at 0 when the edge is on one; with
 // skipEdgeLine a line on the edge is left out (the repeat view draws it
-// itself). Nothing for a gap or zoom that would not advance.
+// itself). Nothing for a gap or zoom that would not advance a whole pixel.
 std::vector<int32_t> GridLines(double phase, double gap, int32_t zoomIn, int32_t zoomOut,
                                int32_t extent, bool skipEdgeLine = false);
 // True when the phase lies on a grid line (the remainder is 0).

@@ -117,6 +117,7 @@ TEST(ViewGeometry, GridLines) {
     EXPECT_TRUE(GridLines(0, -1.0, 5, 1, 100).empty());
     EXPECT_TRUE(GridLines(0, std::nan(""), 5, 1, 100).empty());
     EXPECT_EQ(GridLines(0, 1.0, 0, 0, 3).size(), 3u);
+    EXPECT_TRUE(GridLines(0, 1e-300, 1, 1, 100000).empty());
     // Shown from 5 pixels a cell on.
     EXPECT_TRUE(GridVisible(1.0, 1.0, 5, 1));
     EXPECT_FALSE(GridVisible(1.0, 1.0, 4, 1));
