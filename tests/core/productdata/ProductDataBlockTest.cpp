@@ -386,6 +386,8 @@ TEST_F(ProductDataBlockTest, CorruptAndHostileBlocksAreRefused) {
         {"negative text length", block([](Bytes& b) { b.i32(1).i32(-2); }, middle)},
         {"text longer than the block",
          block([](Bytes& b) { b.i32(1).i32(0x7FFFFFFF).text(QStringLiteral("abc")); }, middle)},
+        {"8-bit text longer than the block",
+         Bytes().i32(100).i32(1).i32(0x7FFFFFFF).i32(0).i32(0).i32(0).i32(0).i32(0).b},
         {"three memo texts",
          block(noTop, [](Bytes& b) { b.i32(3).blanks(3).i32(0).i32(0).i32(0).i32(0).i32(0); })},
         {"Draft longer than the block",
