@@ -1,39 +1,1269 @@
 #include "Main.h"
 
+#include "CanvasCheck.h"
+#include "CanvasInfo.h"
+#include "ColorLibrary.h"
 #include "Configuration.h"
+#include "DesignLogFacts.h"
 #include "ErrorLog.h"
-#include "StringTable.h"
+#include "File.h"
+#include "FileHistory.h"
+#include "FormHelpers.h"
+#include "FramePlugIns.h"
+#include "IniFile.h"
+#include "MainImage.h"
+#include "MainMenu.h"
+#include "MorvatBitmap.h"
+#include "Palettes.h"
+#include "PrintBitmap.h"
+#include "Printers.h"
+#include "Prompter.h"
+#include "Settings.h"
 #include "SystemFacts.h"
+#include "TPWeaveImage.h"
+#include "Tablet.h"
+#include "Yarn.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QGuiApplication>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QScreen>
+#include <QStatusTipEvent>
+#include <QStyleOptionTab>
+#include <QStylePainter>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
 
 TMainForm* MainForm = nullptr;
+std::array<double, 7>& YarnBrightnessCurve = YarnBrightnessOffsets;
 
 namespace {
+
 SystemFacts g_systemFacts;
+QString g_commandLineArgument;
+std::unique_ptr<TTablet> g_tablet;
+
+// The file name and the folder of a path, the folder without a trailing "/".
+void SplitPath(const QString& path, QString& folder, QString& name) {
+    const QFileInfo info(path);
+    folder = info.path();
+    name = info.fileName();
 }
 
-QString ApplicationTitle() { return QStringLiteral("Quilba Design CAD System - Trelin (Professional)"); }
+int KindOfName(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? mfkOther : GetFileKind(name.mid(dot));
+}
+
+// Keeps the screen cursor and shows the hourglass for one scope.
+class HourGlass {
+public:
+    HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~HourGlass() { QApplication::restoreOverrideCursor(); }
+    HourGlass(const HourGlass&) = delete;
+    HourGlass& operator=(const HourGlass&) = delete;
+};
+
+// The maker's logo of the status bar, drawn once.
+QImage MakeLogo() {
+    QImage logo(97, 16, QImage::Format_ARGB32_Premultiplied);
+    logo.fill(Qt::transparent);
+    QPainter painter(&logo);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(12);
+    painter.setFont(font);
+    painter.setPen(QColor(0x1F, 0x3A, 0x8A));
+    painter.drawText(logo.rect(), Qt::AlignCenter, QStringLiteral("DREVANIC"));
+    return logo;
+}
+
+const QString kDesignFilter =
+    QStringLiteral("Quilba Trelin File (*.trl)|*.trl|Quilba Trelin File - V10.0 (*.trl)|*.trl|"
+                   "Quilba Trelin File - V7.01 (*.trv)|*.trv|DY File (*.dy)|*.dy|");
+
+// A filter of the class library ("Text|*.ext|...") as a file dialog takes it.
+QString DialogFilter(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        entries << parts[i];
+    return entries.join(QStringLiteral(";;"));
+}
+
+} // namespace
+
+QString ApplicationTitle() {
+    return QStringLiteral("Quilba Design CAD System - Trelin (Professional)");
+}
+QString CommandLineArgument() {
+    return g_commandLineArgument;
+}
+void SetCommandLineArgument(const QString& argument) {
+    g_commandLineArgument = argument;
+}
+
+int PaperTypeOfName(const QString& name) {
+    return CanvasSizeTypeFromName(name);
+}
+
+CanvasInfo StartCanvasInfo(const QString& paperSizeName) {
+    CanvasInfo info;
+    const int type = PaperTypeOfName(paperSizeName);
+    info.Landscape = 0;
+    info.DPI = 160;
+    // An unknown name gives the configuration's own default paper.
+    SetCanvasInfo(info, static_cast<uint8_t>(type < 0 ? cstA4 : type), 0, 0);
+    return info;
+}
+
+// ---------------------------------------------------------------- tabs
+
+TCanvasTabBar::TCanvasTabBar(QWidget* parent) : QTabBar(parent) {
+    setObjectName(QStringLiteral("rztabctrlCanvas"));
+    setShape(QTabBar::RoundedSouth);
+    setMovable(true);
+    setTabsClosable(true);
+    setElideMode(Qt::ElideNone);
+    setExpanding(false);
+    setFocusPolicy(Qt::NoFocus);
+    setStyleSheet(QStringLiteral("QTabBar::tab:selected { font-weight: bold; }"));
+}
+
+QSize TCanvasTabBar::tabSizeHint(int index) const {
+    return QSize(kTabWidth, QTabBar::tabSizeHint(index).height());
+}
+
+void TCanvasTabBar::SetTabModified(int index, bool modified) {
+    if (index < 0 || index >= count()) return;
+    setTabData(index, QVariant::fromValue(QPair<QObject*, bool>(
+                          tabData(index).value<QPair<QObject*, bool>>().first, modified)));
+    update();
+}
+
+bool TCanvasTabBar::TabModified(int index) const {
+    return tabData(index).value<QPair<QObject*, bool>>().second;
+}
+
+void TCanvasTabBar::paintEvent(QPaintEvent* event) {
+    QTabBar::paintEvent(event);
+    // Modified designs get a light blue tab under their text.
+    QStylePainter painter(this);
+    for (int i = 0; i < count(); ++i) {
+        if (!TabModified(i)) continue;
+        QStyleOptionTab option;
+        initStyleOption(&option, i);
+        painter.fillRect(tabRect(i).adjusted(2, 2, -2, -2), QColor::fromRgba(kModifiedColor));
+        painter.drawControl(QStyle::CE_TabBarTabLabel, option);
+    }
+}
+
+// ---------------------------------------------------------------- status bar
+
+TMainStatusBar::TMainStatusBar(QWidget* parent) : TStatusBar(parent) {
+    setObjectName(QStringLiteral("StatusBar"));
+    setMouseTracking(true);
+}
+
+void TMainStatusBar::paintEvent(QPaintEvent* event) {
+    TStatusBar::paintEvent(event);
+    if (PanelCount() < 6 || Logo.isNull()) return;
+    const QRect panel(PanelLeft(5), 0, PanelWidth(5), height());
+    // Halves of signed differences, truncated toward zero.
+    const int left = panel.left() + (panel.width() - Logo.width()) / 2;
+    const int top = panel.top() + (panel.height() - Logo.height()) / 2;
+    LogoRect = QRect(left, top, Logo.width(), Logo.height());
+    QPainter painter(this);
+    painter.drawImage(LogoRect, Logo);
+}
+
+void TMainStatusBar::mousePressEvent(QMouseEvent* event) {
+    if (LogoRect.contains(event->position().toPoint()) && OnLogoClick) OnLogoClick();
+    TStatusBar::mousePressEvent(event);
+}
+
+void TMainStatusBar::mouseMoveEvent(QMouseEvent* event) {
+    setCursor(LogoRect.contains(event->position().toPoint()) ? Qt::PointingHandCursor
+                                                             : Qt::ArrowCursor);
+    TStatusBar::mouseMoveEvent(event);
+}
+
+void TMainStatusBar::leaveEvent(QEvent* event) {
+    unsetCursor();
+    TStatusBar::leaveEvent(event);
+}
+
+// ---------------------------------------------------------------- main window
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("MainForm"));
     MainForm = this;
-    FormCreate();
+    SetErrorLogSystemSource(&g_systemFacts);
+    logSource_ = std::make_unique<TDesignErrorLogSource>(*this);
+    SetErrorLogDesignSource(logSource_.get());
+    SetDesignHost(this);
+
+    // The window fills the screen; small screens scroll it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        resize(screen->availableGeometry().size());
+    FileManagerFirstOpen = 1;
+    setAcceptDrops(true);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    mdiArea_ = new QMdiArea(central);
+    mdiArea_->setObjectName(QStringLiteral("MdiArea"));
+    mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    layout->addWidget(mdiArea_);
+    rztabctrlCanvas = new TCanvasTabBar(central);
+    rztabctrlCanvas->setFixedHeight(20);
+    rztabctrlCanvas->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(rztabctrlCanvas);
+    setCentralWidget(central);
+
+    StatusBar = new TMainStatusBar(this);
+    for (int width : {160, 80, 100, 100, 150, 150})
+        StatusBar->AddPanel(width);
+    StatusBar->Logo = MakeLogo();
+    StatusBar->OnLogoClick = [this] { StatusBarLogoClick(); };
+    setStatusBar(StatusBar);
+
+    Timer200ms = new QTimer(this);
+    Timer200ms->setInterval(200);
+    connect(Timer200ms, &QTimer::timeout, this, &TMainForm::Timer200msTimer);
+    Timer1000ms = new QTimer(this);
+    Timer1000ms->setInterval(1000);
+    connect(Timer1000ms, &QTimer::timeout, this, &TMainForm::Timer1000msTimer);
+
+    pumnCanvasTab = new QMenu(this);
+    mnitmCloseTab =
+        pumnCanvasTab->addAction(QStringLiteral("Close"), this, &TMainForm::mnitmCloseTabClick);
+    mnitmPrintTab =
+        pumnCanvasTab->addAction(QStringLiteral("Print"), this, &TMainForm::mnitmPrintTabClick);
+    connect(rztabctrlCanvas, &QTabBar::currentChanged, this, &TMainForm::rztabctrlCanvasChanging);
+    connect(rztabctrlCanvas, &QTabBar::tabCloseRequested, this, &TMainForm::rztabctrlCanvasClose);
+    connect(rztabctrlCanvas, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& point) {
+                rztabctrlCanvasContextPopup();
+                pumnCanvasTab->popup(rztabctrlCanvas->mapToGlobal(point));
+            });
+    connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        if (auto* design = qobject_cast<TMainImageForm*>(window)) design->FormActivate();
+        UpdateMenuState();
+    });
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        connect(screen, &QScreen::geometryChanged, this, &TMainForm::WMDisplayChange);
+
+    BuildMenus();
+    if (!FormCreate()) FreeCreated();
 }
 
 TMainForm::~TMainForm() {
-    if (MainForm == this) MainForm = nullptr;
+    FormDestroy();
+    // The design windows go while the frame still answers them.
+    for (TMainImageForm* window : DesignWindows())
+        delete window;
+    SetDesignHost(nullptr);
+    SetErrorLogDesignSource(nullptr);
     SetErrorLogSystemSource(nullptr);
+    if (MainForm == this) MainForm = nullptr;
 }
 
-void TMainForm::FormCreate() {
-    setWindowTitle(ApplicationTitle());
-    mdiArea_ = new QMdiArea(this);
-    mdiArea_->setObjectName(QStringLiteral("MdiArea"));
-    setCentralWidget(mdiArea_);
-    SetErrorLogSystemSource(&g_systemFacts);
-    // The process-wide tables; their results are not checked.
+void TMainForm::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    FileItem = bar->addMenu(QStringLiteral("&File"));
+    FNewCanvasItem = FileItem->addAction(QStringLiteral("&New Canvas..."), this,
+                                         &TMainForm::FNewCanvasItemClick);
+    FNewCanvasItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    FFileManagerItem = FileItem->addAction(QStringLiteral("&File Manager..."), this,
+                                           &TMainForm::FFileManagerItemClick);
+    FFileManagerItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    FReopenItem = FileItem->addMenu(QStringLiteral("Reopen"));
+    FCloseItem = FileItem->addAction(QStringLiteral("&Close"), this, &TMainForm::FCloseItemClick);
+    FileItem->addSeparator();
+    FEnlargeCanvasItem = FileItem->addAction(QStringLiteral("Enlarge Canvas..."), this,
+                                             &TMainForm::FEnlargeCanvasItemClick);
+    FileItem->addSeparator();
+    FPrinterSetupItem = FileItem->addAction(QStringLiteral("Printer Setup..."), this,
+                                            &TMainForm::FPrinterSetupItemClick);
+    FPrintingItem =
+        FileItem->addAction(QStringLiteral("&Printing..."), this, &TMainForm::FPrintingItemClick);
+    FileItem->addSeparator();
+    FFontItem = FileItem->addAction(QStringLiteral("Font..."), this, &TMainForm::FFontItemClick);
+    FEnvironmentItem = FileItem->addAction(QStringLiteral("Environment..."), this,
+                                           &TMainForm::FEnvironmentItemClick);
+    FileItem->addSeparator();
+    FExitItem = FileItem->addAction(QStringLiteral("E&xit"), this, &TMainForm::FExitItemClick);
+
+    EditItem = bar->addMenu(QStringLiteral("&Edit"));
+    ECopyItem = EditItem->addAction(QStringLiteral("&Copy"), this, &TMainForm::ECopyItemClick);
+    ECopyItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    ECopyItem->setEnabled(false);
+
+    YarnItem = bar->addMenu(QStringLiteral("&Yarn Design"));
+    YYarnMakerItem = YarnItem->addAction(QStringLiteral("Yarn &Maker..."), this,
+                                         &TMainForm::YYarnMakerItemClick);
+    YYarnScanItem =
+        YarnItem->addAction(QStringLiteral("Yarn &Scan..."), this, &TMainForm::YYarnScanItemClick);
+
+    TextureItem =
+        bar->addAction(QStringLiteral("&Texture Design"), this, &TMainForm::TextureItemClick);
+
+    PatternDesignItem = bar->addMenu(QStringLiteral("&Pattern Design"));
+    PYarnItem =
+        PatternDesignItem->addAction(QStringLiteral("&Yarn"), this, &TMainForm::PYarnItemClick);
+    PTextureItem = PatternDesignItem->addAction(QStringLiteral("&Texture"), this,
+                                                &TMainForm::PTextureItemClick);
+    PWeavingItem = PatternDesignItem->addAction(QStringLiteral("&Weaving"), this,
+                                                &TMainForm::PWeavingItemClick);
+
+    ViewItem = bar->addMenu(QStringLiteral("&View"));
+    auto checked = [](QAction* item) {
+        item->setCheckable(true);
+        item->setChecked(true);
+        return item;
+    };
+    VFullViewItem = checked(
+        ViewItem->addAction(QStringLiteral("&Full View"), this, &TMainForm::VFullViewItemClick));
+    VPaletteItem = checked(
+        ViewItem->addAction(QStringLiteral("&Palette"), this, &TMainForm::VPaletteItemClick));
+    VMainMenuItem = checked(
+        ViewItem->addAction(QStringLiteral("&Main Menu"), this, &TMainForm::VMainMenuItemClick));
+    VStatusBarItem = checked(
+        ViewItem->addAction(QStringLiteral("&Status Bar"), this, &TMainForm::VStatusBarItemClick));
+    VCanvasTabItem = checked(
+        ViewItem->addAction(QStringLiteral("Canvas Tab"), this, &TMainForm::VCanvasTabItemClick));
+    ViewItem->addSeparator();
+    VToolsRearrangeItem = ViewItem->addAction(QStringLiteral("&Tools Rearrange"), this,
+                                              &TMainForm::VToolsRearrangeItemClick);
+
+    WindowItem = bar->addMenu(QStringLiteral("&Window"));
+    WCascadeItem =
+        WindowItem->addAction(QStringLiteral("&Cascade"), this, &TMainForm::WCascadeItemClick);
+    WTileItem = WindowItem->addAction(QStringLiteral("&Tile"), this, &TMainForm::WTileItemClick);
+    WArrangeItem = WindowItem->addAction(QStringLiteral("&Arrange Icons"), this,
+                                         &TMainForm::WArrangeItemClick);
+    WMinimizeItem = WindowItem->addAction(QStringLiteral("&Minimize All"), this,
+                                          &TMainForm::WMinimizeItemClick);
+
+    HelpItem = bar->addMenu(QStringLiteral("&Help"));
+    HAboutItem = HelpItem->addAction(QStringLiteral("&About"), this, &TMainForm::HAboutItemClick);
+    Education1 = HelpItem->addMenu(QStringLiteral("Education"));
+    Education1->menuAction()->setVisible(false);
+    HelpRow3 = HelpItem->addSeparator();
+    HelpRow3->setVisible(false);
+    ProgramUpdate = HelpItem->addAction(QStringLiteral("Program Update"));
+    ProgramUpdate->setVisible(false);
+}
+
+void TMainForm::ApplyMenuTexts() {
+    auto text = [this](int index) { return MainTexts.GetString(index); };
+    auto setText = [&text](QAction* item, int index) {
+        if (item && !text(index).isEmpty()) item->setText(text(index));
+    };
+    auto setMenu = [&setText](QMenu* menu, int index) {
+        if (menu) setText(menu->menuAction(), index);
+    };
+    setMenu(FileItem, 0);
+    setText(FNewCanvasItem, 1);
+    setText(FFileManagerItem, 2);
+    setMenu(FReopenItem, 3);
+    setText(FCloseItem, 4);
+    setText(FEnlargeCanvasItem, 6);
+    setText(FPrinterSetupItem, 7);
+    setText(FPrintingItem, 8);
+    setText(FFontItem, 10);
+    setMenu(EditItem, 12);
+    setText(ECopyItem, 13);
+    setMenu(YarnItem, 14);
+    setText(YYarnMakerItem, 15);
+    setText(YYarnScanItem, 16);
+    setText(TextureItem, 17);
+    setMenu(PatternDesignItem, 18);
+    setText(PYarnItem, 19);
+    setText(PTextureItem, 20);
+    setText(PWeavingItem, 21);
+    setMenu(ViewItem, 22);
+    setText(VFullViewItem, 23);
+    setText(VPaletteItem, 24);
+    setText(VMainMenuItem, 25);
+    setText(VStatusBarItem, 26);
+    setText(VToolsRearrangeItem, 27);
+    setMenu(WindowItem, 28);
+    setText(WCascadeItem, 29);
+    setText(WTileItem, 30);
+    setText(WArrangeItem, 31);
+    setText(WMinimizeItem, 32);
+    setMenu(HelpItem, 33);
+    setText(HAboutItem, 34);
+    setMenu(FileItem, 35);
+    setText(FExitItem, 36);
+    // Texts 37 to 59: the tutorial movie menu, which stays hidden.
+    if (!CommonTable().GetString(83).isEmpty())
+        FEnvironmentItem->setText(CommonTable().GetString(83));
+    if (LanguageName == QLatin1String("Korean")) {
+        HelpRow3->setVisible(true);
+        ProgramUpdate->setVisible(true);
+        setText(ProgramUpdate, 60);
+    }
+    setText(VCanvasTabItem, 62);
+}
+
+bool TMainForm::FormCreate() {
+    ErrorCode status = 0;
     MessageTable().LoadFromFile(BinDir, LanguageName, QStringLiteral("Message"));
     CommonTable().LoadFromFile(BinDir, LanguageName, QStringLiteral("Common"));
-    resize(1280, 860);
+
+    ProgramFont = std::make_unique<QFont>();
+    {
+        const TIniFile status(StatusIniPath());
+        ProgramFont->setFamily(LoadDefaultFontName(status, QStringLiteral("Font")));
+        ProgramFont->setPointSize(8);
+    }
+    YarnBrightnessCurve = StatusSettings::YarnBrightness();
+    AutoSaveJpg = StatusSettings::AutoSaveJpg() ? 1 : 0;
+
+    g_tablet = std::make_unique<TTablet>();
+    if (!g_tablet->Open(this, RegistryKeyText)) g_tablet.reset();
+
+    // Books of files that exist but cannot be read stop the start.
+    status = CreateColorBooks(ColorDir);
+    if (status != 0) {
+        ShowErrorMessage(status);
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        return false;
+    }
+
+    TFramePlugIns& plugIns = FramePlugIns();
+    auto makeToolWindow = [this, &status](const std::function<QWidget*(QWidget*)>& factory,
+                                          QPointer<QWidget>& cell, bool shown) {
+        if (status != 0 || !factory) return;
+        cell = factory(this);
+        if (!cell) {
+            status = 0x40000200;
+            return;
+        }
+        if (shown) cell->show();
+    };
+    MainMenuForm = new TMainMenuForm(this);
+    MainMenuForm->OnMenuClose = [this] { UpdateMenuState(); };
+    MainMenuForm->show();
+    makeToolWindow(plugIns.CreateFullView, FullViewForm, true);
+    makeToolWindow(plugIns.CreatePalette, PaletteForm, true);
+    if (status == 0) ArrangeToolWindows();
+    makeToolWindow(plugIns.CreateColorChart, ColorChartForm, false);
+    makeToolWindow(plugIns.CreateColorLibrary, ColorLibraryForm, false);
+    makeToolWindow(plugIns.CreateUserColorLib, UserColorLibForm, false);
+    if (status != 0) {
+        ShowErrorMessage(status);
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        return false;
+    }
+
+    ClipboardFormat = QStringLiteral("Quilba");
+    CreateMainProgress(StatusBar, 4);
+    FileHistory = new TFileHistory(
+        JoinPath(ModuleConfigDir, QStringLiteral("Main.ini")), 8, FReopenItem,
+        [this](const QString& folder, const QString& name, int32_t, uint16_t) {
+            OpenFile(folder, name);
+        },
+        this);
+
+    ActivationState = 1;
+    MainMode = 0;
+    ThicknessFactor = 0.4;
+    SaveCompression = 2;
+    MainTexts.LoadFromFile(ModuleBinDir, LanguageName, QStringLiteral("Main"));
+    ApplyFormFont(this);
+    ApplyFormFont(StatusBar);
+    setWindowTitle(ApplicationTitle());
+    ApplyMenuTexts();
+
+    FocusHolder = new QWidget(this);
+    FocusHolder->setObjectName(QStringLiteral("FocusHolder"));
+    FocusHolder->setFocusPolicy(Qt::StrongFocus);
+    FocusHolder->setFixedSize(0, 0);
+
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive)
+                    AppActivate();
+                else
+                    AppDeactivate();
+            });
+    connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
+        if (!now || !FramePlugIns().SetShortcutsActive) return;
+        if (now->window() == QApplication::activeWindow())
+            FramePlugIns().SetShortcutsActive(true);
+        else
+            FramePlugIns().SetShortcutsActive(!IsTextInputControl(now));
+    });
+    UpdateMenuState();
+    return true;
+}
+
+void TMainForm::FreeCreated() {
+    delete FileHistory;
+    FileHistory = nullptr;
+    FreeMainProgress();
+    for (QPointer<QWidget>* cell :
+         {&UserColorLibForm, &ColorLibraryForm, &ColorChartForm, &PaletteForm, &FullViewForm}) {
+        delete cell->data();
+        *cell = nullptr;
+    }
+    delete MainMenuForm;
+    MainMenuForm = nullptr;
+    FreeColorBooks();
+    g_tablet.reset();
+    ProgramFont.reset();
+}
+
+void TMainForm::FormShow() {
+    if (!DesignWindows().isEmpty()) ArrangeToolWindows();
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    FormShow();
+    // The first activation follows the showing, once the window is up.
+    QMetaObject::invokeMethod(this, &TMainForm::FormActivate, Qt::QueuedConnection);
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void TMainForm::FormActivate() {
+    if (ActivationState != 1) return;
+    ActivationState = 2;
+    const QString argument = CommandLineArgument();
+    if (argument.isEmpty()) {
+        ErrorCode status = 0;
+        TMainImageForm* window = nullptr;
+        try {
+            window = new TMainImageForm();
+        } catch (const std::bad_alloc&) {
+            window = nullptr;
+        }
+        if (!window) {
+            status = 0x40000200;
+            QB_LOG(status, "TMainForm::FormActivate");
+        } else {
+            const int type = PaperTypeOfName(PaperSizeName);
+            CanvasInfo info = StartCanvasInfo(PaperSizeName);
+            if (type >= 0) StatusSettings::WriteMainImageSize(type);
+            status = window->InitForm(info);
+        }
+        if (status != 0) {
+            delete window;
+            ShowErrorMessage(status);
+            return;
+        }
+    } else if (KindOfName(argument) == mfkDesign) {
+        QString folder, name;
+        SplitPath(QFileInfo(argument).absoluteFilePath(), folder, name);
+        OpenFile(folder, name);
+    }
+    ArrangeToolWindows();
+}
+
+// ---------------------------------------------------------------- documents
+
+ErrorCode TMainForm::OpenDesign(const QString& folder, const QString& fileName,
+                                const char* routine) {
+    if (MainMenuForm) MainMenuForm->CloseMode();
+    HourGlass hourGlass;
+    TMainImageForm* window = nullptr;
+    try {
+        window = new TMainImageForm();
+    } catch (const std::bad_alloc&) {
+        window = nullptr;
+    }
+    if (!window) {
+        WriteErrorLog(0x40000200, "Main", routine, __LINE__);
+        return 0x40000200;
+    }
+    const ErrorCode status = window->InitFormFile(folder, fileName);
+    if (status != 0) {
+        // No half-built window and no tab stay behind.
+        delete window;
+        return status;
+    }
+    return 0;
+}
+
+void TMainForm::OpenFile(const QString& folder, const QString& fileName) {
+    const ErrorCode status = OpenDesign(folder, fileName, "TMainForm::OpenFile");
+    if (status != 0) ShowErrorMessage(status);
+}
+
+ErrorCode TMainForm::FMOnRead(const TFMReadParameter& parameter) {
+    return OpenDesign(parameter.DirectoryName, parameter.FileName, "TMainForm::FMOnRead");
+}
+
+QString TMainForm::FMOnFileName(const QString& typedName, int fileKind) {
+    const QString extension = fileKind == 1   ? QStringLiteral(".trl")
+                              : fileKind == 4 ? QStringLiteral(".dy")
+                                              : QStringLiteral(".trv");
+    const qsizetype dot = typedName.lastIndexOf(QLatin1Char('.'));
+    const QString typed = dot < 0 ? QString() : typedName.mid(dot).toLower();
+    return typed == extension ? typedName : typedName + extension;
+}
+
+ErrorCode TMainForm::FMOnSave(const QString& folder, const QString& fileName, int saveKind,
+                              int compression) {
+    if (saveKind == 4) {
+        if (FramePlugIns().ExportDY) return FramePlugIns().ExportDY(folder, fileName);
+        QB_LOG(0x40000100, "TMainForm::FMOnSave");
+        return 0x40000100;
+    }
+    if (!MainImageForm) {
+        QB_LOG(0x40000200, "TMainForm::FMOnSave");
+        return 0x40000200;
+    }
+    return MainImageForm->SaveToFile(folder, fileName, static_cast<uint8_t>(saveKind),
+                                     static_cast<uint8_t>(compression));
+}
+
+void TMainForm::WMDropFiles(const QStringList& paths) {
+    for (const QString& path : paths) {
+        QString folder, name;
+        SplitPath(path, folder, name);
+        if (KindOfName(name) == mfkOther) continue;
+        const ErrorCode status = OpenDesign(folder, name, "TMainForm::WMDropFiles");
+        if (status != 0) ShowErrorMessage(status);
+    }
+}
+
+void TMainForm::WMCopyData(const QString& path) {
+    // The path comes from another process: only an existing regular file of
+    // a kind the program reads is opened, and nothing is said otherwise.
+    if (path.isEmpty() || path.contains(QChar(0))) return;
+    const QFileInfo info(path);
+    if (!info.isAbsolute() || !info.isFile() || KindOfName(info.fileName()) == mfkOther) return;
+    QString folder, name;
+    SplitPath(info.absoluteFilePath(), folder, name);
+    OpenFile(folder, name);
+}
+
+void TMainForm::WMLeaveMode() {
+    LeaveMode(true);
+}
+
+void TMainForm::WMRefreshMenus() {
+    UpdateMenuState();
+    MainImageForm = ActiveDesignWindow();
+}
+
+void TMainForm::PostRefreshMenus() {
+    QMetaObject::invokeMethod(this, &TMainForm::WMRefreshMenus, Qt::QueuedConnection);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    event->acceptProposedAction();
+    WMDropFiles(paths);
+}
+
+// ---------------------------------------------------------------- modes
+
+bool TMainForm::LeaveMode(bool force) {
+    if (MainMode == 0) return true;
+    if (!force) {
+        const int text = MainMode == 1 ? 0x4A : MainMode == 2 ? 0x4B : 0x3D;
+        if (ShowMessageBox(MainTexts.GetString(text), QStringLiteral("Warning"), MB_OKCANCEL) !=
+            IDOK)
+            return false;
+    }
+    if (FramePlugIns().FreeModeWindows) FramePlugIns().FreeModeWindows(MainMode);
+    MainMode = 0;
+    return true;
+}
+
+void TMainForm::OpenToolWindow(int mode) {
+    // Without the mode's windows there is no mode to open.
+    if (!FramePlugIns().OpenModeWindows) return;
+    MainMode = static_cast<uint8_t>(mode);
+    FramePlugIns().OpenModeWindows(mode, this);
+}
+
+bool TMainForm::LeaveAndCloseModes() {
+    if (!LeaveMode(false)) return false;
+    if (MainMenuForm) MainMenuForm->CloseMode();
+    return true;
+}
+
+void TMainForm::CloseToolMode() {
+    if (MainMenuForm) MainMenuForm->CloseMode();
+}
+
+bool TMainForm::CanvasMouseDown(TMainImageForm* w, Qt::MouseButton b, Qt::KeyboardModifiers s,
+                                int x, int y) {
+    return !MainMenuForm || MainMenuForm->CanvasMouseDown(w, b, s, x, y);
+}
+
+bool TMainForm::CanvasMouseMove(TMainImageForm* w, Qt::KeyboardModifiers s, int x, int y) {
+    return !MainMenuForm || MainMenuForm->CanvasMouseMove(w, s, x, y);
+}
+
+bool TMainForm::CanvasMouseUp(TMainImageForm* w, Qt::MouseButton b, Qt::KeyboardModifiers s, int x,
+                              int y) {
+    return !MainMenuForm || MainMenuForm->CanvasMouseUp(w, b, s, x, y);
+}
+
+bool TMainForm::CanvasPaint(TMainImageForm* w) {
+    return !MainMenuForm || MainMenuForm->CanvasPaint(w);
+}
+
+// ---------------------------------------------------------------- commands
+
+void TMainForm::FNewCanvasItemClick() {
+    if (!LeaveAndCloseModes()) return;
+    if (!FramePlugIns().NewCanvasDialog) return;
+    CanvasInfo info;
+    if (!FramePlugIns().NewCanvasDialog(info)) return;
+    HourGlass hourGlass;
+    TMainImageForm* window = new TMainImageForm();
+    const ErrorCode status = window->InitForm(info);
+    if (status != 0) {
+        delete window;
+        ShowErrorMessage(status);
+    }
+}
+
+void TMainForm::FFileManagerItemClick() {
+    if (!LeaveAndCloseModes()) return;
+    if (!FramePlugIns().FileManager) return;
+    TFileManagerRequest request;
+    request.FirstOpen = FileManagerFirstOpen != 0;
+    TMainImageForm* design = MainImageForm;
+    request.ColorDepth =
+        design && design->iMainImage->Bitmap ? design->iMainImage->Bitmap->BitsPerPixel : 8;
+    request.SaveEnabled = design && !design->PlanIsOldFormat();
+    if (request.SaveEnabled)
+        request.OnSave = [this](const QString& folder, const QString& name, int kind,
+                                int compression) {
+            return FMOnSave(folder, name, kind, compression);
+        };
+    request.Compress = SaveCompression != 0;
+    request.Filter = kDesignFilter;
+    request.OnRead = [this](const TFMReadParameter& parameter) { return FMOnRead(parameter); };
+    request.OnFileName = [this](const QString& name, int kind) { return FMOnFileName(name, kind); };
+    const bool ok = FramePlugIns().FileManager(request);
+    FileManagerFirstOpen = 0;
+    SaveCompression = request.Compress ? 2 : 0;
+    if (ok) {
+        TIniFile ini(JoinPath(ModuleConfigDir, QStringLiteral("Main.ini")));
+        ini.WriteString(QStringLiteral("FileManager"), QStringLiteral("DirectoryName"),
+                        request.SelectedDirectory);
+        ini.UpdateFile();
+    }
+}
+
+void TMainForm::FCloseItemClick() {
+    if (!LeaveAndCloseModes()) return;
+    if (TMainImageForm* window = ActiveDesignWindow()) window->close();
+}
+
+void TMainForm::FEnlargeCanvasItemClick() {
+    if (!LeaveAndCloseModes()) return;
+    TMainImageForm* design = MainImageForm;
+    if (!design || !FramePlugIns().EnlargeCanvasDialog) return;
+    int32_t width = 0, height = 0;
+    if (!FramePlugIns().EnlargeCanvasDialog(design->canvasInfo, width, height)) return;
+    HourGlass hourGlass;
+    if (PaletteForm) PaletteForm->update();
+    design->EnlargeCanvas(width, height);
+}
+
+void TMainForm::FPrinterSetupItemClick() {
+    if (!IsPrinterInstalled()) {
+        ShowMessageBox(MessageTable().GetString(103), QStringLiteral("Warning"), MB_OK);
+        return;
+    }
+    QPageSetupDialog dialog(&Printer(), this);
+    dialog.exec();
+}
+
+void TMainForm::FPrintingItemClick() {
+    if (FramePlugIns().PrintCommand) FramePlugIns().PrintCommand();
+}
+
+void TMainForm::FFontItemClick() {
+    if (!LeaveAndCloseModes()) return;
+    QFont font = ProgramFont ? *ProgramFont : QFont();
+    bool ok = false;
+    if (FramePlugIns().FontDialog)
+        ok = FramePlugIns().FontDialog(font);
+    else
+        font = QFontDialog::getFont(&ok, font, this);
+    if (!ok) return;
+    font.setPointSize(8); // the program's windows keep size 8
+    if (ProgramFont) *ProgramFont = font;
+    SaveDefaultFontName(font.family());
+    if (FullViewForm && FramePlugIns().FullViewUpdateFont)
+        FramePlugIns().FullViewUpdateFont(FullViewForm);
+    if (PaletteForm && FramePlugIns().PaletteApplyFont)
+        FramePlugIns().PaletteApplyFont(PaletteForm);
+    if (FramePlugIns().AboutBoxUpdateFont) FramePlugIns().AboutBoxUpdateFont();
+}
+
+void TMainForm::FEnvironmentItemClick() {
+    if (!LeaveAndCloseModes()) return;
+    if (!FramePlugIns().EnvironmentDialog) return;
+    if (FramePlugIns().EnvironmentDialog()) {
+        YarnBrightnessCurve = StatusSettings::YarnBrightness();
+        const int unit = StatusSettings::MainImageUnit();
+        if (MainImageForm) MainImageForm->SetUnit(unit == kStatusUnitCm ? uCm : uInch);
+    }
+    if (MainImageForm) MainImageForm->ReadMaxUndo();
+}
+
+void TMainForm::FExitItemClick() {
+    if (!LeaveAndCloseModes()) return;
+    close();
+}
+
+void TMainForm::ECopyItemClick() {
+    if (MainImageForm) MainImageForm->EditCopy();
+}
+
+void TMainForm::YYarnMakerItemClick() {
+    const TFramePlugIns& plugIns = FramePlugIns();
+    if (MainMode == 1 && plugIns.ModeWindowExists && plugIns.ModeWindowExists(1)) return;
+    if (!LeaveAndCloseModes()) return;
+    OpenToolWindow(1);
+}
+
+void TMainForm::YYarnScanItemClick() {
+    const TFramePlugIns& plugIns = FramePlugIns();
+    if (MainMode == 2 && plugIns.ModeWindowExists && plugIns.ModeWindowExists(2)) return;
+    if (!LeaveAndCloseModes()) return;
+    OpenToolWindow(2);
+}
+
+void TMainForm::TextureItemClick() {
+    const TFramePlugIns& plugIns = FramePlugIns();
+    if (MainMode == 3 && plugIns.ModeWindowExists && plugIns.ModeWindowExists(3)) return;
+    if (!LeaveAndCloseModes()) return;
+    OpenToolWindow(3);
+}
+
+void TMainForm::PYarnItemClick() {
+    if (MainMenuForm) MainMenuForm->sbYarnClick();
+}
+
+void TMainForm::PTextureItemClick() {
+    if (MainMenuForm) MainMenuForm->sbTextureClick();
+}
+
+void TMainForm::PWeavingItemClick() {
+    if (MainMenuForm) MainMenuForm->sbWeavingClick();
+}
+
+void TMainForm::ToggleToolWindow(QAction*, QWidget* window) {
+    // The item's tick follows the window in UpdateMenuState.
+    if (window) window->setVisible(!window->isVisible());
+    UpdateMenuState();
+}
+
+void TMainForm::VFullViewItemClick() {
+    const bool wasShown = FullViewForm && FullViewForm->isVisible();
+    ToggleToolWindow(VFullViewItem, FullViewForm);
+    if (!wasShown && FullViewForm && FramePlugIns().FullViewUpdateView)
+        FramePlugIns().FullViewUpdateView(FullViewForm, MainImageForm);
+}
+
+void TMainForm::VPaletteItemClick() {
+    const bool wasShown = PaletteForm && PaletteForm->isVisible();
+    ToggleToolWindow(VPaletteItem, PaletteForm);
+    if (!wasShown && PaletteForm && FramePlugIns().PaletteShowDocument)
+        FramePlugIns().PaletteShowDocument(PaletteForm,
+                                           MainImageForm ? MainImageForm->palette.get() : nullptr);
+}
+
+void TMainForm::VMainMenuItemClick() {
+    if (MainMenuForm) MainMenuForm->CloseMode();
+    ToggleToolWindow(VMainMenuItem, MainMenuForm);
+}
+
+void TMainForm::VStatusBarItemClick() {
+    StatusBar->setVisible(!StatusBar->isVisible());
+    UpdateMenuState();
+}
+
+void TMainForm::VToolsRearrangeItemClick() {
+    ArrangeToolWindows();
+}
+
+void TMainForm::WCascadeItemClick() {
+    for (QMdiSubWindow* w : mdiArea_->subWindowList())
+        if (w->isMinimized()) w->showNormal();
+    mdiArea_->cascadeSubWindows();
+}
+
+void TMainForm::WTileItemClick() {
+    for (QMdiSubWindow* w : mdiArea_->subWindowList())
+        if (w->isMinimized()) w->showNormal();
+    mdiArea_->tileSubWindows();
+}
+
+void TMainForm::WArrangeItemClick() {
+    // Minimised windows in a row along the bottom of the area.
+    int x = 0;
+    const int bottom = mdiArea_->viewport()->height();
+    for (QMdiSubWindow* w : mdiArea_->subWindowList()) {
+        if (!w->isMinimized()) continue;
+        w->move(x, bottom - w->height());
+        x += w->width();
+    }
+}
+
+void TMainForm::WMinimizeItemClick() {
+    const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList();
+    for (qsizetype i = windows.size() - 1; i >= 0; --i)
+        windows[i]->showMinimized();
+}
+
+void TMainForm::HAboutItemClick() {
+    if (FramePlugIns().AboutBox) FramePlugIns().AboutBox();
+}
+
+// ---------------------------------------------------------------- state
+
+QList<TMainImageForm*> TMainForm::DesignWindows() const {
+    QList<TMainImageForm*> windows;
+    if (!mdiArea_) return windows;
+    for (QMdiSubWindow* w : mdiArea_->subWindowList(QMdiArea::CreationOrder))
+        if (auto* design = qobject_cast<TMainImageForm*>(w)) windows << design;
+    return windows;
+}
+
+TMainImageForm* TMainForm::ActiveDesignWindow() const {
+    return mdiArea_ ? qobject_cast<TMainImageForm*>(mdiArea_->currentSubWindow()) : nullptr;
+}
+
+void TMainForm::ActiveCanvasChanged() {
+    MainImageForm = ActiveDesignWindow();
+    if (!MainImageForm && PaletteForm && FramePlugIns().PaletteShowDocument)
+        FramePlugIns().PaletteShowDocument(PaletteForm, nullptr);
+}
+
+void TMainForm::UpdateMenuState() {
+    if (ActivationState == 0 || destroyed_) return;
+    const bool any = !DesignWindows().isEmpty();
+    ActiveCanvasChanged();
+    for (QAction* item : {FCloseItem, FEnlargeCanvasItem, FPrintingItem, TextureItem})
+        item->setEnabled(any);
+    for (QMenu* menu : {EditItem, YarnItem, PatternDesignItem, ViewItem})
+        menu->setEnabled(any);
+    ECopyItem->setEnabled(any);
+    PWeavingItem->setEnabled(MainImageForm && MainImageForm->PlanIsReady());
+    VFullViewItem->setChecked(FullViewForm && FullViewForm->isVisible());
+    VPaletteItem->setChecked(PaletteForm && PaletteForm->isVisible());
+    VMainMenuItem->setChecked(MainMenuForm && MainMenuForm->isVisible());
+    VStatusBarItem->setChecked(StatusBar->isVisible());
+    for (QAction* item : {WCascadeItem, WTileItem, WArrangeItem, WMinimizeItem})
+        item->setEnabled(any);
+    if (any) {
+        Timer200ms->start();
+        Timer1000ms->start();
+    } else {
+        Timer200ms->stop();
+        Timer1000ms->stop();
+    }
+    if (FullViewForm) FullViewForm->setEnabled(any);
+    if (PaletteForm) PaletteForm->setEnabled(any);
+    if (!any && PaletteForm && FramePlugIns().PaletteCloseAllPanels)
+        FramePlugIns().PaletteCloseAllPanels(PaletteForm);
+    if (MainMenuForm) MainMenuForm->SetDocumentButtonsEnabled(any);
+}
+
+void TMainForm::ArrangeToolWindows() {
+    if (!mdiArea_) return;
+    const int width = centralWidget()->width();
+    const QPoint origin = centralWidget()->mapToGlobal(QPoint(0, 0));
+    auto outer = [](const QWidget* w) { return w ? w->frameGeometry().size() : QSize(0, -1); };
+    const QSize fullView = outer(FullViewForm);
+    const QSize palette = outer(PaletteForm);
+    const QSize mainMenu = outer(MainMenuForm);
+    ToolWindowPlaces[0] = QPoint(width - fullView.width() - 2, 2);
+    ToolWindowPlaces[1] =
+        QPoint(width - palette.width() - 2, ToolWindowPlaces[0].y() + fullView.height() + 1);
+    ToolWindowPlaces[2] =
+        QPoint(width - mainMenu.width() - 2, ToolWindowPlaces[1].y() + palette.height() + 1);
+    const std::array<QWidget*, 3> windows{FullViewForm.data(), PaletteForm.data(), MainMenuForm};
+    for (size_t i = 0; i < windows.size(); ++i)
+        if (windows[i]) windows[i]->move(origin + ToolWindowPlaces[i]);
+}
+
+void TMainForm::Timer200msTimer() {
+    if (MainImageForm) MainImageForm->ShowCursorPosition();
+}
+
+void TMainForm::Timer1000msTimer() {
+    if (MainImageForm) MainImageForm->AnimateWorkArea();
+}
+
+void TMainForm::AppActivate() {
+    if (g_tablet) g_tablet->Overlap();
+    if (TMainImageForm* active = ActiveDesignWindow()) active->FormActivate();
+    if (FramePlugIns().SetShortcutsActive) FramePlugIns().SetShortcutsActive(true);
+}
+
+void TMainForm::AppDeactivate() {
+    if (FramePlugIns().SetShortcutsActive) FramePlugIns().SetShortcutsActive(false);
+}
+
+void TMainForm::FormResize() {
+    if (!StatusBar || StatusBar->PanelCount() < 5) return;
+    StatusBar->SetPanelWidth(4, std::max(StatusBar->width() - 640, 100));
+    if (MainProgress) MainProgress->UpdateBounds();
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+bool TMainForm::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip && StatusBar) {
+        // Hints show in the fifth panel.
+        StatusBar->SetPanelText(4, static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TMainForm::SetStatusText(int panel, const QString& text) {
+    if (StatusBar && panel < StatusBar->PanelCount()) StatusBar->SetPanelText(panel, text);
+}
+
+QSize TMainForm::DesignRoom() const {
+    const int menuWidth = MainMenuForm ? MainMenuForm->frameGeometry().width() : 0;
+    const int tabs = VCanvasTabItem && VCanvasTabItem->isChecked() ? rztabctrlCanvas->height() : 0;
+    const QSize client = mdiArea_->viewport()->size();
+    return QSize(client.width() - menuWidth - 4,
+                 client.height() + rztabctrlCanvas->height() - tabs - 4);
+}
+
+bool TMainForm::RunSaveDialog(const QString& filter, QString& path) {
+    if (FramePlugIns().SaveDialog) return FramePlugIns().SaveDialog(filter, path);
+    path = QFileDialog::getSaveFileName(this, QString(), path, DialogFilter(filter));
+    return !path.isEmpty();
+}
+
+// ---------------------------------------------------------------- tabs
+
+QString TMainForm::FitTabCaption(const QString& caption) const {
+    const int room = TCanvasTabBar::kTabWidth - 40;
+    const int width = QFontMetrics(font()).horizontalAdvance(caption);
+    if (width <= room) return caption;
+    const qsizetype n = (caption.size() * room) / width - 3;
+    return (n > 0 ? caption.left(n) : QString()) + QStringLiteral("...");
+}
+
+int TMainForm::TabIndexOf(const TMainImageForm* window) const {
+    for (int i = 0; i < rztabctrlCanvas->count(); ++i)
+        if (rztabctrlCanvas->tabData(i).value<QPair<QObject*, bool>>().first == window) return i;
+    return -1;
+}
+
+TMainImageForm* TMainForm::TabWindow(int index) const {
+    if (index < 0 || index >= rztabctrlCanvas->count()) return nullptr;
+    return qobject_cast<TMainImageForm*>(
+        rztabctrlCanvas->tabData(index).value<QPair<QObject*, bool>>().first);
+}
+
+void TMainForm::AddCanvasTab(TMainImageForm* window, const QString& caption) {
+    const QSignalBlocker blocker(rztabctrlCanvas);
+    const int index = rztabctrlCanvas->addTab(FitTabCaption(caption));
+    rztabctrlCanvas->setTabToolTip(index, caption);
+    rztabctrlCanvas->setTabData(index, QVariant::fromValue(QPair<QObject*, bool>(window, false)));
+}
+
+void TMainForm::RenameCanvasTab(TMainImageForm* window, const QString& caption, bool modified) {
+    const int index = TabIndexOf(window);
+    if (index < 0) return;
+    rztabctrlCanvas->setTabText(index, FitTabCaption(caption));
+    rztabctrlCanvas->setTabToolTip(index, caption);
+    rztabctrlCanvas->SetTabModified(index, modified);
+}
+
+void TMainForm::SelectCanvasTab(TMainImageForm* window) {
+    const int index = TabIndexOf(window);
+    if (index < 0) return;
+    const QSignalBlocker blocker(rztabctrlCanvas);
+    rztabctrlCanvas->setCurrentIndex(index);
+}
+
+void TMainForm::DeleteCanvasTab(TMainImageForm* window) {
+    const int index = TabIndexOf(window);
+    if (index < 0) return;
+    const QSignalBlocker blocker(rztabctrlCanvas);
+    rztabctrlCanvas->removeTab(index);
+    if (rztabctrlCanvas->count() == 0) rztabctrlCanvas->setCurrentIndex(-1);
+}
+
+void TMainForm::VCanvasTabItemClick() {
+    // The item ticks itself before this runs.
+    if (!VCanvasTabItem->isChecked()) {
+        rztabctrlCanvas->hide();
+        return;
+    }
+    rztabctrlCanvas->show();
+    {
+        const QSignalBlocker blocker(rztabctrlCanvas);
+        while (rztabctrlCanvas->count() > 0)
+            rztabctrlCanvas->removeTab(0);
+    }
+    const QList<TMainImageForm*> windows = DesignWindows();
+    for (TMainImageForm* window : windows) {
+        AddCanvasTab(window, window->designFileName);
+        rztabctrlCanvas->SetTabModified(TabIndexOf(window), window->Modified());
+    }
+    if (!windows.isEmpty())
+        if (TMainImageForm* active = ActiveDesignWindow()) SelectCanvasTab(active);
+}
+
+void TMainForm::rztabctrlCanvasChanging(int index) {
+    TMainImageForm* window = TabWindow(index);
+    if (!window) return;
+    if (window->isMinimized()) window->showNormal();
+    window->show();
+    mdiArea_->setActiveSubWindow(window);
+}
+
+void TMainForm::rztabctrlCanvasClose(int index) {
+    // The tab goes with its window; a close the window refuses keeps both.
+    if (TMainImageForm* window = TabWindow(index)) window->close();
+}
+
+void TMainForm::mnitmCloseTabClick() {
+    if (rztabctrlCanvas->count() > 0) rztabctrlCanvasClose(rztabctrlCanvas->currentIndex());
+}
+
+void TMainForm::mnitmPrintTabClick() {
+    if (rztabctrlCanvas->count() > 0) FPrintingItemClick();
+}
+
+void TMainForm::rztabctrlCanvasContextPopup() {
+    const bool any = rztabctrlCanvas->count() > 0;
+    mnitmCloseTab->setEnabled(any);
+    mnitmPrintTab->setEnabled(any);
+}
+
+void TMainForm::StatusBarLogoClick() {
+    const QUrl address(QStringLiteral("https://www.drevanic.com/"));
+    if (FramePlugIns().OpenHomePage)
+        FramePlugIns().OpenHomePage(address);
+    else
+        QDesktopServices::openUrl(address);
+}
+
+void TMainForm::WMDisplayChange() {
+    if (FramePlugIns().DisplayChanged) FramePlugIns().DisplayChanged();
+}
+
+// ---------------------------------------------------------------- error log
+
+QString TMainForm::CurrentFileName() const {
+    return MainImageForm ? MainImageForm->designFileName : QString();
+}
+
+std::optional<TDesignLogFacts> TMainForm::CurrentDesign() const {
+    const TMainImageForm* w = MainImageForm;
+    if (!w) return std::nullopt;
+    return DesignLogFactsOf(w->windowTitle(), w->iMainImage, w->canvasInfo, w->palette.get(),
+                            w->workArea.get());
+}
+
+int TMainForm::ChildCount() const {
+    return mdiArea_ ? static_cast<int>(mdiArea_->subWindowList().size()) : 0;
+}
+
+std::optional<TDesignLogFacts> TMainForm::ChildDesign(int index) const {
+    const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+    if (index < 0 || index >= windows.size()) return std::nullopt;
+    const auto* w = qobject_cast<const TMainImageForm*>(windows[index]);
+    if (!w) return std::nullopt;
+    return DesignLogFactsOf(w->windowTitle(), w->iMainImage, w->canvasInfo, w->palette.get(),
+                            w->workArea.get());
+}
+
+// ---------------------------------------------------------------- shut-down
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    // Every design is asked first; one that refuses keeps the program up.
+    for (TMainImageForm* window : DesignWindows()) {
+        if (window->CloseAccepted()) continue;
+        if (!window->close()) {
+            event->ignore();
+            return;
+        }
+    }
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    FormDestroy();
+    event->accept();
+}
+
+void TMainForm::FormCloseQuery(bool& canClose) {
+    canClose = true;
+    if (!ConfigurationSettings::ErrorReportOn()) return;
+    const QDir exceptions(JoinPath(ConfigDir, QStringLiteral("Exception")));
+    if (!exceptions.exists()) return;
+    const QStringList logs =
+        exceptions.entryList({QStringLiteral("*.log")}, QDir::Files | QDir::Hidden | QDir::System);
+    if (logs.isEmpty() || logs.first().isEmpty()) return;
+    if (!FramePlugIns().IsNetworkAlive || !FramePlugIns().IsNetworkAlive()) return;
+    if (FramePlugIns().ErrorReport) FramePlugIns().ErrorReport(this);
+}
+
+void TMainForm::FormDestroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    if (ActivationState == 0) return; // nothing was made, or it was freed already
+    LeaveMode(true);
+    delete FileHistory; // writes the recent files
+    FileHistory = nullptr;
+    FreeMainProgress();
+    for (QPointer<QWidget>* cell :
+         {&ColorLibraryForm, &UserColorLibForm, &ColorChartForm, &PaletteForm, &FullViewForm}) {
+        delete cell->data();
+        *cell = nullptr;
+    }
+    delete MainMenuForm;
+    MainMenuForm = nullptr;
+    FreeColorBooks();
+    g_tablet.reset();
+    ProgramFont.reset();
+    if (FramePlugIns().SetShortcutsEnabled) FramePlugIns().SetShortcutsEnabled(false);
+    delete FocusHolder;
+    FocusHolder = nullptr;
 }

@@ -1,24 +1,271 @@
 #pragma once
-// The program's main window: the MDI frame that holds the design windows.
+// The program's main window: the MDI frame that holds the design windows,
+// with its menus, status bar, canvas tabs and timers. It makes every
+// program-wide object at its creation, opens the design of the command line
+// (or a new canvas) at its first activation, opens files dropped on it or
+// handed over by a second start, and frees everything in order when it
+// closes.
+#include "CanvasInfo.h"
+#include "DesignHost.h"
+#include "DesignLog.h"
+#include "ErrorCode.h"
+#include "StatusProgress.h"
+#include "StringTable.h"
+
 #include <QMainWindow>
+#include <QPointer>
+#include <QRect>
+#include <QTabBar>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 
+class QAction;
 class QMdiArea;
+class QMenu;
+class QTimer;
+class TDesignErrorLogSource;
+class TMainImageForm;
+struct TFMReadParameter;
 
-class TMainForm : public QMainWindow {
+// The canvas tabs: one per design window, drawn light blue while the
+// design is modified.
+class TCanvasTabBar : public QTabBar {
+    Q_OBJECT
+public:
+    explicit TCanvasTabBar(QWidget* parent = nullptr);
+    static constexpr int kTabWidth = 120;
+    static constexpr QRgb kModifiedColor = 0xFFC4E2FF; // light blue
+    void SetTabModified(int index, bool modified);
+    bool TabModified(int index) const;
+
+protected:
+    QSize tabSizeHint(int index) const override;
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The status bar with the maker's logo in its last panel.
+class TMainStatusBar : public TStatusBar {
+    Q_OBJECT
+public:
+    explicit TMainStatusBar(QWidget* parent = nullptr);
+    QImage Logo;
+    QRect LogoRect; // where the logo was last drawn
+    std::function<void()> OnLogoClick;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+};
+
+class TMainForm : public QMainWindow, public TDesignHost, public TDesignLogProvider {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
 
+    // ---- fields
+    TStringTable MainTexts; // section "Main"
+    // 0 after construction, 1 after a successful creation, 2 once the first
+    // activation ran.
+    int32_t ActivationState = 0;
+    // The main window's editing mode: 0 none, 1 Yarn Maker, 2 Yarn Scan,
+    // 3 Texture Design.
+    uint8_t MainMode = 0;
+    std::array<QPoint, 3> ToolWindowPlaces{}; // Full View, palette, main menu
+    QString ClipboardFormat;                  // the private clipboard format
+    uint8_t SaveCompression = 2;
+    uint8_t FileManagerFirstOpen = 1;
+    uint8_t AutoSaveJpg = 0;
+
+    // ---- tool windows made at start (none when their part is missing)
+    QPointer<QWidget> FullViewForm;
+    QPointer<QWidget> PaletteForm;
+    QPointer<QWidget> ColorChartForm;
+    QPointer<QWidget> ColorLibraryForm;
+    QPointer<QWidget> UserColorLibForm;
+    QWidget* FocusHolder = nullptr;
+
+    // ---- controls
     QMdiArea* MdiArea() const { return mdiArea_; }
+    TMainStatusBar* StatusBar = nullptr;
+    TCanvasTabBar* rztabctrlCanvas = nullptr;
+    QTimer* Timer200ms = nullptr;
+    QTimer* Timer1000ms = nullptr;
+    QMenu* pumnCanvasTab = nullptr;
+    QAction* mnitmCloseTab = nullptr;
+    QAction* mnitmPrintTab = nullptr;
+    // Menus and their items.
+    QMenu *FileItem = nullptr, *EditItem = nullptr, *YarnItem = nullptr,
+          *PatternDesignItem = nullptr, *ViewItem = nullptr, *WindowItem = nullptr,
+          *HelpItem = nullptr, *FReopenItem = nullptr, *Education1 = nullptr;
+    QAction *TextureItem = nullptr, *FNewCanvasItem = nullptr, *FFileManagerItem = nullptr,
+            *FCloseItem = nullptr, *FEnlargeCanvasItem = nullptr, *FPrinterSetupItem = nullptr,
+            *FPrintingItem = nullptr, *FFontItem = nullptr, *FEnvironmentItem = nullptr,
+            *FExitItem = nullptr, *ECopyItem = nullptr, *YYarnMakerItem = nullptr,
+            *YYarnScanItem = nullptr, *PYarnItem = nullptr, *PTextureItem = nullptr,
+            *PWeavingItem = nullptr, *VFullViewItem = nullptr, *VPaletteItem = nullptr,
+            *VMainMenuItem = nullptr, *VStatusBarItem = nullptr, *VToolsRearrangeItem = nullptr,
+            *VCanvasTabItem = nullptr, *WCascadeItem = nullptr, *WTileItem = nullptr,
+            *WArrangeItem = nullptr, *WMinimizeItem = nullptr, *HAboutItem = nullptr,
+            *HelpRow3 = nullptr, *ProgramUpdate = nullptr;
+
+    // ---- start and shut-down
+    // True when creation succeeded (ActivationState 1).
+    bool Created() const { return ActivationState >= 1; }
+    void FormActivate();
+    void FormShow();
+
+    // ---- documents
+    // Opens a design file in a new window; failures are shown.
+    void OpenFile(const QString& folder, const QString& fileName);
+    // The file manager's callbacks.
+    ErrorCode FMOnRead(const TFMReadParameter& parameter);
+    QString FMOnFileName(const QString& typedName, int fileKind);
+    ErrorCode FMOnSave(const QString& folder, const QString& fileName, int saveKind,
+                       int compression);
+    // Files dropped on the window, in their order: each of a known kind in a
+    // window of its own.
+    void WMDropFiles(const QStringList& paths);
+    // A path another start of the program handed over; only an existing
+    // regular file of a known kind is opened.
+    void WMCopyData(const QString& path);
+    // The private requests: leave the main window's mode without asking,
+    // and refresh the menus and take the active child as current design.
+    void WMLeaveMode();
+    void WMRefreshMenus();
+
+    // ---- modes
+    bool LeaveMode(bool force);
+    void OpenToolWindow(int mode);
+
+    // ---- commands
+    void FNewCanvasItemClick();
+    void FFileManagerItemClick();
+    void FCloseItemClick();
+    void FEnlargeCanvasItemClick();
+    void FPrinterSetupItemClick();
+    void FPrintingItemClick();
+    void FFontItemClick();
+    void FEnvironmentItemClick();
+    void FExitItemClick();
+    void ECopyItemClick();
+    void YYarnMakerItemClick();
+    void YYarnScanItemClick();
+    void TextureItemClick();
+    void PYarnItemClick();
+    void PTextureItemClick();
+    void PWeavingItemClick();
+    void VFullViewItemClick();
+    void VPaletteItemClick();
+    void VMainMenuItemClick();
+    void VStatusBarItemClick();
+    void VToolsRearrangeItemClick();
+    void VCanvasTabItemClick();
+    void WCascadeItemClick();
+    void WTileItemClick();
+    void WArrangeItemClick();
+    void WMinimizeItemClick();
+    void HAboutItemClick();
+
+    // ---- state
+    void UpdateMenuState() override;
+    void ActiveCanvasChanged();
+    void ArrangeToolWindows();
+    void Timer200msTimer();
+    void Timer1000msTimer();
+    void AppActivate();
+    void AppDeactivate();
+
+    // ---- canvas tabs and status bar
+    void AddCanvasTab(TMainImageForm* window, const QString& caption) override;
+    void RenameCanvasTab(TMainImageForm* window, const QString& caption, bool modified) override;
+    void SelectCanvasTab(TMainImageForm* window) override;
+    void DeleteCanvasTab(TMainImageForm* window) override;
+    int TabIndexOf(const TMainImageForm* window) const;
+    TMainImageForm* TabWindow(int index) const;
+    // The caption a tab shows: cut with "..." to fit the tab.
+    QString FitTabCaption(const QString& caption) const;
+    void rztabctrlCanvasChanging(int index);
+    void rztabctrlCanvasClose(int index);
+    void mnitmCloseTabClick();
+    void mnitmPrintTabClick();
+    void rztabctrlCanvasContextPopup();
+    void StatusBarLogoClick();
+    void WMDisplayChange();
+
+    // ---- what design windows ask of the frame
+    QMdiArea* DesignArea() override { return mdiArea_; }
+    void PostRefreshMenus() override;
+    void CloseToolMode() override;
+    bool CanvasMouseDown(TMainImageForm* w, Qt::MouseButton b, Qt::KeyboardModifiers s, int x,
+                         int y) override;
+    bool CanvasMouseMove(TMainImageForm* w, Qt::KeyboardModifiers s, int x, int y) override;
+    bool CanvasMouseUp(TMainImageForm* w, Qt::MouseButton b, Qt::KeyboardModifiers s, int x,
+                       int y) override;
+    bool CanvasPaint(TMainImageForm* w) override;
+    bool RunSaveDialog(const QString& filter, QString& path) override;
+    uint8_t PackingChoice() const override { return SaveCompression; }
+    bool AutoSaveJpgChoice() const override { return AutoSaveJpg != 0; }
+    void SetStatusText(int panel, const QString& text) override;
+    QSize DesignRoom() const override;
+
+    // ---- what the error log asks of the designs
+    QString CurrentFileName() const override;
+    std::optional<TDesignLogFacts> CurrentDesign() const override;
+    int ChildCount() const override;
+    std::optional<TDesignLogFacts> ChildDesign(int index) const override;
+
+    // The design windows in the MDI area, in creation order.
+    QList<TMainImageForm*> DesignWindows() const;
+    // The active design window (the last active one while the program is
+    // in the background), none without one.
+    TMainImageForm* ActiveDesignWindow() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
-    void FormCreate();
+    bool FormCreate();
+    void FormCloseQuery(bool& canClose);
+    void FormDestroy();
+    void FreeCreated();
+    void BuildMenus();
+    void ApplyMenuTexts();
+    void FormResize();
+    bool LeaveAndCloseModes();
+    ErrorCode OpenDesign(const QString& folder, const QString& fileName, const char* routine);
+    void ToggleToolWindow(QAction* item, QWidget* window);
+
     QMdiArea* mdiArea_ = nullptr;
+    std::unique_ptr<TDesignErrorLogSource> logSource_;
+    bool destroyed_ = false;
 };
 
 // The main window of the run, null before it exists and after it is gone.
 extern TMainForm* MainForm;
+// The seven lightness offsets of a yarn colour's shades.
+extern std::array<double, 7>& YarnBrightnessCurve;
 
 // The application title of the frame window.
 QString ApplicationTitle();
+// The first command-line argument; empty without one.
+QString CommandLineArgument();
+void SetCommandLineArgument(const QString& argument);
+
+// The paper type named by a paper-size setting ("cstA4" ... "cstTabloid");
+// -1 for any other text.
+int PaperTypeOfName(const QString& name);
+// The canvas of the design made at start: the configured paper in portrait
+// at 160 dots per inch.
+CanvasInfo StartCanvasInfo(const QString& paperSizeName);

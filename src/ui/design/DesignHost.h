@@ -1,0 +1,67 @@
+#pragma once
+// What a design window asks of the frame that holds it: its place among the
+// other design windows, its canvas tab, the menus, the floating main menu's
+// mode, the save dialog and the status bar. The main window is the host;
+// without one (a lone window in a test) every request does nothing.
+#include <QSize>
+#include <QString>
+#include <Qt>
+#include <cstdint>
+
+class QMdiArea;
+class TMainImageForm;
+
+class TDesignHost {
+public:
+    virtual ~TDesignHost() = default;
+
+    // Where design windows are placed; none keeps a window on its own.
+    virtual QMdiArea* DesignArea() { return nullptr; }
+
+    // The canvas tabs.
+    virtual void AddCanvasTab(TMainImageForm*, const QString&) {}
+    virtual void RenameCanvasTab(TMainImageForm*, const QString&, bool) {}
+    virtual void SelectCanvasTab(TMainImageForm*) {}
+    virtual void DeleteCanvasTab(TMainImageForm*) {}
+
+    // Refreshes the menus at once, or once the events pending are handled
+    // (a window that goes away asks for the later refresh).
+    virtual void UpdateMenuState() {}
+    virtual void PostRefreshMenus() {}
+
+    // Closes the floating main menu's tool mode.
+    virtual void CloseToolMode() {}
+    // Relays of the design window's canvas events to the floating main
+    // menu: true when the window may act on the event itself.
+    virtual bool CanvasMouseDown(TMainImageForm*, Qt::MouseButton, Qt::KeyboardModifiers, int,
+                                 int) {
+        return true;
+    }
+    virtual bool CanvasMouseMove(TMainImageForm*, Qt::KeyboardModifiers, int, int) { return true; }
+    virtual bool CanvasMouseUp(TMainImageForm*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+        return true;
+    }
+    virtual bool CanvasPaint(TMainImageForm*) { return true; }
+
+    // The save dialog: true with a chosen path, false when cancelled.
+    virtual bool RunSaveDialog(const QString& filter, QString& path) {
+        (void)filter;
+        (void)path;
+        return false;
+    }
+    // The packing of saves made outside the file manager (2 compressed).
+    virtual uint8_t PackingChoice() const { return 2; }
+    // Whether a save asks for a JPEG copy beside the design.
+    virtual bool AutoSaveJpgChoice() const { return false; }
+
+    // Texts of the status bar's panels.
+    virtual void SetStatusText(int, const QString&) {}
+    // The room a design window may take in the main window: its client
+    // area less the floating main menu, the status bar and the tab row.
+    virtual QSize DesignRoom() const { return QSize(); }
+};
+
+// The host of every design window; none until the main window installs
+// itself.
+TDesignHost* DesignHost();
+void SetDesignHost(TDesignHost* host);

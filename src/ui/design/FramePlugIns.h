@@ -1,0 +1,112 @@
+#pragma once
+// The windows that other parts of the program add to the main window: the
+// tool windows made at start, the dialogs of the menu commands, the editing
+// modes, the update check and the error report. The part that builds a
+// window sets its entries before the main window is made; a command whose
+// entry is empty does nothing, and a start-up window whose entry is empty
+// is simply not there.
+#include "CanvasInfo.h"
+#include "ErrorCode.h"
+
+#include <QString>
+#include <functional>
+
+class QFont;
+class QLineEdit;
+class QUrl;
+class QWidget;
+class TMainImageForm;
+class TPalette;
+
+// What the file manager's read callback is given.
+struct TFMReadParameter {
+    QString DirectoryName;
+    QString FileName;
+    int FileKind = 0;
+    int ColorDepth = 0;
+};
+
+// How the main window sets up the file manager, and what it reads back.
+struct TFileManagerRequest {
+    bool FirstOpen = false; // start in the module's document folder
+    int ColorDepth = 8;     // of the current design, 8 without one
+    QString Filter;         // "Text|*.ext|Text|*.ext|..."
+    bool Compress = true;
+    bool SaveEnabled = false; // the Save and Save As buttons
+    std::function<ErrorCode(const TFMReadParameter&)> OnRead;
+    std::function<QString(const QString& typedName, int fileKind)> OnFileName;
+    // Folder, name, save kind, compression; none when saving is off.
+    std::function<ErrorCode(const QString&, const QString&, int, int)> OnSave;
+    QString SelectedDirectory; // after OK
+};
+
+struct TFramePlugIns {
+    // Tool windows made at start, owned by and inside the main window (the
+    // owner passed). A factory that makes nothing fails the start.
+    std::function<QWidget*(QWidget* owner)> CreateFullView;
+    std::function<QWidget*(QWidget* owner)> CreatePalette;
+    std::function<QWidget*(QWidget* owner)> CreateColorChart;
+    std::function<QWidget*(QWidget* owner)> CreateColorLibrary;
+    std::function<QWidget*(QWidget* owner)> CreateUserColorLib;
+    // The Full View follows a design's body (none: no design).
+    std::function<void(QWidget* fullView, TMainImageForm* design)> FullViewUpdateView;
+    std::function<void(QWidget* fullView)> FullViewUpdateFont;
+    // The palette window shows a design's palette (none: no design).
+    std::function<void(QWidget* palette, TPalette* documentPalette)> PaletteShowDocument;
+    std::function<void(QWidget* palette)> PaletteCloseAllPanels;
+    std::function<void(QWidget* palette)> PaletteApplyFont;
+
+    // Dialogs of the menu commands; each true when closed with OK.
+    std::function<bool(CanvasInfo& info)> NewCanvasDialog;
+    std::function<bool(TFileManagerRequest& request)> FileManager;
+    std::function<bool(const CanvasInfo& current, int32_t& width, int32_t& height)>
+        EnlargeCanvasDialog;
+    std::function<bool()> EnvironmentDialog;
+    std::function<void()> AboutBox;
+    std::function<void()> AboutBoxUpdateFont; // while the About box is open
+    std::function<void()> PrintCommand;
+    // The font dialog (the program's own when empty).
+    std::function<bool(QFont& font)> FontDialog;
+    // The save dialog of a design's close question (the program's own when
+    // empty): true with a chosen path.
+    std::function<bool(const QString& filter, QString& path)> SaveDialog;
+
+    // The DY loom file of the current design: 0 when written.
+    std::function<ErrorCode(const QString& folder, const QString& name)> ExportDY;
+
+    // The main window's editing modes, 1 Yarn Maker, 2 Yarn Scan, 3 Texture
+    // Design: make and free the mode's windows, and whether its main window
+    // is open.
+    std::function<void(int mode, QWidget* owner)> OpenModeWindows;
+    std::function<void(int mode)> FreeModeWindows;
+    std::function<bool(int mode)> ModeWindowExists;
+
+    // The floating main menu's tool modes, 1 yarn arrangement, 2 weave
+    // arrangement, 3 weaving, 4 window tool, 5 colourways: open a mode's
+    // windows (false when the mode does not open), close them, and act on
+    // a request a mode window posts (its code) before the mode closes.
+    std::function<bool(int toolMode, QWidget* menu)> OpenToolMode;
+    std::function<void(int toolMode)> CloseToolMode;
+    std::function<void(int toolMode, int code)> ToolModeRequest;
+    // The grid dialog's calculator: takes the edit's text and writes its
+    // result back.
+    std::function<void(QLineEdit* edit, QWidget* owner)> Calculator;
+
+    // The update check at start: true when the update dialog closed with OK.
+    std::function<bool()> UpdateCheckAtStart;
+    // The error report offered at shut-down.
+    std::function<void(QWidget* owner)> ErrorReport;
+    // Whether a network is up (the error report needs one).
+    std::function<bool()> IsNetworkAlive;
+    // The shortcut actions: on or off with the application's activation
+    // and the focused control, and off while a modal dialog runs.
+    std::function<void(bool)> SetShortcutsActive;
+    std::function<void(bool)> SetShortcutsEnabled;
+    // The screen's size or depth changed.
+    std::function<void()> DisplayChanged;
+    // Opens the maker's home page (the browser when empty).
+    std::function<void(const QUrl& address)> OpenHomePage;
+};
+
+// The one set of entries of the run.
+TFramePlugIns& FramePlugIns();

@@ -1,0 +1,83 @@
+#pragma once
+// The floating main menu: a small tool window over the main window with the
+// buttons of the tool modes (yarn arrangement, weave arrangement, weaving,
+// colourways, window tool), New, File and Print. It is the hub through which
+// the current design window passes its canvas events to the open mode.
+#include "StringTable.h"
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+
+class QToolButton;
+class QPushButton;
+class QFrame;
+class TMainImageForm;
+
+class TMainMenuForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TMainMenuForm(QWidget* owner);
+    ~TMainMenuForm() override;
+
+    TStringTable MenuTexts; // section "MainMenu"
+    int32_t NormalClientWidth = 204;
+    int32_t NormalClientHeight = 30;
+    // Called when the window is closed by the user.
+    std::function<void()> OnMenuClose;
+    // 0 none, 1 yarn arrangement, 2 weave arrangement, 3 weaving, 4 window
+    // tool, 5 colourways, 7 a ruler index mark being dragged.
+    int8_t ToolMode = 0;
+
+    QFrame* rzMenuPanel = nullptr;
+    QToolButton* sbYarn = nullptr;
+    QToolButton* sbTexture = nullptr;
+    QToolButton* sbWeaving = nullptr;
+    QToolButton* sbColor = nullptr;
+    QToolButton* sbNew = nullptr;
+    QToolButton* sbWindow = nullptr;
+    QToolButton* sbFile = nullptr;
+    QToolButton* sbPrint = nullptr;
+    QToolButton* sbExit = nullptr;
+    QFrame* Panel1 = nullptr;
+    QPushButton* sbColorFile = nullptr;
+    QPushButton* sbColorPrint = nullptr;
+
+    void CloseMode();
+    void SetDocumentButtonsEnabled(bool enabled);
+    void NotifyUnitChanged();
+
+    // Canvas events of the current design window: true when the window
+    // may act on the event itself.
+    bool CanvasMouseDown(TMainImageForm* window, Qt::MouseButton button,
+                         Qt::KeyboardModifiers shift, int x, int y);
+    bool CanvasMouseMove(TMainImageForm* window, Qt::KeyboardModifiers shift, int x, int y);
+    bool CanvasMouseUp(TMainImageForm* window, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                       int x, int y);
+    bool CanvasPaint(TMainImageForm* window);
+
+    // A request of a mode window, handled once the events pending are done;
+    // the mode closes after it.
+    void PostUserCommand(int code);
+    void WMUserCommand(int code);
+
+    // Button handlers.
+    void sbYarnClick();
+    void sbTextureClick();
+    void sbWeavingClick();
+    void sbWindowClick();
+    void sbColorClick();
+    void sbNewClick();
+    void sbFileClick();
+    void sbPrintClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void ModeButtonClick(int mode, QToolButton* button);
+    QToolButton* ModeButton(int mode) const;
+    void SetClientHeight(int height);
+};
+
+extern TMainMenuForm* MainMenuForm;

@@ -1,0 +1,132 @@
+#include "SingleInstance.h"
+
+#include "Configuration.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kHeaderBytes = 4;
+constexpr int kConnectionTimeoutMs = 5000;
+
+// A folder only this user may enter: the run-time folder, else one made in
+// the temporary folder and checked to be ours and closed to others.
+QString PrivateFolder() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!folder.isEmpty()) return folder;
+    folder = JoinPath(TempDir.isEmpty() ? QDir::tempPath() : TempDir,
+                      QStringLiteral("quilba-%1").arg(static_cast<qulonglong>(geteuid())));
+    const QByteArray native = QFile::encodeName(folder);
+    ::mkdir(native.constData(), 0700);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
+        (st.st_mode & 077) != 0)
+        return QString();
+    return folder;
+}
+
+} // namespace
+
+QString InstanceServerName() {
+    const QString folder = PrivateFolder();
+    if (folder.isEmpty()) return QString();
+    // One name per configuration folder, so that each user (and each test
+    // sandbox) has a program of its own.
+    const QByteArray digest =
+        QCryptographicHash::hash(ConfigDir.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return JoinPath(folder, QStringLiteral("quilba-trelin-") + QString::fromLatin1(digest));
+}
+
+bool PeerIsSameUser(const QLocalSocket& socket) {
+    const qintptr fd = socket.socketDescriptor();
+    if (fd < 0) return false;
+    struct ucred credentials {};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return false;
+    return credentials.uid == geteuid();
+}
+
+TInstanceLink::TInstanceLink(const QString& serverName, QObject* parent)
+    : QObject(parent), serverName_(serverName) {}
+
+TInstanceLink::~TInstanceLink() = default;
+
+bool TInstanceLink::Listen() {
+    if (serverName_.isEmpty()) return false;
+    server_ = new QLocalServer(this);
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server_->listen(serverName_)) {
+        // A socket file left behind by a program that ended without removing it.
+        QLocalServer::removeServer(serverName_);
+        if (!server_->listen(serverName_)) return false;
+    }
+    connect(server_, &QLocalServer::newConnection, this, &TInstanceLink::NewConnection);
+    return true;
+}
+
+void TInstanceLink::NewConnection() {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!PeerIsSameUser(*socket)) {
+            socket->abort();
+            continue;
+        }
+        // A peer that sends nothing, or too little, is not waited for.
+        QTimer::singleShot(kConnectionTimeoutMs, socket, [socket] { socket->abort(); });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { ReadFrom(socket); });
+        ReadFrom(socket);
+    }
+}
+
+void TInstanceLink::ReadFrom(QLocalSocket* socket) {
+    if (socket->bytesAvailable() < kHeaderBytes) return;
+    QByteArray header = socket->peek(kHeaderBytes);
+    QDataStream in(header);
+    in.setByteOrder(QDataStream::LittleEndian);
+    quint32 length = 0;
+    in >> length;
+    if (length > kMaxPathBytes || length % 2 != 0) {
+        socket->abort();
+        return;
+    }
+    if (socket->bytesAvailable() < kHeaderBytes + qint64(length)) return;
+    socket->read(kHeaderBytes);
+    const QByteArray bytes = socket->read(length);
+    QString path(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2);
+    // The path ends at its first NUL, as sent.
+    const qsizetype nul = path.indexOf(QChar(0));
+    if (nul >= 0) path.truncate(nul);
+    socket->write("1", 1);
+    socket->flush();
+    socket->disconnectFromServer();
+    emit PathReceived(path);
+}
+
+bool TInstanceLink::HandOver(const QString& serverName, const QString& path, int timeoutMs) {
+    if (serverName.isEmpty()) return false;
+    QLocalSocket socket;
+    socket.connectToServer(serverName);
+    if (!socket.waitForConnected(timeoutMs)) return false;
+    QByteArray message;
+    QDataStream out(&message, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    const QByteArray bytes(reinterpret_cast<const char*>(path.utf16()), path.size() * 2);
+    out << static_cast<quint32>(bytes.size());
+    message.append(bytes);
+    socket.write(message);
+    if (!socket.waitForBytesWritten(timeoutMs)) return false;
+    // The running program answers once it has the path.
+    return socket.waitForReadyRead(timeoutMs) && socket.read(1) == "1";
+}

@@ -1,0 +1,76 @@
+#include "Splash.h"
+
+#include "Configuration.h"
+#include "FramePlugIns.h"
+#include "Prompter.h"
+#include "Registry.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QScreen>
+
+QString FindFileIgnoringCase(const QString& folder, const QString& relativePath) {
+    QString current = folder;
+    const QStringList parts = relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const bool last = i + 1 == parts.size();
+        const QDir dir(current);
+        const QStringList names =
+            dir.entryList(last ? QDir::Files : QDir::Dirs | QDir::NoDotAndDotDot);
+        QString found;
+        for (const QString& name : names)
+            if (name.compare(parts[i], Qt::CaseInsensitive) == 0) {
+                found = name;
+                break;
+            }
+        if (found.isEmpty()) return QString();
+        current = JoinPath(current, found);
+    }
+    return parts.isEmpty() ? QString() : current;
+}
+
+Tsplash::Tsplash(QWidget* owner)
+    : QWidget(owner, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("splash"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    resize(434, 294);
+    imgSplash = new QLabel(this);
+    imgSplash->setScaledContents(true);
+    imgSplash->setGeometry(rect());
+    FormCreate();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+}
+
+void Tsplash::FormCreate() {
+    InitInstallPaths();
+    try {
+        LoadConfiguration();
+    } catch (const ConfigurationError& e) {
+        MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+        return;
+    }
+    configured_ = true;
+    // Closing the update dialog with OK leaves the splash empty.
+    if (FramePlugIns().UpdateCheckAtStart && FramePlugIns().UpdateCheckAtStart()) return;
+
+    const QString key = RegistryKeyText.mid(RegistryKeyText.startsWith(QLatin1Char('\\')) ? 1 : 0);
+    const TRegistryIniFile registry(RegistryRoot::LocalMachine, key + QLatin1Char('\\'));
+    const QString installDir =
+        registry.ReadString(QStringLiteral("Directory"), QStringLiteral("Defaultdir"), InstallDir);
+    InstallDir = installDir.isEmpty() ? GetInstallDir() : installDir;
+    const QString bin = registry.ReadString(QStringLiteral("Directory"), QStringLiteral("Bin"),
+                                            JoinPath(InstallDir, QStringLiteral("Bin")));
+
+    const QString path = FindFileIgnoringCase(bin, QStringLiteral("trelin/splash.bmp"));
+    const QImage picture(path);
+    if (path.isEmpty() || picture.isNull()) return;
+    picturePath_ = path;
+    imgSplash->setPixmap(QPixmap::fromImage(picture));
+    resize(picture.size());
+    imgSplash->setGeometry(rect());
+}
