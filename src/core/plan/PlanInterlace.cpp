@@ -1,0 +1,501 @@
+// Interlacing and hair: the crossing copies that bring one crossing of a
+// warp end and a weft pick from a layer into a side map, the crossing walk
+// that decides by the weave which yarn lies on top at every crossing, the
+// rebuilding of old designs whole, and the hair pass.
+#include "PlanInternal.h"
+
+#include "BusyCursor.h"
+#include "Progress.h"
+#include "Random.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+// ---------------------------------------------------------------------------
+// Crossing copies
+
+namespace {
+
+// The cells of a crossing start at its truncated position and cover every
+// whole step below its fractional size; the rectangle is cut at the maps'
+// last column and row, nothing wraps.
+void CopyCrossing(TYarnMap* sideMap, const TYarnMap* layer, int32_t x0, int32_t y0, double widthPx,
+                  double heightPx) {
+    if (!sideMap || !layer || !sideMap->Elements() || !layer->Elements()) return;
+    if (!(widthPx > 0) || !(heightPx > 0)) return;
+    const int64_t columns = CeilToInt64(widthPx), rows = CeilToInt64(heightPx);
+    const int64_t right =
+        std::min<int64_t>({int64_t(x0) + columns, sideMap->Width(), layer->Width()});
+    const int64_t bottom =
+        std::min<int64_t>({int64_t(y0) + rows, sideMap->Height(), layer->Height()});
+    const int64_t left = std::max<int32_t>(x0, 0), top = std::max<int32_t>(y0, 0);
+    if (left >= right) return;
+    for (int64_t y = top; y < bottom; ++y) {
+        const uint16_t* from = layer->GetPointer(int32_t(left), int32_t(y));
+        uint16_t* to = sideMap->GetPointer(int32_t(left), int32_t(y));
+        for (int64_t x = 0; x < right - left; ++x)
+            if (from[x]) to[x] = from[x];
+    }
+}
+
+} // namespace
+
+void TPlan::CopyWarpCrossing(TYarnMap* sideMap) {
+    CopyCrossing(sideMap, warpLayer.get(), crossX, crossY, warpYarnPx, weftYarnPx);
+}
+
+void TPlan::CopyWeftCrossing(TYarnMap* sideMap) {
+    CopyCrossing(sideMap, weftLayer.get(), crossX, crossY, warpYarnPx, weftYarnPx);
+}
+
+// ---------------------------------------------------------------------------
+// Weave source of the crossing walk
+
+void TWeaveSource::TakeArrayRow(size_t index, int64_t pick) {
+    arrayRow_ = index;
+    column_ = 0;
+    weave_ = nullptr;
+    if (!arrange || index >= arrange->ArrayRows.size()) return;
+    const int32_t slot = arrange->ArrayRows[index].TextureNo - 1;
+    if (slot < 0 || slot >= TTextureArrange::kMaxTextures) return;
+    const TTextureChoice& choice = arrange->Slots[size_t(slot)];
+    if (!choice.HoldsWeave() || choice.Width <= 0 || choice.Height <= 0) return;
+    weave_ = &choice;
+    weaveRow_ = pick % choice.Height;
+}
+
+void TWeaveSource::StartPick(int64_t pick) {
+    if (pattern) {
+        weave_ = pattern;
+        column_ = 0;
+        weaveRow_ = pattern->Height > 0 ? pick % pattern->Height : 0;
+        return;
+    }
+    TakeArrayRow(0, pick);
+}
+
+uint8_t TWeaveSource::Cell() const {
+    if (!weave_ || weave_->Width <= 0) return 0;
+    return weave_
+        ->Cells[size_t(weaveRow_) * size_t(weave_->Width) + size_t(column_ % weave_->Width)];
+}
+
+void TWeaveSource::NextColumn(int64_t pick) {
+    ++column_;
+    if (pattern || !arrange || arrange->ArrayRows.size() <= 1) return;
+    if (column_ < arrange->ArrayRows[arrayRow_].EndCount) return;
+    // On to the next array row that covers any end; after the last, the first.
+    const size_t n = arrange->ArrayRows.size();
+    size_t next = arrayRow_;
+    for (size_t tries = 0; tries < n; ++tries) {
+        next = (next + 1) % n;
+        if (arrange->ArrayRows[next].EndCount > 0) break;
+    }
+    TakeArrayRow(next, pick);
+}
+
+// ---------------------------------------------------------------------------
+// Crossing walk
+
+namespace {
+
+// One side's walk through its rows during the crossing walk.
+struct CrossingSide {
+    TPlan& plan;
+    int side;
+    bool useYarnPx;
+    ArrayWalkState walk;
+    double size = 0.0;
+    int64_t yarns = 0;
+    int64_t counter = 0;
+    int64_t sum = 0;
+    int64_t crossingsInPass = 0;
+    int32_t restarts = 0;
+
+    CrossingSide(TPlan& p, int s, bool yarnPx) : plan(p), side(s), useYarnPx(yarnPx) {}
+
+    // The yarn size and the number of yarns of the current row; false for a
+    // row that has none (no yarn, no threads, or a size of nothing).
+    bool RowValues() {
+        const TYarnRowList& rows = plan.SideRows(side);
+        const YarnArrayRow& row = rows[size_t(walk.outRow)];
+        size = 0.0;
+        yarns = 0;
+        if (row.YarnCode == 0) return false;
+        if (useYarnPx) {
+            const YarnTableRec* rec = plan.RowGroupRec(side, walk.outRow);
+            size = rec ? rec->yarnPx : 0;
+            if (!(size >= TPlan::kMinPitch)) return false;
+            yarns = TruncToInt64(row.StripeWidth * 160.0 / size + 0.5);
+        } else {
+            if (row.ThreadCount <= 0) return false;
+            size = double(plan.RowStripePx(side, walk.outRow)) / double(row.ThreadCount);
+            if (!(size >= TPlan::kMinPitch)) return false;
+            yarns = row.ThreadCount;
+        }
+        return yarns > 0;
+    }
+
+    // Ends the current stripe and takes the next row.
+    int32_t Advance(double& position) {
+        counter = 0;
+        if (!useYarnPx) {
+            if (plan.SideRows(side)[size_t(walk.outRow)].YarnCode != 0)
+                sum += plan.RowStripePx(side, walk.outRow);
+            position = double(sum);
+        }
+        return plan.NextArrayRow(side, walk);
+    }
+
+    // Moves over rows without yarns until a row has some; false when the
+    // side has none to give (its walk ended, or a whole pass gave none).
+    bool Settle(double& position) {
+        while (!RowValues()) {
+            if (Advance(position) == 1) return false;
+            if (walk.restarts != restarts) {
+                if (crossingsInPass == 0) return false;
+                crossingsInPass = 0;
+                restarts = walk.restarts;
+            }
+        }
+        return true;
+    }
+
+    bool Start(double& position) {
+        walk = plan.StartWalk(side);
+        counter = 0;
+        sum = 0;
+        crossingsInPass = 0;
+        restarts = 0;
+        position = 0.0;
+        return Settle(position);
+    }
+
+    // After a crossing: the stripe is full when its yarns are all crossed.
+    bool Step(double& position) {
+        ++crossingsInPass;
+        if (++counter < yarns) return true;
+        Advance(position);
+        if (walk.restarts != restarts) {
+            crossingsInPass = 0;
+            restarts = walk.restarts;
+        }
+        return Settle(position);
+    }
+};
+
+} // namespace
+
+void RunCrossingWalk(TPlan& plan, TYarnMap* front, TYarnMap* back, int32_t width, int32_t height,
+                     bool useYarnPx, TWeaveSource& weave) {
+    if (!front || !back || width <= 0 || height <= 0) return;
+    CrossingSide warp(plan, 0, useYarnPx), weft(plan, 1, useYarnPx);
+    double x = 0.0, y = 0.0;
+    if (!warp.Start(x) || !weft.Start(y)) return;
+    int64_t pick = 0;
+    weave.StartPick(pick);
+    for (;;) {
+        plan.warpYarnPx = warp.size;
+        plan.weftYarnPx = weft.size;
+        plan.crossX = ClampInt32(TruncToInt64(x));
+        plan.crossY = ClampInt32(TruncToInt64(y));
+        if (weave.Cell() != 0) {
+            plan.CopyWarpCrossing(front);
+            plan.CopyWeftCrossing(back);
+        } else {
+            plan.CopyWeftCrossing(front);
+            plan.CopyWarpCrossing(back);
+        }
+        weave.NextColumn(pick);
+        x += warp.size;
+        bool pickDone = x >= width;
+        if (!pickDone && !warp.Step(x)) pickDone = true; // no warp row left to cross
+        if (!pickDone) continue;
+
+        // End of the pick: every pick meets the same warp ends from the start.
+        if (!warp.Start(x)) return;
+        ++pick;
+        weave.StartPick(pick);
+        y += weft.size;
+        if (y >= height) return;
+        if (!weft.Step(y)) return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Old designs rebuilt whole
+
+void TPlan::calc_weave(TMorvatBitmap* canvas) {
+    static const char* const kName = "TPlan::calc_weave";
+    if (!canvas || !canvas->HasPixels()) return;
+    TBusyCursor busy;
+    ProgressSetMax(100);
+    auto finish = [] { ProgressFinish(); };
+
+    // A design that lacks rows, array rows, or names an empty weave slot
+    // cannot be rebuilt; its maps stay as they were.
+    bool usable = yarnArrange && textureArrange && !SideRows(0).empty() && !SideRows(1).empty() &&
+                  !textureArrange->ArrayRows.empty();
+    if (usable) {
+        for (const TextureArrayRow& row : textureArrange->ArrayRows) {
+            const int32_t slot = row.TextureNo - 1;
+            if (slot < 0 || slot >= TTextureArrange::kMaxTextures ||
+                !textureArrange->Slots[size_t(slot)].HoldsWeave() ||
+                textureArrange->Slots[size_t(slot)].Width <= 0 ||
+                textureArrange->Slots[size_t(slot)].Height <= 0) {
+                usable = false;
+                break;
+            }
+        }
+    }
+    if (!usable) {
+        finish();
+        QB_PLAN_FAIL(kPlanCalcFailed, kName);
+        return;
+    }
+
+    const int32_t width = canvas->Width, height = canvas->Height;
+    bool lockedFront = false, lockedBack = false;
+    auto fail = [&] {
+        FreeYarnTable(0);
+        FreeYarnTable(1);
+        warpLayer.reset();
+        weftLayer.reset();
+        hairLayer.reset();
+        if (lockedFront && frontMap) frontMap->Unlock();
+        if (lockedBack && backMap) backMap->Unlock();
+        finish();
+        QB_PLAN_FAIL(0x40000010, kName);
+    };
+
+    warpLayer = NewLockedMap(width, height);
+    weftLayer = NewLockedMap(width, height);
+    hairLayer = NewLockedMap(width, height);
+    if (!warpLayer || !weftLayer || !hairLayer) return fail();
+
+    TPercentProgress progress;
+    progress.Set(5);
+    MakeYarnTable(0);
+    progress.Set(15);
+    MakeYarnTable(1);
+    progress.Set(25);
+    calc_warp();
+    progress.Set(45);
+    calc_weft();
+    progress.Set(65);
+
+    if (!frontMap) {
+        frontMap = std::make_unique<TYarnMap>();
+        if (!frontMap->Allocate(width, height)) {
+            frontMap.reset();
+            return fail();
+        }
+    }
+    if (!frontMap->Lock()) return fail();
+    lockedFront = true;
+    if (!CopyMap(frontMap.get(), warpLayer.get())) return fail();
+    {
+        uint16_t* to = frontMap->Elements();
+        const uint16_t* from = weftLayer->Elements();
+        const int64_t cells = int64_t(width) * height;
+        for (int64_t i = 0; i < cells; ++i)
+            if (to[i] == 0) to[i] = from[i];
+    }
+    if (!backMap) {
+        backMap = std::make_unique<TYarnMap>();
+        if (!backMap->Allocate(width, height)) {
+            backMap.reset();
+            return fail();
+        }
+    }
+    if (!backMap->Lock()) return fail();
+    lockedBack = true;
+    if (!CopyMap(backMap.get(), frontMap.get())) return fail();
+
+    TWeaveSource weave;
+    weave.arrange = textureArrange.get();
+    RunCrossingWalk(*this, frontMap.get(), backMap.get(), width, height, option.exactColor != 0,
+                    weave);
+
+    FreeYarnTable(0);
+    FreeYarnTable(1);
+    warpLayer.reset();
+    weftLayer.reset();
+    progress.Set(85);
+    MakeHairEffect(frontMap.get(), backMap.get());
+    hairLayer.reset();
+    frontMap->Unlock();
+    backMap->Unlock();
+    progress.Set(100);
+    finish();
+}
+
+// ---------------------------------------------------------------------------
+// Hair
+
+namespace {
+
+// The hair stamps, one text per stamp row: the five stamps' rows of that
+// row index side by side, X for a hair cell.
+const char* const kStampRows[] = {
+    // Normal direction, Short (3x3)
+    "X..|XX.|..X|..X|X..",
+    ".X.|..X|..X|.X.|X.X",
+    "..X|.X.|XX.|X..|.X.",
+    // Normal direction, Normal (5x5)
+    "X....|XXX..|....X|..XX.|XXX..",
+    ".X...|...X.|....X|XX..X|...X.",
+    ".X...|..X..|.XXX.|....X|....X",
+    "..XX.|..X..|.X...|...X.|....X",
+    "....X|.X...|XX...|...X.|...X.",
+    // Normal direction, Long (7x7)
+    "X......|XXX....|....XX.|..XX...|X......",
+    ".X.....|...X...|....X.X|XX..X..|X......",
+    ".X.....|..X....|.XXX...|....X..|.XX....",
+    ".X.....|.X.....|.X.....|..XX...|..X....",
+    "..XX...|..X...X|.X.....|.X.....|...XXX.",
+    "...X..X|..X..X.|..X....|..X....|.....X.",
+    "....XX.|...XX..|XX.....|..XXX..|......X",
+    // Horizontal direction, Short (3x3)
+    "X..|X..|..X|..X|XXX",
+    "XX.|.XX|.X.|XXX|.X.",
+    "..X|..X|XXX|X..|..X",
+    // Horizontal direction, Normal (5x5)
+    "X....|XXX..|XXX..|X....|XXX..",
+    ".X...|..XX.|..XXX|XXX..|...XX",
+    "..XX.|..X..|...XX|..XXX|.....",
+    "...X.|....X|...XX|.....|.....",
+    "...XX|...XX|....X|.....|.....",
+    // Horizontal direction, Long (7x7)
+    "X......|XXX....|X......|XXXX...|X......",
+    ".XXX...|...X...|.XXXX..|.......|.XX....",
+    ".......|.....X.|.....X.|.....X.|..XXXX.",
+    "....XXX|......X|.X...XX|.......|.....XX",
+    ".......|..X....|.......|.X....X|......X",
+    ".......|.......|.......|.......|.......",
+    ".......|.......|.......|.......|.......",
+    // Vertical direction, Short (3x3)
+    "X..|.X.|..X|..X|X..",
+    ".X.|..X|..X|.X.|X..",
+    "X..|..X|XX.|.X.|.X.",
+    // Vertical direction, Normal (5x5)
+    "X....|.X...|....X|...X.|X....",
+    ".X...|..X..|....X|.X...|.X.X.",
+    ".X...|.X...|.XXX.|.XX..|.X...",
+    ".X...|..X..|.X...|..X..|X....",
+    "X....|..X..|XX...|.X...|XX...",
+    // Vertical direction, Long (7x7)
+    "....X..|.XX....|....XX.|..XX...|X......",
+    "...XX..|.X.....|......X|...X...|X......",
+    ".....X.|..X....|......X|..XX...|.XX....",
+    "....X..|.X.....|.....X.|..X....|..X....",
+    "...XX..|.X.....|.....X.|..X....|.X.....",
+    "....X..|.XX....|.....XX|..X....|.X.....",
+    "....XX.|..X....|....XX.|...XX..|..X....",
+};
+
+struct StampTable {
+    // [direction][size: 0 short, 1 normal, 2 long][stamp][row]: bit j = column j
+    std::array<std::array<std::array<std::array<uint8_t, 7>, 5>, 3>, 3> bits{};
+
+    StampTable() {
+        size_t line = 0;
+        for (int dir = 0; dir < 3; ++dir)
+            for (int s = 0; s < 3; ++s) {
+                const int n = 3 + 2 * s;
+                for (int row = 0; row < n; ++row, ++line) {
+                    const char* text = kStampRows[line];
+                    for (int k = 0; k < 5; ++k)
+                        for (int j = 0; j < n; ++j)
+                            if (text[k * (n + 1) + j] == 'X')
+                                bits[size_t(dir)][size_t(s)][size_t(k)][size_t(row)] |=
+                                    uint8_t(1u << j);
+                }
+            }
+    }
+};
+
+const StampTable& Stamps() {
+    static const StampTable table;
+    return table;
+}
+
+void StampHair(TYarnMap* map, int n, int direction) {
+    if (!map || !map->Elements()) return;
+    const int64_t width = map->Width(), height = map->Height();
+    if (width <= 0 || height <= 0) return;
+    const auto& stamps = Stamps().bits[size_t(direction)][size_t((n - 3) / 2)];
+    for (int64_t y = 0; y < height; y += 3) {
+        for (int64_t x = 0; x < width; x += 3) {
+            const int64_t sx = (x + Random(2)) % width;
+            int64_t sy = (y + Random(2)) % height;
+            const int64_t a = Random(n);
+            const int64_t b = Random(n);
+            const uint16_t sample =
+                *map->GetPointer(int32_t((sx + b) % width), int32_t((sy + a) % height));
+            if (sample == 0) continue;
+            const auto& stamp = stamps[size_t(Random(5))];
+            for (int i = 0; i < n; ++i) {
+                uint16_t* row = map->GetPointer(0, int32_t(sy));
+                const uint8_t mask = stamp[size_t(i)];
+                for (int j = 0; j < n; ++j)
+                    if (mask & (1u << j)) row[(sx + j) % width] = sample;
+                sy = (sy + 1) % height;
+            }
+        }
+    }
+}
+
+bool KeepHairCell(int32_t ratio) {
+    switch (ratio) {
+    case 0:
+        return Random(5) == 0;
+    case 1:
+        return Random(4) == 0;
+    case 2:
+        return Random(3) == 0;
+    case 3:
+        return Random(2) != 0;
+    case 4:
+        return Random(3) != 0;
+    case 5:
+        return Random(4) != 0;
+    case 6:
+        return Random(5) != 0;
+    default:
+        return true;
+    }
+}
+
+void ActualHair(TYarnMap* map, const TYarnMap* hair, int32_t ratio) {
+    if (!map || !map->Elements() || !hair || !hair->Elements()) return;
+    const int32_t width = std::min(map->Width(), hair->Width());
+    const int32_t height = std::min(map->Height(), hair->Height());
+    for (int32_t y = 0; y < height; ++y) {
+        uint16_t* to = map->GetPointer(0, y);
+        const uint16_t* from = hair->GetPointer(0, y);
+        for (int32_t x = 0; x < width; ++x)
+            if (from[x] != 0 && KeepHairCell(ratio)) to[x] = from[x];
+    }
+}
+
+} // namespace
+
+void TPlan::MakeHairEffect(TYarnMap* front, TYarnMap* back) {
+    const uint8_t effect = option.hairEffect;
+    if (effect == heNone || effect > heActual) return;
+    if (effect == heActual) {
+        ActualHair(front, hairLayer.get(), option.hairRatio);
+        if (option.backSide) ActualHair(back, hairLayer.get(), option.hairRatio);
+        return;
+    }
+    const int n = effect == heShort ? 3 : (effect == heNormal ? 5 : 7);
+    // Only a damaged file holds another direction; it hairs as the normal one.
+    const int direction = (option.hairDirection >= hdNormal && option.hairDirection <= hdVertical)
+                              ? option.hairDirection
+                              : hdNormal;
+    StampHair(front, n, direction);
+    if (option.backSide) StampHair(back, n, direction);
+}

@@ -1,0 +1,552 @@
+// Pattern bitmaps: yarn maps coloured into 16-bit pictures of one repeat by
+// the woven effect, in Exact Size resampled so that every yarn group gets
+// its real width and height; the colouring of strip maps into the strip
+// bitmaps, and the copying of a strip across a bar.
+#include "MainImageRecord.h"
+#include "PlanInternal.h"
+
+#include "Progress.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+
+// ---------------------------------------------------------------------------
+// Colour table of one colouring
+
+void TCodeColors::Build(const TYarnArrange* arrange, uint8_t wovenEffect, uint32_t background,
+                        ShadeRule rule) {
+    background &= 0xFFFFFF;
+    rgb_.assign(0x8000, background);
+    for (int slot = 0; slot < kYarnSlotCount; ++slot) {
+        const TYarnData* yarn = SlotYarn(arrange, slot);
+        for (int weft = 0; weft < 2; ++weft) {
+            for (int colorway = 0; colorway < kYarnColorwayCount; ++colorway) {
+                // A colourway not in use shows the yarn's own colours; an index
+                // beyond the table shows colour 0; no table shows background.
+                const TGradeColorTable* table = nullptr;
+                if (yarn) {
+                    const TYarnChoice& choice = arrange->Slots[size_t(slot)];
+                    table = choice.HasColorway(colorway) ? &*choice.Colorways[size_t(colorway)]
+                                                         : &yarn->GradeColors;
+                }
+                for (int index = 0; index < 32; ++index) {
+                    const TGradeColor* grade = nullptr;
+                    if (table && !table->empty())
+                        grade = &(*table)[size_t(index) < table->size() ? size_t(index) : 0];
+                    for (int s = 0; s < 8; ++s) {
+                        const size_t code = size_t((weft << 14) | (slot << 11) | (colorway << 8) |
+                                                   (index << 3) | s);
+                        if (!yarn) {
+                            rgb_[code] = kNoYarnColor;
+                            continue;
+                        }
+                        int shade = 0;
+                        if (wovenEffect == weTypeA ||
+                            (rule == ShadeRule::Strip && wovenEffect == weTypeB))
+                            shade = s - 4;
+                        else if (wovenEffect == weTypeB)
+                            shade = weft ? s / 2 : -(s / 2);
+                        shade = std::clamp(shade, -3, 3);
+                        rgb_[code] =
+                            grade ? grade->GetShade(shade)->GetColorValue() & 0xFFFFFF : background;
+                    }
+                }
+            }
+        }
+    }
+    rgb_[0] = background; // the empty cell
+    rgb555_.resize(rgb_.size());
+    for (size_t i = 0; i < rgb_.size(); ++i)
+        rgb555_[i] = rgb_[i] == kNoYarnColor ? Pack555(background) : Pack555(rgb_[i]);
+}
+
+namespace {
+
+struct Rgb {
+    double r = 0, g = 0, b = 0;
+};
+
+inline uint8_t ChannelByte(double v) {
+    const int64_t t = TruncToInt64(v);
+    return static_cast<uint8_t>(t < 0 ? 0 : (t > 255 ? 255 : t));
+}
+
+inline Rgb ToRgb(uint32_t v) {
+    return Rgb{double((v >> 16) & 0xFF), double((v >> 8) & 0xFF), double(v & 0xFF)};
+}
+
+inline uint16_t Narrow(uint8_t r, uint8_t g, uint8_t b) {
+    return static_cast<uint16_t>(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
+}
+
+// The colour of a cell as 0x00RRGGBB: background, direct colour widened, or
+// the yarn's shade; false for a code whose slot holds no yarn.
+inline bool CellRgb(const TCodeColors& colors, YarnMapCode c, uint32_t& rgb) {
+    if (IsDirectColorCode(c)) {
+        rgb = Unpack555(uint16_t(c & 0x7FFF));
+        return true;
+    }
+    rgb = colors.Rgb(c);
+    return rgb != TCodeColors::kNoYarnColor;
+}
+
+inline int32_t TableAt(const std::vector<int32_t>& table, int64_t k) {
+    return table.empty() ? 0 : table[size_t(k % int64_t(table.size()))];
+}
+
+inline uint16_t* Row16(TMorvatBitmap* bitmap, int64_t storedRow) {
+    return reinterpret_cast<uint16_t*>(bitmap->ScanLine(int32_t(storedRow)));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Pattern bitmap
+
+bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t background,
+                              int32_t progressBase, int32_t progressSpan) {
+    static const char* const kName = "TPlan::MakePatternBitmap";
+    const bool high = dpi >= kHighDpi;
+    if (!high) {
+        positionTables[0] = lowTableA[0];
+        positionTables[1] = lowTableA[1];
+        positionTables[2] = lowTableB[0];
+        positionTables[3] = lowTableB[1];
+    }
+    if (!target || !target->HasPixels() || target->BitsPerPixel != 16 || !map || !map->Elements()) {
+        QB_PLAN_FAIL(0x40000010, kName);
+        return false;
+    }
+    TCodeColors colors;
+    colors.Build(yarnArrange.get(), option.wovenEffect, background,
+                 TCodeColors::ShadeRule::Pattern);
+    const int64_t height = target->Height, width = target->Width;
+    TPercentProgress progress;
+
+    if (!option.IsExactSize()) {
+        const int64_t rows = std::min<int64_t>(height, map->Height());
+        const int64_t columns = std::min<int64_t>(width, map->Width());
+        for (int64_t y = 0; y < rows; ++y) {
+            progress.Set(progressBase + (10 * y / height) * progressSpan / 10);
+            uint16_t* out = Row16(target, height - 1 - y);
+            const uint16_t* in = map->GetPointer(0, int32_t(y));
+            for (int64_t x = 0; x < columns; ++x) {
+                const YarnMapCode c = in[x];
+                if (IsDirectColorCode(c)) {
+                    out[x] = uint16_t(c & 0x7FFF);
+                } else {
+                    if (colors.Rgb(c) == TCodeColors::kNoYarnColor) return false;
+                    out[x] = colors.Rgb555(c);
+                }
+            }
+        }
+        return true;
+    }
+
+    // Exact Size: rows first (weft groups) into T, then columns (warp groups).
+    const std::vector<int32_t>& warpA = high ? highTableA[0] : lowTableA[0];
+    const std::vector<int32_t>& warpB = high ? highTableB[0] : lowTableB[0];
+    const std::vector<int32_t>& weftA = high ? highTableA[1] : lowTableA[1];
+    const std::vector<int32_t>& weftB = high ? highTableB[1] : lowTableB[1];
+    const int64_t tWidth = high ? highRepeatPx[0] : lowRepeatPx[0];
+    const int64_t tHeight = high ? highExactPx[1] : lowExactPx[1];
+    std::vector<uint16_t> temp;
+    if (PictureSizeAllowed(tWidth, tHeight, 2)) {
+        try {
+            temp.assign(size_t(tWidth * tHeight), 0);
+        } catch (const std::bad_alloc&) {
+            temp.clear();
+        }
+    }
+    if (temp.empty()) {
+        QB_PLAN_FAIL(0x40000010, kName);
+        return false;
+    }
+    auto tRow = [&](int64_t storedRow) { return temp.data() + storedRow * tWidth; };
+    const int64_t mapHeight = map->Height(), mapWidth = map->Width();
+    const int64_t readWidth = std::min(tWidth, mapWidth);
+    const bool solid = option.wovenEffect == weSolid;
+    const int64_t weftGroups = int64_t(weftA.size());
+
+    // Pass 1.
+    int64_t k = 0, p = 0, start = 0;
+    for (int64_t o = 0; o < tHeight && weftGroups > 0; ++o) {
+        progress.Set(progressBase + (10 * o / tHeight) * progressSpan / 20);
+        // Runs end when their rows are done; runs of no rows are passed over.
+        int64_t skipped = 0;
+        while (p >= TableAt(weftB, k) && skipped++ <= weftGroups) {
+            start += TableAt(weftA, k);
+            ++k;
+            p = 0;
+        }
+        if (skipped > weftGroups) break;
+        const int64_t a = TableAt(weftA, k), b = TableAt(weftB, k);
+        int64_t s[3] = {start, start, start};
+        double w[3] = {1.0, 0.0, 0.0};
+        int cells = 1;
+        double divisor = 1.0;
+        if (a >= b) {
+            const double r = double(a) / double(b);
+            const int64_t g = std::gcd(a, b);
+            const bool three = a / g - b / g >= 2;
+            const int64_t t = TruncToInt64(double(p) * r);
+            s[0] = start + t;
+            s[1] = s[0] + 1;
+            w[0] = double(t + 1) - double(p) * r;
+            if (!three) {
+                w[1] = double(p + 1) * r - double(t + 1);
+                cells = 2;
+            } else {
+                const int64_t u = TruncToInt64(double(p + 1) * r);
+                s[2] = start + u;
+                w[1] = double(u - (t + 1));
+                w[2] = double(p + 1) * r - double(u);
+                if (w[2] < 0.0001) s[2] = s[1];
+                cells = 3;
+            }
+            divisor = r;
+        } else {
+            // More pattern rows than map rows: each takes the nearest map row.
+            s[0] = start + (a > 0 ? p * a / b : 0);
+        }
+        const uint16_t* rows[3];
+        for (int i = 0; i < 3; ++i)
+            rows[i] = map->GetPointer(0, int32_t(std::clamp<int64_t>(s[i], 0, mapHeight - 1)));
+        uint16_t* out = tRow(tHeight - 1 - o);
+        for (int64_t x = 0; x < readWidth; ++x) {
+            const YarnMapCode c0 = rows[0][x];
+            uint32_t rgb0;
+            if (!CellRgb(colors, c0, rgb0)) return false;
+            if (cells == 1) {
+                out[x] = Pack555(rgb0);
+                continue;
+            }
+            const YarnMapCode c1 = rows[1][x];
+            const YarnMapCode c2 = cells == 3 ? rows[2][x] : 0;
+            if (solid && IsYarnPixelCode(c0) && ((c1 ^ c0) & 0x3FF8) == 0 &&
+                (cells == 2 || ((c2 ^ c0) & 0x3FF8) == 0)) {
+                out[x] = Pack555(rgb0);
+                continue;
+            }
+            uint32_t rgb1, rgb2 = 0;
+            if (!CellRgb(colors, c1, rgb1)) return false;
+            if (cells == 3) {
+                if (c2 == c1)
+                    rgb2 = rgb1;
+                else if (!CellRgb(colors, c2, rgb2))
+                    return false;
+            }
+            const Rgb v0 = ToRgb(rgb0), v1 = ToRgb(rgb1), v2 = ToRgb(rgb2);
+            out[x] = Narrow(ChannelByte((v0.r * w[0] + v1.r * w[1] + v2.r * w[2]) / divisor),
+                            ChannelByte((v0.g * w[0] + v1.g * w[1] + v2.g * w[2]) / divisor),
+                            ChannelByte((v0.b * w[0] + v1.b * w[1] + v2.b * w[2]) / divisor));
+        }
+        ++p;
+    }
+
+    // Pass 2.
+    target->FillRect(0, QRect(0, 0, int(width), int(height)));
+    const int64_t warpGroups = int64_t(warpA.size());
+    const int64_t rows2 = std::min(height, tHeight);
+    for (int64_t o = 0; o < rows2 && warpGroups > 0; ++o) {
+        progress.Set(progressBase + progressSpan / 2 + (10 * o / height) * progressSpan / 20);
+        const uint16_t* in = tRow(tHeight - 1 - o);
+        uint16_t* out = Row16(target, height - 1 - o);
+        int64_t d = 0, xT = 0, group = 0, empty = 0;
+        uint8_t L[3] = {0, 0, 0};
+        while (xT < tWidth && d < width) {
+            const int64_t a = TableAt(warpA, group), b = TableAt(warpB, group);
+            ++group;
+            if (a <= 0) {
+                // A group of no map pixels leaves its pattern pixels black.
+                if (++empty > warpGroups) break;
+                d += std::max<int64_t>(b, 0);
+                continue;
+            }
+            empty = 0;
+            if (a < b) {
+                for (int64_t j = 0; j < b && d < width; ++j)
+                    out[d++] = in[std::min(xT + j * a / b, tWidth - 1)];
+                xT += a;
+                continue;
+            }
+            const double r2 = double(b) / double(a);
+            for (int64_t q = 0; q < a && xT < tWidth; ++q, ++xT) {
+                const uint32_t sv = Unpack555(in[xT]);
+                const double S[3] = {double((sv >> 16) & 0xFF), double((sv >> 8) & 0xFF),
+                                     double(sv & 0xFF)};
+                const double from = double(q) * r2, to = double(q + 1) * r2;
+                const int64_t ia = TruncToInt64(from + 0.0001), ib = TruncToInt64(to + 0.0001);
+                const bool within = ia == ib || std::ceil(from) == std::ceil(to) || r2 == 1.0;
+                double P[3];
+                if (from - double(ia) <= 0.0001) {
+                    const uint32_t pv = d < width ? Unpack555(out[d]) : 0;
+                    P[0] = double((pv >> 16) & 0xFF);
+                    P[1] = double((pv >> 8) & 0xFF);
+                    P[2] = double(pv & 0xFF);
+                } else {
+                    P[0] = L[0];
+                    P[1] = L[1];
+                    P[2] = L[2];
+                }
+                if (within) {
+                    for (int c = 0; c < 3; ++c)
+                        L[c] = ChannelByte(S[c] * r2 + P[c]);
+                    if (d < width) out[d] = Narrow(L[0], L[1], L[2]);
+                    d += ib - ia;
+                } else {
+                    uint8_t first[3];
+                    for (int c = 0; c < 3; ++c)
+                        first[c] = ChannelByte(S[c] * (double(ib) - from) + P[c]);
+                    if (d < width) out[d] = Narrow(first[0], first[1], first[2]);
+                    ++d;
+                    for (int c = 0; c < 3; ++c)
+                        L[c] = ChannelByte(S[c] * (to - double(ib)));
+                    if (d < width) out[d] = Narrow(L[0], L[1], L[2]);
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Pattern bitmaps made afresh from the yarn maps
+
+namespace {
+
+uint32_t CurrentBackground() {
+    return MainImageForm ? MainImageForm->BackgroundColor() : 0x00FFFFFFu;
+}
+
+// Colours one map into a new pattern bitmap of the plan's low-resolution
+// pattern size; false when the map cannot be locked.
+bool RedrawPattern(TPlan& plan, std::unique_ptr<TMorvatBitmap>& pattern, TYarnMap* map,
+                   uint32_t background) {
+    pattern.reset();
+    if (!map) return true;
+    const bool exact = plan.option.IsExactSize();
+    const int64_t width = exact ? plan.lowExactPx[0] : plan.lowRepeatPx[0];
+    const int64_t height = exact ? plan.lowExactPx[1] : plan.lowRepeatPx[1];
+    const bool wasLocked = map->Elements() != nullptr;
+    if (!map->Lock()) return false;
+    pattern = NewPatternBitmap(width, height);
+    if (pattern) plan.MakePatternBitmap(pattern.get(), map, background, 0, 100);
+    if (!wasLocked) map->Unlock();
+    return true;
+}
+
+} // namespace
+
+void TPlan::GetFrontPatternBitmap() {
+    if (!frontMap) return;
+    const uint32_t background = CurrentBackground();
+    if (!RedrawPattern(*this, frontPattern, frontMap.get(), background)) {
+        QB_PLAN_FAIL(0x40000010, "TPlan::GetFrontPatternBitmap");
+        return;
+    }
+    for (int i = 0; i < std::min(hairVariantCount, kHairVariantMax); ++i) {
+        if (!RedrawPattern(*this, frontHairPatterns[size_t(i)], frontHairMaps[size_t(i)].get(),
+                           background)) {
+            QB_PLAN_FAIL(0x40000010, "TPlan::GetFrontPatternBitmap");
+            return;
+        }
+    }
+}
+
+void TPlan::GetBackPatternBitmap() {
+    if (!backMap) return;
+    const uint32_t background = CurrentBackground();
+    if (!RedrawPattern(*this, backPattern, backMap.get(), background)) {
+        QB_PLAN_FAIL(0x40000010, "TPlan::GetBackPatternBitmap");
+        return;
+    }
+    if (!option.backSide) return;
+    for (int i = 0; i < std::min(hairVariantCount, kHairVariantMax); ++i) {
+        if (!RedrawPattern(*this, backHairPatterns[size_t(i)], backHairMaps[size_t(i)].get(),
+                           background)) {
+            QB_PLAN_FAIL(0x40000010, "TPlan::GetBackPatternBitmap");
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Strip colouring
+
+namespace {
+
+struct StripGroup {
+    int64_t sourceOffset = 0;
+    int64_t targetOffset = 0;
+    int64_t a = 0;
+    int64_t b = 0;
+};
+
+StripGroup LocateGroup(const std::vector<int32_t>& tableA, const std::vector<int32_t>& tableB,
+                       int32_t group) {
+    StripGroup g;
+    for (int64_t i = 0; i < group; ++i) {
+        g.sourceOffset += TableAt(tableA, i);
+        g.targetOffset += TableAt(tableB, i);
+    }
+    g.a = TableAt(tableA, group);
+    g.b = TableAt(tableB, group);
+    return g;
+}
+
+inline uint32_t StripRgb(const TCodeColors& colors, YarnMapCode c, uint32_t background) {
+    uint32_t rgb;
+    if (!CellRgb(colors, c, rgb)) return background & 0xFFFFFF;
+    return rgb;
+}
+
+} // namespace
+
+void TPlan::PaintWarpBar(int32_t group, TMorvatBitmap* bar, TYarnMap* strip, uint32_t background) {
+    if (!bar || !bar->HasPixels() || bar->BitsPerPixel != 16 || !strip || !strip->Elements() ||
+        group < 0)
+        return;
+    const bool high = dpi >= kHighDpi;
+    const std::vector<int32_t>& tableA = high ? highTableA[0] : lowTableA[0];
+    const std::vector<int32_t>& tableB = high ? highTableB[0] : lowTableB[0];
+    if (tableA.empty()) return;
+    TCodeColors colors;
+    colors.Build(yarnArrange.get(), option.wovenEffect, background, TCodeColors::ShadeRule::Strip);
+    const StripGroup g = LocateGroup(tableA, tableB, group);
+    const int64_t rows = std::min<int64_t>(bar->Height, strip->Height());
+    const int64_t stripWidth = strip->Width();
+    if (option.IsExactSize()) {
+        if (g.a <= 0 || g.b <= 0) return;
+        const double r = double(g.a) / double(g.b);
+        for (int64_t y = 0; y < rows; ++y) {
+            uint16_t* out = Row16(bar, y);
+            const uint16_t* in = strip->GetPointer(0, int32_t(y));
+            for (int64_t j = 0; j < g.b; ++j) {
+                const int64_t column = g.targetOffset + j;
+                if (column < 0 || column >= bar->Width) continue;
+                auto at = [&](int64_t x) { return in[std::clamp<int64_t>(x, 0, stripWidth - 1)]; };
+                if (g.a < g.b) {
+                    out[column] =
+                        Pack555(StripRgb(colors, at(g.sourceOffset + j * g.a / g.b), background));
+                    continue;
+                }
+                const int64_t t = TruncToInt64(double(j) * r + 0.0001);
+                const int64_t u = TruncToInt64(double(j + 1) * r + 0.0001);
+                const double w0 = double(t + 1) - double(j) * r, w1 = double(u - t - 1),
+                             w2 = double(j + 1) * r - double(u);
+                const YarnMapCode c0 = at(g.sourceOffset + t), c1 = at(g.sourceOffset + t + 1);
+                const YarnMapCode c2 = w2 >= 0.0001 ? at(g.sourceOffset + u) : c1;
+                const Rgb v0 = ToRgb(StripRgb(colors, c0, background));
+                const Rgb v1 = ToRgb(StripRgb(colors, c1, background));
+                const Rgb v2 = c2 == c1 ? v1 : ToRgb(StripRgb(colors, c2, background));
+                out[column] = Narrow(ChannelByte((v0.r * w0 + v1.r * w1 + v2.r * w2) / r),
+                                     ChannelByte((v0.g * w0 + v1.g * w1 + v2.g * w2) / r),
+                                     ChannelByte((v0.b * w0 + v1.b * w1 + v2.b * w2) / r));
+            }
+        }
+        return;
+    }
+    if (g.a <= 0) return;
+    for (int64_t y = 0; y < rows; ++y) {
+        uint16_t* out = Row16(bar, y);
+        const uint16_t* in = strip->GetPointer(0, int32_t(y));
+        for (int64_t x = 0; x < g.a; ++x) {
+            const int64_t column = g.sourceOffset + x;
+            if (column < 0 || column >= bar->Width || column >= stripWidth) continue;
+            out[column] = Pack555(StripRgb(colors, in[column], background));
+        }
+    }
+}
+
+void TPlan::PaintWeftBar(int32_t group, TMorvatBitmap* bar, TYarnMap* strip, uint32_t background) {
+    if (!bar || !bar->HasPixels() || bar->BitsPerPixel != 16 || !strip || !strip->Elements() ||
+        group < 0)
+        return;
+    const bool high = dpi >= kHighDpi;
+    const std::vector<int32_t>& tableA = high ? highTableA[1] : lowTableA[1];
+    const std::vector<int32_t>& tableB = high ? highTableB[1] : lowTableB[1];
+    if (tableA.empty()) return;
+    TCodeColors colors;
+    colors.Build(yarnArrange.get(), option.wovenEffect, background, TCodeColors::ShadeRule::Strip);
+    const StripGroup g = LocateGroup(tableA, tableB, group);
+    const int64_t columns = std::min<int64_t>(bar->Width, strip->Width());
+    const int64_t height = bar->Height, stripHeight = strip->Height();
+    auto cell = [&](int64_t x, int64_t y) {
+        return *strip->GetPointer(int32_t(x), int32_t(std::clamp<int64_t>(y, 0, stripHeight - 1)));
+    };
+    if (option.IsExactSize()) {
+        if (g.a <= 0 || g.b <= 0) return;
+        const double r = double(g.a) / double(g.b);
+        for (int64_t j = 0; j < g.b; ++j) {
+            const int64_t stored = height - 1 - g.targetOffset - j;
+            if (stored < 0 || stored >= height) continue;
+            uint16_t* out = Row16(bar, stored);
+            if (g.a < g.b) {
+                for (int64_t x = 0; x < columns; ++x)
+                    out[x] = Pack555(
+                        StripRgb(colors, cell(x, g.sourceOffset + j * g.a / g.b), background));
+                continue;
+            }
+            const int64_t s0 = g.sourceOffset + TruncToInt64(double(j) * r);
+            const double end = double(j + 1) * r;
+            const int64_t s2 = g.sourceOffset + TruncToInt64(end);
+            const bool readThird = end - std::trunc(end) >= 0.001;
+            const int64_t t = TruncToInt64(double(j) * r + 0.0001);
+            const int64_t u = TruncToInt64(end + 0.0001);
+            const double w0 = double(t + 1) - double(j) * r, w1 = double(u - t - 1),
+                         w2 = end - double(u);
+            for (int64_t x = 0; x < columns; ++x) {
+                const YarnMapCode c0 = cell(x, s0), c1 = cell(x, s0 + 1);
+                const YarnMapCode c2 = readThird ? cell(x, s2) : c1;
+                const Rgb v0 = ToRgb(StripRgb(colors, c0, background));
+                const Rgb v1 = ToRgb(StripRgb(colors, c1, background));
+                const Rgb v2 = c2 == c1 ? v1 : ToRgb(StripRgb(colors, c2, background));
+                out[x] = Narrow(ChannelByte((v0.r * w0 + v1.r * w1 + v2.r * w2) / r),
+                                ChannelByte((v0.g * w0 + v1.g * w1 + v2.g * w2) / r),
+                                ChannelByte((v0.b * w0 + v1.b * w1 + v2.b * w2) / r));
+            }
+        }
+        return;
+    }
+    if (g.a <= 0) return;
+    for (int64_t j = 0; j < g.a; ++j) {
+        const int64_t stored = height - 1 - g.sourceOffset - j;
+        const int64_t y = g.sourceOffset + j;
+        if (stored < 0 || stored >= height || y >= stripHeight) continue;
+        uint16_t* out = Row16(bar, stored);
+        const uint16_t* in = strip->GetPointer(0, int32_t(y));
+        for (int64_t x = 0; x < columns; ++x)
+            out[x] = Pack555(StripRgb(colors, in[x], background));
+    }
+}
+
+void TPlan::TileBar(int side, TMorvatBitmap* bar, TMorvatBitmap* strip, bool mirror) {
+    if (!bar || !strip || !bar->HasPixels() || !strip->HasPixels() || bar->BitsPerPixel != 16 ||
+        strip->BitsPerPixel != 16)
+        return;
+    const int64_t barWidth = bar->Width, barHeight = bar->Height;
+    const int64_t stripWidth = strip->Width, stripHeight = strip->Height;
+    if (side == 0) {
+        const bool ready = SideReady(0);
+        const int64_t rows = std::min(barHeight, stripHeight);
+        const int64_t columns = ready ? barWidth : std::min(barWidth, stripWidth);
+        for (int64_t y = 0; y < rows; ++y) {
+            uint16_t* out = Row16(bar, y);
+            const uint16_t* in = Row16(strip, y);
+            for (int64_t x = 0; x < columns; ++x)
+                out[mirror ? barWidth - 1 - x : x] = in[x % stripWidth];
+        }
+        return;
+    }
+    const bool ready = SideReady(1);
+    const int64_t rows = ready ? barHeight : std::min(barHeight, stripHeight);
+    const int64_t columns = std::min(barWidth, stripWidth);
+    for (int64_t y = 0; y < rows; ++y) {
+        uint16_t* out = Row16(bar, barHeight - 1 - y);
+        const uint16_t* in = Row16(strip, stripHeight - 1 - (y % stripHeight));
+        std::memcpy(out, in, size_t(columns) * 2);
+    }
+}

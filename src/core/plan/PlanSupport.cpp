@@ -1,0 +1,50 @@
+// Support of the simulation: picture limits, map allocation, failure
+// reports and percent progress.
+#include "PlanInternal.h"
+
+#include "ImagingKit.h"
+#include "Progress.h"
+
+#include <new>
+#include <unistd.h>
+
+bool PictureSizeAllowed(int64_t width, int64_t height, int bytesPerPixel) {
+    return width >= 1 && height >= 1 && width <= kKitMaxSide && height <= kKitMaxSide &&
+           width * height * bytesPerPixel <= kKitMaxBytes;
+}
+
+bool MemoryAllows(int64_t bytes) {
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return true; // unknown: let the allocation decide
+    return bytes <= int64_t(pages) / 4 * 3 * int64_t(pageSize);
+}
+
+std::unique_ptr<TYarnMap> NewLockedMap(int64_t width, int64_t height) {
+    if (!PictureSizeAllowed(width, height, 2)) return nullptr;
+    auto map = std::unique_ptr<TYarnMap>(new (std::nothrow) TYarnMap());
+    if (!map || !map->Allocate(int32_t(width), int32_t(height)) || !map->Lock()) return nullptr;
+    return map;
+}
+
+std::unique_ptr<TMorvatBitmap> NewPatternBitmap(int64_t width, int64_t height) {
+    if (!PictureSizeAllowed(width, height, 2)) return nullptr;
+    auto bitmap = std::make_unique<TMorvatBitmap>();
+    bitmap->SetBottomUp(true);
+    if (!bitmap->Create(int32_t(width), int32_t(height), 16, nullptr)) return nullptr;
+    return bitmap;
+}
+
+void ReportPlanFailure(ErrorCode code, const char* function, int line) {
+    WriteErrorLog(code, "Plan", function, line);
+    ShowErrorMessage(code, mbOK);
+}
+
+void LogPlanFailure(ErrorCode code, const char* function, int line) {
+    WriteErrorLog(code, "Plan", function, line);
+}
+
+void TPercentProgress::Set(int64_t percent) {
+    if (percent == last_) return;
+    last_ = percent;
+    ProgressSetPosition(double(percent));
+}

@@ -1,0 +1,246 @@
+// The weaving simulation driver: yarn tables, width tables and repeat
+// fitting, the two layers, the crossing walk into the front and back maps,
+// the hair and its variants, and the pattern bitmaps of the asked sides.
+#include "MainImageRecord.h"
+#include "PlanInternal.h"
+
+#include "BusyCursor.h"
+#include "Progress.h"
+
+#include <algorithm>
+
+namespace {
+
+// The number of hair variants: more for a repeat that is small against the
+// canvas, so that tiles of it look less alike.
+int32_t HairVariantCount(int64_t repeatArea, int64_t canvasArea) {
+    if (canvasArea / 2 <= repeatArea) return 0;
+    if (canvasArea / 4 <= repeatArea) return 1;
+    if (canvasArea / 8 <= repeatArea) return 2;
+    if (canvasArea / 16 <= repeatArea) return 3;
+    if (canvasArea / 32 <= repeatArea) return 4;
+    return 5;
+}
+
+} // namespace
+
+bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side,
+                        int32_t requestedDpi) {
+    static const char* const kName = "TPlan::MakeWeaving";
+    // Every way out, early returns and failures included, leaves the plan at
+    // the base resolution.
+    struct ResolutionReset {
+        int32_t& value;
+        ~ResolutionReset() { value = kBaseDpi; }
+    } resolutionReset{dpi};
+
+    if (!yarnArrange || SideRows(0).empty() || SideRows(1).empty()) return false;
+
+    // The repeat is fitted into the canvas given, or the current design's;
+    // the width limits come from the current design's canvas.
+    int32_t fitWidth = 0, fitHeight = 0, designWidth = 0, designHeight = 0;
+    const bool haveDesign = MainImageForm && MainImageForm->CanvasSize(designWidth, designHeight);
+    if (canvas && canvas->HasPixels()) {
+        fitWidth = canvas->Width;
+        fitHeight = canvas->Height;
+    } else if (haveDesign) {
+        fitWidth = designWidth;
+        fitHeight = designHeight;
+    }
+    if (!haveDesign) {
+        designWidth = fitWidth;
+        designHeight = fitHeight;
+    }
+    // A design that cannot be woven: no canvas, no resolution, or a pattern
+    // weave of no ends or picks.
+    const TTextureChoice* pattern =
+        textureArrange ? &textureArrange->Slots[TTextureArrange::kPatternSlot] : nullptr;
+    if (fitWidth <= 0 || fitHeight <= 0 || requestedDpi <= 0 || !pattern ||
+        !pattern->HoldsWeave() || pattern->Width <= 0 || pattern->Height <= 0) {
+        QB_PLAN_LOG(kPlanCalcFailed, kName);
+        return false;
+    }
+    if (side != 1 && side != 2) side = 0;
+
+    dpi = option.hairEffect == heNone ? requestedDpi : kBaseDpi;
+    const bool high = dpi >= kHighDpi;
+    ProgressSetMax(100);
+    TBusyCursor busy;
+    TPercentProgress progress;
+
+    TYarnMap* lockedFront = nullptr;
+    TYarnMap* lockedBack = nullptr;
+    auto fail = [&]() -> bool {
+        FreeYarnTable(0);
+        FreeYarnTable(1);
+        warpLayer.reset();
+        weftLayer.reset();
+        hairLayer.reset();
+        if (lockedFront) lockedFront->Unlock();
+        if (lockedBack) lockedBack->Unlock();
+        ProgressFinish();
+        return false;
+    };
+
+    progress.Set(5);
+    MakeYarnTable(0);
+    progress.Set(10);
+    MakeYarnTable(1);
+    progress.Set(15);
+
+    for (int s = 0; s < 2; ++s) {
+        if (!high) {
+            FreeWidthTables(s);
+            AllocWidthTables(s);
+        } else {
+            FreeWidthTablesHigh(s);
+            AllocWidthTablesHigh(s);
+        }
+    }
+    int32_t maxYarnLength = 0;
+    const int32_t warpThreads =
+        MakeWidthTables(0, maxYarnLength, ClampInt32(int64_t(designWidth) * dpi / kBaseDpi));
+    const int32_t weftThreads =
+        MakeWidthTables(1, maxYarnLength, ClampInt32(int64_t(designHeight) * dpi / kBaseDpi));
+    FitRepeatCount(0, warpThreads, maxYarnLength, fitWidth);
+    FitRepeatCount(1, weftThreads, maxYarnLength, fitHeight);
+
+    const int64_t width = high ? highRepeatPx[0] : lowRepeatPx[0];
+    const int64_t height = high ? highRepeatPx[1] : lowRepeatPx[1];
+    const int64_t exactWidth = high ? highExactPx[0] : lowExactPx[0];
+    const int64_t exactHeight = high ? highExactPx[1] : lowExactPx[1];
+    if (!high) {
+        option.repeatWidth = ClampInt32(width + 1);
+        option.repeatHeight = ClampInt32(height + 1);
+    }
+    const bool exactSize = option.IsExactSize();
+    const int64_t patternWidth = exactSize ? exactWidth : width;
+    const int64_t patternHeight = exactSize ? exactHeight : height;
+    // A repeat of no pixels (rows of no threads, yarns of no width) weaves
+    // nothing.
+    if (width <= 0 || height <= 0 || patternWidth <= 0 || patternHeight <= 0) {
+        QB_PLAN_LOG(kPlanCalcFailed, kName);
+        return fail();
+    }
+    const int64_t mapWidth = width + 1, mapHeight = height + 1;
+    // Three layers and two side maps live at once; a design whose maps the
+    // machine cannot hold fails here instead of running out of memory later.
+    if (!PictureSizeAllowed(mapWidth, mapHeight, 2) || !MemoryAllows(5 * mapWidth * mapHeight * 2))
+        return fail();
+
+    warpLayer = NewLockedMap(mapWidth, mapHeight);
+    weftLayer = NewLockedMap(mapWidth, mapHeight);
+    hairLayer = NewLockedMap(mapWidth, mapHeight);
+    if (!warpLayer || !weftLayer || !hairLayer) return fail();
+
+    calc_warp();
+    progress.Set(22);
+    calc_weft();
+    progress.Set(30);
+
+    std::unique_ptr<TYarnMap>& front = high ? frontMapHigh : frontMap;
+    std::unique_ptr<TYarnMap>& back = high ? backMapHigh : backMap;
+    front.reset();
+    front = NewLockedMap(mapWidth, mapHeight);
+    if (!front) return fail();
+    lockedFront = front.get();
+    CopyMap(front.get(), warpLayer.get());
+    {
+        uint16_t* to = front->Elements();
+        const uint16_t* from = weftLayer->Elements();
+        const int64_t cells = mapWidth * mapHeight;
+        for (int64_t i = 0; i < cells; ++i)
+            if (to[i] == 0) to[i] = from[i];
+    }
+    back.reset();
+    back = NewLockedMap(mapWidth, mapHeight);
+    if (!back) return fail();
+    lockedBack = back.get();
+    CopyMap(back.get(), front.get());
+
+    TWeaveSource weave;
+    weave.pattern = pattern;
+    RunCrossingWalk(*this, front.get(), back.get(), int32_t(width), int32_t(height),
+                    option.IsCorrection(), weave);
+    progress.Set(40);
+
+    // Hair variants of the stamped hair effects.
+    int32_t base = 40;
+    int32_t step = side == 2 ? 30 : 60;
+    hairVariantCount = 0;
+    const bool stamped = option.hairEffect == heShort || option.hairEffect == heNormal ||
+                         option.hairEffect == heLong;
+    auto colour = [&](std::unique_ptr<TMorvatBitmap>& bitmap, TYarnMap* map) -> bool {
+        bitmap = NewPatternBitmap(patternWidth, patternHeight);
+        if (!bitmap) return false;
+        MakePatternBitmap(bitmap.get(), map, background, base, step);
+        base += step;
+        return true;
+    };
+    if (stamped && frontMap) {
+        const int32_t n = HairVariantCount(int64_t(frontMap->Width()) * frontMap->Height(),
+                                           int64_t(designWidth) * designHeight);
+        hairVariantCount = n;
+        if (option.backSide)
+            step = side == 2 ? 60 / (2 * n + 2) : 60 / (n + 1);
+        else
+            step = side == 0 ? 60 / (n + 1) : (side == 2 ? 60 / (n + 2) : 60);
+        for (int32_t i = 0; i < n; ++i) {
+            std::unique_ptr<TYarnMap>& frontCopy = frontHairMaps[size_t(i)];
+            frontCopy.reset();
+            frontCopy = NewLockedMap(mapWidth, mapHeight);
+            if (!frontCopy) return fail();
+            CopyMap(frontCopy.get(), frontMap.get());
+            if (option.backSide) {
+                std::unique_ptr<TYarnMap>& backCopy = backHairMaps[size_t(i)];
+                backCopy.reset();
+                backCopy = NewLockedMap(mapWidth, mapHeight);
+                if (!backCopy) {
+                    frontCopy->Unlock();
+                    return fail();
+                }
+                CopyMap(backCopy.get(), backMap.get());
+                MakeHairEffect(frontCopy.get(), backCopy.get());
+                bool made = true;
+                if (side == 0 || side == 2)
+                    made = colour(frontHairPatterns[size_t(i)], frontCopy.get());
+                if (made && (side == 1 || side == 2))
+                    made = colour(backHairPatterns[size_t(i)], backCopy.get());
+                frontCopy->Unlock();
+                backCopy->Unlock();
+                if (!made) return fail();
+            } else {
+                MakeHairEffect(frontCopy.get(), nullptr);
+                bool made = true;
+                if (side == 0 || side == 2)
+                    made = colour(frontHairPatterns[size_t(i)], frontCopy.get());
+                frontCopy->Unlock();
+                if (!made) return fail();
+            }
+        }
+    }
+
+    MakeHairEffect(frontMap.get(), backMap.get());
+
+    std::unique_ptr<TMorvatBitmap>& frontBitmap = high ? frontPatternHigh : frontPattern;
+    std::unique_ptr<TMorvatBitmap>& backBitmap = high ? backPatternHigh : backPattern;
+    if (side == 0 || side == 2) {
+        frontBitmap.reset();
+        if (!colour(frontBitmap, front.get())) return fail();
+    }
+    if (side == 1 || side == 2) {
+        backBitmap.reset();
+        if (!colour(backBitmap, back.get())) return fail();
+    }
+
+    FreeYarnTable(0);
+    FreeYarnTable(1);
+    warpLayer.reset();
+    weftLayer.reset();
+    hairLayer.reset();
+    front->Unlock();
+    back->Unlock();
+    progress.Set(100);
+    ProgressFinish();
+    return true;
+}

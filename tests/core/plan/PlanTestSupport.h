@@ -1,0 +1,167 @@
+#pragma once
+// Small designs built in code for the plan tests: yarns of a few pixels,
+// rows, a weave pattern and a design record that stands for the window.
+#include "MainImageRecord.h"
+#include "MorvatBitmap.h"
+#include "Palettes.h"
+#include "Plan.h"
+#include "Random.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace plantest {
+
+inline TColorData Colour(int r, int g, int b) {
+    TColorData c;
+    c.SetNormal(uint8_t(r), uint8_t(g), uint8_t(b));
+    return c;
+}
+
+inline constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00;
+inline constexpr uint16_t kRed555 = 0x7C00, kBlue555 = 0x001F;
+
+// An undyed yarn of one colour per entry of `colours`: a picture `width`
+// long and `height` across whose pixels are given (colour x 8 + shade + 4,
+// 0 for none), or all colour 0 at the middle shade when none are given.
+inline std::unique_ptr<TYarnData> MakeYarn(int width, int height, int core, double thickness,
+                                           const std::vector<TColorData>& colours,
+                                           std::vector<uint8_t> pixels = {}) {
+    auto y = std::make_unique<TYarnData>();
+    y->Dpi = 160;
+    y->StripWidth = int16_t(width);
+    y->StripHeight = int16_t(height);
+    y->CoreThickness = int16_t(core);
+    y->Thickness = thickness;
+    y->Infor.PlyCount = 1;
+    y->Infor.Colors = colours;
+    if (pixels.empty()) pixels.assign(size_t(width * height), 4);
+    y->Pixels = std::move(pixels);
+    y->BuildGradeColors();
+    return y;
+}
+
+// A dyed yarn whose pixels are RGB555 words (bit 15 set for none).
+inline std::unique_ptr<TYarnData> MakeDyedYarn(int width, int height, int core, double thickness,
+                                               const std::vector<uint16_t>& words) {
+    auto y = std::make_unique<TYarnData>();
+    y->Dpi = 160;
+    y->StripWidth = int16_t(width);
+    y->StripHeight = int16_t(height);
+    y->CoreThickness = int16_t(core);
+    y->Thickness = thickness;
+    y->Dyed = 1;
+    y->Infor.PlyCount = 1;
+    y->Infor.Colors = {Colour(1, 2, 3)};
+    for (uint16_t w : words) {
+        y->Pixels.push_back(uint8_t(w & 0xFF));
+        y->Pixels.push_back(uint8_t(w >> 8));
+    }
+    y->BuildGradeColors();
+    return y;
+}
+
+// Puts a yarn into a slot with its own colours as colourway 0.
+inline void SetSlot(TPlan& plan, int slot, std::unique_ptr<TYarnData> yarn) {
+    TYarnChoice& choice = plan.yarnArrange->Slots[size_t(slot)];
+    if (!yarn->Dyed) choice.Colorways[0] = yarn->GradeColors;
+    choice.Yarn = std::move(yarn);
+}
+
+inline YarnArrayRow Row(int code, int threads, double density, int repeat = 1,
+                        uint8_t mode = rmNormal, double width = -1) {
+    YarnArrayRow row;
+    row.YarnCode = uint8_t(code);
+    row.ThreadCount = threads;
+    row.DensityPerInch = density;
+    row.RepeatCount = repeat;
+    row.RepeatMode = mode;
+    row.StripeWidth = width >= 0 ? width : (density > 0 ? threads / density : 0.0);
+    return row;
+}
+
+// The pattern weave: `cells` row by row, `ends` wide.
+inline void SetPattern(TPlan& plan, int ends, int picks, const std::vector<uint8_t>& cells) {
+    TTextureChoice& pattern = plan.textureArrange->Slots[TTextureArrange::kPatternSlot];
+    pattern.Width = int16_t(ends);
+    pattern.Height = int16_t(picks);
+    pattern.Cells = cells;
+    plan.textureArrange->HasArrangement = 1;
+}
+
+inline void MarkReady(TPlan& plan) {
+    plan.yarnArrange->WarpReady = 1;
+    plan.yarnArrange->WeftReady = 1;
+}
+
+// A design window record with a canvas of the size, a white background and
+// the given plan; current while it lives.
+class TestWindow : public TMainImageRecord {
+public:
+    TestWindow(int width, int height) {
+        canvas.SetBottomUp(true);
+        EXPECT_TRUE(canvas.Create(width, height, 16, nullptr));
+        canvasBitmap = &canvas;
+        canvasInfo.Width = width;
+        canvasInfo.Height = height;
+        palette = std::make_unique<TPalette>();
+        palette->SetNormal(1, 255, 255, 255);
+        plan = std::make_unique<TPlan>();
+        SetMainImageForm(this);
+    }
+    void RefreshColorViews() override { ++refreshes; }
+
+    TMorvatBitmap canvas;
+    int refreshes = 0;
+};
+
+// The plain-weave design of the end-to-end tests: warp slot 0 red, weft
+// slot 1 blue, both yarns 4 pixels thick on a picture 8 long, two threads
+// at 40 per inch, plain weave.
+inline void MakePlainDesign(TPlan& plan) {
+    SetSlot(plan, 0, MakeYarn(8, 4, 4, 4.0, {Colour(255, 0, 0)}));
+    SetSlot(plan, 1, MakeYarn(8, 4, 4, 4.0, {Colour(0, 0, 255)}));
+    plan.yarnArrange->Rows[0] = {Row(MakeYarnCode(0, 0), 2, 40)};
+    plan.yarnArrange->Rows[1] = {Row(MakeYarnCode(1, 0), 2, 40)};
+    SetPattern(plan, 2, 2, {1, 0, 0, 1});
+    MarkReady(plan);
+}
+
+// Stored row of a bottom-up picture for row y from the top.
+inline const uint16_t* TopRow(const TMorvatBitmap& bitmap, int y) {
+    return reinterpret_cast<const uint16_t*>(bitmap.ScanLine(bitmap.Height - 1 - y));
+}
+
+inline std::vector<uint16_t> Pixels(const TMorvatBitmap& bitmap) {
+    std::vector<uint16_t> out;
+    for (int y = 0; y < bitmap.Height; ++y) {
+        const uint16_t* row = TopRow(bitmap, y);
+        out.insert(out.end(), row, row + bitmap.Width);
+    }
+    return out;
+}
+
+inline std::vector<uint16_t> Cells(TYarnMap& map) {
+    const bool locked = map.Elements() != nullptr;
+    const uint16_t* p = map.Lock();
+    std::vector<uint16_t> out(p, p + int64_t(map.Width()) * map.Height());
+    if (!locked) map.Unlock();
+    return out;
+}
+
+// The program's generator written out again, to predict its draws.
+class ReferenceRandom {
+public:
+    explicit ReferenceRandom(uint32_t state) : state_(state) {}
+    int Next() {
+        state_ = state_ * 22695477u + 1u;
+        return int((state_ >> 16) & 0x7FFF);
+    }
+    int operator()(int m) { return Next() % m; }
+
+private:
+    uint32_t state_;
+};
+
+} // namespace plantest
