@@ -1,0 +1,420 @@
+#include "CanvasInfo.h"
+#include "Configuration.h"
+#include "FileHistory.h"
+#include "FramePlugIns.h"
+#include "IniFile.h"
+#include "Main.h"
+#include "MainImage.h"
+#include "MainMenu.h"
+#include "MorvatBitmap.h"
+#include "Settings.h"
+#include "SingleInstance.h"
+#include "TPWeaveImage.h"
+#include "TestEnvironment.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMenu>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QToolButton>
+#include <future>
+#include <gtest/gtest.h>
+
+namespace {
+
+void Flush() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class MainWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        sandbox_.LoadFolders();
+        FramePlugIns() = TFramePlugIns{};
+        TestPrompter().Clear();
+        SetCommandLineArgument(QString());
+        folder_ = sandbox_.Root() + "/designs";
+        QDir().mkpath(folder_);
+    }
+    void TearDown() override {
+        FramePlugIns() = TFramePlugIns{};
+        SetCommandLineArgument(QString());
+        TestPrompter().Clear();
+        Flush();
+    }
+
+    // A design file written by a design window of a small canvas.
+    void MakeDesignFile(const QString& name) {
+        TMainImageForm window;
+        CanvasInfo info;
+        SetCanvasInfo(info, cstUserDefined, 24, 16);
+        ASSERT_EQ(window.InitForm(info), 0u);
+        ASSERT_EQ(window.SaveToFile(folder_, name, 1, 2), 0u);
+    }
+
+    TestSandbox sandbox_;
+    QString folder_;
+};
+
+TEST_F(MainWindowTest, WithoutDesignsTheDocumentCommandsAreOff) {
+    TMainForm form;
+    ASSERT_TRUE(form.Created());
+    EXPECT_EQ(form.ActivationState, 1);
+    EXPECT_EQ(form.SaveCompression, 2);
+    EXPECT_EQ(form.windowTitle(), "Quilba Design CAD System - Trelin (Professional)");
+    for (QAction* item :
+         {form.FCloseItem, form.FEnlargeCanvasItem, form.FPrintingItem, form.TextureItem,
+          form.WCascadeItem, form.WTileItem, form.WArrangeItem, form.WMinimizeItem})
+        EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+    for (QMenu* menu : {form.EditItem, form.YarnItem, form.PatternDesignItem, form.ViewItem})
+        EXPECT_FALSE(menu->isEnabled()) << menu->title().toStdString();
+    EXPECT_TRUE(form.FNewCanvasItem->isEnabled());
+    EXPECT_TRUE(form.FFileManagerItem->isEnabled());
+    EXPECT_FALSE(form.Timer200ms->isActive());
+    EXPECT_FALSE(form.Timer1000ms->isActive());
+    ASSERT_NE(MainMenuForm, nullptr);
+    EXPECT_FALSE(MainMenuForm->sbNew->isEnabled());
+    EXPECT_TRUE(MainMenuForm->sbFile->isEnabled());
+    EXPECT_EQ(form.StatusBar->PanelCount(), 6);
+    EXPECT_NE(FileHistory, nullptr);
+}
+
+TEST_F(MainWindowTest, StatusPanelFourTakesTheRestOfTheBar) {
+    TMainForm form;
+    for (const auto& [width, panel] :
+         std::vector<std::pair<int, int>>{{740, 100}, {1000, 360}, {600, 100}}) {
+        form.resize(width, 600);
+        form.StatusBar->resize(width, form.StatusBar->height());
+        QResizeEvent event(form.size(), form.size());
+        QCoreApplication::sendEvent(&form, &event);
+        EXPECT_EQ(form.StatusBar->PanelWidth(4), panel) << width;
+    }
+}
+
+// First activation without an argument: a canvas of the configured paper.
+TEST_F(MainWindowTest, FirstActivationMakesOneCanvasOfTheConfiguredPaper) {
+    PaperSizeName = "cstLetter";
+    TMainForm form;
+    form.FormActivate();
+    ASSERT_EQ(form.DesignWindows().size(), 1);
+    TMainImageForm* design = form.DesignWindows()[0];
+    EXPECT_EQ(design->canvasInfo.SizeType, cstLetter);
+    EXPECT_EQ(design->canvasInfo.Landscape, 0);
+    EXPECT_EQ(design->canvasInfo.DPI, 160);
+    EXPECT_EQ(design->canvasInfo.Width, 1280);
+    EXPECT_EQ(design->canvasInfo.Height, 1648);
+    EXPECT_EQ(StatusSettings::MainImageSize(), 6);
+    EXPECT_EQ(design->designFileName, QString("Noname%1.trl").arg(design->windowIndex + 1));
+    EXPECT_EQ(form.ActivationState, 2);
+    EXPECT_TRUE(form.FCloseItem->isEnabled());
+    EXPECT_TRUE(form.Timer200ms->isActive());
+    EXPECT_EQ(form.rztabctrlCanvas->count(), 1);
+    form.FormActivate(); // never a second start-up canvas
+    EXPECT_EQ(form.DesignWindows().size(), 1);
+    EXPECT_TRUE(TestPrompter().shown().empty());
+}
+
+TEST_F(MainWindowTest, UnknownPaperNamesStartOnA4AndWriteNothing) {
+    PaperSizeName = "cstB5";
+    TMainForm form;
+    form.FormActivate();
+    ASSERT_EQ(form.DesignWindows().size(), 1);
+    EXPECT_EQ(form.DesignWindows()[0]->canvasInfo.Width, 1247);
+    const TIniFile status(StatusIniPath());
+    EXPECT_FALSE(status.ValueExists("MainImage", "Size"));
+}
+
+TEST_F(MainWindowTest, CommandLineDesignOpensAndOtherFilesDoNot) {
+    MakeDesignFile("start.trl");
+    WriteTestFile(folder_ + "/old.trv", ReadTestFile(folder_ + "/start.trl"));
+    struct Case {
+        QString argument;
+        int windows;
+    };
+    for (const Case& c : {Case{folder_ + "/start.trl", 1}, Case{folder_ + "/old.trv", 0},
+                          Case{folder_ + "/notes.txt", 0}}) {
+        SetCommandLineArgument(c.argument);
+        TMainForm form;
+        form.FormActivate();
+        ASSERT_EQ(form.DesignWindows().size(), c.windows) << c.argument.toStdString();
+        if (c.windows) {
+            EXPECT_EQ(form.DesignWindows()[0]->designFileName, "start.trl");
+        }
+        EXPECT_TRUE(TestPrompter().shown().empty());
+    }
+}
+
+TEST_F(MainWindowTest, EachDroppedFileGetsItsOwnWindow) {
+    MakeDesignFile("a.trl");
+    MakeDesignFile("c.trl");
+    WriteTestFile(folder_ + "/b.trl", "not a design");
+    WriteTestFile(folder_ + "/d.txt", "text");
+    TMainForm form;
+    form.WMDropFiles(
+        {folder_ + "/a.trl", folder_ + "/b.trl", folder_ + "/c.trl", folder_ + "/d.txt"});
+    Flush();
+    const QList<TMainImageForm*> windows = form.DesignWindows();
+    ASSERT_EQ(windows.size(), 2);
+    EXPECT_EQ(windows[0]->designFileName, "a.trl");
+    EXPECT_EQ(windows[1]->designFileName, "c.trl");
+    ASSERT_EQ(TestPrompter().shown().size(), 1u); // one message, for b.trl
+    EXPECT_EQ(form.rztabctrlCanvas->count(), 2);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Paths from another process open only when they name an existing regular
+// file of a known kind.
+TEST_F(MainWindowTest, HandedOverPathsAreChecked) {
+    MakeDesignFile("given.trl");
+    WriteTestFile(folder_ + "/note.txt", "text");
+    QDir().mkpath(folder_ + "/folder.trl");
+    TMainForm form;
+    for (const QString& path :
+         {QString(), folder_ + "/missing.trl", folder_ + "/note.txt", folder_ + "/folder.trl",
+          QString("given.trl"), folder_ + "/given.trl" + QChar(0) + "x"})
+        form.WMCopyData(path);
+    EXPECT_TRUE(form.DesignWindows().isEmpty());
+    EXPECT_TRUE(TestPrompter().shown().empty());
+    form.WMCopyData(folder_ + "/given.trl");
+    ASSERT_EQ(form.DesignWindows().size(), 1);
+    EXPECT_EQ(form.DesignWindows()[0]->designFolder, folder_);
+}
+
+TEST_F(MainWindowTest, ARecentFileThatCannotBeReadShowsOneMessageAndLeavesNothing) {
+    WriteTestFile(folder_ + "/broken.trl", QByteArray(10, 'x'));
+    TMainForm form;
+    form.OpenFile(folder_, "broken.trl");
+    Flush();
+    EXPECT_TRUE(form.DesignWindows().isEmpty());
+    EXPECT_EQ(form.rztabctrlCanvas->count(), 0);
+    EXPECT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainWindowTest, TabsFollowTheWindowsNamesAndModifiedFlags) {
+    TMainForm form;
+    form.FormActivate();
+    TMainImageForm* design = form.DesignWindows().at(0);
+    const int index = form.TabIndexOf(design);
+    ASSERT_EQ(index, 0);
+    EXPECT_EQ(form.rztabctrlCanvas->tabToolTip(index), design->designFileName);
+    EXPECT_FALSE(form.rztabctrlCanvas->TabModified(index));
+    design->SetModified(true);
+    EXPECT_TRUE(form.rztabctrlCanvas->TabModified(index));
+    design->SetModified(false);
+    EXPECT_FALSE(form.rztabctrlCanvas->TabModified(index));
+
+    // Hiding and showing the row rebuilds it from the windows.
+    design->SetModified(true);
+    form.VCanvasTabItem->setChecked(false);
+    form.VCanvasTabItemClick();
+    EXPECT_TRUE(form.rztabctrlCanvas->isHidden());
+    form.VCanvasTabItem->setChecked(true);
+    form.VCanvasTabItemClick();
+    ASSERT_EQ(form.rztabctrlCanvas->count(), 1);
+    EXPECT_EQ(form.TabWindow(0), design);
+    EXPECT_TRUE(form.rztabctrlCanvas->TabModified(0));
+    design->SetModified(false);
+}
+
+TEST_F(MainWindowTest, LongCaptionsAreCutToFitTheTab) {
+    TMainForm form;
+    const QString shortName = "a.trl";
+    EXPECT_EQ(form.FitTabCaption(shortName), shortName);
+    const QString longName = "a very long design name that is far wider than a tab.trl";
+    const QString shown = form.FitTabCaption(longName);
+    EXPECT_TRUE(shown.endsWith("..."));
+    EXPECT_TRUE(longName.startsWith(shown.chopped(3)));
+    const int room = TCanvasTabBar::kTabWidth - 40;
+    const int width = QFontMetrics(form.font()).horizontalAdvance(longName);
+    EXPECT_EQ(shown.size() - 3, (longName.size() * room) / width - 3);
+    EXPECT_EQ(form.FitTabCaption(QString(400, QChar('W'))).left(3),
+              QString(400, QChar('W')).left(3));
+}
+
+TEST_F(MainWindowTest, ClosingAModifiedDesignFromItsTabAndCancellingKeepsTheTab) {
+    TMainForm form;
+    form.FormActivate();
+    TMainImageForm* design = form.DesignWindows().at(0);
+    design->SetModified(true);
+    TestPrompter().Answer(mrCancel);
+    form.rztabctrlCanvasClose(0);
+    Flush();
+    EXPECT_EQ(form.DesignWindows().size(), 1);
+    EXPECT_EQ(form.rztabctrlCanvas->count(), 1);
+    TestPrompter().Answer(mrNo);
+    form.rztabctrlCanvasClose(0);
+    Flush();
+    EXPECT_TRUE(form.DesignWindows().isEmpty());
+    EXPECT_EQ(form.rztabctrlCanvas->count(), 0);
+    EXPECT_FALSE(form.FCloseItem->isEnabled()); // the menus followed the last close
+    form.rztabctrlCanvasContextPopup();
+    EXPECT_FALSE(form.mnitmCloseTab->isEnabled());
+    EXPECT_FALSE(form.mnitmPrintTab->isEnabled());
+}
+
+TEST_F(MainWindowTest, FileManagerNamesTakeTheKindsExtension) {
+    TMainForm form;
+    struct Case {
+        QString typed;
+        int kind;
+        QString name;
+    };
+    for (const Case& c :
+         {Case{"cloth", 4, "cloth.dy"}, Case{"cloth.DY", 4, "cloth.DY"},
+          Case{"cloth.trl", 4, "cloth.trl.dy"}, Case{"cloth.trv", 1, "cloth.trv.trl"},
+          Case{"cloth.TRL", 1, "cloth.TRL"}, Case{"cloth", 3, "cloth.trv"}})
+        EXPECT_EQ(form.FMOnFileName(c.typed, c.kind), c.name)
+            << c.typed.toStdString() << " " << c.kind;
+}
+
+TEST_F(MainWindowTest, FileManagerIsSetUpFromTheCurrentDesign) {
+    TMainForm form;
+    TFileManagerRequest seen;
+    FramePlugIns().FileManager = [&seen, this](TFileManagerRequest& request) {
+        seen = request;
+        request.SelectedDirectory = folder_;
+        request.Compress = false;
+        // Saving through the callback writes the current design.
+        EXPECT_EQ(request.OnSave(folder_, "saved.trl", 1, 0), 0u);
+        return true;
+    };
+    form.FormActivate();
+    form.FFileManagerItemClick();
+    EXPECT_TRUE(seen.FirstOpen);
+    EXPECT_EQ(seen.ColorDepth, 16);
+    EXPECT_TRUE(seen.SaveEnabled);
+    EXPECT_TRUE(seen.Compress);
+    EXPECT_TRUE(seen.Filter.startsWith("Quilba Trelin File (*.trl)|*.trl|"));
+    EXPECT_TRUE(QFile::exists(folder_ + "/saved.trl"));
+    EXPECT_EQ(form.SaveCompression, 0);
+    EXPECT_EQ(form.FileManagerFirstOpen, 0);
+    const TIniFile ini(JoinPath(ModuleConfigDir, "Main.ini"));
+    EXPECT_EQ(ini.ReadString("FileManager", "DirectoryName", ""), folder_);
+    form.FFileManagerItemClick();
+    EXPECT_FALSE(seen.FirstOpen);
+}
+
+TEST_F(MainWindowTest, LeavingAModeAsksWithItsTextAndCancelKeepsIt) {
+    WriteTestFile(sandbox_.Install() + "/Bin/Trelin/English.lqa",
+                  "[Main]\nLength=76\n61=Close the weave designer?\n74=Close the yarn maker?\n");
+    LanguageName = "English";
+    TMainForm form;
+    int freed = 0;
+    FramePlugIns().OpenModeWindows = [](int, QWidget*) {};
+    FramePlugIns().FreeModeWindows = [&freed](int) { ++freed; };
+    form.OpenToolWindow(3);
+    ASSERT_EQ(form.MainMode, 3);
+    TestPrompter().Answer(IDCANCEL);
+    EXPECT_FALSE(form.LeaveMode(false));
+    EXPECT_EQ(form.MainMode, 3);
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_EQ(TestPrompter().shown()[0].text, "Close the weave designer?");
+    EXPECT_EQ(TestPrompter().shown()[0].caption, "Warning");
+    EXPECT_EQ(freed, 0);
+    TestPrompter().Answer(IDOK);
+    EXPECT_TRUE(form.LeaveMode(false));
+    EXPECT_EQ(form.MainMode, 0);
+    EXPECT_EQ(freed, 1);
+    form.OpenToolWindow(1);
+    form.WMLeaveMode(); // the private request never asks
+    EXPECT_EQ(form.MainMode, 0);
+    EXPECT_EQ(TestPrompter().shown().size(), 2u);
+}
+
+TEST_F(MainWindowTest, ShutDownAsksEveryDesignAndWritesTheRecentFiles) {
+    MakeDesignFile("kept.trl");
+    TMainForm form;
+    form.OpenFile(folder_, "kept.trl");
+    ASSERT_EQ(form.DesignWindows().size(), 1);
+    form.DesignWindows()[0]->SetModified(true);
+    TestPrompter().Answer(mrCancel);
+    EXPECT_FALSE(form.close());
+    EXPECT_EQ(form.DesignWindows().size(), 1);
+    EXPECT_EQ(MainMenuForm != nullptr, true);
+    TestPrompter().Answer(mrNo);
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(MainMenuForm, nullptr);
+    EXPECT_EQ(FileHistory, nullptr);
+    const std::vector<tagHistory> history =
+        ReadFileHistory(JoinPath(ModuleConfigDir, "Main.ini"), 8);
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].FileName, "kept.trl");
+    EXPECT_EQ(history[0].DirectoryName, folder_);
+}
+
+TEST_F(MainWindowTest, ErrorReportIsOfferedOnlyWithLogsReportingAndANetwork) {
+    int offered = 0;
+    struct Case {
+        QString setting;
+        bool log;
+        bool network;
+        bool offer;
+    };
+    for (const Case& c : {Case{"TRUE", true, true, true}, Case{"false", true, true, false},
+                          Case{"no", true, true, false}, Case{"true", false, true, false},
+                          Case{"true", true, false, false}}) {
+        QDir(JoinPath(ConfigDir, "Exception")).removeRecursively();
+        QDir().mkpath(JoinPath(ConfigDir, "Exception"));
+        if (c.log) WriteTestFile(JoinPath(ConfigDir, "Exception/NotMainForm.log"), "record");
+        ASSERT_TRUE(ConfigurationSettings::WriteErrorReport(c.setting));
+        FramePlugIns().IsNetworkAlive = [&c] { return c.network; };
+        FramePlugIns().ErrorReport = [&offered](QWidget*) { ++offered; };
+        const int before = offered;
+        {
+            TMainForm form;
+            form.close();
+        }
+        EXPECT_EQ(offered - before, c.offer ? 1 : 0)
+            << c.setting.toStdString() << c.log << c.network;
+    }
+}
+
+TEST_F(MainWindowTest, NewCanvasCommandMakesTheDialogsCanvas) {
+    TMainForm form;
+    form.FNewCanvasItemClick(); // no dialog in this build: nothing happens
+    EXPECT_TRUE(form.DesignWindows().isEmpty());
+    FramePlugIns().NewCanvasDialog = [](CanvasInfo& info) {
+        info.DPI = 320;
+        info.Landscape = 1;
+        SetCanvasInfo(info, cstA3, 0, 0);
+        return true;
+    };
+    form.FNewCanvasItemClick();
+    ASSERT_EQ(form.DesignWindows().size(), 1);
+    EXPECT_EQ(form.DesignWindows()[0]->canvasInfo.Width, SideDots(320, 15.6));
+    FramePlugIns().NewCanvasDialog = [](CanvasInfo& info) {
+        info.DPI = 0; // a canvas of no resolution
+        return true;
+    };
+    form.FNewCanvasItemClick();
+    Flush();
+    EXPECT_EQ(form.DesignWindows().size(), 1);
+    EXPECT_EQ(TestPrompter().shown().size(), 1u);
+}
+
+TEST_F(MainWindowTest, AnotherStartHandsItsPathToTheRunningOne) {
+    const QString name = InstanceServerName();
+    ASSERT_FALSE(name.isEmpty());
+    EXPECT_FALSE(TInstanceLink::HandOver(name, "/nobody/listens.trl", 500));
+    TInstanceLink link(name);
+    ASSERT_TRUE(link.Listen());
+    QStringList received;
+    QObject::connect(&link, &TInstanceLink::PathReceived,
+                     [&received](const QString& p) { received << p; });
+    const QString path = QString::fromUtf8("/tmp/무늬 design.trl");
+    auto handed = std::async(std::launch::async,
+                             [&name, &path] { return TInstanceLink::HandOver(name, path); });
+    while (handed.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(handed.get());
+    EXPECT_EQ(received, QStringList{path});
+}
+
+} // namespace
