@@ -53,7 +53,7 @@ void TKnapsack::Search(int64_t n) {
     for (int32_t v : items)
         total += v;
     // The sums the offsets can ask for lie below 2n; none above the total.
-    const int64_t top = std::min({2 * n - 1, total, kMaxSum});
+    const int64_t top = std::min({n > kMaxSum ? kMaxSum : 2 * n - 1, total, kMaxSum});
     if (top < 1) return;
     std::vector<int32_t> reach(size_t(top + 1), -1);
     reach[0] = itemCount;
