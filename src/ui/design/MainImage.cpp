@@ -147,7 +147,9 @@ ErrorCode TMainImageForm::InitForm(CanvasInfo& info) {
         return 0x40000010;
     }
     move(0, 0);
-    if (palette->LoadFromFile(JoinPath(ColorDir, QStringLiteral("Textile.fcr"))) != 0) {
+    // A missing palette file is no failure: the window's own colours serve.
+    const QString paletteFile = JoinPath(ColorDir, QStringLiteral("Textile.fcr"));
+    if (!QFileInfo(paletteFile).isFile() || palette->LoadFromFile(paletteFile) != 0) {
         // No palette file: black and white at the ends.
         palette->SetNormal(0, 0, 0, 0);
         palette->SetNormal(1, 255, 255, 255);

@@ -1,7 +1,12 @@
+#include "CanvasInfo.h"
 #include "Configuration.h"
 #include "ErrorCode.h"
 #include "Main.h"
+#include "MainImage.h"
 #include "TestEnvironment.h"
+
+#include <QDir>
+#include <QElapsedTimer>
 
 #include <QFileInfo>
 #include <QMdiArea>
@@ -14,7 +19,8 @@ namespace {
 
 TEST(MainForm, FrameTitleAndTables) {
     TestSandbox sandbox;
-    WriteTestFile(sandbox.Install() + "/Bin/English.lqa", "[Message]\nLength=30\n29=Read failed.\n");
+    WriteTestFile(sandbox.Install() + "/Bin/English.lqa",
+                  "[Message]\nLength=30\n29=Read failed.\n");
     sandbox.LoadFolders();
     TMainForm form;
     EXPECT_EQ(form.windowTitle(), "Quilba Design CAD System - Trelin (Professional)");
@@ -23,23 +29,111 @@ TEST(MainForm, FrameTitleAndTables) {
     EXPECT_EQ(GetErrorMessage(0x40000104), "Read failed.");
 }
 
-// The program itself starts under the offscreen platform and stays up until
-// it is told to end.
-TEST(ProgramStart, StartsAndStaysUp) {
-    TestSandbox sandbox;
-    QProcess program;
+void Prepare(QProcess& program, const TestSandbox& sandbox) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("QUILBA_APPDATA", sandbox.AppData());
     env.insert("QUILBA_REGISTRY", sandbox.MachineRegistry());
     env.insert("QUILBA_TEMP", sandbox.Root() + "/Temp");
     program.setProcessEnvironment(env);
+}
+
+QString ExceptionFolder(const TestSandbox& sandbox) {
+    return sandbox.AppData() + "/Drevanic/Quilba11.0/Exception";
+}
+
+// A small design file written by a design window.
+void MakeDesignFile(const QString& path) {
+    TMainImageForm window;
+    CanvasInfo info;
+    SetCanvasInfo(info, cstUserDefined, 24, 16);
+    ASSERT_EQ(window.InitForm(info), 0u);
+    ASSERT_EQ(window.SaveToFile(QFileInfo(path).path(), QFileInfo(path).fileName(), 1, 2), 0u);
+}
+
+// The bytes of a design file whose canvas record names no paper type.
+QByteArray BadCanvasFile(const QString& good) {
+    QByteArray bytes = ReadTestFile(good);
+    if (bytes.size() > 4) bytes[4] = char(12);
+    return bytes;
+}
+
+// Waits until a log record appears in the sandbox's exception folder.
+bool LogAppears(const TestSandbox& sandbox, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        if (!QDir(ExceptionFolder(sandbox)).entryList({"*.log"}, QDir::Files).isEmpty())
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+// The program itself starts under the offscreen platform and stays up until
+// it is told to end.
+TEST(ProgramStart, StartsAndStaysUp) {
+    TestSandbox sandbox;
+    QProcess program;
+    Prepare(program, sandbox);
     program.start(QStringLiteral(QUILBA_TREE "/Bin/quilba-trelin"), {});
     ASSERT_TRUE(program.waitForStarted(10000));
     EXPECT_FALSE(program.waitForFinished(2500)) << "the program ended by itself";
     EXPECT_TRUE(QFileInfo(sandbox.AppData() + "/Drevanic/Quilba11.0/Trelin").isDir());
+    // A start without a file makes its canvas without any failure.
+    EXPECT_TRUE(QDir(ExceptionFolder(sandbox)).entryList({"*.log"}, QDir::Files).isEmpty());
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(10000));
+}
+
+} // namespace
+
+namespace {
+
+// A design named on the command line opens: a good one without a word, a
+// damaged one with its failure logged.
+TEST(ProgramStart, OpensTheDesignNamedOnTheCommandLine) {
+    TestSandbox sandbox;
+    const QString good = sandbox.Root() + "/good.trl";
+    const QString bad = sandbox.Root() + "/bad.trl";
+    MakeDesignFile(good);
+    WriteTestFile(bad, BadCanvasFile(good));
+    for (const auto& [path, logged] : {std::pair{good, false}, std::pair{bad, true}}) {
+        QDir(ExceptionFolder(sandbox)).removeRecursively();
+        QProcess program;
+        Prepare(program, sandbox);
+        program.start(QStringLiteral(QUILBA_TREE "/Bin/quilba-trelin"), {path});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        EXPECT_EQ(LogAppears(sandbox, 2500), logged) << path.toStdString();
+        EXPECT_EQ(program.state(), QProcess::Running);
+        program.terminate();
+        EXPECT_TRUE(program.waitForFinished(10000));
+    }
+}
+
+// A second start hands its file to the running program and ends; the
+// running program opens it (a damaged file shows by its log record).
+TEST(ProgramStart, SecondStartHandsItsFileOver) {
+    TestSandbox sandbox;
+    const QString good = sandbox.Root() + "/good.trl";
+    const QString bad = sandbox.Root() + "/handed.trl";
+    MakeDesignFile(good);
+    WriteTestFile(bad, BadCanvasFile(good));
+    QProcess first;
+    Prepare(first, sandbox);
+    first.start(QStringLiteral(QUILBA_TREE "/Bin/quilba-trelin"), {});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    QThread::msleep(1500); // the first program is listening by now
+    QProcess second;
+    Prepare(second, sandbox);
+    second.start(QStringLiteral(QUILBA_TREE "/Bin/quilba-trelin"), {bad});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    EXPECT_TRUE(second.waitForFinished(10000)) << "the second start stayed up";
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(LogAppears(sandbox, 5000)) << "the running program did not open the file";
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.terminate();
+    EXPECT_TRUE(first.waitForFinished(10000));
 }
 
 } // namespace
