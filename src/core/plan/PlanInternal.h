@@ -77,6 +77,15 @@ std::unique_ptr<TYarnMap> NewLockedMap(int64_t width, int64_t height);
 // A new 16-bit bottom-up bitmap, or null.
 std::unique_ptr<TMorvatBitmap> NewPatternBitmap(int64_t width, int64_t height);
 
+// One line of a yarn's wobble within its room: the position for this line,
+// then the step turned back at either edge of the room and taken.
+inline int32_t WobbleLine(double p, double& o, double& d, double room) {
+    const int32_t position = ClampInt32(TruncToInt64(p + o));
+    if ((d >= 0 && o + d >= room) || (d < 0 && o + d < 0)) d = -d;
+    o += d;
+    return position;
+}
+
 // Writes the failure to the error log under the routine's name (source
 // "Plan") and, for ReportPlanFailure, shows it with an OK button.
 void ReportPlanFailure(ErrorCode code, const char* function, int line);

@@ -67,9 +67,7 @@ void TPlan::LayWarpOrWeft(int side) {
             double o = 0.01 * Random(int(TruncToInt64(100.0 * room)));
             double d = room / (double(tension) * room + Random(10));
             for (int32_t y = 0; y < lines; ++y) {
-                placement.position = ClampInt32(TruncToInt64(walk.p + o));
-                if ((d >= 0 && o + d >= room) || (d < 0 && o + d < 0)) d = -d;
-                o += d;
+                placement.position = WobbleLine(walk.p, o, d, room);
                 (this->*paint)(placement, layer, y);
             }
         } else {

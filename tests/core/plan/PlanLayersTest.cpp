@@ -1,0 +1,126 @@
+#include "Plan.h"
+
+#include "PlanInternal.h"
+#include "PlanTestSupport.h"
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+using namespace plantest;
+
+namespace {
+
+// The leftmost column of the warp core laid in a layer row, or -1.
+int FirstCell(TYarnMap& layer, int y) {
+    for (int x = 0; x < layer.Width(); ++x)
+        if (*layer.GetPointer(x, y)) return x;
+    return -1;
+}
+
+void MakeLayers(TPlan& plan, int width, int height) {
+    plan.warpLayer = NewLockedMap(width, height);
+    plan.weftLayer = NewLockedMap(width, height);
+    plan.hairLayer = NewLockedMap(width, height);
+}
+
+} // namespace
+
+TEST(PlanLayersTest, WobbleTurnsBackAtTheEdgesOfTheRoom) {
+    double o = 0.95, d = 0.1;
+    EXPECT_EQ(WobbleLine(10.0, o, d, 1.0), 10);
+    EXPECT_DOUBLE_EQ(d, -0.1);
+    EXPECT_NEAR(o, 0.85, 1e-12);
+    o = 0.05;
+    EXPECT_EQ(WobbleLine(10.0, o, d, 1.0), 10);
+    EXPECT_DOUBLE_EQ(d, 0.1);
+    EXPECT_NEAR(o, 0.15, 1e-12);
+}
+
+TEST(PlanLayersTest, ExactSizeAtFullTensionLaysStraightEndsOneDrawEach) {
+    TPlan plan;
+    MakePlainDesign(plan);
+    plan.MakeYarnTable(0);
+    MakeLayers(plan, 9, 6);
+    QbRandom::SetState(12345);
+    plan.calc_warp();
+    ReferenceRandom reference(12345);
+    reference.Next();
+    reference.Next(); // one phase per end, nothing else
+    EXPECT_EQ(QbRandom::Next(), reference.Next());
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(*plan.warpLayer->GetPointer(x, y), 4) << x << "," << y;
+        EXPECT_EQ(*plan.warpLayer->GetPointer(8, y), 0);
+    }
+    EXPECT_TRUE(plan.columnBuffer.empty()); // freed after the laying
+}
+
+TEST(PlanLayersTest, WobbleFollowsItsDrawsFromTheProgramSequence) {
+    TPlan plan;
+    plan.option.modeFlag = 1; // Normal Mode wobbles even at tension 50
+    plan.option.tension = 20;
+    SetSlot(plan, 0, MakeYarn(8, 3, 3, 3.0, {Colour(255, 0, 0)}));
+    plan.yarnArrange->Rows[0] = {Row(1, 2, 40)};
+    plan.yarnArrange->WarpReady = 1;
+    plan.MakeYarnTable(0);
+    plan.yarnTable[0][0].stripePx = 12; // pitch 6, core 3: room 3
+    MakeLayers(plan, 30, 40);
+    QbRandom::SetState(99);
+    plan.calc_warp();
+
+    ReferenceRandom random(99);
+    random.Next(); // the first end's phase
+    double o = 0.01 * random(300);
+    double d = 3.0 / (20 * 3.0 + random(10));
+    EXPECT_GE(o, 0.0);
+    EXPECT_LT(o, 3.0);
+    EXPECT_GE(d, 3.0 / 69);
+    EXPECT_LE(d, 3.0 / 60);
+    bool moved = false;
+    for (int y = 0; y < 40; ++y) {
+        const int expected = WobbleLine(0.0, o, d, 3.0);
+        EXPECT_EQ(FirstCell(*plan.warpLayer, y), expected) << "row " << y;
+        moved = moved || expected != FirstCell(*plan.warpLayer, 0);
+    }
+    EXPECT_TRUE(moved);
+}
+
+TEST(PlanLayersTest, WeftPicksCarryTheWeftBitAndHairCoversBothSides) {
+    TPlan plan;
+    plan.option.hairEffect = heActual;
+    // 7 across: two hair rows each side of a core of 3.
+    SetSlot(plan, 0, MakeYarn(8, 7, 3, 3.0, {Colour(255, 0, 0)}));
+    plan.yarnArrange->Rows[0] = {Row(1, 2, 40)};
+    plan.yarnArrange->Rows[1] = {Row(1, 2, 40)};
+    MarkReady(plan);
+    plan.MakeYarnTable(0);
+    plan.MakeYarnTable(1);
+    MakeLayers(plan, 9, 9);
+    plan.calc_warp();
+    plan.calc_weft();
+    // Cores at 1..3 and 5..7 (one pixel of shift in a pitch of 4).
+    EXPECT_EQ(*plan.weftLayer->GetPointer(3, 1), 4 | kWeftCellBit);
+    EXPECT_EQ(*plan.warpLayer->GetPointer(1, 3), 4);
+    // The first end's hair left of its core wraps round to the last column;
+    // the picks' hair takes rows 0, 3, 4, 5 and 8 across the whole width.
+    EXPECT_EQ(*plan.hairLayer->GetPointer(8, 1), 4);
+    EXPECT_EQ(*plan.hairLayer->GetPointer(1, 8), 4 | kWeftCellBit);
+    EXPECT_EQ(*plan.hairLayer->GetPointer(1, 1), 0);
+
+    plan.option.hairEffect = heShort;
+    std::fill_n(plan.hairLayer->Elements(), 81, uint16_t(7));
+    plan.calc_warp();
+    EXPECT_EQ(*plan.hairLayer->GetPointer(1, 1), 7); // untouched
+}
+
+TEST(PlanLayersTest, ALayerNarrowerThanOneYarnIsReportedAndStaysEmpty) {
+    TPlan plan;
+    MakePlainDesign(plan);
+    plan.MakeYarnTable(0);
+    MakeLayers(plan, 3, 3);
+    TestPrompter().Clear();
+    plan.calc_warp();
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_EQ(TestPrompter().shown()[0].type, int(mtError));
+    EXPECT_EQ(Cells(*plan.warpLayer), std::vector<uint16_t>(9, 0));
+}
