@@ -143,6 +143,19 @@ TCanvasTabBar::TCanvasTabBar(QWidget* parent) : QTabBar(parent) {
     setExpanding(false);
     setFocusPolicy(Qt::NoFocus);
     setStyleSheet(QStringLiteral("QTabBar::tab:selected { font-weight: bold; }"));
+    // Only the current tab shows its close button.
+    connect(this, &QTabBar::currentChanged, this, &TCanvasTabBar::ShowCloseButtons);
+}
+
+void TCanvasTabBar::ShowCloseButtons() {
+    for (int i = 0; i < count(); ++i)
+        for (QTabBar::ButtonPosition side : {QTabBar::LeftSide, QTabBar::RightSide})
+            if (QWidget* button = tabButton(i, side)) button->setVisible(i == currentIndex());
+}
+
+void TCanvasTabBar::tabInserted(int index) {
+    QTabBar::tabInserted(index);
+    ShowCloseButtons();
 }
 
 QSize TCanvasTabBar::tabSizeHint(int index) const {
@@ -1120,6 +1133,7 @@ void TMainForm::SelectCanvasTab(TMainImageForm* window) {
     if (index < 0) return;
     const QSignalBlocker blocker(rztabctrlCanvas);
     rztabctrlCanvas->setCurrentIndex(index);
+    rztabctrlCanvas->ShowCloseButtons();
 }
 
 void TMainForm::DeleteCanvasTab(TMainImageForm* window) {

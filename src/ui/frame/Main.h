@@ -40,9 +40,11 @@ public:
     static constexpr QRgb kModifiedColor = 0xFFC4E2FF; // light blue
     void SetTabModified(int index, bool modified);
     bool TabModified(int index) const;
+    void ShowCloseButtons();
 
 protected:
     QSize tabSizeHint(int index) const override;
+    void tabInserted(int index) override;
     void paintEvent(QPaintEvent* event) override;
 };
 

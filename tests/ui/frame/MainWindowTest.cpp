@@ -166,6 +166,12 @@ TEST_F(MainWindowTest, EachDroppedFileGetsItsOwnWindow) {
     ASSERT_EQ(TestPrompter().shown().size(), 1u); // one message, for b.trl
     EXPECT_EQ(form.rztabctrlCanvas->count(), 2);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // Only the current tab offers its close button.
+    const int current = form.rztabctrlCanvas->currentIndex();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(form.rztabctrlCanvas->tabButton(i, QTabBar::RightSide)
+                      ->isVisibleTo(form.rztabctrlCanvas),
+                  i == current);
 }
 
 // Paths from another process open only when they name an existing regular
