@@ -1,0 +1,238 @@
+#include "Plan.h"
+
+#include "ErrorLog.h"
+#include "PlanTestSupport.h"
+#include "Progress.h"
+#include "TestEnvironment.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace plantest;
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+class RecordingProgress : public ProgressSink {
+public:
+    void SetMax(double max) override { events.push_back(-max); }
+    void SetPosition(double position) override { events.push_back(position); }
+    void Finish() override { events.push_back(1000); }
+    std::vector<double> events;
+};
+
+class WeavingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MakePlainDesign(plan);
+        QbRandom::Reset();
+    }
+    TestWindow window{64, 64};
+    TPlan& plan = *window.plan;
+};
+
+// The cells of the plain weave of 4-pixel yarns: warp up where the pick
+// and the end are both even or both odd.
+bool WarpOnTop(int x, int y, int yarn) {
+    return (x / yarn) % 2 == (y / yarn) % 2;
+}
+
+} // namespace
+
+TEST_F(WeavingTest, APlainWeaveGivesTheCellsWorkedOutByHand) {
+    RecordingProgress progress;
+    SetProgressSink(&progress);
+    ASSERT_TRUE(plan.MakeWeaving(&window.canvas, kWhite, 2, 160));
+    SetProgressSink(nullptr);
+    EXPECT_TRUE(plan.IsWoven());
+    EXPECT_EQ(plan.dpi, 160);
+    EXPECT_EQ(plan.option.repeatWidth, 9);
+    EXPECT_EQ(plan.option.repeatHeight, 9);
+    EXPECT_EQ(plan.repeatCount[0], 1);
+    EXPECT_EQ(plan.lowTableA[0], (std::vector<int32_t>{8}));
+    EXPECT_FALSE(plan.warpLayer || plan.weftLayer || plan.hairLayer);
+    EXPECT_TRUE(plan.yarnTable[0].empty() && plan.yarnTable[1].empty());
+
+    const uint16_t warp = 4, weft = 4 + 2048 + kWeftCellBit;
+    const std::vector<uint16_t> front = Cells(*plan.frontMap), back = Cells(*plan.backMap);
+    ASSERT_EQ(front.size(), 81u);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            EXPECT_EQ(front[size_t(y * 9 + x)], WarpOnTop(x, y, 4) ? warp : weft) << x << "," << y;
+            EXPECT_EQ(back[size_t(y * 9 + x)], WarpOnTop(x, y, 4) ? weft : warp) << x << "," << y;
+        }
+    // The extra column shows the weft, the extra row the warp.
+    EXPECT_EQ(front[8], weft);
+    EXPECT_EQ(front[size_t(8 * 9)], warp);
+
+    ASSERT_TRUE(plan.frontPattern && plan.backPattern);
+    ASSERT_EQ(plan.frontPattern->Width, 8);
+    ASSERT_EQ(plan.frontPattern->Height, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            EXPECT_EQ(TopRow(*plan.frontPattern, y)[x], WarpOnTop(x, y, 4) ? kRed555 : kBlue555);
+            EXPECT_EQ(TopRow(*plan.backPattern, y)[x], WarpOnTop(x, y, 4) ? kBlue555 : kRed555);
+        }
+
+    // Percent steps on a bar of 100, in order, finished at the end.
+    ASSERT_GE(progress.events.size(), 3u);
+    EXPECT_EQ(progress.events.front(), -100);
+    EXPECT_EQ(progress.events.back(), 1000);
+    EXPECT_EQ(progress.events[progress.events.size() - 2], 100);
+    for (size_t i = 2; i + 1 < progress.events.size(); ++i)
+        EXPECT_GE(progress.events[i], progress.events[i - 1]);
+
+    // Drawn again from the maps: the same pictures.
+    const std::vector<uint16_t> woven = Pixels(*plan.frontPattern);
+    plan.frontPattern.reset();
+    plan.GetFrontPatternBitmap();
+    ASSERT_TRUE(plan.frontPattern);
+    EXPECT_EQ(Pixels(*plan.frontPattern), woven);
+}
+
+TEST_F(WeavingTest, TheSameDesignWeavesTheSameFromTheSamePointOfTheSequence) {
+    // Yarns of several colours along their pictures and a loose tension, so
+    // that phases and wobble show.
+    std::vector<uint8_t> pixels(24 * 3);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t(((i % 24) / 6) * 8 + 4);
+    const std::vector<TColorData> colours = {Colour(255, 0, 0), Colour(0, 255, 0),
+                                             Colour(0, 0, 255), Colour(255, 255, 0)};
+    SetSlot(plan, 0, MakeYarn(24, 3, 3, 3.0, colours, pixels));
+    SetSlot(plan, 1, MakeYarn(24, 3, 3, 3.0, colours, pixels));
+    plan.option.modeFlag = 1;
+    plan.option.tension = 10;
+    plan.yarnArrange->Rows[0] = {Row(1, 6, 20), Row(9, 4, 24)};
+    plan.yarnArrange->Rows[1] = {Row(9, 5, 20), Row(1, 3, 30)};
+
+    QbRandom::SetState(31337);
+    ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, 2, 160));
+    const std::vector<uint16_t> front = Pixels(*plan.frontPattern),
+                                back = Pixels(*plan.backPattern);
+    QbRandom::SetState(31337);
+    ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, 2, 160));
+    EXPECT_EQ(Pixels(*plan.frontPattern), front);
+    EXPECT_EQ(Pixels(*plan.backPattern), back);
+    // From another point of the sequence the fabric differs.
+    ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, 2, 160));
+    EXPECT_NE(Pixels(*plan.frontPattern), front);
+}
+
+TEST_F(WeavingTest, PrintResolutionFillsItsOwnFieldsAndLeavesTheScreensAlone) {
+    ASSERT_TRUE(plan.MakeWeaving(&window.canvas, kWhite, 0, 160));
+    const std::vector<uint16_t> screen = Pixels(*plan.frontPattern);
+    ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, 0, 480));
+    EXPECT_EQ(plan.dpi, 160);
+    EXPECT_EQ(plan.option.repeatWidth, 9); // kept from the screen weaving
+    ASSERT_TRUE(plan.frontMapHigh && plan.backMapHigh && plan.frontPatternHigh);
+    EXPECT_FALSE(plan.backPatternHigh);
+    EXPECT_EQ(plan.frontMapHigh->Width(), 25);
+    EXPECT_EQ(plan.highTableA[0], (std::vector<int32_t>{24}));
+    EXPECT_EQ(Pixels(*plan.frontPattern), screen);
+    ASSERT_EQ(plan.frontPatternHigh->Width, 24);
+    ASSERT_EQ(plan.frontPatternHigh->Height, 24);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            ASSERT_EQ(TopRow(*plan.frontPatternHigh, y)[x],
+                      WarpOnTop(x, y, 12) ? kRed555 : kBlue555)
+                << x << "," << y;
+}
+
+TEST_F(WeavingTest, HairWeavesAtTheScreenResolutionWithVariantsForSmallRepeats) {
+    plan.option.hairEffect = heActual;
+    plan.dpi = 480; // left over by something else
+    ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, 0, 480));
+    EXPECT_EQ(plan.hairVariantCount, 0);
+    EXPECT_TRUE(plan.frontPattern);
+    EXPECT_FALSE(plan.frontMapHigh);
+
+    plan.option.hairEffect = heShort;
+    ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, 1, 160)); // 81 cells of a canvas of 4096
+    EXPECT_EQ(plan.hairVariantCount, 5);
+    EXPECT_TRUE(plan.frontHairMaps[4]);
+    EXPECT_FALSE(plan.frontHairPatterns[0]); // the back alone was asked for
+    EXPECT_FALSE(plan.backHairMaps[0]);
+    EXPECT_TRUE(plan.backPattern);
+
+    plan.option.backSide = 1;
+    ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, 2, 160));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(plan.frontHairPatterns[size_t(i)] && plan.backHairPatterns[size_t(i)]);
+        EXPECT_EQ(plan.frontHairPatterns[size_t(i)]->Width, 8);
+    }
+
+    TestWindow small(12, 12); // 81 cells of 144: no variants
+    MakePlainDesign(*small.plan);
+    small.plan->option.hairEffect = heLong;
+    ASSERT_TRUE(small.plan->MakeWeaving(nullptr, kWhite, 0, 160));
+    EXPECT_EQ(small.plan->hairVariantCount, 0);
+}
+
+TEST_F(WeavingTest, ExactSizePatternsTakeTheRealSizeAndTheMapsTheWholePixels) {
+    SetSlot(plan, 0, MakeYarn(8, 5, 5, 5.0, {Colour(255, 0, 0)}));
+    SetSlot(plan, 1, MakeYarn(8, 5, 5, 5.0, {Colour(0, 0, 255)}));
+    ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, 0, 160));
+    EXPECT_EQ(plan.frontMap->Width(), 11);  // 2 yarns of 5 pixels, one more
+    EXPECT_EQ(plan.frontPattern->Width, 8); // 2 threads at 40 per inch
+    EXPECT_EQ(plan.frontPattern->Height, 8);
+
+    plan.option.exactColor = 1;
+    ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, 0, 160));
+    EXPECT_EQ(plan.frontPattern->Width, 10);
+}
+
+TEST_F(WeavingTest, AWeaveOfOneRaisedCellShowsTheWarpInFrontAndTheWeftBehind) {
+    SetPattern(plan, 1, 1, {1});
+    ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, 2, 160));
+    EXPECT_EQ(Pixels(*plan.frontPattern), std::vector<uint16_t>(64, kRed555));
+    EXPECT_EQ(Pixels(*plan.backPattern), std::vector<uint16_t>(64, kBlue555));
+}
+
+TEST_F(WeavingTest, DegenerateDesignsAreRefusedAndLeaveThePlanAsItWas) {
+    ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, 0, 160));
+    const std::vector<uint16_t> before = Pixels(*plan.frontPattern);
+    RecordingProgress progress;
+    SetProgressSink(&progress);
+
+    plan.yarnArrange->Rows[1].clear(); // no weft rows
+    plan.dpi = 480;
+    EXPECT_FALSE(plan.MakeWeaving(nullptr, kWhite, 0, 160));
+    EXPECT_EQ(plan.dpi, 160);
+    EXPECT_TRUE(progress.events.empty());
+    MakePlainDesign(plan);
+
+    SetPattern(plan, 0, 0, {}); // a weave of no ends
+    EXPECT_FALSE(plan.MakeWeaving(nullptr, kWhite, 0, 160));
+    SetPattern(plan, 2, 2, {1, 0, 0, 1});
+
+    plan.yarnArrange->Rows[0] = {Row(1, 0, 40), Row(0, 2, 40)}; // stripes of nothing
+    EXPECT_FALSE(plan.MakeWeaving(nullptr, kWhite, 0, 160));
+    EXPECT_EQ(Pixels(*plan.frontPattern), before);
+    SetProgressSink(nullptr);
+
+    // A yarn of no width lays nothing; the fabric shows only the weft.
+    MakePlainDesign(plan);
+    plan.yarnArrange->Slots[0].Yarn->CoreThickness = 0;
+    plan.yarnArrange->Slots[0].Yarn->Thickness = 0;
+    TestPrompter().Clear();
+    EXPECT_TRUE(plan.MakeWeaving(nullptr, kWhite, 0, 160));
+    EXPECT_EQ(TestPrompter().shown().size(), 1u); // the warp laying reports it
+    EXPECT_EQ(Pixels(*plan.frontPattern), std::vector<uint16_t>(64, kBlue555));
+}
+
+TEST(WeavingLimitsTest, ADesignTooLargeForAPictureFailsCleanly) {
+    TestWindow window(64, 64);
+    TPlan& plan = *window.plan;
+    MakePlainDesign(plan);
+    // A canvas record far larger than any picture may be, without a bitmap.
+    window.canvasBitmap = nullptr;
+    window.canvasInfo.Width = 60000;
+    window.canvasInfo.Height = 60000;
+    plan.yarnArrange->Rows[0] = {Row(1, 20000, 1)};
+    plan.yarnArrange->Rows[1] = {Row(9, 20000, 1)};
+    EXPECT_FALSE(plan.MakeWeaving(nullptr, kWhite, 0, 160));
+    EXPECT_EQ(plan.dpi, 160);
+    EXPECT_FALSE(plan.warpLayer || plan.frontMap);
+    EXPECT_FALSE(plan.MakeWeaving(nullptr, kWhite, 0, 480));
+}
