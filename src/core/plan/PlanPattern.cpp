@@ -215,6 +215,23 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
         for (int i = 0; i < 3; ++i)
             rows[i] = map->GetPointer(0, int32_t(std::clamp<int64_t>(s[i], 0, mapHeight - 1)));
         uint16_t* out = tRow(tHeight - 1 - o);
+        if (a == b) {
+            // One map row for one pattern row: its colours as they are (the
+            // row below weighs nothing but must hold yarns all the same).
+            for (int64_t x = 0; x < readWidth; ++x) {
+                const YarnMapCode c0 = rows[0][x], c1 = rows[1][x];
+                if ((!IsDirectColorCode(c1) && colors.Rgb(c1) == TCodeColors::kNoYarnColor))
+                    return false;
+                if (IsDirectColorCode(c0)) {
+                    out[x] = uint16_t(c0 & 0x7FFF);
+                } else {
+                    if (colors.Rgb(c0) == TCodeColors::kNoYarnColor) return false;
+                    out[x] = colors.Rgb555(c0);
+                }
+            }
+            ++p;
+            continue;
+        }
         for (int64_t x = 0; x < readWidth; ++x) {
             const YarnMapCode c0 = rows[0][x];
             uint32_t rgb0;
@@ -266,6 +283,14 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
                 continue;
             }
             empty = 0;
+            if (a == b) {
+                // As many pattern pixels as map pixels: a plain copy.
+                const int64_t n = std::min({a, tWidth - xT, width - d});
+                std::memcpy(out + d, in + xT, size_t(n) * 2);
+                d += a;
+                xT += a;
+                continue;
+            }
             if (a < b) {
                 for (int64_t j = 0; j < b && d < width; ++j)
                     out[d++] = in[std::min(xT + j * a / b, tWidth - 1)];

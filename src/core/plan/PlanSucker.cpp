@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -120,9 +121,11 @@ void TPlan::MakeSucker(TMorvatBitmap* target, bool back) {
         return;
     }
 
-    // The picture's lightness shift of every fabric colour met, kept in HLS.
+    // Every fabric colour met is turned into HLS once, and every pair of a
+    // fabric colour and a picture value is turned back once.
     std::vector<double> hue(0x8000), light(0x8000), saturation(0x8000);
     std::vector<uint8_t> known(0x8000, 0);
+    std::unordered_map<uint32_t, uint16_t> shifted;
     const int64_t firstColumn = back ? width - 1 : 0;
     const int64_t direction = back ? -1 : 1;
     double position = 0;
@@ -145,11 +148,17 @@ void TPlan::MakeSucker(TMorvatBitmap* target, bool back) {
                     known[pixel] = 1;
                 }
                 const int v = shade[x % pw];
-                const double l =
-                    std::clamp(light[pixel] + (v - 26) * sucker.concentration, 0.0, 1.0);
-                uint8_t red, green, blue;
-                HlsToRgb(hue[pixel], l, saturation[pixel], red, green, blue);
-                to[column] = PackColor555((uint32_t(red) << 16) | (uint32_t(green) << 8) | blue);
+                const uint32_t key = (uint32_t(pixel) << 8) | uint32_t(v);
+                auto found = shifted.find(key);
+                if (found == shifted.end()) {
+                    const double l =
+                        std::clamp(light[pixel] + (v - 26) * sucker.concentration, 0.0, 1.0);
+                    uint8_t red, green, blue;
+                    HlsToRgb(hue[pixel], l, saturation[pixel], red, green, blue);
+                    const uint32_t rgb = (uint32_t(red) << 16) | (uint32_t(green) << 8) | blue;
+                    found = shifted.emplace(key, PackColor555(rgb)).first;
+                }
+                to[column] = found->second;
             }
         }
     };
