@@ -270,6 +270,8 @@ void TPlan::calc_weave(TMorvatBitmap* canvas) {
         QB_PLAN_FAIL(0x40000010, kName);
     };
 
+    // Three layers and the two side maps live at once.
+    if (!MemoryAllows(5 * int64_t(width) * height * 2)) return fail();
     warpLayer = NewLockedMap(width, height);
     weftLayer = NewLockedMap(width, height);
     hairLayer = NewLockedMap(width, height);

@@ -239,3 +239,21 @@ TEST_F(OldDesignTest, AnArrayRowNamingAnEmptySlotIsRefused) {
     plan.calc_weave(&canvas);
     EXPECT_EQ(TestPrompter().shown().size(), 2u);
 }
+
+TEST_F(OldDesignTest, RowsWithoutYarnsToCrossEndTheWalk) {
+    // Warp rows of no threads and of yarns too fine to lay: the laying
+    // reports them, and the crossing walk ends instead of waiting for a row.
+    plan.yarnArrange->Rows[0] = {Row(1, 0, 160), Row(1, 1, 1e9)};
+    TestPrompter().Clear();
+    plan.calc_weave(&canvas);
+    ASSERT_TRUE(plan.frontMap);
+    EXPECT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_EQ(Cells(*plan.frontMap)[0], kWeft); // only the weft was laid
+
+    // A weft side not marked ready lays one pass and is crossed to the end.
+    MarkReady(plan);
+    plan.yarnArrange->Rows[0] = {Row(1, 1, 160)};
+    plan.yarnArrange->WeftReady = 0;
+    plan.calc_weave(&canvas);
+    EXPECT_EQ(Cells(*plan.frontMap)[0], kWarp);
+}
