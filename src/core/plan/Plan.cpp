@@ -29,8 +29,8 @@ TPlan::TPlan() {
     productData.reset(new (std::nothrow) TProductDataCtype());
 }
 
-// Members free themselves; the order of the fields keeps the arrangements
-// alive until every map and bitmap that refers to their yarns is gone.
+// Every member frees what it owns; the layers and yarn tables are already
+// gone, freed by the operations that made them.
 TPlan::~TPlan() = default;
 
 bool TPlan::IsReady() const {
@@ -67,6 +67,7 @@ void TPlan::ClearWeaving() {
 
 bool TPlan::CopyMap(TYarnMap* destination, TYarnMap* source) {
     if (!destination || !source || !source->Elements()) return false;
+    if (destination == source) return true;
     const bool wasLocked = destination->Elements() != nullptr;
     if (destination->Width() != source->Width() || destination->Height() != source->Height() ||
         !destination->IsAllocated()) {
@@ -108,4 +109,11 @@ const YarnTableRec* TPlan::RowGroupRec(int side, int32_t row) const {
 int32_t TPlan::RowStripePx(int side, int32_t row) const {
     const YarnTableRec* rec = RowGroupRec(side, row);
     return rec ? rec->stripePx : 0;
+}
+
+int32_t TPlan::WalkStripePx(int side, int32_t row) const {
+    const TYarnRowList& rows = SideRows(side);
+    if (row < 0 || size_t(row) >= rows.size()) return 0;
+    if (rows[size_t(row)].YarnCode == 0 && CurrentTableKind() == TableKind::Exact) return 0;
+    return RowStripePx(side, row);
 }

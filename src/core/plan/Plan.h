@@ -404,6 +404,10 @@ public:
     // stripePx of the group of arrangement row r, 0 without a table.
     int32_t RowStripePx(int side, int32_t row) const;
     const YarnTableRec* RowGroupRec(int side, int32_t row) const;
+    // The room a stripe of row r takes when the yarns are laid: its group's
+    // stripe width, the width tables' own rule for the first row without a
+    // yarn (none in the exact modes, which pass over it).
+    int32_t WalkStripePx(int side, int32_t row) const;
 
 private:
     friend class TYarnWalk;

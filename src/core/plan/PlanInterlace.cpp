@@ -142,8 +142,7 @@ struct CrossingSide {
     int32_t Advance(double& position) {
         counter = 0;
         if (!useYarnPx) {
-            if (plan.SideRows(side)[size_t(walk.outRow)].YarnCode != 0)
-                sum += plan.RowStripePx(side, walk.outRow);
+            sum += plan.WalkStripePx(side, walk.outRow);
             position = double(sum);
         }
         return plan.NextArrayRow(side, walk);

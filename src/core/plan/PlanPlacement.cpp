@@ -199,10 +199,7 @@ bool TYarnWalk::EndOfStripe() {
     if (inStripe_ < placement.yarnCount) return true;
     inStripe_ = 0;
     if (snap_) {
-        // A row without yarn takes no room.
-        const TYarnRowList& rows = plan_.SideRows(side_);
-        if (rows[size_t(walk_.outRow)].YarnCode != 0)
-            sum_ += plan_.RowStripePx(side_, walk_.outRow);
+        sum_ += plan_.WalkStripePx(side_, walk_.outRow);
         p = sum_;
     }
     if (plan_.NextArrayRow(side_, walk_) == 1) {

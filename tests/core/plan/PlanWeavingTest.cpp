@@ -236,3 +236,21 @@ TEST(WeavingLimitsTest, ADesignTooLargeForAPictureFailsCleanly) {
     EXPECT_FALSE(plan.warpLayer || plan.frontMap);
     EXPECT_FALSE(plan.MakeWeaving(nullptr, kWhite, 0, 480));
 }
+
+TEST_F(WeavingTest, AFirstRowWithoutYarnTakesTheRoomTheTablesGiveIt) {
+    QbRandom::SetState(5);
+    ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, 0, 160));
+    const std::vector<uint16_t> plain = Pixels(*plan.frontPattern);
+    // Exact Size passes over it: the same fabric.
+    plan.yarnArrange->Rows[0].insert(plan.yarnArrange->Rows[0].begin(), Row(0, 2, 40));
+    QbRandom::SetState(5);
+    ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, 0, 160));
+    EXPECT_EQ(Pixels(*plan.frontPattern), plain);
+    // Normal Mode gives it the first group's width: an empty stripe of weft.
+    plan.option.modeFlag = 1;
+    ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, 0, 160));
+    ASSERT_EQ(plan.frontPattern->Width, 16);
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(TopRow(*plan.frontPattern, 0)[x], kBlue555) << x;
+    EXPECT_EQ(TopRow(*plan.frontPattern, 0)[8], kRed555);
+}
