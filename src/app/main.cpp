@@ -3,6 +3,7 @@
 // main window is made and the message loop runs.
 #include "Main.h"
 #include "QbApplication.h"
+#include "QtBusyCursor.h"
 #include "QtPrompter.h"
 #include "SingleInstance.h"
 #include "Splash.h"
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
     QbApplication app(argc, argv);
     QtPrompter prompter;
     SetPrompter(&prompter);
+    QtBusyCursor busyCursor;
+    SetBusyCursorHook(&busyCursor);
 
     // The first argument after the ones the toolkit took for itself.
     const QStringList arguments = QCoreApplication::arguments();
@@ -47,5 +50,7 @@ int main(int argc, char** argv) {
                          mainForm.WMCopyData(path);
                      });
     mainForm.showMaximized();
-    return app.exec();
+    const int result = app.exec();
+    SetBusyCursorHook(nullptr);
+    return result;
 }
