@@ -26,7 +26,9 @@
 #include <memory>
 #include <vector>
 
+class QIODevice;
 class TProductDataCtype;
+struct TMorvatFileHeader;
 
 // ---------------------------------------------------------------------------
 // Yarn-map cells
@@ -224,6 +226,10 @@ struct YarnSequenceItem {
     int32_t threads = 0;
 };
 
+// A background colour of the old-design views, 0x00RRGGBB; a type of its own
+// so that a colour is never taken for a resolution.
+enum class TRgbColor : uint32_t {};
+
 struct TProductDataDeleter {
     void operator()(TProductDataCtype* p) const;
 };
@@ -324,6 +330,57 @@ public:
     // Weaves the design at a resolution and colours side 0 (front), 1 (back)
     // or 2 (both). canvas null: the current design window's canvas.
     bool MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side, int32_t dpi);
+
+    // ---- views and strips. Backgrounds are 0x00RRGGBB.
+    // Tiles the side's pattern of the resolution over the canvas (the back
+    // mirrored left to right); seersucker drawn over it when it is on.
+    void DrawFront(TMorvatBitmap* canvas, int32_t dpi);
+    void DrawBack(TMorvatBitmap* canvas, int32_t dpi);
+    // Old designs: the canvas coloured cell by cell from the side's map.
+    void DrawFront(TMorvatBitmap* canvas, TRgbColor background);
+    void DrawBack(TMorvatBitmap* canvas, TRgbColor background);
+    // The strip of one repeat in warpBar / weftBar, copied across the bar
+    // when one is given. 0, 0x40000600 (no yarn can be laid) or 0x40000010.
+    ErrorCode DrawWarpBar(TMorvatBitmap* bar, uint32_t background, int32_t dpi, bool back);
+    ErrorCode DrawWeftBar(TMorvatBitmap* bar, uint32_t background, int32_t dpi);
+    // Old designs: the yarns laid straight into the bar in colour.
+    ErrorCode DrawWarpBarFront(TMorvatBitmap* bar);
+    ErrorCode DrawWarpBarBack(TMorvatBitmap* bar);
+    ErrorCode DrawWeftBar(TMorvatBitmap* bar);
+    // The yarn cell under a canvas pixel of the side shown; 0 for none or a
+    // direct colour.
+    YarnMapCode GetYarn(int32_t x, int32_t y, bool back);
+    // The pixel size of whole passes of the arrangement (not simulated
+    // repeats) at the low or the high resolution.
+    void GetRepeatSize(int32_t warpRepeats, int32_t weftRepeats, bool high, int32_t& width,
+                       int32_t& height);
+
+    // ---- recolouring without weaving again
+    void ChangeColorFront(TMorvatBitmap* canvas, uint32_t background, bool fillWhenNotWoven);
+    void ChangeColorBack(TMorvatBitmap* canvas, uint32_t background, bool fillWhenNotWoven);
+    void ChangeColorHigh(TMorvatBitmap* canvas, uint32_t background, int32_t dpi);
+    // Old designs: codes are slot x 2048 + colourway x 256 + colour x 8.
+    void ChangeColorFront(TMorvatBitmap* canvas, const uint16_t* codes, int32_t count);
+    void ChangeColorBack(TMorvatBitmap* canvas, const uint16_t* codes, int32_t count);
+    void ChangeBackGroundColorFront(TMorvatBitmap* canvas, uint16_t background555);
+    void ChangeBackGroundColorBack(TMorvatBitmap* canvas, uint16_t background555);
+
+    // ---- the plan block of design and colour files, governed by the
+    // container header just written or read (version 250 the "V10.0" form)
+    // 0, or 0x40000105 when the form cannot be written (a never-woven design
+    // in the "V10.0" form, texts too long for the block); nothing written.
+    ErrorCode CheckSaveForm(const TMorvatFileHeader& header) const;
+    ErrorCode SaveToFile(QIODevice& file, const TMorvatFileHeader& header);
+    // Into a new plan. 0, 0xC0000017 (newer), 0x40000104 (short or bad
+    // block), 0x40000010, 0x40000011, or the nested readers' statuses.
+    ErrorCode LoadFromFile(QIODevice& file, const TMorvatFileHeader& header);
+    bool CheckPatternSize(int32_t canvasWidth, int32_t canvasHeight);
+
+    // ---- yarn usage over one pass of a side; totals are added to
+    void MakeYarnUsageList(int side, int32_t& totalThreads, double& totalWidth);
+    void MakeYarnSpecList(int side, int32_t& totalThreads, double& totalWidth);
+    // kind 1 threads, 0 stripe width in inches.
+    double GetYarnAmount(int side, uint16_t code, int kind);
 
     // ---- seersucker
     void MakeSucker(TMorvatBitmap* target, bool back);
