@@ -1,0 +1,58 @@
+#include "DesignFile.h"
+
+#include "ErrorLog.h"
+#include "File.h"
+#include "Plan.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+ErrorCode LoadDesignFile(QIODevice& file, int kind, TPalette& palette, TMorvatFileHeader& header,
+                         TMorvatBitmap& bitmap, TPlan& plan) {
+    if (ErrorCode code = LoadFromMorvatFile(file, palette, header, bitmap, kind)) return code;
+    return plan.LoadFromFile(file, header);
+}
+
+ErrorCode LoadDesignFile(const QString& path, TPalette& palette, TMorvatFileHeader& header,
+                         TMorvatBitmap& bitmap, TPlan& plan) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        QB_LOG(0x40000101, "LoadDesignFile");
+        return 0x40000101;
+    }
+    const int kind = GetFileKind(QLatin1Char('.') + QFileInfo(path).suffix());
+    return LoadDesignFile(file, kind, palette, header, bitmap, plan);
+}
+
+ErrorCode SaveDesignFile(QSaveFile& file, const TPalette& palette, const TMorvatFileHeader& header,
+                         TMorvatBitmap& canvas, TPlan& plan) {
+    // Refused before a byte is written: a never-woven design has no "V10.0"
+    // form.
+    if (ErrorCode code = plan.CheckSaveForm(header)) {
+        file.cancelWriting();
+        return code;
+    }
+    TMorvatBitmap thumbnail;
+    MakeMorvatTag(thumbnail, canvas, QRect(0, 0, canvas.Width, canvas.Height));
+    if (!thumbnail.HasPixels()) {
+        QB_LOG(0x40000010, "SaveDesignFile");
+        file.cancelWriting();
+        return 0x40000010;
+    }
+    const int kind = header.Version.Number == kMorvatFileVersionV10 ? mfkDesignV10 : mfkDesign;
+    if (!SaveToMorvatFile(file, palette, header, thumbnail, canvas, kind)) {
+        QB_LOG(0x40000105, "SaveDesignFile");
+        file.cancelWriting();
+        return 0x40000105;
+    }
+    if (ErrorCode code = plan.SaveToFile(file, header)) {
+        file.cancelWriting();
+        return code;
+    }
+    if (!file.commit()) {
+        QB_LOG(0x40000105, "SaveDesignFile");
+        return 0x40000105;
+    }
+    return 0;
+}
