@@ -1,0 +1,191 @@
+#include "Plan.h"
+
+#include "PlanTestSupport.h"
+#include "TestEnvironment.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace plantest;
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint16_t kGreen555 = 0x03E0;
+
+uint16_t At(const TMorvatBitmap& bitmap, int x, int y) {
+    return TopRow(bitmap, y)[x];
+}
+
+void Fill(TMorvatBitmap& bitmap, uint16_t value) {
+    for (int y = 0; y < bitmap.Height; ++y)
+        for (int x = 0; x < bitmap.Width; ++x)
+            const_cast<uint16_t*>(TopRow(bitmap, y))[x] = value;
+}
+
+template <typename F> std::unique_ptr<TYarnMap> Map(int width, int height, F value) {
+    auto map = std::make_unique<TYarnMap>();
+    EXPECT_TRUE(map->Allocate(width, height));
+    uint16_t* cells = map->Lock();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            cells[y * width + x] = uint16_t(value(x, y));
+    map->Unlock();
+    return map;
+}
+
+bool Holds(const TMorvatBitmap& bitmap, uint16_t value) {
+    const std::vector<uint16_t> pixels = Pixels(bitmap);
+    return std::find(pixels.begin(), pixels.end(), value) != pixels.end();
+}
+
+// The warp yarn's colourway colour made green.
+void MakeWarpGreen(TPlan& plan) {
+    (*plan.yarnArrange->Slots[0].Colorways[0])[0].SetColor(Colour(0, 255, 0), 9);
+}
+
+class RecolorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MakePlainDesign(plan);
+        QbRandom::Reset();
+    }
+    TestWindow window{64, 64};
+    TPlan& plan = *window.plan;
+};
+
+} // namespace
+
+TEST_F(RecolorTest, AYarnColourChangesOnTheFabricWithoutWeavingAgain) {
+    ASSERT_TRUE(plan.MakeWeaving(&window.canvas, kWhite, 2, 160));
+    plan.DrawFront(&window.canvas, 160);
+    const std::vector<uint16_t> front = Cells(*plan.frontMap);
+    ASSERT_TRUE(Holds(window.canvas, kRed555));
+    const uint32_t state = QbRandom::State();
+
+    MakeWarpGreen(plan);
+    plan.ChangeColorFront(&window.canvas, kWhite, false);
+    EXPECT_FALSE(Holds(window.canvas, kRed555));
+    EXPECT_TRUE(Holds(window.canvas, kGreen555));
+    EXPECT_TRUE(Holds(window.canvas, kBlue555));
+    EXPECT_FALSE(Holds(*plan.frontPattern, kRed555));
+    EXPECT_EQ(Cells(*plan.frontMap), front);
+    // Nothing was woven: no number was drawn.
+    EXPECT_EQ(QbRandom::State(), state);
+
+    plan.ChangeColorBack(&window.canvas, kWhite, false);
+    EXPECT_FALSE(Holds(*plan.backPattern, kRed555));
+    EXPECT_TRUE(Holds(*plan.backPattern, kGreen555));
+    EXPECT_EQ(At(window.canvas, 63, 0), At(*plan.backPattern, 0, 0));
+}
+
+TEST_F(RecolorTest, ASideNeverWovenIsFilledOnlyWhenAsked) {
+    Fill(window.canvas, 0x1234);
+    plan.ChangeColorFront(&window.canvas, 0x0000FF, false);
+    EXPECT_EQ(At(window.canvas, 10, 10), 0x1234);
+    plan.ChangeColorBack(&window.canvas, 0x0000FF, true);
+    EXPECT_EQ(At(window.canvas, 10, 10), kBlue555);
+    EXPECT_EQ(At(window.canvas, 63, 63), kBlue555);
+}
+
+TEST_F(RecolorTest, HairVariantsTakeTheNewColourToo) {
+    plan.option.hairEffect = heNormal;
+    plan.option.backSide = 1;
+    ASSERT_TRUE(plan.MakeWeaving(&window.canvas, kWhite, 2, 160));
+    ASSERT_GT(plan.hairVariantCount, 0);
+    MakeWarpGreen(plan);
+    plan.ChangeColorFront(&window.canvas, kWhite, false);
+    plan.ChangeColorBack(&window.canvas, kWhite, false);
+    for (int i = 0; i < plan.hairVariantCount; ++i) {
+        ASSERT_TRUE(plan.frontHairPatterns[size_t(i)] && plan.backHairPatterns[size_t(i)]);
+        EXPECT_FALSE(Holds(*plan.frontHairPatterns[size_t(i)], kRed555)) << i;
+        EXPECT_FALSE(Holds(*plan.backHairPatterns[size_t(i)], kRed555)) << i;
+    }
+    EXPECT_FALSE(Holds(window.canvas, kRed555));
+}
+
+TEST_F(RecolorTest, ThePrintingResolutionIsRecolouredAndLeftAt160) {
+    plan.MakeYarnImages(320);
+    ASSERT_TRUE(plan.MakeWeaving(&window.canvas, kWhite, 0, 320));
+    ASSERT_TRUE(plan.frontMapHigh);
+    TMorvatBitmap page;
+    page.SetBottomUp(true);
+    ASSERT_TRUE(page.Create(128, 128, 16, nullptr));
+    MakeWarpGreen(plan);
+    plan.ChangeColorHigh(&page, kWhite, 320);
+    EXPECT_EQ(plan.dpi, 160);
+    ASSERT_TRUE(plan.frontPatternHigh);
+    EXPECT_EQ(plan.frontPatternHigh->Width, plan.highExactPx[0]);
+    EXPECT_FALSE(Holds(page, kRed555));
+    EXPECT_TRUE(Holds(page, kGreen555));
+    EXPECT_EQ(At(page, 127, 127), At(*plan.frontPatternHigh, 127 % plan.frontPatternHigh->Width,
+                                     127 % plan.frontPatternHigh->Height));
+}
+
+// ---------------------------------------------------------------------------
+// Old designs
+
+namespace {
+
+// An old design of 4 x 2 cells over yarns in slots 0 (red) and 4 (blue):
+// row 0: slot 0, slot 4, a direct colour whose low bits name slot 4, empty;
+// row 1: slot 4 as weft, empty, slot 0 at another shade, empty.
+class OldRecolorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetSlot(plan, 0, MakeYarn(8, 4, 4, 4.0, {Colour(255, 0, 0)}));
+        SetSlot(plan, 4, MakeYarn(8, 4, 4, 4.0, {Colour(0, 0, 255)}));
+        plan.oldFileFlag = 1;
+        const uint16_t slot4 = 4 * 2048 + 4;
+        const uint16_t cells[2][4] = {{4, slot4, uint16_t(0x8000 | slot4), 0},
+                                      {uint16_t(slot4 | kWeftCellBit), 0, 5, 0}};
+        plan.frontMap = Map(4, 2, [&](int x, int y) { return cells[y][x]; });
+        plan.backMap = Map(4, 2, [&](int x, int y) { return cells[y][x]; });
+        Fill(window.canvas, 0x1111);
+    }
+    TestWindow window{4, 2};
+    TPlan& plan = *window.plan;
+};
+
+} // namespace
+
+TEST_F(OldRecolorTest, OnlyCellsOfTheListedYarnColoursArePainted) {
+    const uint16_t codes[] = {uint16_t(4 * 2048)};
+    plan.ChangeColorFront(&window.canvas, codes, 1);
+    EXPECT_EQ(At(window.canvas, 1, 0), kBlue555);
+    EXPECT_EQ(At(window.canvas, 0, 1), kBlue555); // weft cells match too
+    EXPECT_EQ(At(window.canvas, 0, 0), 0x1111);   // slot 0, same colourway and colour
+    EXPECT_EQ(At(window.canvas, 2, 0), 0x1111);   // a direct colour never matches
+    EXPECT_EQ(At(window.canvas, 3, 0), 0x1111);
+    // An empty list changes nothing.
+    Fill(window.canvas, 0x2222);
+    plan.ChangeColorFront(&window.canvas, codes, 0);
+    EXPECT_EQ(Pixels(window.canvas), std::vector<uint16_t>(8, 0x2222));
+}
+
+TEST_F(OldRecolorTest, TheBackRepaintsTheMirroredPixels) {
+    const uint16_t codes[] = {uint16_t(4 * 2048), 0};
+    plan.ChangeColorBack(&window.canvas, codes, 2);
+    EXPECT_EQ(At(window.canvas, 2, 0), kBlue555);
+    EXPECT_EQ(At(window.canvas, 3, 1), kBlue555);
+    EXPECT_EQ(At(window.canvas, 1, 0), 0x1111);
+    // Code 0 names slot 0's first colour: both shades of it.
+    EXPECT_EQ(At(window.canvas, 3, 0), kRed555);
+    EXPECT_NE(At(window.canvas, 1, 1), 0x1111);
+}
+
+TEST_F(OldRecolorTest, TheBackgroundGoesIntoTheEmptyCellsOnly) {
+    plan.ChangeBackGroundColorFront(&window.canvas, kGreen555);
+    EXPECT_EQ(At(window.canvas, 3, 0), kGreen555);
+    EXPECT_EQ(At(window.canvas, 1, 1), kGreen555);
+    EXPECT_EQ(At(window.canvas, 0, 0), 0x1111);
+    Fill(window.canvas, 0x1111);
+    plan.ChangeBackGroundColorBack(&window.canvas, kGreen555);
+    EXPECT_EQ(At(window.canvas, 0, 0), kGreen555);
+    EXPECT_EQ(At(window.canvas, 2, 1), kGreen555);
+    EXPECT_EQ(At(window.canvas, 3, 0), 0x1111);
+    // Without a map the whole canvas takes it.
+    plan.backMap.reset();
+    plan.ChangeBackGroundColorBack(&window.canvas, kBlue555);
+    EXPECT_EQ(Pixels(window.canvas), std::vector<uint16_t>(8, kBlue555));
+}
