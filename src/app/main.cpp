@@ -2,6 +2,7 @@
 // program already running for this user takes the file over, otherwise the
 // main window is made and the message loop runs.
 #include "Main.h"
+#include "FullView.h"
 #include "QbApplication.h"
 #include "QtBusyCursor.h"
 #include "QtPrompter.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     splash->show();
     splash->repaint();
     QbApplication::setApplicationName(ApplicationTitle());
+    RegisterFullView();
     TMainForm mainForm;
     splash.reset();
     if (!mainForm.Created()) return 0;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class QMdiArea;
+class QWidget;
 class TMainImageForm;
 
 class TDesignHost {
@@ -31,6 +32,20 @@ public:
 
     // Closes the floating main menu's tool mode.
     virtual void CloseToolMode() {}
+    // The floating main menu's mode byte: 0 none, 1 to 5 the tool modes, 7
+    // while a ruler index mark is under the pointer or being placed (the
+    // design window writes that one).
+    virtual int ToolMode() const { return 0; }
+    virtual void SetToolMode(int) {}
+    // The floating main menu's open editors show their measures again in
+    // the current design's unit.
+    virtual void NotifyUnitChanged() {}
+    // The Edit menu's Copy item.
+    virtual void SetCopyEnabled(bool) {}
+    // The tool windows made at start; none when they are not there.
+    virtual QWidget* PaletteWindow() const { return nullptr; }
+    virtual QWidget* ColorLibraryWindow() const { return nullptr; }
+    virtual QWidget* UserColorLibWindow() const { return nullptr; }
     // Relays of the design window's canvas events to the floating main
     // menu: true when the window may act on the event itself.
     virtual bool CanvasMouseDown(TMainImageForm*, Qt::MouseButton, Qt::KeyboardModifiers, int,

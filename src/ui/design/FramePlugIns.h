@@ -9,6 +9,7 @@
 #include "ErrorCode.h"
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 class QFont;
@@ -55,6 +56,21 @@ struct TFramePlugIns {
     std::function<void(QWidget* palette, TPalette* documentPalette)> PaletteShowDocument;
     std::function<void(QWidget* palette)> PaletteCloseAllPanels;
     std::function<void(QWidget* palette)> PaletteApplyFont;
+    // What a design window asks of the palette window: a design became the
+    // active one; the cell under the hover cursor and the chosen cell; the
+    // paint hook of the design's body in tool mode 0 (it takes the body's
+    // one-shot overlay painter away); and a repaint of the cells.
+    std::function<void(QWidget* palette)> PaletteDocumentActivated;
+    std::function<void(QWidget* palette, uint8_t index)> PaletteSetCursorIndex;
+    std::function<int(QWidget* palette)> PaletteChoiceIndex;
+    std::function<void(QWidget* palette, uint8_t index)> PaletteSetChoiceIndex;
+    std::function<void(QWidget* palette, TMainImageForm* design)> PaletteImagePaint;
+    std::function<void(QWidget* palette)> PaletteRefresh;
+    // The colour library window shows again what it shows.
+    std::function<void(QWidget* colorLibrary)> ColorLibraryRefreshView;
+    // The user colour library window checks a palette's user colours
+    // against their library files.
+    std::function<void(QWidget* userColorLib, TPalette& palette)> VerifyUserColorFiles;
 
     // Dialogs of the menu commands; each true when closed with OK.
     std::function<bool(CanvasInfo& info)> NewCanvasDialog;

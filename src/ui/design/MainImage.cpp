@@ -1,54 +1,73 @@
 #include "MainImage.h"
 
-#include "CanvasCheck.h"
 #include "Configuration.h"
 #include "DesignHost.h"
 #include "ErrorLog.h"
-#include "File.h"
 #include "FileHistory.h"
 #include "FormHelpers.h"
+#include "Formats.h"
+#include "FramePlugIns.h"
+#include "FullView.h"
+#include "MainImageInternal.h"
 #include "MorvatBitmap.h"
 #include "Palettes.h"
+#include "Plan.h"
+#include "Prompter.h"
+#include "Ruler.h"
 #include "Settings.h"
 #include "TPSelectImage.h"
 #include "TPWeaveImage.h"
 #include "WorkArea.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileInfo>
-#include <QGridLayout>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
-#include <QSaveFile>
-
-TMainImageForm* MainImageForm = nullptr;
-int32_t MainImageCount = 0;
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolButton>
+#include <new>
 
 namespace {
 
-constexpr int kBarThickness = 32;
-constexpr uint32_t kWhite = 0x00FFFFFF;
+constexpr int kPanelThickness = 22; // PanelHorz's height, PanelVert's width
+constexpr int kBodyTop = 36;        // ruler, body panel and weft strip
+constexpr int kHorzBarLeft = 80;    // sbHorz's left in PanelHorz
+constexpr int kButtonSize = 22;
+constexpr int kVertBarTop = 6 * kButtonSize + 2;
+
 const QString kDesignExtension = QStringLiteral(".trl");
 
-TDesignHost& Host() {
+QToolButton* MakeButton(QWidget* parent, const char* name, const QString& text, bool toggle) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(text);
+    button->setAutoRaise(true);
+    button->setCheckable(toggle);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+} // namespace
+
+TDesignHost& DesignHostOrNone() {
     static TDesignHost none;
     TDesignHost* host = DesignHost();
     return host ? *host : none;
 }
 
-// The name with everything from its last "." replaced by ".trl".
-QString DesignName(const QString& name) {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return (dot < 0 ? name : name.left(dot)) + kDesignExtension;
+TMainImageForm* CurrentMainImageForm() {
+    return dynamic_cast<TMainImageForm*>(MainImageForm);
 }
 
-} // namespace
+// ---------------------------------------------------------------- lifetime
 
 TMainImageForm::TMainImageForm(QWidget* owner) : QMdiSubWindow(owner) {
     setObjectName(QStringLiteral("MainImageForm"));
     setAttribute(Qt::WA_DeleteOnClose);
-    windowIndex = MainImageCount;
-    ++MainImageCount;
     designFileName = UnsavedFileName();
 
     // New windows show the unit chosen for new canvases.
@@ -58,24 +77,23 @@ TMainImageForm::TMainImageForm(QWidget* owner) : QMdiSubWindow(owner) {
         StatusSettings::WriteMainImageUnit(kStatusUnitInch);
     texts.LoadFromFile(ModuleBinDir, LanguageName, QStringLiteral("MainImage"));
     ApplyFormFont(this);
-
-    auto* client = new QWidget(this);
-    client->setObjectName(QStringLiteral("Client"));
-    iMainImage = new TPWeaveImage(client);
-    iMainImage->setObjectName(QStringLiteral("iMainImage"));
-    iMainImage->CoordinationTransfer = true;
-    ImageWarp = new TPSelectImage(client);
-    ImageWarp->setObjectName(QStringLiteral("ImageWarp"));
-    ImageWeft = new TPSelectImage(client);
-    ImageWeft->setObjectName(QStringLiteral("ImageWeft"));
-    LayoutViews();
-    setWidget(client);
+    BuildControls();
+    ApplyFormFont(TempLabel);
+    ApplyFormFont(sbUnit);
+    sbZoomIn->setToolTip(texts.GetString(0));
+    sbZoomOut->setToolTip(texts.GetString(1));
+    sbRuler->setToolTip(texts.GetString(2));
+    sbFrontBack->setToolTip(texts.GetString(3));
+    sbGrid->setToolTip(CommonTable().GetString(3));
+    SetModified(false);
+    indexMarksSuppressed = 0;
+    rulerMode = 1;
     resize(409, 419);
 
-    QMdiArea* area = Host().DesignArea();
+    QMdiArea* area = DesignHostOrNone().DesignArea();
     if (area) area->addSubWindow(this);
     FormCreate();
-    if (area) {
+    if (area && palette) {
         show();
         area->setActiveSubWindow(this);
     }
@@ -83,197 +101,296 @@ TMainImageForm::TMainImageForm(QWidget* owner) : QMdiSubWindow(owner) {
 
 TMainImageForm::~TMainImageForm() {
     FormDestroy();
+    // The views go before the record they report to.
+    if (QWidget* client = widget()) {
+        setWidget(nullptr);
+        delete client;
+    }
+    iMainImage = nullptr;
+    ImageWarp = nullptr;
+    ImageWeft = nullptr;
 }
 
-void TMainImageForm::LayoutViews() {
-    auto* grid = new QGridLayout(widget() ? widget() : iMainImage->parentWidget());
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(4);
-    ImageWarp->setFixedHeight(kBarThickness);
-    ImageWeft->setFixedWidth(kBarThickness);
-    grid->addWidget(ImageWarp, 0, 0);
-    grid->addWidget(iMainImage, 1, 0);
-    grid->addWidget(ImageWeft, 1, 1);
+void TMainImageForm::BuildControls() {
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("Client"));
+    client->installEventFilter(this);
+
+    ImageWarp = new TPSelectImage(client);
+    ImageWarp->setObjectName(QStringLiteral("ImageWarp"));
+    ImageWarp->SetGridGapX(1);
+    ImageWarp->SetGridGapY(1);
+    ImageWeft = new TPSelectImage(client);
+    ImageWeft->setObjectName(QStringLiteral("ImageWeft"));
+    ImageWeft->SetGridGapX(1);
+    ImageWeft->SetGridGapY(1);
+    ImageWarp->setGeometry(0, 0, 100, kBarThickness);
+    ImageWeft->setGeometry(104, kBodyTop, kBarThickness, 100);
+
+    Ruler = new TPRuler2D(client);
+    Ruler->setObjectName(QStringLiteral("Ruler"));
+    Ruler->SetUnit(uCm);
+    Ruler->SetCoordinateSystem(csBottomLeft);
+    Ruler->move(0, kBodyTop);
+    PopupIndex = new QMenu(this);
+    N1 = PopupIndex->addAction(QStringLiteral("Index Color"));
+    Visible1 = PopupIndex->addAction(QStringLiteral("Visible"));
+    Visible1->setCheckable(true);
+    Visible1->setChecked(true);
+    N2 = PopupIndex->addAction(QStringLiteral("Index Reset"));
+    IndexLock1 = PopupIndex->addAction(QStringLiteral("Lock"));
+    IndexLock1->setCheckable(true);
+    connect(Visible1, &QAction::triggered, this, [this] {
+        // The item ticks itself first; the handler decides by the old tick.
+        Visible1->setChecked(!Visible1->isChecked());
+        Visible1Click();
+    });
+    Ruler->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Ruler, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupIndex->popup(Ruler->mapToGlobal(p)); });
+
+    Panel = new QWidget(client);
+    Panel->setObjectName(QStringLiteral("Panel"));
+    Panel->installEventFilter(this);
+    Panel->move(Ruler->Thick, kBodyTop);
+    iMainImage = new TPWeaveImage(Panel);
+    iMainImage->setObjectName(QStringLiteral("iMainImage"));
+    iMainImage->CoordinationTransfer = true;
+    iMainImage->SetGridGapX(1);
+    iMainImage->SetGridGapY(1);
+    iMainImage->SetGridMarkColor(Qt::red);
+    iMainImage->setCursor(Qt::CrossCursor);
+    iMainImage->OnPaintZoom = [this](QPainter& p) { PaintOverlays(p); };
+    TempLabel = new QLabel(Panel);
+    TempLabel->setObjectName(QStringLiteral("TempLabel"));
+    TempLabel->setAutoFillBackground(true);
+    QPalette labelColors = TempLabel->palette();
+    labelColors.setColor(QPalette::Window, Qt::white);
+    TempLabel->setPalette(labelColors);
+    QFont labelFont = TempLabel->font();
+    labelFont.setPointSize(13);
+    labelFont.setBold(true);
+    TempLabel->setFont(labelFont);
+    TempLabel->hide();
+
+    PopupMenu1 = new QMenu(this);
+    static const char* const kZoomNames[9] = {"Zoom1161", "Zoom181", "Zoom141", "Zoom121", "Zoom11",
+                                              "Zoom21",   "Zoom41",  "Zoom81",  "Zoom161"};
+    static const char* const kZoomCaptions[9] = {"Zoom : 1/16", "Zoom : 1/8", "Zoom : 1/4",
+                                                 "Zoom : 1/2",  "Zoom : 1",   "Zoom : 2",
+                                                 "Zoom : 4",    "Zoom : 8",   "Zoom : 16"};
+    for (int i = 0; i < 9; ++i) {
+        QAction* item = PopupMenu1->addAction(QString::fromLatin1(kZoomCaptions[i]));
+        item->setObjectName(QString::fromLatin1(kZoomNames[i]));
+        connect(item, &QAction::triggered, this, [this, i] { ZoomClick(i); });
+        ZoomItems[size_t(i)] = item;
+    }
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TMainImageForm::PopupMenu1Popup);
+    iMainImage->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(iMainImage, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(iMainImage->mapToGlobal(p)); });
+
+    PanelHorz = new QFrame(client);
+    PanelHorz->setObjectName(QStringLiteral("PanelHorz"));
+    PanelHorz->setFixedHeight(kPanelThickness);
+    sbUnit = MakeButton(PanelHorz, "sbUnit", QStringLiteral("Unit : Cm"), false);
+    sbUnit->setGeometry(0, 0, kHorzBarLeft - 2, kPanelThickness);
+    sbHorz = new QScrollBar(Qt::Horizontal, PanelHorz);
+    sbHorz->setObjectName(QStringLiteral("sbHorz"));
+    sbHorz->setPageStep(0);
+    sbHorz->setGeometry(kHorzBarLeft, 2, 100, kPanelThickness - 4);
+
+    PanelVert = new QFrame(client);
+    PanelVert->setObjectName(QStringLiteral("PanelVert"));
+    PanelVert->setFixedWidth(kPanelThickness);
+    sbZoomIn = MakeButton(PanelVert, "sbZoomIn", QStringLiteral("+"), false);
+    sbZoomOut = MakeButton(PanelVert, "sbZoomOut", QStringLiteral("-"), false);
+    sbGrid = MakeButton(PanelVert, "sbGrid", QStringLiteral("#"), true);
+    sbRuler = MakeButton(PanelVert, "sbRuler", QStringLiteral("R"), true);
+    sbRuler->setChecked(true);
+    sbSnapRuler = MakeButton(PanelVert, "sbSnapRuler", QStringLiteral("S"), true);
+    sbSnapRuler->setToolTip(QStringLiteral("Snap to Ruler"));
+    sbSnapRuler->hide();
+    sbFrontBack = MakeButton(PanelVert, "sbFrontBack", QStringLiteral("F"), true);
+    sbCrossLine = MakeButton(PanelVert, "sbCrossLine", QStringLiteral("X"), true);
+    sbCrossLine->setToolTip(QStringLiteral("Cross Line"));
+    int top = 0;
+    for (QToolButton* b : {sbZoomIn, sbZoomOut, sbGrid, sbRuler, sbFrontBack, sbCrossLine}) {
+        b->setGeometry(0, top, kButtonSize, kButtonSize);
+        top += kButtonSize;
+    }
+    sbSnapRuler->setGeometry(sbRuler->geometry());
+    sbVert = new QScrollBar(Qt::Vertical, PanelVert);
+    sbVert->setObjectName(QStringLiteral("sbVert"));
+    sbVert->setPageStep(0);
+    sbVert->setGeometry(2, kVertBarTop, kPanelThickness - 4, 100);
+
+    connect(sbUnit, &QToolButton::clicked, this, &TMainImageForm::sbUnitClick);
+    connect(sbZoomIn, &QToolButton::clicked, this, &TMainImageForm::sbZoomInClick);
+    connect(sbZoomOut, &QToolButton::clicked, this, &TMainImageForm::sbZoomOutClick);
+    connect(sbGrid, &QToolButton::clicked, this, &TMainImageForm::sbGridClick);
+    connect(sbRuler, &QToolButton::clicked, this, &TMainImageForm::sbRulerClick);
+    connect(sbSnapRuler, &QToolButton::clicked, this, &TMainImageForm::sbRulerClick);
+    connect(sbFrontBack, &QToolButton::clicked, this, &TMainImageForm::sbFrontBackClick);
+    // The bars are set without signals when they follow the body, so a
+    // change of value is always the user's scrolling.
+    connect(sbHorz, &QScrollBar::valueChanged, this, &TMainImageForm::sbHorzScroll);
+    connect(sbVert, &QScrollBar::valueChanged, this, &TMainImageForm::sbVertScroll);
+
+    connect(iMainImage, &TPImage::OnMouseDown, this, &TMainImageForm::iMainImageMouseDown);
+    connect(iMainImage, &TPImage::OnMouseMove, this,
+            [this](Qt::MouseButtons, Qt::KeyboardModifiers shift, int x, int y) {
+                iMainImageMouseMove(shift, x, y);
+            });
+    connect(iMainImage, &TPImage::OnMouseUp, this, &TMainImageForm::iMainImageMouseUp);
+    connect(iMainImage, &TPImage::OnPaint, this, &TMainImageForm::iMainImagePaint);
+    connect(iMainImage, &TPImage::OnPositionChange, this,
+            &TMainImageForm::iMainImagePositionChange);
+
+    // The ruler lies under the body panel, which covers all of it but its
+    // bands.
+    Ruler->lower();
+    Panel->raise();
+    setWidget(client);
+
+    canvasBitmap = iMainImage->Bitmap;
+    warpBarBitmap = ImageWarp->Bitmap;
+    weftBarBitmap = ImageWeft->Bitmap;
 }
 
 void TMainImageForm::FormCreate() {
     const int unit = StatusSettings::MainImageUnit();
-    workArea = std::make_unique<TPWorkArea>(&iMainImage->Bitmap);
-    palette = std::make_unique<TPalette>();
-    MainImageForm = this;
+    try {
+        workArea = std::make_unique<TPWorkArea>(&iMainImage->Bitmap);
+        palette = std::make_unique<TPalette>();
+        plan = std::make_unique<TPlan>();
+    } catch (const std::bad_alloc&) {
+        // The window stays unregistered; its set-up reports the failure.
+        plan.reset();
+        palette.reset();
+        workArea.reset();
+        return;
+    }
+    SetMainImageForm(this);
     canvasInfo.DPI = 160;
     SetUnit(unit == kStatusUnitCm ? uCm : uInch);
     ReadMaxUndo();
+    SetZoom(1, 1);
+    TDesignHost& host = DesignHostOrNone();
+    if (FramePlugIns().PaletteShowDocument && host.PaletteWindow())
+        FramePlugIns().PaletteShowDocument(host.PaletteWindow(), palette.get());
     UpdateStatusBar();
     yarnsChanged = 0;
     colorsChanged = 1;
     weavesChanged = 0;
-    Host().AddCanvasTab(this, objectName());
+    host.AddCanvasTab(this, designFileName);
 }
 
 void TMainImageForm::FormDestroy() {
-    Host().CloseToolMode();
-    workArea.reset();
+    TDesignHost& host = DesignHostOrNone();
+    host.CloseToolMode();
+    plan.reset();
     palette.reset();
-    Host().PostRefreshMenus();
-    if (MainImageForm == this) MainImageForm = nullptr;
-    Host().DeleteCanvasTab(this);
+    workArea.reset();
+    // The Full View lets go of this body; another design it shows stays.
+    if (FullViewForm && FullViewForm->docImage == iMainImage) FullViewForm->UpdateView(nullptr);
+    measureLines.clear();
+    host.PostRefreshMenus();
+    if (MainImageForm == this) SetMainImageForm(nullptr);
+    host.DeleteCanvasTab(this);
 }
+
+void TMainImageForm::closeEvent(QCloseEvent* event) {
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    if (MainImageForm == this) SetMainImageForm(nullptr);
+    closeAccepted_ = true;
+    QMdiSubWindow::closeEvent(event);
+}
+
+bool TMainImageForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        if (watched == widget()) FormResize();
+        if (watched == Panel) iMainImage->setGeometry(Panel->rect());
+    }
+    return QMdiSubWindow::eventFilter(watched, event);
+}
+
+bool TMainImageForm::IsActiveForm() const {
+    const QMdiArea* area = mdiArea();
+    if (area) return area->currentSubWindow() == this;
+    return MainImageForm == this;
+}
+
+// ---------------------------------------------------------------- layout
+
+void TMainImageForm::FormResize() {
+    const QWidget* client = widget();
+    if (!client) return;
+    const int w = client->width(), h = client->height();
+    const int t = Ruler->Thick;
+    Ruler->setGeometry(0, kBodyTop, std::max(0, w - ImageWeft->width() - PanelVert->width() - 8),
+                       std::max(0, h - ImageWarp->height() - PanelHorz->height() - 8));
+    const bool shown = sbRuler->isChecked();
+    const int inset = shown ? t : 0;
+    Panel->setGeometry(inset, kBodyTop, std::max(0, Ruler->width() - inset),
+                       std::max(0, Ruler->height() - inset));
+    ImageWarp->setGeometry(inset, 0, Panel->width(), ImageWarp->height());
+    ImageWeft->setGeometry(Ruler->width() + 4, kBodyTop, ImageWeft->width(), Panel->height());
+    PanelHorz->setGeometry(0, Ruler->y() + Ruler->height() + 4, std::max(0, w - PanelVert->width()),
+                           PanelHorz->height());
+    PanelVert->setGeometry(ImageWeft->x() + ImageWeft->width() + 4, 0, PanelVert->width(),
+                           std::max(0, h - PanelHorz->height()));
+    sbHorz->setGeometry(sbHorz->x(), sbHorz->y(), std::max(0, PanelHorz->width() - sbHorz->x() - 2),
+                        sbHorz->height());
+    sbVert->setGeometry(sbVert->x(), sbVert->y(), sbVert->width(),
+                        std::max(0, PanelVert->height() - sbVert->y() - 2));
+    iMainImage->setGeometry(Panel->rect());
+    iMainImage->SetPosition();
+    ImageWarp->SetPosition();
+    ImageWeft->SetPosition();
+    if (FullViewForm && FullViewForm->docImage == iMainImage) FullViewForm->DesignResized();
+}
+
+void TMainImageForm::FitWindowToImage() {
+    if (isMaximized() || isMinimized()) return;
+    const TMorvatBitmap* body = iMainImage->Bitmap;
+    int width = body->Width + ImageWeft->width() + PanelVert->width() + 4;
+    int height = body->Height + ImageWarp->height() + PanelHorz->height() + 4;
+    if (sbRuler->isChecked()) {
+        width += Ruler->Thick;
+        height += Ruler->Thick;
+    }
+    const QSize room = DesignHostOrNone().DesignRoom();
+    if (room.isValid()) {
+        width = std::min(width, room.width());
+        height = std::min(height, room.height());
+    }
+    // The frame and title bar come on top of the client size.
+    if (layout()) layout()->activate();
+    const QSize frame = size() - (widget() ? widget()->size() : QSize(0, 0));
+    resize(width + std::max(0, frame.width()), height + std::max(0, frame.height()));
+    move(0, 0);
+}
+
+// ---------------------------------------------------------------- names, state
 
 QString TMainImageForm::UnsavedFileName() const {
     return QStringLiteral("Noname%1").arg(windowIndex + 1) + kDesignExtension;
 }
 
-bool TMainImageForm::SetupCanvas(CanvasInfo& info) {
-    // The record comes from a file or a dialog: nothing is made for a size
-    // the program cannot hold.
-    if (!IsCanvasInfoUsable(info)) return false;
-    if (info.SizeType != cstUserDefined) {
-        info.Width = PaperWidthDots(info);
-        info.Height = PaperHeightDots(info);
-    }
-    canvasInfo = info;
-    if (!iMainImage->Create(info.Width, info.Height)) return false;
-    if (!ImageWarp->Bitmap->Create(info.Width, kBarThickness, 16, nullptr)) return false;
-    ImageWeft->Bitmap->SetBottomUp(true);
-    if (!ImageWeft->Bitmap->Create(kBarThickness, info.Height, 16, nullptr)) return false;
-    UpdateStatusBar();
-    return true;
-}
-
-ErrorCode TMainImageForm::InitForm(CanvasInfo& info) {
-    if (!palette || !workArea) {
-        QB_LOG(0x40000010, "TMainImageForm::InitForm");
-        return 0x40000010;
-    }
-    move(0, 0);
-    // A missing palette file is no failure: the window's own colours serve.
-    const QString paletteFile = JoinPath(ColorDir, QStringLiteral("Textile.fcr"));
-    if (!QFileInfo(paletteFile).isFile() || palette->LoadFromFile(paletteFile) != 0) {
-        // No palette file: black and white at the ends.
-        palette->SetNormal(0, 0, 0, 0);
-        palette->SetNormal(1, 255, 255, 255);
-        palette->SetNormal(2, 0, 0, 0);
-        palette->SetNormal(255, 255, 255, 255);
-    }
-    if (!SetupCanvas(info)) {
-        QB_LOG(0x40000010, "TMainImageForm::InitForm");
-        return 0x40000010;
-    }
-    for (TMorvatBitmap* b : {iMainImage->Bitmap, ImageWarp->Bitmap, ImageWeft->Bitmap})
-        b->FillRect(kWhite, QRect(0, 0, b->Width, b->Height));
-    iMainImage->update();
-    ImageWarp->update();
-    ImageWeft->update();
-    designFileName = UnsavedFileName();
-    designFolder.clear();
-    FitWindowToImage();
-    SetFileCaption();
-    iMainImage->SetPosition(0, 0);
-    Host().UpdateMenuState();
-    return 0;
-}
-
-ErrorCode TMainImageForm::LoadFromFile(const QString& path, TMorvatBitmap& bitmap,
-                                       TPalette& filePalette, CanvasInfo& info) {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        QB_LOG(0x40000101, "TMainImageForm::LoadFromFile");
-        return 0x40000101;
-    }
-    const int kind = GetFileKind(QLatin1Char('.') + QFileInfo(path).suffix());
-    TMorvatFileHeader header;
-    const ErrorCode status = LoadFromMorvatFile(file, filePalette, header, bitmap, kind);
-    if (status != 0) return status;
-    // The canvas record decides the size of everything the window makes.
-    if (!IsCanvasInfoUsable(header.Canvas)) {
-        QB_LOG(0x40000104, "TMainImageForm::LoadFromFile");
-        return 0x40000104;
-    }
-    info = header.Canvas;
-    return 0;
-}
-
-ErrorCode TMainImageForm::InitFormFile(const QString& folder, const QString& name) {
-    if (!palette || !workArea) {
-        QB_LOG(0x40000010, "TMainImageForm::InitFormFile");
-        return 0x40000010;
-    }
-    move(0, 0);
-    TMorvatBitmap picture;
-    picture.SetBottomUp(true);
-    CanvasInfo info;
-    const ErrorCode status = LoadFromFile(JoinPath(folder, name), picture, *palette, info);
-    if (status != 0) return status;
-    if (!SetupCanvas(info)) {
-        QB_LOG(0x40000010, "TMainImageForm::InitFormFile");
-        return 0x40000010;
-    }
-    for (TMorvatBitmap* b : {ImageWarp->Bitmap, ImageWeft->Bitmap})
-        b->FillRect(kWhite, QRect(0, 0, b->Width, b->Height));
-    TMorvatBitmap* body = iMainImage->Bitmap;
-    // The stored picture is shown when it fits the canvas; otherwise the
-    // canvas starts white.
-    if (picture.Width == body->Width && picture.Height == body->Height &&
-        picture.BitsPerPixel == body->BitsPerPixel) {
-        if (!body->Assign(picture, SRCCOPY)) {
-            QB_LOG(0x40000010, "TMainImageForm::InitFormFile");
-            return 0x40000010;
-        }
-    } else {
-        body->FillRect(kWhite, QRect(0, 0, body->Width, body->Height));
-    }
-    designFolder = folder;
-    designFileName = DesignName(name);
-    SetFileCaption();
-    FitWindowToImage();
-    iMainImage->SetPosition(0, 0);
-    iMainImage->update();
-    Host().UpdateMenuState();
-    return 0;
-}
-
-ErrorCode TMainImageForm::SaveToFile(const QString& folder, const QString& name, uint8_t saveKind,
-                                     uint8_t packing) {
-    TMorvatBitmap* body = iMainImage->Bitmap;
-    const QString path = JoinPath(folder, name);
-    // Written beside the old file and put in its place only when complete:
-    // a failed save leaves the file that was there.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        QB_LOG(0x40000100, "TMainImageForm::SaveToFile");
-        return 0x40000100;
-    }
-    TMorvatFileHeader header;
-    header.Version =
-        QbVersion('P', 'T', saveKind == 2 ? kMorvatFileVersionV10 : kMorvatFileVersion);
-    header.Canvas = canvasInfo;
-    header.BitsPerPixel = body->BitsPerPixel;
-    header.Packing = packing;
-    TMorvatBitmap thumbnail;
-    MakeMorvatTag(thumbnail, *body, QRect(0, 0, body->Width, body->Height));
-    if (!thumbnail.HasPixels()) {
-        QB_LOG(0x40000010, "TMainImageForm::SaveToFile");
-        file.cancelWriting();
-        return 0x40000010;
-    }
-    const int kind = saveKind == 2 ? mfkDesignV10 : mfkDesign;
-    if (!SaveToMorvatFile(file, *palette, header, thumbnail, *body, kind) || !file.commit()) {
-        QB_LOG(0x40000105, "TMainImageForm::SaveToFile");
-        file.cancelWriting();
-        return 0x40000105;
-    }
-    designFolder = folder;
-    designFileName = name;
-    SetFileCaption();
-    SetModified(false);
-    return 0;
+int TMainImageForm::ShownSide() const {
+    return sbFrontBack && sbFrontBack->isChecked() ? 1 : 0;
 }
 
 void TMainImageForm::SetModified(bool value) {
     if (uint8_t(value) == modified) return;
     modified = value ? 1 : 0;
-    Host().RenameCanvasTab(this, designFileName, value);
+    DesignHostOrNone().RenameCanvasTab(this, designFileName, value);
 }
 
 void TMainImageForm::SetFileCaption() {
@@ -282,51 +399,59 @@ void TMainImageForm::SetFileCaption() {
         std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
     if (slash >= 0) name = name.mid(slash + 1);
     setWindowTitle(designFolder.isEmpty() ? name : JoinPath(designFolder, name));
-    Host().RenameCanvasTab(this, designFileName, Modified());
+    DesignHostOrNone().RenameCanvasTab(this, designFileName, Modified());
 }
 
 void TMainImageForm::UpdateStatusBar() {
     const TMorvatBitmap* body = iMainImage ? iMainImage->Bitmap : nullptr;
     const int32_t width = body ? body->Width : 0;
     const int32_t height = body ? body->Height : 0;
-    Host().SetStatusText(0, QStringLiteral("Size : ") +
-                                PaperSizeText(canvasInfo, displayUnit, width, height));
-    Host().SetStatusText(1, QStringLiteral("DPI : %1").arg(canvasInfo.DPI));
+    TDesignHost& host = DesignHostOrNone();
+    host.SetStatusText(0, QStringLiteral("Size : ") +
+                              PaperSizeText(canvasInfo, displayUnit, width, height));
+    host.SetStatusText(1, QStringLiteral("DPI : %1").arg(canvasInfo.DPI));
 }
 
 void TMainImageForm::SetUnit(TUnit unit) {
     displayUnit = unit;
+    Ruler->SetUnit(unit);
+    if (unit == uInch)
+        sbUnit->setText(CommonTable().GetString(58) + QStringLiteral(" : Inch"));
+    else if (unit == uCm)
+        sbUnit->setText(CommonTable().GetString(58) + QStringLiteral(" : Cm"));
+    if (FullViewForm) FullViewForm->UnitChanged();
+    DesignHostOrNone().NotifyUnitChanged();
     UpdateStatusBar();
 }
 
-void TMainImageForm::FitWindowToImage() {
-    if (isMaximized() || isMinimized()) return;
-    const QSize room = Host().DesignRoom();
-    const TMorvatBitmap* body = iMainImage->Bitmap;
-    const QMargins frame = contentsMargins();
-    int width = body->Width + ImageWeft->width() + 4 + frame.left() + frame.right() + 4;
-    int height = body->Height + ImageWarp->height() + 4 + frame.top() + frame.bottom() + 4;
-    if (room.isValid()) {
-        width = std::min(width, room.width());
-        height = std::min(height, room.height());
-    }
-    resize(width, height);
-    move(0, 0);
+bool TMainImageForm::PlanIsReady() const {
+    return plan && plan->IsReady();
 }
+
+bool TMainImageForm::PlanIsOldFormat() const {
+    return plan && plan->oldFileFlag != 0;
+}
+
+// ---------------------------------------------------------------- activation, closing
 
 void TMainImageForm::FormActivate() {
+    TDesignHost& host = DesignHostOrNone();
     if (MainImageForm != this) {
-        Host().CloseToolMode();
-        MainImageForm = this;
+        host.CloseToolMode();
+        SetMainImageForm(this);
     }
+    if (FramePlugIns().PaletteDocumentActivated && host.PaletteWindow())
+        FramePlugIns().PaletteDocumentActivated(host.PaletteWindow());
+    UpdateMenuState();
     UpdateStatusBar();
-    Host().SelectCanvasTab(this);
+    host.SelectCanvasTab(this);
 }
 
 bool TMainImageForm::SaveForClose() {
     if (designFileName == UnsavedFileName()) {
         QString path;
-        if (!Host().RunSaveDialog(QStringLiteral("Quilba Trelin File (*.trl)|*.trl"), path) ||
+        if (!DesignHostOrNone().RunSaveDialog(QStringLiteral("Quilba Trelin File (*.trl)|*.trl"),
+                                              path) ||
             path.isEmpty())
             return false; // the save dialog was cancelled: the window stays
         if (QFileInfo(path).suffix().toLower() != QLatin1String("trl")) path += kDesignExtension;
@@ -334,7 +459,8 @@ bool TMainImageForm::SaveForClose() {
         designFolder = chosen.absolutePath();
         designFileName = chosen.fileName();
     }
-    const ErrorCode status = SaveToFile(designFolder, designFileName, 1, Host().PackingChoice());
+    const ErrorCode status =
+        SaveToFile(designFolder, designFileName, 1, DesignHostOrNone().PackingChoice());
     if (status != 0) {
         // The design was not written: it stays open rather than being lost.
         ShowErrorMessage(status);
@@ -359,38 +485,38 @@ void TMainImageForm::FormCloseQuery(bool& canClose) {
     const QString path = JoinPath(designFolder, designFileName);
     if (canClose && !designFolder.isEmpty() && QFileInfo(path).isFile() && FileHistory)
         FileHistory->Add(designFolder, designFileName, 1, iMainImage->Bitmap->BitsPerPixel);
-    Host().CloseToolMode();
+    DesignHostOrNone().CloseToolMode();
 }
 
-void TMainImageForm::closeEvent(QCloseEvent* event) {
-    bool canClose = true;
-    FormCloseQuery(canClose);
-    if (!canClose) {
-        event->ignore();
-        return;
+// ---------------------------------------------------------------- chores
+
+void TMainImageForm::ShowCursorPosition() {
+    const double dpi = canvasInfo.DPI;
+    if (dpi > 0) {
+        if (displayUnit == uInch)
+            DesignHostOrNone().SetStatusText(3, FormatFixed(pointerX / dpi) +
+                                                    QStringLiteral(" : ") +
+                                                    FormatFixed(pointerY / dpi));
+        else if (displayUnit == uCm)
+            DesignHostOrNone().SetStatusText(3, FormatFixed(pointerX * 2.54 / dpi) +
+                                                    QStringLiteral(" : ") +
+                                                    FormatFixed(pointerY * 2.54 / dpi));
     }
-    if (MainImageForm == this) MainImageForm = nullptr;
-    closeAccepted_ = true;
-    QMdiSubWindow::closeEvent(event);
+    if (sbRuler->isChecked()) Ruler->PositionBar(QPoint(pointerX, pointerY));
+    PaintIndexPoints();
 }
-
-bool TMainImageForm::PlanIsReady() const {
-    return false;
-}
-bool TMainImageForm::PlanIsOldFormat() const {
-    return false;
-}
-
-void TMainImageForm::ShowCursorPosition() {}
 
 void TMainImageForm::AnimateWorkArea() {
-    if (iMainImage->Bitmap && iMainImage->Bitmap->HasRegion()) iMainImage->OutlineBitmapRgn();
+    if (iMainImage && iMainImage->Bitmap && iMainImage->Bitmap->HasRegion())
+        iMainImage->OutlineBitmapRgn();
 }
 
 void TMainImageForm::ReadMaxUndo() {
     if (workArea) workArea->Limit = StatusSettings::MaxUndo();
 }
 
-void TMainImageForm::EditCopy() {}
+void TMainImageForm::UpdateMenuState() {
+    DesignHostOrNone().SetCopyEnabled(workArea && workArea->Mask != nullptr);
+}
 
-void TMainImageForm::EnlargeCanvas(int32_t, int32_t) {}
+void TMainImageForm::EditCopy() {}

@@ -1,26 +1,40 @@
 #pragma once
 // The design window: the MDI child of the main window that shows one design.
-// This is the window's frame side: it is made for a new canvas or a design
-// file, names itself, keeps its modified flag and its canvas tab, asks to
-// save when it closes and saves its canvas. The woven fabric, its bars and
-// rulers, zoom and the editing tools come with the plan behind the window.
+// It owns the design's plan, palette and work area (its record), shows the
+// simulated fabric in the body with the warp strip above it, the weft strip
+// beside it and a two-axis ruler around it, a bottom bar with the unit
+// button and the horizontal scroll bar, and a right bar with the zoom, grid,
+// ruler, front/back and cross-line buttons and the vertical scroll bar.
+//
+// The window talks to the main window only through DesignHost(), and to the
+// tool windows (Full View, palette) through their globals and FramePlugIns().
 #include "CanvasInfo.h"
 #include "ErrorCode.h"
-#include "StringTable.h"
+#include "MainImageRecord.h"
 #include "Tputils.h"
 
 #include <QMdiSubWindow>
+#include <QPoint>
 #include <QString>
+#include <array>
 #include <cstdint>
-#include <memory>
+#include <functional>
 
+class QAction;
+class QFrame;
+class QIODevice;
+class QLabel;
+class QMenu;
+class QPainter;
+class QScrollBar;
+class QToolButton;
 class TMorvatBitmap;
-class TPalette;
+class TPRuler2D;
 class TPSelectImage;
 class TPWeaveImage;
-class TPWorkArea;
+struct TMorvatFileHeader;
 
-class TMainImageForm : public QMdiSubWindow {
+class TMainImageForm : public QMdiSubWindow, public TMainImageRecord {
     Q_OBJECT
 public:
     // Placed in the host's design area when there is a host. The window
@@ -28,36 +42,59 @@ public:
     explicit TMainImageForm(QWidget* owner = nullptr);
     ~TMainImageForm() override;
 
-    // ---- fields others read and write
-    int32_t windowIndex = 0;
-    QString designFolder;   // empty for a new design
-    QString designFileName; // "Noname<windowIndex + 1>.trl" for a new one
-    CanvasInfo canvasInfo;
-    TUnit displayUnit = uCm;
-    std::unique_ptr<TPalette> palette;
-    std::unique_ptr<TPWorkArea> workArea;
-    uint8_t modified = 0;
-    uint8_t yarnsChanged = 0;
-    uint8_t weavesChanged = 0;
-    uint8_t colorsChanged = 1;
-    TStringTable texts; // section "MainImage"
+    static constexpr int kBarThickness = 32;
+    // The design's palette, not the widget's colours.
+    using TMainImageRecord::palette;
 
     // ---- controls
-    TPWeaveImage* iMainImage = nullptr; // the body: the canvas bitmap
     TPSelectImage* ImageWarp = nullptr; // canvas width x 32
     TPSelectImage* ImageWeft = nullptr; // 32 x canvas height
+    TPRuler2D* Ruler = nullptr;
+    QFrame* PanelHorz = nullptr;
+    QToolButton* sbUnit = nullptr;
+    QScrollBar* sbHorz = nullptr;
+    QFrame* PanelVert = nullptr;
+    QToolButton* sbZoomIn = nullptr;
+    QToolButton* sbZoomOut = nullptr;
+    QToolButton* sbGrid = nullptr;
+    QToolButton* sbFrontBack = nullptr; // down: the back is shown
+    QToolButton* sbCrossLine = nullptr;
+    QToolButton* sbRuler = nullptr;     // down: the ruler is shown
+    QToolButton* sbSnapRuler = nullptr; // in sbRuler's place while snapping
+    QScrollBar* sbVert = nullptr;
+    QWidget* Panel = nullptr;
+    TPWeaveImage* iMainImage = nullptr; // the body: the canvas bitmap
+    QLabel* TempLabel = nullptr;        // the measuring tool's length
+    QMenu* PopupMenu1 = nullptr;
+    // Zoom1161, Zoom181, Zoom141, Zoom121, Zoom11, Zoom21, Zoom41, Zoom81,
+    // Zoom161 in this order.
+    std::array<QAction*, 9> ZoomItems{};
+    QMenu* PopupIndex = nullptr;
+    QAction* N1 = nullptr;         // Index Color
+    QAction* Visible1 = nullptr;   // Visible
+    QAction* N2 = nullptr;         // Index Reset
+    QAction* IndexLock1 = nullptr; // Lock
+
+    // The body's index-mark painter slot: the body never calls it itself;
+    // the window's paint of the marks does.
+    std::function<void(QPainter&)> OnPaintIndexPoint;
 
     // ---- set-up: 0 or a status, logged by whoever raised it
-    // A new white canvas; the record gets the canvas's size in dots.
+    // A new canvas of the palette's background colour; the record gets the
+    // canvas's size in dots.
     ErrorCode InitForm(CanvasInfo& info);
-    // A design file: the window takes its picture and its name with the
-    // extension ".trl".
+    // A design file: the window takes its picture or weaves it again, and
+    // its name with the extension ".trl".
     ErrorCode InitFormFile(const QString& folder, const QString& name);
+    // A colour file open at its start: the container and the plan block
+    // are read, the file is left after the plan block; the window is named
+    // as a new one.
+    ErrorCode InitFormColorFile(QIODevice& file, TMorvatFileHeader& header);
     // Sizes the canvas and its bars for a record; false for a record that
     // describes no usable canvas or when a bitmap cannot be made.
     bool SetupCanvas(CanvasInfo& info);
-    // Reads a design file into the bitmap and the palette, and its canvas
-    // record into info.
+    // Reads a design file into the bitmap and the palette, its plan block
+    // into the plan, and its canvas record into info.
     ErrorCode LoadFromFile(const QString& path, TMorvatBitmap& bitmap, TPalette& filePalette,
                            CanvasInfo& info);
     // Writes the design to folder/name; on success the window takes the
@@ -76,6 +113,8 @@ public:
     void FitWindowToImage();
     // The name of the design while it was never saved.
     QString UnsavedFileName() const;
+    // The side shown: 1 the back, 0 the front.
+    int ShownSide() const;
 
     // ---- what the main window calls
     // Makes the window the current design and refreshes what shows it.
@@ -91,24 +130,100 @@ public:
     void AnimateWorkArea();
     // The work-area history limit from the settings.
     void ReadMaxUndo();
-    // The clipboard copy and the canvas enlargement of the Edit and File
-    // menus.
+    // Edit > Copy is enabled while the work area holds a region.
+    void UpdateMenuState();
+    // The clipboard copy of the Edit menu.
     void EditCopy();
+    // A larger canvas; the old pixels stay at the top left.
     void EnlargeCanvas(int32_t width, int32_t height);
+
+    // ---- zoom and scrolling
+    // The body and both strips take the zoom about a screen point (none:
+    // their centres); the ruler and the Full View follow.
+    void SetZoom(int32_t zoomIn, int32_t zoomOut, const QPoint* screenPoint = nullptr);
+    // ZoomIn x 100 + ZoomOut, about the mouse pointer.
+    void ZoomByCode(int32_t code);
+    // 'A' zooms in and 'S' out about the pointer; both are consumed (0).
+    void ZoomAtCursor(int& key);
+    void UpdateScrollBars();
+    // Ends the Full View's measurement in progress on screen.
+    void CancelMeasure();
+    // The measuring tool's line: n segments make one line; 0 removes it.
+    void SetMeasureLine(int32_t n, QPoint from, QPoint to);
+
+    // ---- bars, weaving, recolouring
+    ErrorCode RedrawWarpBar();
+    ErrorCode RedrawWeftBar();
+    void Reweave();
+    void ApplyPaletteChange(int index);
+    void RecolourYarns();
+    void RefreshColorViews() override;
+
+    // ---- index marks
+    void PaintIndexPoints();
+    void DrawCrossCursor();
+    void Visible1Click();
+
+    // ---- handlers of the body, buttons, scroll bars and zoom menu
+    void iMainImageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void iMainImageMouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    void iMainImageMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void iMainImagePaint();
+    void iMainImagePositionChange();
+    void sbUnitClick();
+    void sbZoomInClick();
+    void sbZoomOutClick();
+    void sbGridClick();
+    void sbRulerClick();
+    void sbFrontBackClick();
+    void sbHorzScroll();
+    void sbVertScroll();
+    void PopupMenu1Popup();
+    void ZoomClick(int item);
+    // Lays the controls out for the client size.
+    void FormResize();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BuildControls();
     void FormCreate();
     void FormDestroy();
     bool SaveForClose();
-    void LayoutViews();
+    bool IsActiveForm() const;
+    // Draws the shown side: straight from the yarn map for an old design,
+    // else from the pattern bitmap (rebuilt first when the colours changed).
+    void DrawShownSide();
+    // Fills the body, or the strips too, with a colour and repaints them.
+    void FillViews(uint32_t colorRef, bool strips);
+    // The colour of palette entry 1 as 0x00RRGGBB.
+    uint32_t BackgroundRgb() const;
+    bool WriteJpegCopy(const QString& folder, const QString& name);
+    void PaintOverlays(QPainter& painter);
+    void PaintMeasureLine(QPainter& painter);
+    void PaintIndexMarks(QPainter& painter);
 
     bool closeAccepted_ = false;
+    QRect measureArea_; // canvas pixels of the line last shown
+    int32_t measureCalls_ = 0;
+    QPoint guidePos_; // where the placement guide is shown
+    bool guideShown_ = false;
 };
 
-// The current design window, none while no design is open.
-extern TMainImageForm* MainImageForm;
-// Design windows made in this run; never counts down.
-extern int32_t MainImageCount;
+// The current design window as a window; none while no design is open.
+TMainImageForm* CurrentMainImageForm();
+
+// The name of a design's JPEG copy in its folder: design.trl gives
+// design.jpg; the name is cut where its extension text first occurs.
+QString JpegCopyName(const QString& name);
+
+// Repaints the current design's body and refreshes the Full View.
+void RedrawAll();
+// After a palette replacement: the current design's body, the Full View,
+// the palette window and the colour library window are shown again.
+void RefreshColorViews();
+// After the current design's palette changed outside the palette window:
+// its yarns take their colours again, then the views are refreshed.
+void RecolourCurrentDocument();

@@ -649,12 +649,12 @@ ErrorCode TMainForm::FMOnSave(const QString& folder, const QString& fileName, in
         QB_LOG(0x40000100, "TMainForm::FMOnSave");
         return 0x40000100;
     }
-    if (!MainImageForm) {
+    if (!CurrentMainImageForm()) {
         QB_LOG(0x40000200, "TMainForm::FMOnSave");
         return 0x40000200;
     }
-    return MainImageForm->SaveToFile(folder, fileName, static_cast<uint8_t>(saveKind),
-                                     static_cast<uint8_t>(compression));
+    return CurrentMainImageForm()->SaveToFile(folder, fileName, static_cast<uint8_t>(saveKind),
+                                              static_cast<uint8_t>(compression));
 }
 
 void TMainForm::WMDropFiles(const QStringList& paths) {
@@ -684,7 +684,7 @@ void TMainForm::WMLeaveMode() {
 
 void TMainForm::WMRefreshMenus() {
     UpdateMenuState();
-    MainImageForm = ActiveDesignWindow();
+    SetMainImageForm(ActiveDesignWindow());
 }
 
 void TMainForm::PostRefreshMenus() {
@@ -735,6 +735,22 @@ void TMainForm::CloseToolMode() {
     if (MainMenuForm) MainMenuForm->CloseMode();
 }
 
+int TMainForm::ToolMode() const {
+    return MainMenuForm ? MainMenuForm->ToolMode : 0;
+}
+
+void TMainForm::SetToolMode(int mode) {
+    if (MainMenuForm) MainMenuForm->ToolMode = static_cast<int8_t>(mode);
+}
+
+void TMainForm::NotifyUnitChanged() {
+    if (MainMenuForm) MainMenuForm->NotifyUnitChanged();
+}
+
+void TMainForm::SetCopyEnabled(bool enabled) {
+    if (ECopyItem) ECopyItem->setEnabled(enabled);
+}
+
 bool TMainForm::CanvasMouseDown(TMainImageForm* w, Qt::MouseButton b, Qt::KeyboardModifiers s,
                                 int x, int y) {
     return !MainMenuForm || MainMenuForm->CanvasMouseDown(w, b, s, x, y);
@@ -774,7 +790,7 @@ void TMainForm::FFileManagerItemClick() {
     if (!FramePlugIns().FileManager) return;
     TFileManagerRequest request;
     request.FirstOpen = FileManagerFirstOpen != 0;
-    TMainImageForm* design = MainImageForm;
+    TMainImageForm* design = CurrentMainImageForm();
     request.ColorDepth =
         design && design->iMainImage->Bitmap ? design->iMainImage->Bitmap->BitsPerPixel : 8;
     request.SaveEnabled = design && !design->PlanIsOldFormat();
@@ -805,7 +821,7 @@ void TMainForm::FCloseItemClick() {
 
 void TMainForm::FEnlargeCanvasItemClick() {
     if (!LeaveAndCloseModes()) return;
-    TMainImageForm* design = MainImageForm;
+    TMainImageForm* design = CurrentMainImageForm();
     if (!design || !FramePlugIns().EnlargeCanvasDialog) return;
     int32_t width = 0, height = 0;
     if (!FramePlugIns().EnlargeCanvasDialog(design->canvasInfo, width, height)) return;
@@ -852,9 +868,10 @@ void TMainForm::FEnvironmentItemClick() {
     if (FramePlugIns().EnvironmentDialog()) {
         YarnBrightnessCurve = StatusSettings::YarnBrightness();
         const int unit = StatusSettings::MainImageUnit();
-        if (MainImageForm) MainImageForm->SetUnit(unit == kStatusUnitCm ? uCm : uInch);
+        if (CurrentMainImageForm())
+            CurrentMainImageForm()->SetUnit(unit == kStatusUnitCm ? uCm : uInch);
     }
-    if (MainImageForm) MainImageForm->ReadMaxUndo();
+    if (CurrentMainImageForm()) CurrentMainImageForm()->ReadMaxUndo();
 }
 
 void TMainForm::FExitItemClick() {
@@ -863,7 +880,7 @@ void TMainForm::FExitItemClick() {
 }
 
 void TMainForm::ECopyItemClick() {
-    if (MainImageForm) MainImageForm->EditCopy();
+    if (CurrentMainImageForm()) CurrentMainImageForm()->EditCopy();
 }
 
 void TMainForm::YYarnMakerItemClick() {
@@ -909,15 +926,15 @@ void TMainForm::VFullViewItemClick() {
     const bool wasShown = FullViewForm && FullViewForm->isVisible();
     ToggleToolWindow(VFullViewItem, FullViewForm);
     if (!wasShown && FullViewForm && FramePlugIns().FullViewUpdateView)
-        FramePlugIns().FullViewUpdateView(FullViewForm, MainImageForm);
+        FramePlugIns().FullViewUpdateView(FullViewForm, CurrentMainImageForm());
 }
 
 void TMainForm::VPaletteItemClick() {
     const bool wasShown = PaletteForm && PaletteForm->isVisible();
     ToggleToolWindow(VPaletteItem, PaletteForm);
     if (!wasShown && PaletteForm && FramePlugIns().PaletteShowDocument)
-        FramePlugIns().PaletteShowDocument(PaletteForm,
-                                           MainImageForm ? MainImageForm->palette.get() : nullptr);
+        FramePlugIns().PaletteShowDocument(
+            PaletteForm, CurrentMainImageForm() ? CurrentMainImageForm()->palette.get() : nullptr);
 }
 
 void TMainForm::VMainMenuItemClick() {
@@ -982,8 +999,8 @@ TMainImageForm* TMainForm::ActiveDesignWindow() const {
 }
 
 void TMainForm::ActiveCanvasChanged() {
-    MainImageForm = ActiveDesignWindow();
-    if (!MainImageForm && PaletteForm && FramePlugIns().PaletteShowDocument)
+    SetMainImageForm(ActiveDesignWindow());
+    if (!CurrentMainImageForm() && PaletteForm && FramePlugIns().PaletteShowDocument)
         FramePlugIns().PaletteShowDocument(PaletteForm, nullptr);
 }
 
@@ -996,7 +1013,7 @@ void TMainForm::UpdateMenuState() {
     for (QMenu* menu : {EditItem, YarnItem, PatternDesignItem, ViewItem})
         menu->setEnabled(any);
     ECopyItem->setEnabled(any);
-    PWeavingItem->setEnabled(MainImageForm && MainImageForm->PlanIsReady());
+    PWeavingItem->setEnabled(CurrentMainImageForm() && CurrentMainImageForm()->PlanIsReady());
     VFullViewItem->setChecked(FullViewForm && FullViewForm->isVisible());
     VPaletteItem->setChecked(PaletteForm && PaletteForm->isVisible());
     VMainMenuItem->setChecked(MainMenuForm && MainMenuForm->isVisible());
@@ -1036,11 +1053,11 @@ void TMainForm::ArrangeToolWindows() {
 }
 
 void TMainForm::Timer200msTimer() {
-    if (MainImageForm) MainImageForm->ShowCursorPosition();
+    if (CurrentMainImageForm()) CurrentMainImageForm()->ShowCursorPosition();
 }
 
 void TMainForm::Timer1000msTimer() {
-    if (MainImageForm) MainImageForm->AnimateWorkArea();
+    if (CurrentMainImageForm()) CurrentMainImageForm()->AnimateWorkArea();
 }
 
 void TMainForm::AppActivate() {
@@ -1207,11 +1224,11 @@ void TMainForm::WMDisplayChange() {
 // ---------------------------------------------------------------- error log
 
 QString TMainForm::CurrentFileName() const {
-    return MainImageForm ? MainImageForm->designFileName : QString();
+    return CurrentMainImageForm() ? CurrentMainImageForm()->designFileName : QString();
 }
 
 std::optional<TDesignLogFacts> TMainForm::CurrentDesign() const {
-    const TMainImageForm* w = MainImageForm;
+    const TMainImageForm* w = CurrentMainImageForm();
     if (!w) return std::nullopt;
     return DesignLogFactsOf(w->windowTitle(), w->iMainImage, w->canvasInfo, w->palette.get(),
                             w->workArea.get());

@@ -204,6 +204,13 @@ public:
     QMdiArea* DesignArea() override { return mdiArea_; }
     void PostRefreshMenus() override;
     void CloseToolMode() override;
+    int ToolMode() const override;
+    void SetToolMode(int mode) override;
+    void NotifyUnitChanged() override;
+    void SetCopyEnabled(bool enabled) override;
+    QWidget* PaletteWindow() const override { return PaletteForm; }
+    QWidget* ColorLibraryWindow() const override { return ColorLibraryForm; }
+    QWidget* UserColorLibWindow() const override { return UserColorLibForm; }
     bool CanvasMouseDown(TMainImageForm* w, Qt::MouseButton b, Qt::KeyboardModifiers s, int x,
                          int y) override;
     bool CanvasMouseMove(TMainImageForm* w, Qt::KeyboardModifiers s, int x, int y) override;

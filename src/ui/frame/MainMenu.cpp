@@ -129,12 +129,13 @@ void TMainMenuForm::CloseMode() {
             FramePlugIns().CloseToolMode(ToolMode);
         if (QToolButton* button = ModeButton(ToolMode)) button->setChecked(false);
         // Leaving colourways writes the chosen colourway into the design.
-        if (ToolMode == 5 && MainImageForm) MainImageForm->SetModified(true);
+        if (ToolMode == 5 && CurrentMainImageForm()) CurrentMainImageForm()->SetModified(true);
         SetClientHeight(NormalClientHeight);
         ToolMode = 0;
     }
-    if (MainImageForm && FramePlugIns().FullViewUpdateView && MainForm && MainForm->FullViewForm)
-        FramePlugIns().FullViewUpdateView(MainForm->FullViewForm, MainImageForm);
+    if (CurrentMainImageForm() && FramePlugIns().FullViewUpdateView && MainForm &&
+        MainForm->FullViewForm)
+        FramePlugIns().FullViewUpdateView(MainForm->FullViewForm, CurrentMainImageForm());
 }
 
 void TMainMenuForm::ModeButtonClick(int mode, QToolButton* button) {
@@ -169,7 +170,7 @@ void TMainMenuForm::sbColorClick() {
 void TMainMenuForm::sbNewClick() {
     if (!MainForm || !MainForm->LeaveMode(false)) return;
     CloseMode();
-    TMainImageForm* design = MainImageForm;
+    TMainImageForm* design = CurrentMainImageForm();
     if (!design) return;
     if (MessageDlg(MenuTexts.GetString(9), mtConfirmation, mbOK | mbCancel,
                    MenuTexts.GetString(3)) != mrOk)
