@@ -1,0 +1,149 @@
+#pragma once
+// What the design window tests share: the frame as a design window sees
+// it, and a small woven design built in code.
+#include "DesignHost.h"
+#include "MainImage.h"
+#include "MorvatBitmap.h"
+#include "Palettes.h"
+#include "Plan.h"
+#include "TPWeaveImage.h"
+#include "Yarn.h"
+#include "YarnArrange.h"
+
+#include <QMdiArea>
+#include <QStringList>
+#include <deque>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace designtest {
+
+// Records what the window tells the frame and answers the save dialog from
+// a script (an empty path cancels). Without an area the windows stand
+// alone, the current one counting as the active one.
+class FakeHost : public TDesignHost {
+public:
+    struct Tab {
+        TMainImageForm* window;
+        QString caption;
+        bool modified;
+    };
+    QMdiArea* area = nullptr;
+    std::vector<Tab> tabs;
+    int renames = 0;
+    int toolModeCloses = 0;
+    int toolMode = 0;
+    bool copyEnabled = false;
+    bool autoSaveJpg = false;
+    QSize room;
+    std::deque<QString> savePaths;
+    QStringList status = QStringList(6, QString());
+
+    QMdiArea* DesignArea() override { return area; }
+    void AddCanvasTab(TMainImageForm* w, const QString& c) override {
+        tabs.push_back({w, c, false});
+    }
+    void RenameCanvasTab(TMainImageForm* w, const QString& c, bool m) override {
+        ++renames;
+        for (Tab& t : tabs)
+            if (t.window == w) t = {w, c, m};
+    }
+    void DeleteCanvasTab(TMainImageForm* w) override {
+        std::erase_if(tabs, [w](const Tab& t) { return t.window == w; });
+    }
+    void CloseToolMode() override {
+        ++toolModeCloses;
+        toolMode = 0;
+    }
+    int ToolMode() const override { return toolMode; }
+    void SetToolMode(int mode) override { toolMode = mode; }
+    void SetCopyEnabled(bool enabled) override { copyEnabled = enabled; }
+    bool RunSaveDialog(const QString&, QString& path) override {
+        if (savePaths.empty()) return false;
+        path = savePaths.front();
+        savePaths.pop_front();
+        return !path.isEmpty();
+    }
+    bool AutoSaveJpgChoice() const override { return autoSaveJpg; }
+    void SetStatusText(int panel, const QString& text) override { status[panel] = text; }
+    QSize DesignRoom() const override { return room; }
+    const Tab* TabOf(const TMainImageForm* w) const {
+        for (const Tab& t : tabs)
+            if (t.window == w) return &t;
+        return nullptr;
+    }
+};
+
+inline TColorData Colour(int r, int g, int b) {
+    TColorData c;
+    c.SetNormal(uint8_t(r), uint8_t(g), uint8_t(b));
+    return c;
+}
+
+// An undyed yarn of one colour, `width` long and `height` across.
+inline std::unique_ptr<TYarnData> MakeYarn(int width, int height, const TColorData& colour) {
+    auto y = std::make_unique<TYarnData>();
+    y->Dpi = 160;
+    y->StripWidth = int16_t(width);
+    y->StripHeight = int16_t(height);
+    y->CoreThickness = int16_t(height);
+    y->Thickness = height;
+    y->Infor.PlyCount = 1;
+    y->Infor.Colors = {colour};
+    y->Pixels.assign(size_t(width * height), 4);
+    y->BuildGradeColors();
+    return y;
+}
+
+// The yarn of a slot, its own colours as colourway 0 whose grade colour
+// takes its number from paletteIndex.
+inline void SetSlot(TPlan& plan, int slot, std::unique_ptr<TYarnData> yarn, int paletteIndex) {
+    TYarnChoice& choice = plan.yarnArrange->Slots[size_t(slot)];
+    choice.Colorways[0] = yarn->GradeColors;
+    (*choice.Colorways[0])[0].ColorNumber = paletteIndex;
+    choice.Yarn = std::move(yarn);
+    ++plan.yarnArrange->YarnCount;
+}
+
+inline YarnArrayRow Row(int code, int threads, double density) {
+    YarnArrayRow row;
+    row.YarnCode = uint8_t(code);
+    row.ThreadCount = threads;
+    row.DensityPerInch = density;
+    row.RepeatCount = 1;
+    row.RepeatMode = rmNormal;
+    row.StripeWidth = threads / density;
+    return row;
+}
+
+// A twill of red warp (palette entry 3) and blue weft (entry 4) in the
+// window's plan, ready to be woven; the front and back differ.
+inline void MakeTwillDesign(TMainImageForm& window) {
+    TPlan& plan = *window.plan;
+    window.palette->SetNormal(3, 255, 0, 0);
+    window.palette->SetNormal(4, 0, 0, 255);
+    SetSlot(plan, 0, MakeYarn(8, 4, Colour(255, 0, 0)), 3);
+    SetSlot(plan, 1, MakeYarn(8, 4, Colour(0, 0, 255)), 4);
+    plan.yarnArrange->Rows[0] = {Row(MakeYarnCode(0, 0), 3, 40)};
+    plan.yarnArrange->Rows[1] = {Row(MakeYarnCode(1, 0), 3, 40)};
+    TTextureChoice& pattern = plan.textureArrange->Slots[TTextureArrange::kPatternSlot];
+    pattern.Width = 3;
+    pattern.Height = 3;
+    pattern.Cells = {1, 1, 0, 0, 1, 1, 1, 0, 1};
+    plan.textureArrange->HasArrangement = 1;
+    plan.yarnArrange->WarpReady = 1;
+    plan.yarnArrange->WeftReady = 1;
+}
+
+// The canvas's pixels, rows from the top.
+inline std::vector<uint16_t> Pixels(const TMorvatBitmap& bitmap) {
+    std::vector<uint16_t> out;
+    for (int y = 0; y < bitmap.Height; ++y) {
+        const int stored = bitmap.BottomUp ? bitmap.Height - 1 - y : y;
+        const auto* row = reinterpret_cast<const uint16_t*>(bitmap.ScanLine(stored));
+        out.insert(out.end(), row, row + bitmap.Width);
+    }
+    return out;
+}
+
+} // namespace designtest
