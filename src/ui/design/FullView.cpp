@@ -53,21 +53,12 @@ QRegion Outline(const QRect& r) {
 
 } // namespace
 
-// The thumbnail: the design painted at its zoom, then the view rectangle
-// in exclusive-or over it.
-class TFullViewThumbnail : public TPStretchImage {
-public:
-    explicit TFullViewThumbnail(QWidget* parent) : TPStretchImage(parent) {}
-    std::function<void(QPainter&)> Overlay;
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        TPStretchImage::paintEvent(event);
-        if (!Overlay) return;
-        QPainter painter(this);
-        Overlay(painter);
-    }
-};
+void TFullViewThumbnail::paintEvent(QPaintEvent* event) {
+    TPStretchImage::paintEvent(event);
+    if (!Overlay) return;
+    QPainter painter(this);
+    Overlay(painter);
+}
 
 TFullViewForm::TFullViewForm(QWidget* owner) : QWidget(owner, Qt::Tool) {
     setObjectName(QStringLiteral("FullViewForm"));

@@ -9,6 +9,7 @@
 // points clicked on the body.
 #include "Grid_F.h"
 #include "StringTable.h"
+#include "TPImage.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -23,8 +24,19 @@ class QLabel;
 class QMenu;
 class QSlider;
 class QToolButton;
-class TFullViewThumbnail;
 class TPWeaveImage;
+
+// The thumbnail: the design painted at its zoom, then the view rectangle
+// in exclusive-or over it.
+class TFullViewThumbnail : public TPStretchImage {
+    Q_OBJECT
+public:
+    explicit TFullViewThumbnail(QWidget* parent) : TPStretchImage(parent) {}
+    std::function<void(QPainter&)> Overlay;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 class TFullViewForm : public QWidget {
     Q_OBJECT
