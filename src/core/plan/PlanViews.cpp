@@ -55,6 +55,17 @@ private:
     std::vector<TMorvatBitmap*> opened_;
 };
 
+// The rows of one tile from the top, mirrored left to right for the back
+// so that the tiling copies whole runs either way.
+struct TileRows {
+    TMorvatBitmap* tile = nullptr;
+    std::vector<uint16_t> mirrored;
+    const uint16_t* Row(int64_t r) const {
+        if (!mirrored.empty()) return mirrored.data() + r * tile->Width;
+        return reinterpret_cast<const uint16_t*>(tile->ScanLine(int32_t(tile->Height - 1 - r)));
+    }
+};
+
 // Lays the tiles from the top-left corner, row of tiles by row of tiles;
 // the choice of the bitmap of each tile is made in that order. The back
 // writes tile column c of a tile at x to canvas column width - 1 - (x + c).
@@ -64,38 +75,47 @@ bool TileCanvas(TMorvatBitmap* canvas, TMorvatBitmap* base,
     if (!access.Open(canvas) || !access.Open(base)) return false;
     for (TMorvatBitmap* v : variants)
         if (v != base && !access.Open(v)) return false;
+    // Index 0 the base, then the variants.
+    std::vector<TileRows> tiles(variants.size() + 1);
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        TileRows& t = tiles[i];
+        t.tile = i == 0 ? base : variants[i - 1];
+        if (!back) continue;
+        const int64_t w = t.tile->Width, h = t.tile->Height;
+        t.mirrored.resize(size_t(w * h));
+        for (int64_t r = 0; r < h; ++r) {
+            const uint16_t* in =
+                reinterpret_cast<const uint16_t*>(t.tile->ScanLine(int32_t(h - 1 - r)));
+            std::reverse_copy(in, in + w, t.mirrored.data() + r * w);
+        }
+    }
     const int64_t width = canvas->Width, height = canvas->Height;
-    std::vector<TMorvatBitmap*> row;
+    std::vector<const TileRows*> row;
     for (int64_t oy = 0; oy < height;) {
         // The tiles of this row, chosen left to right.
         row.clear();
         for (int64_t ox = 0; ox < width;) {
-            TMorvatBitmap* tile = base;
-            if (!variants.empty()) {
-                const int choice = Random(int(variants.size()) + 1);
-                if (choice > 0) tile = variants[size_t(choice - 1)];
-            }
-            row.push_back(tile);
-            ox += tile->Width;
+            size_t choice = 0;
+            if (!variants.empty()) choice = size_t(Random(int(variants.size()) + 1));
+            row.push_back(&tiles[choice]);
+            ox += tiles[choice].tile->Width;
         }
-        const int64_t rowHeight = row.back()->Height;
+        const int64_t rowHeight = row.back()->tile->Height;
         for (int64_t r = 0; r < rowHeight && oy + r < height; ++r) {
             uint16_t* out =
                 reinterpret_cast<uint16_t*>(canvas->ScanLine(int32_t(height - 1 - oy - r)));
             int64_t ox = 0;
-            for (TMorvatBitmap* tile : row) {
-                const int64_t tileWidth = tile->Width;
-                if (r < tile->Height) {
-                    const uint16_t* in = reinterpret_cast<const uint16_t*>(
-                        tile->ScanLine(int32_t(tile->Height - 1 - r)));
+            for (const TileRows* t : row) {
+                const int64_t tileWidth = t->tile->Width;
+                if (r < t->tile->Height) {
+                    const uint16_t* in = t->Row(r);
                     const int64_t n = std::min(tileWidth, width - ox);
-                    if (!back) {
+                    // The back: mirrored tile column tileWidth - n + k lands on
+                    // canvas column width - ox - n + k.
+                    if (!back)
                         std::memcpy(out + ox, in, size_t(n) * 2);
-                    } else {
-                        uint16_t* to = out + (width - 1 - ox);
-                        for (int64_t c = 0; c < n; ++c)
-                            *(to - c) = in[c];
-                    }
+                    else
+                        std::memcpy(out + (width - ox - n), in + (tileWidth - n), size_t(n) * 2);
                 }
                 ox += tileWidth;
             }
