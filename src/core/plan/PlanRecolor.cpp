@@ -8,20 +8,21 @@
 
 namespace {
 
-// The pattern size of a resolution: the exact size in Exact Size mode, else
-// the whole-pixel size; the earlier pattern's size when the tables were
-// never made (a design read from a file and not fitted since).
+// The pattern size of a resolution: the size of the pattern being replaced,
+// which the weaving made for its maps; without one, the exact size in Exact
+// Size mode, else the whole-pixel size.
 void PatternSize(const TPlan& plan, bool high, const TMorvatBitmap* earlier, int64_t& width,
                  int64_t& height) {
+    if (earlier && earlier->HasPixels()) {
+        width = earlier->Width;
+        height = earlier->Height;
+        return;
+    }
     const bool exact = plan.option.IsExactSize();
     const auto& size = exact ? (high ? plan.highExactPx : plan.lowExactPx)
                              : (high ? plan.highRepeatPx : plan.lowRepeatPx);
     width = size[0];
     height = size[1];
-    if ((width <= 0 || height <= 0) && earlier && earlier->HasPixels()) {
-        width = earlier->Width;
-        height = earlier->Height;
-    }
 }
 
 // Deletes and re-creates one pattern bitmap and colours the map into it.

@@ -9,6 +9,7 @@
 #include "Random.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 // ---------------------------------------------------------------------------
@@ -264,6 +265,43 @@ struct StripScope {
     }
 };
 
+// The side's width tables and repeat fit of both resolutions. A strip fits
+// its repeat to the bar alone; the weaving's fit is put back afterwards, so
+// that recolouring and saving keep to the maps the weaving made.
+class FitSnapshot {
+public:
+    FitSnapshot(TPlan& plan, int side) : plan_(plan), s_(size_t(side)) {
+        low_ = {plan.lowTableA[s_], plan.lowTableB[s_], plan.lowTableC[s_]};
+        high_ = {plan.highTableA[s_], plan.highTableB[s_], plan.highTableC[s_]};
+        sizes_ = {plan.lowRepeatPx[s_], plan.lowExactPx[s_], plan.highRepeatPx[s_],
+                  plan.highExactPx[s_], plan.repeatCount[s_]};
+        marks_ = plan.warpMarks;
+    }
+    ~FitSnapshot() {
+        plan_.lowTableA[s_] = std::move(low_[0]);
+        plan_.lowTableB[s_] = std::move(low_[1]);
+        plan_.lowTableC[s_] = std::move(low_[2]);
+        plan_.highTableA[s_] = std::move(high_[0]);
+        plan_.highTableB[s_] = std::move(high_[1]);
+        plan_.highTableC[s_] = std::move(high_[2]);
+        plan_.lowRepeatPx[s_] = sizes_[0];
+        plan_.lowExactPx[s_] = sizes_[1];
+        plan_.highRepeatPx[s_] = sizes_[2];
+        plan_.highExactPx[s_] = sizes_[3];
+        plan_.repeatCount[s_] = sizes_[4];
+        plan_.warpMarks = std::move(marks_);
+    }
+    FitSnapshot(const FitSnapshot&) = delete;
+    FitSnapshot& operator=(const FitSnapshot&) = delete;
+
+private:
+    TPlan& plan_;
+    size_t s_;
+    std::array<std::vector<int32_t>, 3> low_, high_;
+    std::array<int32_t, 5> sizes_{};
+    std::vector<uint8_t> marks_;
+};
+
 // Lays the yarns of a side into a strip map one repeat long and colours
 // every density group of it into the plan's strip bitmap once the yarns
 // reach the group's end; then copies the strip across the bar.
@@ -273,6 +311,7 @@ ErrorCode DrawStrip(TPlan& plan, int side, TMorvatBitmap* bar, uint32_t backgrou
     plan.dpi = resolution;
     if (plan.SideRows(side).empty()) return 0;
     if (resolution <= 0) return 0;
+    FitSnapshot fit(plan, side);
     StripScope scope{plan, side};
 
     // The strip's thickness across the yarns, and the length the repeat is

@@ -189,3 +189,22 @@ TEST_F(OldRecolorTest, TheBackgroundGoesIntoTheEmptyCellsOnly) {
     plan.ChangeBackGroundColorBack(&window.canvas, kBlue555);
     EXPECT_EQ(Pixels(window.canvas), std::vector<uint16_t>(8, kBlue555));
 }
+
+TEST_F(RecolorTest, AStripDrawnInBetweenLeavesTheWeavingsFit) {
+    // A weft yarn much longer than the warp's: the weaving fits more warp
+    // passes into its repeat than the warp strip alone would.
+    SetSlot(plan, 1, MakeYarn(90, 4, 4, 4.0, {Colour(0, 0, 255)}));
+    TMorvatBitmap bar;
+    bar.SetBottomUp(true);
+    ASSERT_TRUE(bar.Create(64, 6, 16, nullptr));
+    window.warpBarBitmap = &bar;
+    ASSERT_TRUE(plan.MakeWeaving(&window.canvas, kWhite, 2, 160));
+    const int32_t repeat = plan.lowExactPx[0], count = plan.repeatCount[0];
+    ASSERT_GT(count, 1);
+    const std::vector<uint16_t> pattern = Pixels(*plan.frontPattern);
+    ASSERT_EQ(plan.DrawWarpBar(&bar, kWhite, 160, false), 0u);
+    EXPECT_EQ(plan.lowExactPx[0], repeat);
+    EXPECT_EQ(plan.repeatCount[0], count);
+    plan.ChangeColorFront(&window.canvas, kWhite, false);
+    EXPECT_EQ(Pixels(*plan.frontPattern), pattern);
+}
