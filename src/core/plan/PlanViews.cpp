@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 
 // ---------------------------------------------------------------------------
 // Helpers shared with the recolouring
@@ -174,7 +175,13 @@ void DrawSide(TPlan& plan, TMorvatBitmap* canvas, int32_t resolution, bool back)
             }
         }
     }
-    if (!TileCanvas(canvas, base, variants, back)) {
+    bool tiled = false;
+    try {
+        tiled = TileCanvas(canvas, base, variants, back);
+    } catch (const std::bad_alloc&) {
+        tiled = false; // no room for the mirrored tiles
+    }
+    if (!tiled) {
         QB_PLAN_FAIL(0x40000010, name);
         return;
     }
