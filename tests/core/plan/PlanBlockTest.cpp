@@ -798,3 +798,34 @@ TEST_F(PlanBlockTest, StoredPatternsFitTheCanvasTheyWereWovenFor) {
     other.oldFileFlag = 1;
     EXPECT_TRUE(other.CheckPatternSize(5, 5));
 }
+
+TEST_F(PlanBlockTest, AMissingOrDamagedDesignFileGivesTheReadersStatus) {
+    QTemporaryDir dir(JoinPath(TempDir, QStringLiteral("missXXXXXX")));
+    TPalette palette;
+    TMorvatFileHeader header;
+    TMorvatBitmap canvas;
+    TPlan back;
+    EXPECT_EQ(
+        LoadDesignFile(dir.filePath(QStringLiteral("none.trl")), palette, header, canvas, back),
+        0x40000101u);
+    EXPECT_FALSE(canvas.HasPixels());
+    // A whole file cut inside its plan block: the plan block reader's status.
+    const QString path = dir.filePath(QStringLiteral("cut.trl"));
+    {
+        TMorvatFileHeader h = Header(270, 2);
+        h.Canvas = window.canvasInfo;
+        QSaveFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(SaveDesignFile(file, *window.palette, h, window.canvas, plan), 0u);
+    }
+    const QByteArray whole = ReadTestFile(path);
+    WriteTestFile(path, whole.left(whole.size() - 300));
+    EXPECT_EQ(LoadDesignFile(path, palette, header, canvas, back), kReadFailed);
+    // A file written by a newer program.
+    QByteArray newer = whole;
+    newer[2] = char(271 & 0xFF);
+    newer[3] = char(271 >> 8);
+    WriteTestFile(path, newer);
+    TPlan other;
+    EXPECT_EQ(LoadDesignFile(path, palette, header, canvas, other), kNewer);
+}
