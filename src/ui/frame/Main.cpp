@@ -1012,7 +1012,6 @@ void TMainForm::UpdateMenuState() {
         item->setEnabled(any);
     for (QMenu* menu : {EditItem, YarnItem, PatternDesignItem, ViewItem})
         menu->setEnabled(any);
-    ECopyItem->setEnabled(any);
     PWeavingItem->setEnabled(CurrentMainImageForm() && CurrentMainImageForm()->PlanIsReady());
     VFullViewItem->setChecked(FullViewForm && FullViewForm->isVisible());
     VPaletteItem->setChecked(PaletteForm && PaletteForm->isVisible());

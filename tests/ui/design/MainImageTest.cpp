@@ -112,6 +112,7 @@ TEST_F(MainImageTest, NewCanvasIsWhiteAtItsPaperSizeAndNamedByItsIndex) {
     EXPECT_EQ(host_.status[2], "Zoom : 1");
     EXPECT_EQ(window.windowTitle(), window.designFileName);
     EXPECT_EQ(window.sbZoomIn->toolTip(), "Zoom In");
+    EXPECT_EQ(window.workArea->Limit, 5); // no MaxUndo in the settings
 }
 
 TEST_F(MainImageTest, WindowsKeepCountingAfterOthersClose) {
@@ -227,6 +228,39 @@ TEST_F(MainImageTest, OlderFormAndOtherExtensionsOpenUnderTrlNames) {
     // A name without an extension reads as a design and gets ".trl".
     ASSERT_EQ(noDot.InitFormFile(folder_, "nodot"), 0u);
     EXPECT_EQ(noDot.designFileName, "nodot.trl");
+}
+
+TEST_F(MainImageTest, ColourFilesOpenIntoUnnamedWindowsAndAreNeverLeftWhite) {
+    auto woven = WovenDesign();
+    ASSERT_EQ(woven->SaveToFile(folder_, "woven.trl", 1, 2), 0u);
+    auto ready = SmallDesign(60, 48);
+    MakeTwillDesign(*ready); // ready, never woven
+    ASSERT_EQ(ready->SaveToFile(folder_, "ready.trl", 1, 2), 0u);
+
+    for (const char* name : {"woven.trl", "ready.trl"}) {
+        SCOPED_TRACE(name);
+        QFile file(folder_ + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        TMainImageForm window;
+        TMorvatFileHeader header;
+        ASSERT_EQ(window.InitFormColorFile(file, header), 0u);
+        EXPECT_EQ(file.pos(), file.size()); // the colourway palettes would follow here
+        EXPECT_EQ(header.Canvas, woven->canvasInfo);
+        EXPECT_EQ(window.designFileName, window.UnsavedFileName());
+        EXPECT_TRUE(window.designFolder.isEmpty());
+        EXPECT_TRUE(window.plan->IsWoven());
+        const std::vector<uint16_t> shown = Pixels(*window.iMainImage->Bitmap);
+        EXPECT_NE(shown, std::vector<uint16_t>(shown.size(), 0x7FFF));
+        if (QString(name) == "woven.trl") {
+            EXPECT_EQ(shown, Pixels(*woven->iMainImage->Bitmap));
+        }
+    }
+    QFile cut(folder_ + "/cut.trl");
+    WriteTestFile(cut.fileName(), ReadTestFile(folder_ + "/woven.trl").left(100));
+    ASSERT_TRUE(cut.open(QIODevice::ReadOnly));
+    TMainImageForm window;
+    TMorvatFileHeader header;
+    EXPECT_NE(window.InitFormColorFile(cut, header), 0u);
 }
 
 TEST_F(MainImageTest, DamagedFilesAreRefusedAndLeaveTheWindowEmpty) {
