@@ -122,9 +122,13 @@ struct Fixture {
     BenchHost host;
 };
 
+// Made at the first run and gone before the application: its windows
+// cannot outlive it.
+std::unique_ptr<Fixture> g_fixture;
+
 Fixture& Shared() {
-    static Fixture fixture;
-    return fixture;
+    if (!g_fixture) g_fixture = std::make_unique<Fixture>();
+    return *g_fixture;
 }
 
 void OpenAndShow(benchmark::State& state, const QString& prefix) {
@@ -162,5 +166,6 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_fixture.reset();
     return 0;
 }
