@@ -56,3 +56,14 @@ ErrorCode SaveDesignFile(QSaveFile& file, const TPalette& palette, const TMorvat
     }
     return 0;
 }
+
+ErrorCode SaveDesignFile(const QString& path, const TPalette& palette,
+                         const TMorvatFileHeader& header, TMorvatBitmap& canvas, TPlan& plan) {
+    if (ErrorCode code = plan.CheckSaveForm(header)) return code;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        QB_LOG(0x40000100, "SaveDesignFile");
+        return 0x40000100;
+    }
+    return SaveDesignFile(file, palette, header, canvas, plan);
+}

@@ -34,3 +34,7 @@ ErrorCode LoadDesignFile(QIODevice& file, int kind, TPalette& palette, TMorvatFi
 // (no thumbnail), or the plan block writer's status.
 ErrorCode SaveDesignFile(QSaveFile& file, const TPalette& palette, const TMorvatFileHeader& header,
                          TMorvatBitmap& canvas, TPlan& plan);
+// The same at a path: a refused form creates no file at all; 0x40000100
+// (logged) when the file cannot be created.
+ErrorCode SaveDesignFile(const QString& path, const TPalette& palette,
+                         const TMorvatFileHeader& header, TMorvatBitmap& canvas, TPlan& plan);

@@ -290,6 +290,15 @@ TEST_F(PlanBlockTest, ANeverWovenDesignIsRefusedInTheV10FormBeforeAnythingIsWrit
               kWriteFailed);
     EXPECT_EQ(ReadTestFile(path), "precious");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.trl")});
+    // By path no file is even begun.
+    const QString other = dir.filePath(QStringLiteral("new.trl"));
+    EXPECT_EQ(SaveDesignFile(other, *window.palette, Header(250, 2), window.canvas, fresh),
+              kWriteFailed);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.trl")});
+    // A folder that is not there.
+    EXPECT_EQ(SaveDesignFile(dir.filePath(QStringLiteral("no/such.trl")), *window.palette,
+                             Header(270, 2), window.canvas, plan),
+              0x40000100u);
 }
 
 TEST_F(PlanBlockTest, ASaveThatFailsInThePlanBlockLeavesTheOldFile) {
