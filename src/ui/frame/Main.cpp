@@ -1000,8 +1000,12 @@ TMainImageForm* TMainForm::ActiveDesignWindow() const {
 
 void TMainForm::ActiveCanvasChanged() {
     SetMainImageForm(ActiveDesignWindow());
-    if (!CurrentMainImageForm() && PaletteForm && FramePlugIns().PaletteShowDocument)
+    if (CurrentMainImageForm()) {
+        // The colourways show their own colours while they are open.
+        if (!MainMenuForm || MainMenuForm->ToolMode != 5) RefreshColorViews();
+    } else if (PaletteForm && FramePlugIns().PaletteShowDocument) {
         FramePlugIns().PaletteShowDocument(PaletteForm, nullptr);
+    }
 }
 
 void TMainForm::UpdateMenuState() {
