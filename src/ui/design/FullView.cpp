@@ -193,15 +193,6 @@ void TFullViewForm::resizeEvent(QResizeEvent* event) {
     FormResize();
 }
 
-void TFullViewForm::FormPaint() {
-    TMainImageForm* design = CurrentMainImageForm();
-    if (!design) return;
-    TPWeaveImage* body = design->iMainImage;
-    Image->OnPaintImage = [body](QPainter& p, int32_t in, int32_t out) {
-        body->FullViewPaint(p, in, out);
-    };
-}
-
 void TFullViewForm::FormResize() {
     if (!docImage || !docImage->Bitmap || docImage->Bitmap->Width < 1 ||
         docImage->Bitmap->Height < 1)

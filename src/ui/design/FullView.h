@@ -96,7 +96,6 @@ public:
     void MeasureMouseMove(int x, int y);
 
     // ---- handlers
-    void FormPaint();
     void FormResize();
     void ImageMouseDown(Qt::MouseButton button, int x, int y);
     void ImageMouseMove(int x, int y);
