@@ -4,6 +4,7 @@
 #include "CanvasInfo.h"
 #include "ColorLibrary.h"
 #include "Configuration.h"
+#include "DY_file.h"
 #include "DesignLogFacts.h"
 #include "ErrorLog.h"
 #include "File.h"
@@ -644,11 +645,9 @@ QString TMainForm::FMOnFileName(const QString& typedName, int fileKind) {
 
 ErrorCode TMainForm::FMOnSave(const QString& folder, const QString& fileName, int saveKind,
                               int compression) {
-    if (saveKind == 4) {
-        if (FramePlugIns().ExportDY) return FramePlugIns().ExportDY(folder, fileName);
-        QB_LOG(0x40000100, "TMainForm::FMOnSave");
-        return 0x40000100;
-    }
+    // The DY loom file of the current design; a failure goes back to the
+    // file manager, which shows it and puts its backup copy back.
+    if (saveKind == 4) return ExportDYFile(folder, fileName);
     if (!CurrentMainImageForm()) {
         QB_LOG(0x40000200, "TMainForm::FMOnSave");
         return 0x40000200;
