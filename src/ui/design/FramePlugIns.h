@@ -87,9 +87,6 @@ struct TFramePlugIns {
     // empty): true with a chosen path.
     std::function<bool(const QString& filter, QString& path)> SaveDialog;
 
-    // The DY loom file of the current design: 0 when written.
-    std::function<ErrorCode(const QString& folder, const QString& name)> ExportDY;
-
     // The main window's editing modes, 1 Yarn Maker, 2 Yarn Scan, 3 Texture
     // Design: make and free the mode's windows, and whether its main window
     // is open.
