@@ -140,10 +140,15 @@ TCanvasTabBar::TCanvasTabBar(QWidget* parent) : QTabBar(parent) {
     setShape(QTabBar::RoundedSouth);
     setMovable(true);
     setTabsClosable(true);
-    setElideMode(Qt::ElideNone);
+    // A caption fitted for the plain font may still be too wide in bold
+    // beside the close button: cut it at its end, never at its start.
+    setElideMode(Qt::ElideRight);
     setExpanding(false);
     setFocusPolicy(Qt::NoFocus);
-    setStyleSheet(QStringLiteral("QTabBar::tab:selected { font-weight: bold; }"));
+    setStyleSheet(QStringLiteral("QTabBar::tab { padding: 0px 4px; height: %1px; width: %2px; }"
+                                 "QTabBar::tab:selected { font-weight: bold; }")
+                      .arg(fontMetrics().height() + 4)
+                      .arg(kTabWidth - 8));
     // Only the current tab shows its close button.
     connect(this, &QTabBar::currentChanged, this, &TCanvasTabBar::ShowCloseButtons);
 }
@@ -248,7 +253,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     layout->addWidget(mdiArea_);
     rztabctrlCanvas = new TCanvasTabBar(central);
-    rztabctrlCanvas->setFixedHeight(20);
+    // Twenty pixels with the original's small font; as tall as a tab here.
+    rztabctrlCanvas->setFixedHeight(qMax(20, rztabctrlCanvas->fontMetrics().height() + 8));
     rztabctrlCanvas->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(rztabctrlCanvas);
     setCentralWidget(central);
