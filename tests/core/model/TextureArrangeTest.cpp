@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "Configuration.h"
+#include "LittleEndianBytes.h"
 #include "MorvatBitmap.h"
 #include "TestEnvironment.h"
 
@@ -20,32 +21,10 @@ namespace {
 constexpr ErrorCode kReadFailed = 0x40000104;
 constexpr ErrorCode kWriteFailed = 0x40000105;
 
-// Little-endian bytes written by hand, independent of the program's writer.
-struct Bytes {
-    QByteArray b;
-    Bytes& u8(int v) {
-        b.append(char(v & 0xFF));
-        return *this;
-    }
-    Bytes& i16(int v) { return u8(v).u8(v >> 8); }
-    Bytes& i32(int64_t v) {
-        for (int i = 0; i < 4; ++i)
-            u8(int(v >> (8 * i)));
-        return *this;
-    }
-    Bytes& utf16(const QString& s) {
-        i32(s.size());
-        for (QChar c : s)
-            i16(c.unicode());
-        return *this;
-    }
+// The bytes of the weave arrangement files by hand.
+struct Bytes : LittleEndianBytes<Bytes> {
     // A 22-byte 8-bit name field.
-    Bytes& ansi(const QString& s) {
-        QByteArray r = TextToAnsi(s);
-        r.resize(22, '\0');
-        b.append(r);
-        return *this;
-    }
+    Bytes& ansi(const QString& s) { return field(TextToAnsi(s), 22); }
     Bytes& cells(const std::vector<uint8_t>& v) {
         for (uint8_t c : v)
             u8(c);

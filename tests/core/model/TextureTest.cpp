@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "Configuration.h"
+#include "LittleEndianBytes.h"
 #include "StringTable.h"
 #include "TestEnvironment.h"
 
@@ -16,41 +17,13 @@
 
 namespace {
 
-// Little-endian bytes written by hand, independent of the program's writer.
-struct Bytes {
-    QByteArray b;
-    Bytes& i16(int v) {
-        b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
-        return *this;
-    }
-    Bytes& i32(int64_t v) {
-        for (int i = 0; i < 4; ++i)
-            b.append(char((v >> (8 * i)) & 0xFF));
-        return *this;
-    }
-    Bytes& utf16(const QString& s) {
-        i32(s.size());
-        for (QChar c : s)
-            i16(c.unicode());
-        return *this;
-    }
-    Bytes& raw(const QByteArray& r) {
-        b.append(r);
-        return *this;
-    }
-    Bytes& cells(std::initializer_list<int> v) {
-        for (int c : v)
-            b.append(char(c));
-        return *this;
-    }
+// The bytes of the weave files by hand.
+struct Bytes : LittleEndianBytes<Bytes> {
+    Bytes& cells(std::initializer_list<int> v) { return raw(v); }
     // The stamp of an old group file: 'P', 'T' and two bytes nobody reads.
     Bytes& stamp() { return raw(QByteArray("PT\x01\x00", 4)); }
     // A 22-byte 8-bit name of the old library.
-    Bytes& oldName(const QString& s) {
-        QByteArray r = TextToAnsi(s);
-        r.resize(22, '\0');
-        return raw(r);
-    }
+    Bytes& oldName(const QString& s) { return field(TextToAnsi(s), 22); }
 };
 
 // A weave from its picks, pick 0 first; '1' marks an end up.

@@ -2,50 +2,19 @@
 // Helpers of the yarn, yarn file and yarn arrangement tests: bytes written by
 // hand, a stand-in for the current design, and small yarns.
 #include "CurrentDesign.h"
+#include "LittleEndianBytes.h"
 #include "Palettes.h"
 #include "Yarn.h"
 
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
-#include <cstring>
 #include <gtest/gtest.h>
 
 namespace yarntest {
 
-// Little-endian bytes written by hand, independent of the program's writer.
-struct Bytes {
-    QByteArray b;
-    Bytes& u8(int v) {
-        b.append(char(v & 0xFF));
-        return *this;
-    }
-    Bytes& i16(int v) { return u8(v).u8(v >> 8); }
-    Bytes& i32(int64_t v) {
-        for (int i = 0; i < 4; ++i)
-            u8(int((v >> (8 * i)) & 0xFF));
-        return *this;
-    }
-    Bytes& f64(double v) {
-        uint64_t bits;
-        std::memcpy(&bits, &v, 8);
-        for (int i = 0; i < 8; ++i)
-            u8(int((bits >> (8 * i)) & 0xFF));
-        return *this;
-    }
-    Bytes& zeros(int n) {
-        b.append(QByteArray(n, '\0'));
-        return *this;
-    }
-    Bytes& raw(const QByteArray& r) {
-        b.append(r);
-        return *this;
-    }
-    Bytes& raw(std::initializer_list<int> v) {
-        for (int c : v)
-            u8(c);
-        return *this;
-    }
+// The bytes of the yarn records by hand.
+struct Bytes : LittleEndianBytes<Bytes> {
     // A plain colour record of form 1: flags, code, number, B, G, R, 0.
     Bytes& color1(int r, int g, int b) { return i16(0).i16(0).u8(0).raw({b, g, r, 0}); }
     // An 8-byte old palette entry of kind 0 with 6-bit channels.

@@ -5,6 +5,7 @@
 #include "Configuration.h"
 #include "DesignFile.h"
 #include "File.h"
+#include "LittleEndianBytes.h"
 #include "PlanTestSupport.h"
 #include "Productdatactype.h"
 #include "TestEnvironment.h"
@@ -15,7 +16,6 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryDir>
-#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace plantest;
@@ -27,40 +27,8 @@ constexpr ErrorCode kWriteFailed = 0x40000105;
 constexpr ErrorCode kNewer = 0xC0000017;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-// Little-endian bytes by hand.
-struct Bytes {
-    QByteArray b;
-    Bytes& u8(int v) {
-        b.append(char(v & 0xFF));
-        return *this;
-    }
-    Bytes& i16(int v) { return u8(v).u8(v >> 8); }
-    Bytes& i32(int64_t v) {
-        for (int i = 0; i < 4; ++i)
-            u8(int((v >> (8 * i)) & 0xFF));
-        return *this;
-    }
-    Bytes& f64(double v) {
-        uint64_t bits;
-        std::memcpy(&bits, &v, 8);
-        for (int i = 0; i < 8; ++i)
-            u8(int((bits >> (8 * i)) & 0xFF));
-        return *this;
-    }
-    Bytes& zeros(int n) {
-        b.append(QByteArray(n, '\0'));
-        return *this;
-    }
-    Bytes& raw(const QByteArray& r) {
-        b.append(r);
-        return *this;
-    }
-    // A field of n bytes: the text, then zeros.
-    Bytes& field(const QByteArray& text, int n) {
-        QByteArray f = text;
-        f.resize(n, '\0');
-        return raw(f);
-    }
+// The bytes of the plan block by hand.
+struct Bytes : LittleEndianBytes<Bytes> {
     Bytes& utf16Field(const QString& text, int units) {
         for (int i = 0; i < units; ++i)
             i16(i < text.size() ? text[i].unicode() : 0);

@@ -1,11 +1,11 @@
 #include "Productdatactype.h"
 
 #include "BinaryStream.h"
+#include "LittleEndianBytes.h"
 #include "TestEnvironment.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -14,25 +14,9 @@ namespace {
 constexpr ErrorCode kReadFailed = 0x40000104;
 constexpr ErrorCode kWriteFailed = 0x40000105;
 
-// Little-endian bytes by hand.
-struct Bytes {
-    QByteArray b;
-    Bytes& u8(int v) {
-        b.append(char(v & 0xFF));
-        return *this;
-    }
-    Bytes& i32(int64_t v) {
-        for (int i = 0; i < 4; ++i)
-            u8(int((v >> (8 * i)) & 0xFF));
-        return *this;
-    }
-    // A counted UTF-16 text.
-    Bytes& text(const QString& t) {
-        i32(t.size());
-        for (QChar c : t)
-            u8(c.unicode()).u8(c.unicode() >> 8);
-        return *this;
-    }
+// The block's bytes by hand: texts are counted UTF-16.
+struct Bytes : LittleEndianBytes<Bytes> {
+    Bytes& text(const QString& t) { return utf16(t); }
     Bytes& blanks(int count) {
         for (int i = 0; i < count; ++i)
             text(QStringLiteral(" "));
