@@ -13,27 +13,6 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint16_t kGreen555 = 0x03E0;
 
-uint16_t At(const TMorvatBitmap& bitmap, int x, int y) {
-    return TopRow(bitmap, y)[x];
-}
-
-void Fill(TMorvatBitmap& bitmap, uint16_t value) {
-    for (int y = 0; y < bitmap.Height; ++y)
-        for (int x = 0; x < bitmap.Width; ++x)
-            const_cast<uint16_t*>(TopRow(bitmap, y))[x] = value;
-}
-
-template <typename F> std::unique_ptr<TYarnMap> Map(int width, int height, F value) {
-    auto map = std::make_unique<TYarnMap>();
-    EXPECT_TRUE(map->Allocate(width, height));
-    uint16_t* cells = map->Lock();
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            cells[y * width + x] = uint16_t(value(x, y));
-    map->Unlock();
-    return map;
-}
-
 bool Holds(const TMorvatBitmap& bitmap, uint16_t value) {
     const std::vector<uint16_t> pixels = Pixels(bitmap);
     return std::find(pixels.begin(), pixels.end(), value) != pixels.end();

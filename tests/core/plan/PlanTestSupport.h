@@ -1,6 +1,7 @@
 #pragma once
 // Small designs built in code for the plan tests: yarns of a few pixels,
 // rows, a weave pattern and a design record that stands for the window.
+#include "DesignBuilder.h"
 #include "MainImageRecord.h"
 #include "MorvatBitmap.h"
 #include "Palettes.h"
@@ -13,34 +14,15 @@
 
 namespace plantest {
 
-inline TColorData Colour(int r, int g, int b) {
-    TColorData c;
-    c.SetNormal(uint8_t(r), uint8_t(g), uint8_t(b));
-    return c;
-}
+using testdesign::Colour;
+using testdesign::MakeYarn;
+using testdesign::MarkReady;
+using testdesign::Row;
+using testdesign::SetPattern;
+using testdesign::SetSlot;
 
 inline constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00;
 inline constexpr uint16_t kRed555 = 0x7C00, kBlue555 = 0x001F;
-
-// An undyed yarn of one colour per entry of `colours`: a picture `width`
-// long and `height` across whose pixels are given (colour x 8 + shade + 4,
-// 0 for none), or all colour 0 at the middle shade when none are given.
-inline std::unique_ptr<TYarnData> MakeYarn(int width, int height, int core, double thickness,
-                                           const std::vector<TColorData>& colours,
-                                           std::vector<uint8_t> pixels = {}) {
-    auto y = std::make_unique<TYarnData>();
-    y->Dpi = 160;
-    y->StripWidth = int16_t(width);
-    y->StripHeight = int16_t(height);
-    y->CoreThickness = int16_t(core);
-    y->Thickness = thickness;
-    y->Infor.PlyCount = 1;
-    y->Infor.Colors = colours;
-    if (pixels.empty()) pixels.assign(size_t(width * height), 4);
-    y->Pixels = std::move(pixels);
-    y->BuildGradeColors();
-    return y;
-}
 
 // A dyed yarn whose pixels are RGB555 words (bit 15 set for none).
 inline std::unique_ptr<TYarnData> MakeDyedYarn(int width, int height, int core, double thickness,
@@ -60,39 +42,6 @@ inline std::unique_ptr<TYarnData> MakeDyedYarn(int width, int height, int core, 
     }
     y->BuildGradeColors();
     return y;
-}
-
-// Puts a yarn into a slot with its own colours as colourway 0.
-inline void SetSlot(TPlan& plan, int slot, std::unique_ptr<TYarnData> yarn) {
-    TYarnChoice& choice = plan.yarnArrange->Slots[size_t(slot)];
-    if (!yarn->Dyed) choice.Colorways[0] = yarn->GradeColors;
-    choice.Yarn = std::move(yarn);
-}
-
-inline YarnArrayRow Row(int code, int threads, double density, int repeat = 1,
-                        uint8_t mode = rmNormal, double width = -1) {
-    YarnArrayRow row;
-    row.YarnCode = uint8_t(code);
-    row.ThreadCount = threads;
-    row.DensityPerInch = density;
-    row.RepeatCount = repeat;
-    row.RepeatMode = mode;
-    row.StripeWidth = width >= 0 ? width : (density > 0 ? threads / density : 0.0);
-    return row;
-}
-
-// The pattern weave: `cells` row by row, `ends` wide.
-inline void SetPattern(TPlan& plan, int ends, int picks, const std::vector<uint8_t>& cells) {
-    TTextureChoice& pattern = plan.textureArrange->Slots[TTextureArrange::kPatternSlot];
-    pattern.Width = int16_t(ends);
-    pattern.Height = int16_t(picks);
-    pattern.Cells = cells;
-    plan.textureArrange->HasArrangement = 1;
-}
-
-inline void MarkReady(TPlan& plan) {
-    plan.yarnArrange->WarpReady = 1;
-    plan.yarnArrange->WeftReady = 1;
 }
 
 // A design window record with a canvas of the size, a white background and
@@ -133,6 +82,7 @@ inline const uint16_t* TopRow(const TMorvatBitmap& bitmap, int y) {
     return reinterpret_cast<const uint16_t*>(bitmap.ScanLine(bitmap.Height - 1 - y));
 }
 
+// The stored rows, last first: the rows from the top of a bottom-up picture.
 inline std::vector<uint16_t> Pixels(const TMorvatBitmap& bitmap) {
     std::vector<uint16_t> out;
     for (int y = 0; y < bitmap.Height; ++y) {
@@ -140,6 +90,28 @@ inline std::vector<uint16_t> Pixels(const TMorvatBitmap& bitmap) {
         out.insert(out.end(), row, row + bitmap.Width);
     }
     return out;
+}
+
+inline uint16_t At(const TMorvatBitmap& bitmap, int x, int y) {
+    return TopRow(bitmap, y)[x];
+}
+
+inline void Fill(TMorvatBitmap& bitmap, uint16_t value) {
+    for (int y = 0; y < bitmap.Height; ++y)
+        for (int x = 0; x < bitmap.Width; ++x)
+            const_cast<uint16_t*>(TopRow(bitmap, y))[x] = value;
+}
+
+// A map of the size whose cell (x, y) is value(x, y).
+template <typename F> std::unique_ptr<TYarnMap> Map(int width, int height, F value) {
+    auto map = std::make_unique<TYarnMap>();
+    EXPECT_TRUE(map->Allocate(width, height));
+    uint16_t* cells = map->Lock();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            cells[y * width + x] = uint16_t(value(x, y));
+    map->Unlock();
+    return map;
 }
 
 inline std::vector<uint16_t> Cells(TYarnMap& map) {

@@ -23,28 +23,6 @@ template <typename F> std::unique_ptr<TMorvatBitmap> Picture(int width, int heig
     return bitmap;
 }
 
-void Fill(TMorvatBitmap& bitmap, uint16_t value) {
-    for (int y = 0; y < bitmap.Height; ++y)
-        for (int x = 0; x < bitmap.Width; ++x)
-            const_cast<uint16_t*>(TopRow(bitmap, y))[x] = value;
-}
-
-uint16_t At(const TMorvatBitmap& bitmap, int x, int y) {
-    return TopRow(bitmap, y)[x];
-}
-
-// A map of the size whose cell (x, y) is value(x, y).
-template <typename F> std::unique_ptr<TYarnMap> Map(int width, int height, F value) {
-    auto map = std::make_unique<TYarnMap>();
-    EXPECT_TRUE(map->Allocate(width, height));
-    uint16_t* cells = map->Lock();
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            cells[y * width + x] = uint16_t(value(x, y));
-    map->Unlock();
-    return map;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 // What the design window tests share: the frame as a design window sees
 // it, and a small woven design built in code.
+#include "DesignBuilder.h"
 #include "DesignHost.h"
 #include "MainImage.h"
 #include "MorvatBitmap.h"
@@ -74,46 +75,21 @@ public:
     }
 };
 
-inline TColorData Colour(int r, int g, int b) {
-    TColorData c;
-    c.SetNormal(uint8_t(r), uint8_t(g), uint8_t(b));
-    return c;
-}
+using testdesign::Colour;
+using testdesign::Pixels;
+using testdesign::Row;
 
 // An undyed yarn of one colour, `width` long and `height` across.
 inline std::unique_ptr<TYarnData> MakeYarn(int width, int height, const TColorData& colour) {
-    auto y = std::make_unique<TYarnData>();
-    y->Dpi = 160;
-    y->StripWidth = int16_t(width);
-    y->StripHeight = int16_t(height);
-    y->CoreThickness = int16_t(height);
-    y->Thickness = height;
-    y->Infor.PlyCount = 1;
-    y->Infor.Colors = {colour};
-    y->Pixels.assign(size_t(width * height), 4);
-    y->BuildGradeColors();
-    return y;
+    return testdesign::MakeYarn(width, height, height, height, {colour});
 }
 
 // The yarn of a slot, its own colours as colourway 0 whose grade colour
 // takes its number from paletteIndex.
 inline void SetSlot(TPlan& plan, int slot, std::unique_ptr<TYarnData> yarn, int paletteIndex) {
-    TYarnChoice& choice = plan.yarnArrange->Slots[size_t(slot)];
-    choice.Colorways[0] = yarn->GradeColors;
-    (*choice.Colorways[0])[0].ColorNumber = paletteIndex;
-    choice.Yarn = std::move(yarn);
+    testdesign::SetSlot(plan, slot, std::move(yarn));
+    (*plan.yarnArrange->Slots[size_t(slot)].Colorways[0])[0].ColorNumber = paletteIndex;
     ++plan.yarnArrange->YarnCount;
-}
-
-inline YarnArrayRow Row(int code, int threads, double density) {
-    YarnArrayRow row;
-    row.YarnCode = uint8_t(code);
-    row.ThreadCount = threads;
-    row.DensityPerInch = density;
-    row.RepeatCount = 1;
-    row.RepeatMode = rmNormal;
-    row.StripeWidth = threads / density;
-    return row;
 }
 
 // A twill of red warp (palette entry 3) and blue weft (entry 4) in the
@@ -126,24 +102,8 @@ inline void MakeTwillDesign(TMainImageForm& window) {
     SetSlot(plan, 1, MakeYarn(8, 4, Colour(0, 0, 255)), 4);
     plan.yarnArrange->Rows[0] = {Row(MakeYarnCode(0, 0), 3, 40)};
     plan.yarnArrange->Rows[1] = {Row(MakeYarnCode(1, 0), 3, 40)};
-    TTextureChoice& pattern = plan.textureArrange->Slots[TTextureArrange::kPatternSlot];
-    pattern.Width = 3;
-    pattern.Height = 3;
-    pattern.Cells = {1, 1, 0, 0, 1, 1, 1, 0, 1};
-    plan.textureArrange->HasArrangement = 1;
-    plan.yarnArrange->WarpReady = 1;
-    plan.yarnArrange->WeftReady = 1;
-}
-
-// The canvas's pixels, rows from the top.
-inline std::vector<uint16_t> Pixels(const TMorvatBitmap& bitmap) {
-    std::vector<uint16_t> out;
-    for (int y = 0; y < bitmap.Height; ++y) {
-        const int stored = bitmap.BottomUp ? bitmap.Height - 1 - y : y;
-        const auto* row = reinterpret_cast<const uint16_t*>(bitmap.ScanLine(stored));
-        out.insert(out.end(), row, row + bitmap.Width);
-    }
-    return out;
+    testdesign::SetPattern(plan, 3, 3, {1, 1, 0, 0, 1, 1, 1, 0, 1});
+    testdesign::MarkReady(plan);
 }
 
 } // namespace designtest

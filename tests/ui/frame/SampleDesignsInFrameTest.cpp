@@ -5,6 +5,7 @@
 // file manager exports the loom file of the open design.
 #include "CanvasInfo.h"
 #include "Configuration.h"
+#include "DesignBuilder.h"
 #include "DY_file.h"
 #include "FramePlugIns.h"
 #include "FullView.h"
@@ -39,16 +40,7 @@ void Flush() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The canvas's pixels, rows from the top.
-std::vector<uint16_t> Pixels(const TMorvatBitmap& bitmap) {
-    std::vector<uint16_t> out;
-    for (int y = 0; y < bitmap.Height; ++y) {
-        const int stored = bitmap.BottomUp ? bitmap.Height - 1 - y : y;
-        const auto* row = reinterpret_cast<const uint16_t*>(bitmap.ScanLine(stored));
-        out.insert(out.end(), row, row + bitmap.Width);
-    }
-    return out;
-}
+using testdesign::Pixels;
 
 size_t ColoursBesidesWhite(const std::vector<uint16_t>& pixels) {
     std::set<uint16_t> colours;
