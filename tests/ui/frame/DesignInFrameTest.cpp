@@ -5,6 +5,7 @@
 #include "Configuration.h"
 #include "FileHistory.h"
 #include "FramePlugIns.h"
+#include "FrameTestSupport.h"
 #include "FullView.h"
 #include "Main.h"
 #include "MainImage.h"
@@ -19,30 +20,15 @@
 
 namespace {
 
-void Flush() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-class DesignInFrameTest : public testing::Test {
+class DesignInFrameTest : public FrameTest {
 protected:
     void SetUp() override {
-        sandbox_.LoadFolders();
-        FramePlugIns() = TFramePlugIns{};
+        FrameTest::SetUp();
         RegisterFullView();
-        TestPrompter().Clear();
-        SetCommandLineArgument(QString());
         folder_ = sandbox_.Root() + "/designs";
         QDir().mkpath(folder_);
     }
-    void TearDown() override {
-        FramePlugIns() = TFramePlugIns{};
-        TestPrompter().Clear();
-        Flush();
-    }
 
-    TestSandbox sandbox_;
     QString folder_;
 };
 

@@ -2,6 +2,7 @@
 #include "Configuration.h"
 #include "FileHistory.h"
 #include "FramePlugIns.h"
+#include "FrameTestSupport.h"
 #include "IniFile.h"
 #include "Main.h"
 #include "MainImage.h"
@@ -26,27 +27,12 @@
 
 namespace {
 
-void Flush() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-class MainWindowTest : public testing::Test {
+class MainWindowTest : public FrameTest {
 protected:
     void SetUp() override {
-        sandbox_.LoadFolders();
-        FramePlugIns() = TFramePlugIns{};
-        TestPrompter().Clear();
-        SetCommandLineArgument(QString());
+        FrameTest::SetUp();
         folder_ = sandbox_.Root() + "/designs";
         QDir().mkpath(folder_);
-    }
-    void TearDown() override {
-        FramePlugIns() = TFramePlugIns{};
-        SetCommandLineArgument(QString());
-        TestPrompter().Clear();
-        Flush();
     }
 
     // A design file written by a design window of a small canvas.

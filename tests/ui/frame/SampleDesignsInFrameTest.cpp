@@ -5,9 +5,10 @@
 // file manager exports the loom file of the open design.
 #include "CanvasInfo.h"
 #include "Configuration.h"
-#include "DesignBuilder.h"
 #include "DY_file.h"
+#include "DesignBuilder.h"
 #include "FramePlugIns.h"
+#include "FrameTestSupport.h"
 #include "FullView.h"
 #include "Main.h"
 #include "MainImage.h"
@@ -34,12 +35,6 @@ namespace {
 
 const QString kSampleFolder = QStringLiteral(QUILBA_TREE "/Samples");
 
-void Flush() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 using testdesign::Pixels;
 
 size_t ColoursBesidesWhite(const std::vector<uint16_t>& pixels) {
@@ -61,24 +56,15 @@ size_t PaintedColoursBesidesWhite(QWidget& body) {
     return colours.size();
 }
 
-class SampleInFrameTest : public testing::TestWithParam<const char*> {
+class SampleInFrameTest : public FrameTest, public testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
-        sandbox_.LoadFolders();
-        FramePlugIns() = TFramePlugIns{};
+        FrameTest::SetUp();
         RegisterFullView();
-        TestPrompter().Clear();
-        SetCommandLineArgument(QString());
         ASSERT_TRUE(saved_.isValid());
         ASSERT_TRUE(QFileInfo(kSampleFolder + "/" + GetParam()).isFile());
     }
-    void TearDown() override {
-        FramePlugIns() = TFramePlugIns{};
-        TestPrompter().Clear();
-        Flush();
-    }
 
-    TestSandbox sandbox_;
     QTemporaryDir saved_{JoinPath(TempDir, QStringLiteral("savedXXXXXX"))};
 };
 
@@ -167,22 +153,13 @@ INSTANTIATE_TEST_SUITE_P(Shipped, SampleInFrameTest,
                              return name.remove(QLatin1Char(' ')).toStdString();
                          });
 
-class DYSaveTest : public testing::Test {
+class DYSaveTest : public FrameTest {
 protected:
     void SetUp() override {
-        sandbox_.LoadFolders();
-        FramePlugIns() = TFramePlugIns{};
-        TestPrompter().Clear();
-        SetCommandLineArgument(QString());
+        FrameTest::SetUp();
         ASSERT_TRUE(folder_.isValid());
     }
-    void TearDown() override {
-        FramePlugIns() = TFramePlugIns{};
-        TestPrompter().Clear();
-        Flush();
-    }
 
-    TestSandbox sandbox_;
     QTemporaryDir folder_{JoinPath(TempDir, QStringLiteral("dyXXXXXX"))};
 };
 
