@@ -10,22 +10,7 @@ using namespace yarntest;
 
 namespace {
 
-class YarnArrangeTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        sandbox_.LoadFolders();
-        TYarnData plied = MakeTwoPlyYarn();
-        ASSERT_EQ(plied.SaveToFile(plied_), 0u);
-        TYarnData dyed = MakeDyedYarn();
-        ASSERT_EQ(dyed.SaveToFile(dyed_), 0u);
-    }
-
-    TestSandbox sandbox_;
-    QTemporaryDir dir_;
-    QString plied_ = dir_.filePath("plied.yan");
-    QString dyed_ = dir_.filePath("dyed.yan");
-    TestDesign design_;
-};
+class YarnArrangeTest : public YarnFilesTest {};
 
 YarnArrayRow Row(int code, double density = 0, int sucker = 0) {
     YarnArrayRow row;

@@ -19,26 +19,13 @@ constexpr uint8_t kLoad = 1, kDelete = 2, kReplace = 3;
 constexpr uint8_t kAdd = 1, kColorChange = 3;
 constexpr uint8_t kInsert = 1, kRowDelete = 2, kChange = 3, kAppend = 4, kReplaceAll = 5;
 
-class YarnArrangeUndoTest : public ::testing::Test {
+class YarnArrangeUndoTest : public YarnFilesTest {
 protected:
-    void SetUp() override {
-        sandbox_.LoadFolders();
-        TYarnData plied = MakeTwoPlyYarn();
-        ASSERT_EQ(plied.SaveToFile(plied_), 0u);
-        TYarnData dyed = MakeDyedYarn();
-        ASSERT_EQ(dyed.SaveToFile(dyed_), 0u);
-    }
     void TearDown() override {
         EXPECT_TRUE(TempFiles().isEmpty()) << TempFiles().join(" ").toStdString();
     }
 
     QStringList TempFiles() const { return QDir(TempDir).entryList(QDir::Files); }
-
-    TestSandbox sandbox_;
-    QTemporaryDir dir_;
-    QString plied_ = dir_.filePath("plied.yan");
-    QString dyed_ = dir_.filePath("dyed.yan");
-    TestDesign design_{300};
 };
 
 YarnArrayRow Row(int code, double density = 10.0) {

@@ -4,10 +4,12 @@
 #include "CurrentDesign.h"
 #include "LittleEndianBytes.h"
 #include "Palettes.h"
+#include "TestEnvironment.h"
 #include "Yarn.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 #include <cstdint>
 #include <gtest/gtest.h>
 
@@ -113,6 +115,25 @@ inline TYarnData MakeDyedYarn() {
     y.BuildGradeColors();
     return y;
 }
+
+// A sandbox, the stand-in design, and the two yarns above written by the
+// program into plied_ and dyed_.
+class YarnFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sandbox_.LoadFolders();
+        TYarnData plied = MakeTwoPlyYarn();
+        ASSERT_EQ(plied.SaveToFile(plied_), 0u);
+        TYarnData dyed = MakeDyedYarn();
+        ASSERT_EQ(dyed.SaveToFile(dyed_), 0u);
+    }
+
+    TestSandbox sandbox_;
+    QTemporaryDir dir_;
+    QString plied_ = dir_.filePath("plied.yan");
+    QString dyed_ = dir_.filePath("dyed.yan");
+    TestDesign design_;
+};
 
 inline void ExpectSameTree(const TYarnInfor& a, const TYarnInfor& b) {
     EXPECT_EQ(a.HeaderByte(), b.HeaderByte());
