@@ -17,6 +17,15 @@ struct Frame {
     TPRuler2D ruler;
 };
 
+// The pixels of a label's strokes inside an area.
+int DarkPixels(const QImage& p, const QRect& area) {
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            dark += qGray(p.pixel(x, y)) < 128;
+    return dark;
+}
+
 TEST(TPRuler2D, CreatedWithItsDefaults) {
     TPRuler2D ruler;
     EXPECT_EQ(ruler.size(), QSize(200, 200));
@@ -49,11 +58,7 @@ TEST(TPRuler2D, BottomLeftDotTicks) {
     // The corner keeps the face colour.
     EXPECT_EQ(p.pixel(5, 90), qRgb(240, 240, 240));
     // A label near the first long tick of each band.
-    int dark = 0;
-    for (int y = 80; y < 100; ++y)
-        for (int x = 127; x < 150; ++x)
-            dark += qGray(p.pixel(x, y)) < 128;
-    EXPECT_GT(dark, 5);
+    EXPECT_GT(DarkPixels(p, QRect(127, 80, 23, 20)), 5);
 }
 
 TEST(TPRuler2D, WithoutDegreeOnlyLabels) {
@@ -62,11 +67,7 @@ TEST(TPRuler2D, WithoutDegreeOnlyLabels) {
     const QImage p = Picture(f.ruler);
     EXPECT_EQ(p.pixel(94, 78), kWhite);
     EXPECT_EQ(p.pixel(20, 45), kWhite);
-    int dark = 0;
-    for (int y = 80; y < 100; ++y)
-        for (int x = 127; x < 150; ++x)
-            dark += qGray(p.pixel(x, y)) < 128;
-    EXPECT_GT(dark, 5);
+    EXPECT_GT(DarkPixels(p, QRect(127, 80, 23, 20)), 5);
 }
 
 TEST(TPRuler2D, FollowsScrollAndZoom) {
