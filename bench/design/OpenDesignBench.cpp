@@ -3,9 +3,10 @@
 // picture, and the same file read with a repeat that no longer fits, so
 // that the fabric is woven again while the file opens. Each run paints the
 // window once, under the offscreen platform.
+#include "BenchApplication.h"
+#include "BenchDesign.h"
 #include "CanvasInfo.h"
-#include "Configuration.h"
-#include "DesignHost.h"
+#include "DesignBenchSupport.h"
 #include "MainImage.h"
 #include "Palettes.h"
 #include "Plan.h"
@@ -13,20 +14,11 @@
 #include "Yarn.h"
 #include "YarnArrange.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QMdiArea>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 
 namespace {
-
-class BenchHost : public TDesignHost {
-public:
-    QMdiArea area;
-    QMdiArea* DesignArea() override { return &area; }
-};
 
 std::unique_ptr<TYarnData> Yarn(const TColorData& colour) {
     auto y = std::make_unique<TYarnData>();
@@ -55,26 +47,8 @@ YarnArrayRow Row(int slot, int threads, double density) {
 // A twill of two warp and two weft stripes.
 void MakeTwill(TMainImageForm& window) {
     TPlan& plan = *window.plan;
-    const TColorData colours[4] = {[] {
-                                       TColorData c;
-                                       c.SetNormal(200, 30, 30);
-                                       return c;
-                                   }(),
-                                   [] {
-                                       TColorData c;
-                                       c.SetNormal(30, 30, 200);
-                                       return c;
-                                   }(),
-                                   [] {
-                                       TColorData c;
-                                       c.SetNormal(30, 160, 30);
-                                       return c;
-                                   }(),
-                                   [] {
-                                       TColorData c;
-                                       c.SetNormal(220, 220, 40);
-                                       return c;
-                                   }()};
+    const TColorData colours[4] = {Colour(200, 30, 30), Colour(30, 30, 200), Colour(30, 160, 30),
+                                   Colour(220, 220, 40)};
     for (int slot = 0; slot < 4; ++slot) {
         TYarnChoice& choice = plan.yarnArrange->Slots[size_t(slot)];
         choice.Yarn = Yarn(colours[slot]);
@@ -83,24 +57,13 @@ void MakeTwill(TMainImageForm& window) {
     }
     plan.yarnArrange->Rows[0] = {Row(0, 24, 60), Row(1, 12, 60)};
     plan.yarnArrange->Rows[1] = {Row(2, 20, 50), Row(3, 10, 50)};
-    TTextureChoice& pattern = plan.textureArrange->Slots[TTextureArrange::kPatternSlot];
-    pattern.Width = 4;
-    pattern.Height = 4;
-    pattern.Cells = {1, 1, 0, 0, 0, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 1};
-    plan.textureArrange->HasArrangement = 1;
-    plan.yarnArrange->WarpReady = 1;
-    plan.yarnArrange->WeftReady = 1;
+    WeaveInTwill(plan);
 }
 
-struct Fixture {
+// The designs opened, written once into the frame's private folder.
+struct Fixture : BenchFrame {
     Fixture() {
         const QString root = dir.path();
-        for (QString* folder :
-             {&ConfigDir, &ModuleConfigDir, &BinDir, &ModuleBinDir, &ColorDir, &TempDir})
-            *folder = root;
-        SetDesignHost(&host);
-        host.area.resize(1600, 1000);
-        host.area.show();
         for (uint8_t paper : {uint8_t(cstA4), uint8_t(cstA3)}) {
             TMainImageForm window;
             CanvasInfo info;
@@ -117,9 +80,6 @@ struct Fixture {
             window.SaveToFile(root, QStringLiteral("stale%1.trl").arg(paper), 1, 2);
         }
     }
-    ~Fixture() { SetDesignHost(nullptr); }
-    QTemporaryDir dir;
-    BenchHost host;
 };
 
 // Made at the first run and gone before the application: its windows
@@ -160,12 +120,5 @@ BENCHMARK(OpenAndWeaveAgain)->Arg(cstA4)->Arg(cstA3)->Unit(benchmark::kMilliseco
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_fixture.reset();
-    return 0;
+    return RunBenchmarksInApplication(argc, argv, [] { g_fixture.reset(); });
 }

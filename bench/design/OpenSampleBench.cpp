@@ -3,15 +3,12 @@
 // canvas at 160 dots per inch), read from the tree's Samples folder with its
 // stored picture. Each run paints the window once, under the offscreen
 // platform.
-#include "Configuration.h"
-#include "DesignHost.h"
+#include "BenchApplication.h"
+#include "DesignBenchSupport.h"
 #include "MainImage.h"
 #include "MorvatBitmap.h"
 #include "TPWeaveImage.h"
 
-#include <QApplication>
-#include <QMdiArea>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -19,34 +16,12 @@ namespace {
 
 const QString kSampleFolder = QStringLiteral(QUILBA_TREE "/Samples");
 
-class BenchHost : public TDesignHost {
-public:
-    QMdiArea area;
-    QMdiArea* DesignArea() override { return &area; }
-};
-
-// The program's folders in a private place, so that nothing the windows
-// keep reaches the user's own settings.
-struct Fixture {
-    Fixture() {
-        for (QString* folder :
-             {&ConfigDir, &ModuleConfigDir, &BinDir, &ModuleBinDir, &ColorDir, &TempDir})
-            *folder = dir.path();
-        SetDesignHost(&host);
-        host.area.resize(1600, 1000);
-        host.area.show();
-    }
-    ~Fixture() { SetDesignHost(nullptr); }
-    QTemporaryDir dir;
-    BenchHost host;
-};
-
 // Made at the first run and gone before the application: its windows
 // cannot outlive it.
-std::unique_ptr<Fixture> g_fixture;
+std::unique_ptr<BenchFrame> g_fixture;
 
 void OpenSample(benchmark::State& state) {
-    if (!g_fixture) g_fixture = std::make_unique<Fixture>();
+    if (!g_fixture) g_fixture = std::make_unique<BenchFrame>();
     const QString name = QStringLiteral("Herringbone.trl");
     for (auto _ : state) {
         auto window = std::make_unique<TMainImageForm>();
@@ -65,12 +40,5 @@ BENCHMARK(OpenSample)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_fixture.reset();
-    return 0;
+    return RunBenchmarksInApplication(argc, argv, [] { g_fixture.reset(); });
 }

@@ -2,9 +2,7 @@
 // and an A0 canvas at 160 dots per inch, front and back; and recolouring one
 // yarn colour of the A4 design (colouring the repeat again and tiling it).
 // Items are canvas pixels drawn.
-#include "MainImageRecord.h"
-#include "Palettes.h"
-#include "Plan.h"
+#include "BenchDesign.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,66 +11,15 @@ namespace {
 constexpr int32_t kA4Width = 1323, kA4Height = 1871;
 constexpr int32_t kA0Width = 5297, kA0Height = 7494;
 
-class BenchWindow : public TMainImageRecord {
-public:
-    BenchWindow(int32_t width, int32_t height) {
-        canvas.SetBottomUp(true);
-        canvas.Create(width, height, 16, nullptr);
-        canvasBitmap = &canvas;
-        canvasInfo.Width = width;
-        canvasInfo.Height = height;
-        palette = std::make_unique<TPalette>();
-        palette->SetNormal(1, 255, 255, 255);
-        plan = std::make_unique<TPlan>();
-        SetMainImageForm(this);
-    }
-    TMorvatBitmap canvas;
-};
-
 // Two undyed yarns of three colours, 160 pixels long and 5 across; eight
 // stripes of 8 threads at 32 per inch on each side: a repeat of 320 pixels.
 void MakeDesign(TPlan& plan) {
-    for (int slot = 0; slot < 2; ++slot) {
-        auto yarn = std::make_unique<TYarnData>();
-        yarn->StripWidth = 160;
-        yarn->StripHeight = 5;
-        yarn->CoreThickness = 5;
-        yarn->Thickness = 5.0;
-        yarn->Infor.PlyCount = 1;
-        for (int c = 0; c < 3; ++c) {
-            TColorData colour;
-            colour.SetNormal(uint8_t(120 * slot + 30 * c), uint8_t(200 - 60 * slot),
-                             uint8_t(90 + 50 * c));
-            yarn->Infor.Colors.push_back(colour);
-        }
-        for (int y = 0; y < 5; ++y)
-            for (int x = 0; x < 160; ++x)
-                yarn->Pixels.push_back(uint8_t(((x / 20 + y) % 3) * 8 + 4));
-        yarn->BuildGradeColors();
-        TYarnChoice& choice = plan.yarnArrange->Slots[size_t(slot)];
-        choice.Colorways[0] = yarn->GradeColors;
-        choice.Yarn = std::move(yarn);
-    }
-    for (int side = 0; side < 2; ++side) {
-        TYarnRowList rows;
-        for (int i = 0; i < 8; ++i) {
-            YarnArrayRow row;
-            row.YarnCode = MakeYarnCode((i + side) % 2, 0);
-            row.ThreadCount = 8;
-            row.DensityPerInch = 32;
-            row.StripeWidth = 0.25;
-            row.RepeatCount = 1;
-            rows.push_back(row);
-        }
-        plan.yarnArrange->Rows[size_t(side)] = rows;
-    }
-    TTextureChoice& twill = plan.textureArrange->Slots[TTextureArrange::kPatternSlot];
-    twill.Width = 4;
-    twill.Height = 4;
-    twill.Cells = {1, 1, 0, 0, 0, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 1};
-    plan.textureArrange->HasArrangement = 1;
-    plan.yarnArrange->WarpReady = 1;
-    plan.yarnArrange->WeftReady = 1;
+    AddShadedYarns(
+        plan, 2, 5,
+        [](int slot, int c) { return Colour(120 * slot + 30 * c, 200 - 60 * slot, 90 + 50 * c); },
+        [](int x, int y) { return ((x / 20 + y) % 3) * 8 + 4; });
+    AddStripes(plan, 8, 2);
+    WeaveInTwill(plan);
 }
 
 void Show(benchmark::State& state, int32_t width, int32_t height, bool back) {

@@ -2,9 +2,7 @@
 // with a small repeat (160 x 160) and a large design (2000 x 2000 at 160 on
 // a canvas that holds it), and both designs at 480 dots per inch for
 // printing. Items are repeat pixels woven.
-#include "MainImageRecord.h"
-#include "Palettes.h"
-#include "Plan.h"
+#include "BenchDesign.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,70 +12,13 @@ namespace {
 constexpr int32_t kA4Width = 1323, kA4Height = 1871;
 constexpr int32_t kA2Width = 2640, kA2Height = 3744;
 
-class BenchWindow : public TMainImageRecord {
-public:
-    BenchWindow(int32_t width, int32_t height) {
-        canvas.SetBottomUp(true);
-        canvas.Create(width, height, 16, nullptr);
-        canvasBitmap = &canvas;
-        canvasInfo.Width = width;
-        canvasInfo.Height = height;
-        palette = std::make_unique<TPalette>();
-        palette->SetNormal(1, 255, 255, 255);
-        plan = std::make_unique<TPlan>();
-        SetMainImageForm(this);
-    }
-    TMorvatBitmap canvas;
-};
-
 // Four undyed yarns 160 pixels long and 9 across (a core of 5 and two hair
 // rows each side), their colours changing along the yarn.
 void AddYarns(TPlan& plan) {
-    for (int slot = 0; slot < 4; ++slot) {
-        auto yarn = std::make_unique<TYarnData>();
-        yarn->StripWidth = 160;
-        yarn->StripHeight = 9;
-        yarn->CoreThickness = 5;
-        yarn->Thickness = 5.0;
-        yarn->Infor.PlyCount = 1;
-        for (int c = 0; c < 3; ++c) {
-            TColorData colour;
-            colour.SetNormal(uint8_t(60 * slot + 20 * c), uint8_t(200 - 40 * slot),
-                             uint8_t(90 + 50 * c));
-            yarn->Infor.Colors.push_back(colour);
-        }
-        for (int y = 0; y < 9; ++y)
-            for (int x = 0; x < 160; ++x)
-                yarn->Pixels.push_back(uint8_t(((x / 20 + y) % 3) * 8 + 4 + (x + y) % 3 - 1));
-        yarn->BuildGradeColors();
-        TYarnChoice& choice = plan.yarnArrange->Slots[size_t(slot)];
-        choice.Colorways[0] = yarn->GradeColors;
-        choice.Yarn = std::move(yarn);
-    }
-}
-
-// Stripes of 8 threads at 32 per inch: 40 pixels each at 160 dots per inch.
-void AddRows(TPlan& plan, int stripes) {
-    for (int side = 0; side < 2; ++side) {
-        TYarnRowList rows;
-        for (int i = 0; i < stripes; ++i) {
-            YarnArrayRow row;
-            row.YarnCode = MakeYarnCode((i + side) % 4, 0);
-            row.ThreadCount = 8;
-            row.DensityPerInch = 32;
-            row.StripeWidth = 0.25;
-            row.RepeatCount = 1;
-            rows.push_back(row);
-        }
-        plan.yarnArrange->Rows[size_t(side)] = rows;
-    }
-    TTextureChoice& twill = plan.textureArrange->Slots[TTextureArrange::kPatternSlot];
-    twill.Width = 4;
-    twill.Height = 4;
-    twill.Cells = {1, 1, 0, 0, 0, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 1};
-    plan.textureArrange->HasArrangement = 1;
-    plan.yarnArrange->WarpReady = 1;
-    plan.yarnArrange->WeftReady = 1;
+    AddShadedYarns(
+        plan, 4, 9,
+        [](int slot, int c) { return Colour(60 * slot + 20 * c, 200 - 40 * slot, 90 + 50 * c); },
+        [](int x, int y) { return ((x / 20 + y) % 3) * 8 + 4 + (x + y) % 3 - 1; });
 }
 
 void Weave(benchmark::State& state, int32_t width, int32_t height, int stripes, int32_t dpi,
@@ -85,7 +26,8 @@ void Weave(benchmark::State& state, int32_t width, int32_t height, int stripes, 
     BenchWindow window(width, height);
     TPlan& plan = *window.plan;
     AddYarns(plan);
-    AddRows(plan, stripes);
+    AddStripes(plan, stripes, 4);
+    WeaveInTwill(plan);
     plan.option.modeFlag = normalMode ? 1 : 0;
     plan.option.tension = normalMode ? 20 : 50;
     plan.MakeWeaving(&window.canvas, 0xFFFFFF, 2, 160); // fits the screen repeat first

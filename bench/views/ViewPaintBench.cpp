@@ -1,11 +1,11 @@
 // Painting a design canvas of 4000 x 6000 16-bit pixels in a 1600 x 1000
 // view at zoom 1, 1/8 and 16, whole and as the small repaint of a moving
 // outline, under the offscreen platform.
+#include "BenchApplication.h"
 #include "TPWeaveImage.h"
 #include "ViewRaster.h"
 #include "WorkArea.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
@@ -109,11 +109,5 @@ BENCHMARK(NearestPixels)->Args({1, 1})->Args({1, 8})->Args({16, 1})->Unit(benchm
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksInApplication(argc, argv);
 }
