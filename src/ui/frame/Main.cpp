@@ -541,7 +541,7 @@ bool TMainForm::FormCreate() {
 }
 
 void TMainForm::FreeCreated() {
-    delete FileHistory;
+    delete FileHistory; // writes the recent files
     FileHistory = nullptr;
     FreeMainProgress();
     for (QPointer<QWidget>* cell :
@@ -1289,19 +1289,7 @@ void TMainForm::FormDestroy() {
     destroyed_ = true;
     if (ActivationState == 0) return; // nothing was made, or it was freed already
     LeaveMode(true);
-    delete FileHistory; // writes the recent files
-    FileHistory = nullptr;
-    FreeMainProgress();
-    for (QPointer<QWidget>* cell :
-         {&ColorLibraryForm, &UserColorLibForm, &ColorChartForm, &PaletteForm, &FullViewForm}) {
-        delete cell->data();
-        *cell = nullptr;
-    }
-    delete MainMenuForm;
-    MainMenuForm = nullptr;
-    FreeColorBooks();
-    g_tablet.reset();
-    ProgramFont.reset();
+    FreeCreated();
     if (FramePlugIns().SetShortcutsEnabled) FramePlugIns().SetShortcutsEnabled(false);
     delete FocusHolder;
     FocusHolder = nullptr;

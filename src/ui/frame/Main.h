@@ -248,6 +248,7 @@ private:
     bool FormCreate();
     void FormCloseQuery(bool& canClose);
     void FormDestroy();
+    // Frees what FormCreate made, after a failed start and at the end.
     void FreeCreated();
     void BuildMenus();
     void ApplyMenuTexts();
