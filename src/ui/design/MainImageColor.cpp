@@ -79,29 +79,75 @@ void WalkYarnColors(TYarnArrange& arrange, Take take, Visit visit) {
     }
 }
 
+// The palette window's colour choice (1: the background); `fallback`
+// without the window or its plug-in.
+int PaletteChoice(int fallback) {
+    QWidget* paletteWindow = DesignHostOrNone().PaletteWindow();
+    return FramePlugIns().PaletteChoiceIndex && paletteWindow
+               ? FramePlugIns().PaletteChoiceIndex(paletteWindow)
+               : fallback;
+}
+
+// The yarn colours the walk takes get their palette colours again, in the
+// colourway and in the yarn's own grades; for an old design the map codes
+// of the changed colours come back.
+template <typename Take>
+std::vector<uint16_t> TakePaletteColours(TMainImageRecord& design, Take take) {
+    std::vector<uint16_t> codes;
+    WalkYarnColors(*design.plan->yarnArrange, take,
+                   [&](TYarnChoice& choice, int slot, int colorway, int color, TGradeColor& g) {
+                       const int32_t p = g.ColorNumber;
+                       g.SetColor(*design.palette->GetColorData(uint8_t(p)), p);
+                       if (color < choice.Yarn->GradeCount())
+                           choice.Yarn->GradeColors[size_t(color)].SetColor(
+                               *design.palette->GetColorData(uint8_t(p)), 0);
+                       if (design.plan->oldFileFlag)
+                           codes.push_back(uint16_t(MakeMapCode(slot, colorway, 0) + (color << 3)));
+                       if (design.onColorsApplied) design.onColorsApplied();
+                   });
+    return codes;
+}
+
+// The shown side after a new background colour: an old design's picture
+// has its background pixels replaced, a woven one is coloured again.
+void RecolourBackground(TMainImageRecord& design, TMorvatBitmap* body, bool back,
+                        uint32_t background) {
+    TPlan& plan = *design.plan;
+    if (plan.oldFileFlag) {
+        const uint16_t background555 = PackColor555(background);
+        back ? plan.ChangeBackGroundColorBack(body, background555)
+             : plan.ChangeBackGroundColorFront(body, background555);
+    } else {
+        back ? plan.ChangeColorBack(body, background, true)
+             : plan.ChangeColorFront(body, background, true);
+        design.colorsChanged = 1;
+    }
+}
+
+// The shown side after yarn colours changed: an old design's picture
+// through the map codes of the changed colours, a woven one coloured again.
+void RecolourShownSide(TMainImageRecord& design, TMorvatBitmap* body, bool back,
+                       uint32_t background, const std::vector<uint16_t>& codes) {
+    TPlan& plan = *design.plan;
+    if (plan.oldFileFlag) {
+        back ? plan.ChangeColorBack(body, codes.data(), int32_t(codes.size()))
+             : plan.ChangeColorFront(body, codes.data(), int32_t(codes.size()));
+    } else {
+        back ? plan.ChangeColorBack(body, background, false)
+             : plan.ChangeColorFront(body, background, false);
+        design.colorsChanged = 1;
+    }
+}
+
 } // namespace
 
 void TMainImageForm::ApplyPaletteChange(int index) {
-    TDesignHost& host = DesignHostOrNone();
-    QWidget* paletteWindow = host.PaletteWindow();
-    const int chosen = FramePlugIns().PaletteChoiceIndex && paletteWindow
-                           ? FramePlugIns().PaletteChoiceIndex(paletteWindow)
-                           : index;
+    const int chosen = PaletteChoice(index);
     TMorvatBitmap* body = iMainImage->Bitmap;
     const bool back = ShownSide() == 1;
     if (chosen == 1) {
         const TBusyCursor busy;
-        if (!yarnsChanged) {
-            if (plan->oldFileFlag) {
-                const uint16_t background = PackColor555(BackgroundRgb());
-                back ? plan->ChangeBackGroundColorBack(body, background)
-                     : plan->ChangeBackGroundColorFront(body, background);
-            } else {
-                back ? plan->ChangeColorBack(body, BackgroundRgb(), true)
-                     : plan->ChangeColorFront(body, BackgroundRgb(), true);
-                colorsChanged = 1;
-            }
-        }
+        if (!yarnsChanged) RecolourBackground(*this, body, back, BackgroundRgb());
         RedrawWarpBar();
         RedrawWeftBar();
         iMainImage->update();
@@ -110,81 +156,29 @@ void TMainImageForm::ApplyPaletteChange(int index) {
     }
     if (!plan->yarnArrange || plan->yarnArrange->YarnCount == 0) return;
     const TBusyCursor busy;
-    std::vector<uint16_t> codes;
-    WalkYarnColors(
-        *plan->yarnArrange, [index](const TGradeColor& g) { return g.ColorNumber == index; },
-        [&](TYarnChoice& choice, int slot, int colorway, int color, TGradeColor& g) {
-            const int32_t p = g.ColorNumber;
-            g.SetColor(*palette->GetColorData(uint8_t(p)), p);
-            if (color < choice.Yarn->GradeCount())
-                choice.Yarn->GradeColors[size_t(color)].SetColor(*palette->GetColorData(uint8_t(p)),
-                                                                 0);
-            if (plan->oldFileFlag)
-                codes.push_back(uint16_t(MakeMapCode(slot, colorway, 0) + (color << 3)));
-            if (onColorsApplied) onColorsApplied();
-        });
+    const std::vector<uint16_t> codes =
+        TakePaletteColours(*this, [index](const TGradeColor& g) { return g.ColorNumber == index; });
     RedrawWarpBar();
     RedrawWeftBar();
-    if (!yarnsChanged) {
-        if (plan->oldFileFlag) {
-            back ? plan->ChangeColorBack(body, codes.data(), int32_t(codes.size()))
-                 : plan->ChangeColorFront(body, codes.data(), int32_t(codes.size()));
-        } else {
-            back ? plan->ChangeColorBack(body, BackgroundRgb(), false)
-                 : plan->ChangeColorFront(body, BackgroundRgb(), false);
-            colorsChanged = 1;
-        }
-    }
+    if (!yarnsChanged) RecolourShownSide(*this, body, back, BackgroundRgb(), codes);
     iMainImage->update();
     if (FullViewForm) FullViewForm->UpdateView(iMainImage);
 }
 
 void TMainImageForm::RecolourYarns() {
-    TDesignHost& host = DesignHostOrNone();
-    QWidget* paletteWindow = host.PaletteWindow();
-    const int chosen = FramePlugIns().PaletteChoiceIndex && paletteWindow
-                           ? FramePlugIns().PaletteChoiceIndex(paletteWindow)
-                           : 0;
+    const int chosen = PaletteChoice(0);
     TMorvatBitmap* body = iMainImage->Bitmap;
     const bool back = ShownSide() == 1;
     if (chosen == 1) {
-        if (yarnsChanged) return;
-        if (plan->oldFileFlag) {
-            const uint16_t background = PackColor555(BackgroundRgb());
-            back ? plan->ChangeBackGroundColorBack(body, background)
-                 : plan->ChangeBackGroundColorFront(body, background);
-        } else {
-            back ? plan->ChangeColorBack(body, BackgroundRgb(), true)
-                 : plan->ChangeColorFront(body, BackgroundRgb(), true);
-            colorsChanged = 1;
-        }
+        if (!yarnsChanged) RecolourBackground(*this, body, back, BackgroundRgb());
         return;
     }
     if (!plan->yarnArrange || plan->yarnArrange->YarnCount == 0) return;
-    std::vector<uint16_t> codes;
-    WalkYarnColors(
-        *plan->yarnArrange, [](const TGradeColor&) { return true; },
-        [&](TYarnChoice& choice, int slot, int colorway, int color, TGradeColor& g) {
-            const int32_t p = g.ColorNumber;
-            g.SetColor(*palette->GetColorData(uint8_t(p)), p);
-            if (color < choice.Yarn->GradeCount())
-                choice.Yarn->GradeColors[size_t(color)].SetColor(*palette->GetColorData(uint8_t(p)),
-                                                                 0);
-            if (plan->oldFileFlag)
-                codes.push_back(uint16_t(MakeMapCode(slot, colorway, 0) + (color << 3)));
-            if (onColorsApplied) onColorsApplied();
-        });
+    const std::vector<uint16_t> codes =
+        TakePaletteColours(*this, [](const TGradeColor&) { return true; });
     RedrawWarpBar();
     RedrawWeftBar();
-    if (yarnsChanged) return;
-    if (plan->oldFileFlag) {
-        back ? plan->ChangeColorBack(body, codes.data(), int32_t(codes.size()))
-             : plan->ChangeColorFront(body, codes.data(), int32_t(codes.size()));
-    } else {
-        back ? plan->ChangeColorBack(body, BackgroundRgb(), false)
-             : plan->ChangeColorFront(body, BackgroundRgb(), false);
-        colorsChanged = 1;
-    }
+    if (!yarnsChanged) RecolourShownSide(*this, body, back, BackgroundRgb(), codes);
 }
 
 void TMainImageForm::RefreshColorViews() {
