@@ -6,6 +6,7 @@
 #include "ErrorLog.h"
 #include "Plan.h"
 #include "PlanMath.h"
+#include "Random.h"
 
 #include <cstdint>
 #include <memory>
@@ -84,6 +85,30 @@ inline int32_t WobbleLine(double p, double& o, double& d, double room) {
     if ((d >= 0 && o + d >= room) || (d < 0 && o + d < 0)) d = -d;
     o += d;
     return position;
+}
+
+// Lays the walk's yarn over `lines` lines through put(line), in the draws
+// of the program's generator that make a design weave the same way every
+// time: the yarn's phase along its picture when it has none yet, then,
+// with room and `wobble`, the start and step of its wander; else it lies
+// straight at `straight`.
+template <typename Put>
+void LayYarnLines(YarnPlacement& placement, double p, int32_t& phase, bool wobble, int32_t tension,
+                  double straight, int64_t lines, Put put) {
+    if (phase <= 0 || phase >= placement.imageWidth) phase = Random(placement.imageWidth);
+    const double room = placement.play;
+    if (room > 0 && wobble) {
+        double o = 0.01 * Random(int(TruncToInt64(100.0 * room)));
+        double d = room / (double(tension) * room + Random(10));
+        for (int64_t line = 0; line < lines; ++line) {
+            placement.position = WobbleLine(p, o, d, room);
+            put(int32_t(line));
+        }
+    } else {
+        placement.position = ClampInt32(TruncToInt64(straight));
+        for (int64_t line = 0; line < lines; ++line)
+            put(int32_t(line));
+    }
 }
 
 // Writes the failure to the error log under the routine's name (source

@@ -4,8 +4,6 @@
 // wandering sideways within its room from a random start.
 #include "PlanInternal.h"
 
-#include "Random.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -59,22 +57,9 @@ void TPlan::LayWarpOrWeft(int side) {
             paint = hair ? (placement.dyed ? &TPlan::PutWeftYarnHair16 : &TPlan::PutWeftYarnHair8)
                          : (placement.dyed ? &TPlan::PutWeftYarn16 : &TPlan::PutWeftYarn8);
 
-        int32_t& phase = phases[size_t(index)];
-        if (phase <= 0 || phase >= placement.imageWidth) phase = Random(placement.imageWidth);
-
-        const double room = placement.play;
-        if (room > 0 && wobbleAllowed) {
-            double o = 0.01 * Random(int(TruncToInt64(100.0 * room)));
-            double d = room / (double(tension) * room + Random(10));
-            for (int32_t y = 0; y < lines; ++y) {
-                placement.position = WobbleLine(walk.p, o, d, room);
-                (this->*paint)(placement, layer, y);
-            }
-        } else {
-            placement.position = ClampInt32(TruncToInt64(walk.p + placement.shift));
-            for (int32_t y = 0; y < lines; ++y)
-                (this->*paint)(placement, layer, y);
-        }
+        LayYarnLines(placement, walk.p, phases[size_t(index)], wobbleAllowed, tension,
+                     walk.p + placement.shift, lines,
+                     [&](int32_t y) { (this->*paint)(placement, layer, y); });
         ++index;
     }
     if (walk.failed) {

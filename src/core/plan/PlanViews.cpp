@@ -423,21 +423,9 @@ ErrorCode DrawStrip(TPlan& plan, int side, TMorvatBitmap* bar, uint32_t backgrou
         YarnPlacement& placement = walk.placement;
         placement.yarnIndex = index;
         const auto put = placement.dyed ? put16 : put8;
-        int32_t& phase = phases[size_t(index)];
-        if (phase <= 0 || phase >= placement.imageWidth) phase = Random(placement.imageWidth);
-        const double room = placement.play;
-        if (room > 0 && wobbleAllowed) {
-            double o = 0.01 * Random(int(TruncToInt64(100.0 * room)));
-            double d = room / (double(tension) * room + Random(10));
-            for (int64_t line = 0; line < lines; ++line) {
-                placement.position = WobbleLine(walk.p, o, d, room);
-                (plan.*put)(placement, map.get(), int32_t(line));
-            }
-        } else {
-            placement.position = ClampInt32(TruncToInt64(walk.p + placement.shift));
-            for (int64_t line = 0; line < lines; ++line)
-                (plan.*put)(placement, map.get(), int32_t(line));
-        }
+        LayYarnLines(placement, walk.p, phases[size_t(index)], wobbleAllowed, tension,
+                     walk.p + placement.shift, lines,
+                     [&](int32_t line) { (plan.*put)(placement, map.get(), line); });
         reached = walk.p + placement.pitch;
         ++index;
     }
@@ -526,22 +514,10 @@ ErrorCode DrawOldStrip(TPlan& plan, TMorvatBitmap* bar, OldBar kind) {
         YarnPlacement& placement = walk.placement;
         placement.yarnIndex = index;
         const Painter paint = placement.dyed ? paint16 : paint8;
-        int32_t& phase = phases[size_t(index)];
-        if (phase <= 0 || phase >= placement.imageWidth) phase = Random(placement.imageWidth);
-        const double room = placement.play;
-        if (room > 0) {
-            double o = 0.01 * Random(int(TruncToInt64(100.0 * room)));
-            double d = room / (double(tension) * room + Random(10));
-            for (int64_t line = 0; line < lines; ++line) {
-                placement.position = WobbleLine(walk.p, o, d, room);
-                (plan.*paint)(placement, bar, int32_t(line));
-            }
-        } else {
-            // A straight yarn of an old design lies where the walk puts it.
-            placement.position = ClampInt32(TruncToInt64(walk.p));
-            for (int64_t line = 0; line < lines; ++line)
-                (plan.*paint)(placement, bar, int32_t(line));
-        }
+        // An old design's yarns always wander within their room; a straight
+        // one lies where the walk puts it.
+        LayYarnLines(placement, walk.p, phases[size_t(index)], true, tension, walk.p, lines,
+                     [&](int32_t line) { (plan.*paint)(placement, bar, line); });
         ++index;
     }
     if (walk.failed) {
