@@ -230,38 +230,45 @@ int32_t TPlan::GetStripeCount(int side) {
     return stripes;
 }
 
+namespace {
+
+using SideTables = std::array<std::vector<int32_t>, 2>;
+
+// The width tables of one resolution for a side: A and B hold a value per
+// density group, C one per stripe; the warp's stripe marks go with them.
+void AllocTables(TPlan& plan, int side, SideTables& a, SideTables& b, SideTables& c) {
+    if (side < 0 || side > 1 || plan.SideRows(side).empty()) return;
+    const int32_t groups = plan.GetGroupCount(side), stripes = plan.GetStripeCount(side);
+    a[size_t(side)].assign(size_t(groups), 0);
+    b[size_t(side)].assign(size_t(groups), 0);
+    c[size_t(side)].assign(size_t(stripes), 0);
+    if (side == 0) plan.warpMarks.assign(size_t(stripes), 0);
+}
+
+void FreeTables(TPlan& plan, int side, SideTables& a, SideTables& b, SideTables& c) {
+    if (side < 0 || side > 1) return;
+    a[size_t(side)] = {};
+    b[size_t(side)] = {};
+    c[size_t(side)] = {};
+    if (side == 0) plan.warpMarks = {};
+}
+
+} // namespace
+
 void TPlan::AllocWidthTables(int side) {
-    if (side < 0 || side > 1 || SideRows(side).empty()) return;
-    const int32_t groups = GetGroupCount(side), stripes = GetStripeCount(side);
-    lowTableA[size_t(side)].assign(size_t(groups), 0);
-    lowTableB[size_t(side)].assign(size_t(groups), 0);
-    lowTableC[size_t(side)].assign(size_t(stripes), 0);
-    if (side == 0) warpMarks.assign(size_t(stripes), 0);
+    AllocTables(*this, side, lowTableA, lowTableB, lowTableC);
 }
 
 void TPlan::AllocWidthTablesHigh(int side) {
-    if (side < 0 || side > 1 || SideRows(side).empty()) return;
-    const int32_t groups = GetGroupCount(side), stripes = GetStripeCount(side);
-    highTableA[size_t(side)].assign(size_t(groups), 0);
-    highTableB[size_t(side)].assign(size_t(groups), 0);
-    highTableC[size_t(side)].assign(size_t(stripes), 0);
-    if (side == 0) warpMarks.assign(size_t(stripes), 0);
+    AllocTables(*this, side, highTableA, highTableB, highTableC);
 }
 
 void TPlan::FreeWidthTables(int side) {
-    if (side < 0 || side > 1) return;
-    lowTableA[size_t(side)] = {};
-    lowTableB[size_t(side)] = {};
-    lowTableC[size_t(side)] = {};
-    if (side == 0) warpMarks = {};
+    FreeTables(*this, side, lowTableA, lowTableB, lowTableC);
 }
 
 void TPlan::FreeWidthTablesHigh(int side) {
-    if (side < 0 || side > 1) return;
-    highTableA[size_t(side)] = {};
-    highTableB[size_t(side)] = {};
-    highTableC[size_t(side)] = {};
-    if (side == 0) warpMarks = {};
+    FreeTables(*this, side, highTableA, highTableB, highTableC);
 }
 
 namespace {
