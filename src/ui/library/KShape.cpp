@@ -1,15 +1,13 @@
 #include "KShape.h"
 
 #include "ControlColors.h"
-#include "PShape.h"
 #include "Tclrutil.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
-TKShape::TKShape(QWidget* parent)
-    : QWidget(parent), pen_(Qt::black, 1), brush_(Qt::white, Qt::SolidPattern), font_(font()) {
+TKShape::TKShape(QWidget* parent) : TShapeControl(parent), font_(font()) {
     resize(50, 20);
 }
 
@@ -54,16 +52,6 @@ void TKShape::SetTextY1(int y) {
     update();
 }
 
-void TKShape::SetPen(const QPen& pen) {
-    pen_ = pen;
-    update();
-}
-
-void TKShape::SetBrush(const QBrush& brush) {
-    brush_ = brush;
-    update();
-}
-
 void TKShape::SetFont(const QFont& font) {
     font_ = font;
     update();
@@ -71,14 +59,12 @@ void TKShape::SetFont(const QFont& font) {
 
 void TKShape::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setPen(pen_.width() == 0 ? QPen(pen_.color(), 1) : pen_);
-    painter.setBrush(brush_);
-    const QRect f = ShapeFigureRect(width(), height(), pen_.width());
+    const QRect f = BeginFigure(painter);
     painter.drawRect(QRect(f.x(), f.y(), std::max(f.width() - 1, 0), std::max(f.height() - 1, 0)));
 
     // The captions in black or white, whichever stands out from the chip.
     painter.setFont(font_);
-    painter.setPen(ColorRefToQColor(ContrastTextColor(QColorToColorRef(brush_.color()))));
+    painter.setPen(ColorRefToQColor(ContrastTextColor(QColorToColorRef(Brush().color()))));
     const QFontMetrics metrics(font_);
     const auto caption = [&](const QString& text, int x, int y) {
         if (text.isEmpty()) return;
@@ -89,22 +75,8 @@ void TKShape::paintEvent(QPaintEvent*) {
     caption(text1_, textX1_, textY1_);
 }
 
-void TKShape::mouseDoubleClickEvent(QMouseEvent*) {
-    emit OnDblClick();
-}
-
-void TKShape::mousePressEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
-    emit OnMouseDown(event->button(), event->modifiers(), p.x(), p.y());
-}
-
 void TKShape::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
-    emit OnMouseUp(event->button(), event->modifiers(), p.x(), p.y());
-    if (event->button() == Qt::LeftButton && rect().contains(p)) emit OnClick();
-}
-
-void TKShape::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
-    emit OnMouseMove(event->modifiers(), p.x(), p.y());
+    TShapeControl::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit OnClick();
 }

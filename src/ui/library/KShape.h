@@ -2,19 +2,16 @@
 // A framed colour chip with two short captions, drawn in a colour that stands
 // out from the chip (the palette window's foreground, background and cursor
 // chips).
-#include <QBrush>
-#include <QFont>
-#include <QPen>
-#include <QString>
-#include <QWidget>
+#include "ShapeControl.h"
 
-class TKShape : public QWidget {
+#include <QFont>
+#include <QString>
+
+class TKShape : public TShapeControl {
     Q_OBJECT
 public:
     explicit TKShape(QWidget* parent = nullptr);
 
-    const QPen& Pen() const { return pen_; }
-    const QBrush& Brush() const { return brush_; }
     const QFont& Font() const { return font_; }
     const QString& Text() const { return text_; }
     const QString& Text1() const { return text1_; }
@@ -31,30 +28,20 @@ public:
     void SetTextY(int y);
     void SetTextX1(int x);
     void SetTextY1(int y);
-    void SetPen(const QPen& pen);
-    void SetBrush(const QBrush& brush);
     void SetFont(const QFont& font);
     void RepaintRequest() { update(); }
 
 signals:
+    // A left-button release inside the chip.
     void OnClick();
-    void OnDblClick();
-    void OnMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-    void OnMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-    void OnMouseMove(Qt::KeyboardModifiers shift, int x, int y);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     bool Fits(const QString& text) const;
 
-    QPen pen_;
-    QBrush brush_;
     QFont font_;
     QString text_;
     int textX_ = 1;

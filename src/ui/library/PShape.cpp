@@ -1,23 +1,10 @@
 #include "PShape.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
 
-QRect ShapeFigureRect(int width, int height, int penWidth) {
-    const int x = penWidth / 2;
-    int w = width - penWidth + 1;
-    int h = height - penWidth + 1;
-    if (penWidth == 0) {
-        --w;
-        --h;
-    }
-    return QRect(x, x, w, h);
-}
-
-TPShape::TPShape(QWidget* parent)
-    : QWidget(parent), pen_(Qt::black, 1), brush_(Qt::white, Qt::SolidPattern) {
+TPShape::TPShape(QWidget* parent) : TShapeControl(parent) {
     resize(65, 65);
 }
 
@@ -31,16 +18,6 @@ void TPShape::SetSciSize(int size) {
     if (size < 4 || size > 14) return;
     sciSize_ = size;
     update();
-}
-
-void TPShape::SetPen(const QPen& pen) {
-    pen_ = pen;
-    StyleChanged();
-}
-
-void TPShape::SetBrush(const QBrush& brush) {
-    brush_ = brush;
-    StyleChanged();
 }
 
 QPolygon TPShape::ScissorsPolygon(int x1, int y1, int x2, int y2, int size) {
@@ -71,9 +48,7 @@ void TPShape::ScissorsEffect(QPainter& painter, int x1, int y1, int x2, int y2, 
 
 void TPShape::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setPen(pen_.width() == 0 ? QPen(pen_.color(), 1) : pen_);
-    painter.setBrush(brush_);
-    QRect f = ShapeFigureRect(width(), height(), pen_.width());
+    const QRect f = BeginFigure(painter);
     int x = f.x(), y = f.y(), w = f.width(), h = f.height();
     const int s = std::min(w, h);
     if (shape_ == tpstSquare || shape_ == tpstRoundSquare || shape_ == tpstCircle) {
@@ -100,23 +75,4 @@ void TPShape::paintEvent(QPaintEvent*) {
         ScissorsEffect(painter, x, y, x + w, y + h, sciSize_);
         break;
     }
-}
-
-void TPShape::mouseDoubleClickEvent(QMouseEvent*) {
-    emit OnDblClick();
-}
-
-void TPShape::mousePressEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
-    emit OnMouseDown(event->button(), event->modifiers(), p.x(), p.y());
-}
-
-void TPShape::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
-    emit OnMouseUp(event->button(), event->modifiers(), p.x(), p.y());
-}
-
-void TPShape::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
-    emit OnMouseMove(event->modifiers(), p.x(), p.y());
 }

@@ -99,4 +99,34 @@ TEST(KShapeTest, CaptionsAndContrast) {
     EXPECT_TRUE(dark) << "black captions on a light chip";
 }
 
+// Both shapes report the mouse at the pointer; only the chip reports a
+// left-button release inside it as a click.
+TEST(ShapeMouseTest, ShapesReportTheMouseAndTheChipItsClicks) {
+    TPShape shape;
+    TKShape chip;
+    for (TShapeControl* control :
+         {static_cast<TShapeControl*>(&shape), static_cast<TShapeControl*>(&chip)}) {
+        QPoint down, up;
+        QObject::connect(
+            control, &TShapeControl::OnMouseDown,
+            [&](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { down = QPoint(x, y); });
+        QObject::connect(
+            control, &TShapeControl::OnMouseUp,
+            [&](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { up = QPoint(x, y); });
+        SignalCount moves(control, &TShapeControl::OnMouseMove);
+        Press(control, QPoint(5, 6));
+        Move(control, QPoint(7, 8), Qt::LeftButton);
+        Release(control, QPoint(9, 10));
+        EXPECT_EQ(down, QPoint(5, 6));
+        EXPECT_EQ(up, QPoint(9, 10));
+        EXPECT_EQ(moves.count(), 1);
+    }
+    SignalCount clicks(&chip, &TKShape::OnClick);
+    Click(&chip, QPoint(3, 3));
+    Click(&chip, QPoint(3, 3), Qt::RightButton);
+    Press(&chip, QPoint(3, 3));
+    Release(&chip, QPoint(60, 3)); // let go outside
+    EXPECT_EQ(clicks.count(), 1);
+}
+
 } // namespace
