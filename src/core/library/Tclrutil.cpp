@@ -114,6 +114,19 @@ bool ReadTagList(BinaryReader& file, TAdditionalColorData& tags, bool& found) {
     return true;
 }
 
+// The colour's channels (B, G, R, 0) with its values the same RGB, as every
+// setter leaves them.
+void StoreRgb(TColorData& c, uint8_t r, uint8_t g, uint8_t b) {
+    c.Color[0] = b;
+    c.Color[1] = g;
+    c.Color[2] = r;
+    c.Color[3] = 0;
+    c.Values[0] = r;
+    c.Values[1] = g;
+    c.Values[2] = b;
+    c.Values[3] = kValueNotSet;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -268,14 +281,7 @@ void TColorData::SetBookColor(uint16_t kind, uint16_t code, uint8_t number, uint
     SetFlags(kind);
     Code = code;
     Number = number;
-    Color[0] = b;
-    Color[1] = g;
-    Color[2] = r;
-    Color[3] = 0;
-    Values[0] = r;
-    Values[1] = g;
-    Values[2] = b;
-    Values[3] = kValueNotSet;
+    StoreRgb(*this, r, g, b);
 }
 
 void TColorData::SetNormal(uint8_t r, uint8_t g, uint8_t b) {
@@ -331,14 +337,7 @@ void TColorData::SetFromLegacyEntry(const uint8_t entry[8]) {
         Code = 0;
         Number = 0;
     }
-    Color[0] = b;
-    Color[1] = g;
-    Color[2] = r;
-    Color[3] = 0;
-    Values[0] = r;
-    Values[1] = g;
-    Values[2] = b;
-    Values[3] = kValueNotSet;
+    StoreRgb(*this, r, g, b);
     ConvertLegacyKind();
 }
 
