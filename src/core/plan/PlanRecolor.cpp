@@ -106,6 +106,23 @@ void TPlan::ChangeColorHigh(TMorvatBitmap* canvas, uint32_t background, int32_t 
 
 namespace {
 
+// An old design's map laid over the canvas from its top, the back
+// mirrored: paint(pixel, code) for every cell that falls on the canvas.
+template <typename Paint>
+void PaintOverCanvas(TYarnMap& map, TMorvatBitmap* canvas, bool back, Paint paint) {
+    const int64_t width = canvas->Width, height = canvas->Height;
+    const int64_t rows = std::min<int64_t>(map.Height(), height);
+    const int64_t mapWidth = map.Width();
+    for (int64_t y = 0; y < rows; ++y) {
+        uint16_t* out = reinterpret_cast<uint16_t*>(canvas->ScanLine(int32_t(height - 1 - y)));
+        const uint16_t* cells = map.GetPointer(0, int32_t(y));
+        for (int64_t x = 0; x < mapWidth; ++x) {
+            const int64_t column = back ? width - 1 - x : x;
+            if (column >= 0 && column < width) paint(out[column], cells[x]);
+        }
+    }
+}
+
 void ChangeListed(TPlan& plan, TMorvatBitmap* canvas, const uint16_t* codes, int32_t count,
                   bool back) {
     const char* name = back ? "TPlan::ChangeColorBack" : "TPlan::ChangeColorFront";
@@ -124,20 +141,9 @@ void ChangeListed(TPlan& plan, TMorvatBitmap* canvas, const uint16_t* codes, int
     TCodeColors colors;
     colors.Build(plan.yarnArrange.get(), plan.option.wovenEffect, 0xFFFFFF,
                  TCodeColors::ShadeRule::Pattern);
-    const int64_t width = canvas->Width, height = canvas->Height;
-    const int64_t rows = std::min<int64_t>(map->Height(), height);
-    const int64_t mapWidth = map->Width();
-    for (int64_t y = 0; y < rows; ++y) {
-        uint16_t* out = reinterpret_cast<uint16_t*>(canvas->ScanLine(int32_t(height - 1 - y)));
-        const uint16_t* cells = map->GetPointer(0, int32_t(y));
-        for (int64_t x = 0; x < mapWidth; ++x) {
-            const YarnMapCode c = cells[x];
-            if (!IsYarnPixelCode(c) || !listed[(c >> 3) & 0x7FF]) continue;
-            const int64_t column = back ? width - 1 - x : x;
-            if (column < 0 || column >= width) continue;
-            out[column] = colors.Rgb555(c);
-        }
-    }
+    PaintOverCanvas(*map, canvas, back, [&](uint16_t& pixel, YarnMapCode c) {
+        if (IsYarnPixelCode(c) && listed[(c >> 3) & 0x7FF]) pixel = colors.Rgb555(c);
+    });
 }
 
 void ChangeBackground(TPlan& plan, TMorvatBitmap* canvas, uint16_t background555, bool back) {
@@ -158,18 +164,9 @@ void ChangeBackground(TPlan& plan, TMorvatBitmap* canvas, uint16_t background555
         QB_PLAN_FAIL(0x40000010, name);
         return;
     }
-    const int64_t width = canvas->Width, height = canvas->Height;
-    const int64_t rows = std::min<int64_t>(map->Height(), height);
-    const int64_t mapWidth = map->Width();
-    for (int64_t y = 0; y < rows; ++y) {
-        uint16_t* out = reinterpret_cast<uint16_t*>(canvas->ScanLine(int32_t(height - 1 - y)));
-        const uint16_t* cells = map->GetPointer(0, int32_t(y));
-        for (int64_t x = 0; x < mapWidth; ++x) {
-            if (cells[x] != 0) continue;
-            const int64_t column = back ? width - 1 - x : x;
-            if (column >= 0 && column < width) out[column] = value;
-        }
-    }
+    PaintOverCanvas(*map, canvas, back, [value](uint16_t& pixel, YarnMapCode c) {
+        if (c == 0) pixel = value;
+    });
 }
 
 } // namespace
