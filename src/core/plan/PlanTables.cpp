@@ -288,6 +288,17 @@ struct WidthTables {
     void SetB(int32_t k, int64_t v) {
         if (k >= 0 && size_t(k) < b.size()) b[size_t(k)] = ClampInt32(v);
     }
+
+    // The tables of the plan's present resolution for a side.
+    static WidthTables Of(TPlan& plan, int side) {
+        const bool high = plan.dpi >= TPlan::kHighDpi;
+        const size_t s = size_t(side);
+        return {high ? plan.highTableA[s] : plan.lowTableA[s],
+                high ? plan.highTableB[s] : plan.lowTableB[s],
+                high ? plan.highTableC[s] : plan.lowTableC[s],
+                high ? plan.highRepeatPx[s] : plan.lowRepeatPx[s],
+                high ? plan.highExactPx[s] : plan.lowExactPx[s]};
+    }
 };
 
 } // namespace
@@ -296,11 +307,7 @@ int32_t TPlan::MakeWidthTables(int side, int32_t& maxYarnLength, int32_t limit) 
     if (option.modeFlag) return MakeWidthTablesNormal(side, maxYarnLength, limit);
     const TYarnRowList& rows = SideRows(side);
     if (rows.empty()) return 0;
-    const bool high = dpi >= kHighDpi;
-    const size_t s_ = size_t(side);
-    WidthTables t{high ? highTableA[s_] : lowTableA[s_], high ? highTableB[s_] : lowTableB[s_],
-                  high ? highTableC[s_] : lowTableC[s_], high ? highRepeatPx[s_] : lowRepeatPx[s_],
-                  high ? highExactPx[s_] : lowExactPx[s_]};
+    WidthTables t = WidthTables::Of(*this, side);
     const bool exactSize = option.exactColor == 0;
     barFlag = 0;
     OnePassScope scope(oldFileFlag);
@@ -374,11 +381,7 @@ int32_t TPlan::MakeWidthTables(int side, int32_t& maxYarnLength, int32_t limit) 
 int32_t TPlan::MakeWidthTablesNormal(int side, int32_t& maxYarnLength, int32_t limit) {
     const TYarnRowList& rows = SideRows(side);
     if (rows.empty()) return 0;
-    const bool high = dpi >= kHighDpi;
-    const size_t s_ = size_t(side);
-    WidthTables t{high ? highTableA[s_] : lowTableA[s_], high ? highTableB[s_] : lowTableB[s_],
-                  high ? highTableC[s_] : lowTableC[s_], high ? highRepeatPx[s_] : lowRepeatPx[s_],
-                  high ? highExactPx[s_] : lowExactPx[s_]};
+    WidthTables t = WidthTables::Of(*this, side);
     const bool correction = option.exactColor != 0;
     OnePassScope scope(oldFileFlag);
     int32_t k = 0, s = 0;
