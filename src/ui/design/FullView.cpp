@@ -33,6 +33,14 @@ TFullViewForm* FullViewForm = nullptr;
 
 namespace {
 
+// The scroll position for a point `v` along a thumbnail side `t` long,
+// from 0 to `range`: the 10 pixels at either end reach the ends.
+int32_t ThumbToPosition(int v, int t, int32_t range) {
+    if (v < 10) return 0;
+    if (v > t - 10) return range;
+    return t == 20 ? 0 : int32_t(int64_t(range) * (v - 10) / (t - 20));
+}
+
 constexpr double kInchesPerCm = 0.39370078740157477;
 
 QColor ColorOfRef(int32_t colorRef) {
@@ -301,21 +309,10 @@ void TFullViewForm::MoveViewTo(int x, int y) {
     const int32_t bmpW = docImage->Bitmap->Width, bmpH = docImage->Bitmap->Height;
     const QPoint visible = VisibleSize();
     const int32_t viewW = std::min(visible.x(), bmpW), viewH = std::min(visible.y(), bmpH);
-    int32_t px;
-    if (x < 10)
-        px = 0;
-    else if (x > tw - 10)
-        px = bmpW - viewW;
-    else
-        px = tw == 20 ? 0 : int32_t(int64_t(bmpW - viewW) * (x - 10) / (tw - 20));
+    const int32_t px = ThumbToPosition(x, tw, bmpW - viewW);
     int32_t py;
     if (!docImage->Bitmap->BottomUp) {
-        if (y < 10)
-            py = 0;
-        else if (y > th - 10)
-            py = bmpH - viewH;
-        else
-            py = th == 20 ? 0 : int32_t(int64_t(bmpH - viewH) * (y - 10) / (th - 20));
+        py = ThumbToPosition(y, th, bmpH - viewH);
     } else {
         // Positions count from the bottom row.
         if (y < 10)
