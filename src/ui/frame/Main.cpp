@@ -730,6 +730,13 @@ void TMainForm::OpenToolWindow(int mode) {
     FramePlugIns().OpenModeWindows(mode, this);
 }
 
+void TMainForm::OpenModeFromMenu(int mode) {
+    const TFramePlugIns& plugIns = FramePlugIns();
+    if (MainMode == mode && plugIns.ModeWindowExists && plugIns.ModeWindowExists(mode)) return;
+    if (!LeaveAndCloseModes()) return;
+    OpenToolWindow(mode);
+}
+
 bool TMainForm::LeaveAndCloseModes() {
     if (!LeaveMode(false)) return false;
     if (MainMenuForm) MainMenuForm->CloseMode();
@@ -889,24 +896,15 @@ void TMainForm::ECopyItemClick() {
 }
 
 void TMainForm::YYarnMakerItemClick() {
-    const TFramePlugIns& plugIns = FramePlugIns();
-    if (MainMode == 1 && plugIns.ModeWindowExists && plugIns.ModeWindowExists(1)) return;
-    if (!LeaveAndCloseModes()) return;
-    OpenToolWindow(1);
+    OpenModeFromMenu(1);
 }
 
 void TMainForm::YYarnScanItemClick() {
-    const TFramePlugIns& plugIns = FramePlugIns();
-    if (MainMode == 2 && plugIns.ModeWindowExists && plugIns.ModeWindowExists(2)) return;
-    if (!LeaveAndCloseModes()) return;
-    OpenToolWindow(2);
+    OpenModeFromMenu(2);
 }
 
 void TMainForm::TextureItemClick() {
-    const TFramePlugIns& plugIns = FramePlugIns();
-    if (MainMode == 3 && plugIns.ModeWindowExists && plugIns.ModeWindowExists(3)) return;
-    if (!LeaveAndCloseModes()) return;
-    OpenToolWindow(3);
+    OpenModeFromMenu(3);
 }
 
 void TMainForm::PYarnItemClick() {

@@ -254,6 +254,9 @@ private:
     void ApplyMenuTexts();
     void FormResize();
     bool LeaveAndCloseModes();
+    // A mode's menu item: nothing while the mode's windows are open, else
+    // the mode in force is left (the user may refuse) and this one opened.
+    void OpenModeFromMenu(int mode);
     ErrorCode OpenDesign(const QString& folder, const QString& fileName, const char* routine);
     void ToggleToolWindow(QAction* item, QWidget* window);
 
