@@ -40,3 +40,17 @@ QByteArray ReadTestFile(const QString& path);
 
 // The scripted prompter installed for the whole test program.
 ScriptedPrompter& TestPrompter();
+
+// While it lives, no file of this process can grow beyond `bytes`: writes
+// past that fail (for root too), as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(unsigned long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long long saved_ = 0;
+    void (*savedHandler_)(int) = nullptr;
+};

@@ -5,6 +5,7 @@
 #include "Configuration.h"
 #include "ErrorLog.h"
 #include "Lzw.h"
+#include "SaveFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -339,7 +340,7 @@ bool CopyFileAtomically(const QString& from, const QString& to) {
         if (got == 0) break;
         if (target.write(buffer, got) != got) return false;
     }
-    return target.commit();
+    return CommitSaveFile(target);
 }
 
 } // namespace

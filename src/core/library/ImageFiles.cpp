@@ -1,5 +1,7 @@
 #include "ImageFiles.h"
 
+#include "SaveFile.h"
+
 #include <Magick++.h>
 
 #include <QFile>
@@ -342,5 +344,5 @@ bool KitSaveFile(const QString& fileName, const TKitBitmap& bitmap, int format, 
     if (file.write(static_cast<const char*>(blob.data()), qint64(blob.length())) !=
         qint64(blob.length()))
         return false;
-    return file.commit();
+    return CommitSaveFile(file);
 }

@@ -3,6 +3,7 @@
 #include "BinaryStream.h"
 #include "ErrorLog.h"
 #include "IniFile.h"
+#include "SaveFile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -164,7 +165,7 @@ ErrorCode TPalette::SaveToFile(const QString& name) const {
     file.U16(colorCount_);
     for (const TColorData& entry : entries_)
         if (!entry.WriteTo(file, 2)) break;
-    if (!file.ok() || !device.commit()) {
+    if (!file.ok() || !CommitSaveFile(device)) {
         device.cancelWriting();
         QB_LOG(kWriteFailed, "TPalette::SaveToFile");
         return kWriteFailed;

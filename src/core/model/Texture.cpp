@@ -4,6 +4,7 @@
 #include "CodePage.h"
 #include "Configuration.h"
 #include "ErrorLog.h"
+#include "SaveFile.h"
 #include "StringTable.h"
 
 #include <QDir>
@@ -121,7 +122,7 @@ ErrorCode WriteGroupFile(const TTextureItem& item) {
         if (!weave || weave->SaveToFile(file) != kOk) code = kWriteFailed;
     }
     // A failed write leaves the file that was there as it was.
-    if (code == kOk && !file.commit()) code = kWriteFailed;
+    if (code == kOk && !CommitSaveFile(file)) code = kWriteFailed;
     if (code != kOk) file.cancelWriting();
     return code;
 }

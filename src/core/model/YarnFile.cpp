@@ -7,6 +7,7 @@
 #include "CurrentDesign.h"
 #include "ErrorLog.h"
 #include "Palettes.h"
+#include "SaveFile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -220,7 +221,7 @@ ErrorCode TYarnData::SaveToFile(const QString& fileName) {
     file.U16(kYarnFileVersion);
     ErrorCode code = file.ok() ? WriteData(file, false, 2) : kWriteFailed;
     if (code == 0 && !file.ok()) code = kWriteFailed;
-    if (code == 0 && !device.commit()) code = kWriteFailed;
+    if (code == 0 && !CommitSaveFile(device)) code = kWriteFailed;
     if (code != 0) {
         // The old file stays as it was.
         device.cancelWriting();

@@ -6,6 +6,7 @@
 #include "ErrorLog.h"
 #include "MainImageRecord.h"
 #include "Plan.h"
+#include "SaveFile.h"
 
 #include <QSaveFile>
 #include <algorithm>
@@ -327,7 +328,7 @@ int32_t TDYformat::SaveToFile(const QString& folder, const QString& name) {
         QB_LOG(kCreateFailed, "TDYformat::SaveToFile");
         return -1;
     }
-    if (file.write(text) != text.size() || !file.commit()) {
+    if (file.write(text) != text.size() || !CommitSaveFile(file)) {
         file.cancelWriting();
         QB_LOG(kWriteFailed, "TDYformat::SaveToFile");
         return -1;

@@ -3,6 +3,7 @@
 #include "ErrorLog.h"
 #include "File.h"
 #include "Plan.h"
+#include "SaveFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -50,7 +51,7 @@ ErrorCode SaveDesignFile(QSaveFile& file, const TPalette& palette, const TMorvat
         file.cancelWriting();
         return code;
     }
-    if (!file.commit()) {
+    if (!CommitSaveFile(file)) {
         QB_LOG(0x40000105, "SaveDesignFile");
         return 0x40000105;
     }

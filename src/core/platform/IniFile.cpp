@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "Formats.h"
+#include "SaveFile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -264,7 +265,7 @@ bool TIniFile::UpdateFile() {
         file.cancelWriting();
         return false;
     }
-    if (!file.commit()) return false;
+    if (!CommitSaveFile(file)) return false;
     modified_ = false;
     existed_ = true;
     return true;

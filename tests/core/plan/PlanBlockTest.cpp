@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -280,6 +281,25 @@ TEST_F(PlanBlockTest, ASaveThatFailsInThePlanBlockLeavesTheOldFile) {
     EXPECT_EQ(SaveDesignFile(file, *window.palette, Header(270, 2), window.canvas, plan),
               kWriteFailed);
     EXPECT_EQ(ReadTestFile(path), "precious");
+}
+
+TEST_F(PlanBlockTest, ASaveCutShortByAFullDiskLeavesTheOldFile) {
+    QTemporaryDir dir(JoinPath(TempDir, QStringLiteral("fullXXXXXX")));
+    const QString path = dir.filePath(QStringLiteral("kept.trl"));
+    WriteTestFile(path, "precious");
+    // One byte short of the whole file: only the last flush fails.
+    const QString whole = dir.filePath(QStringLiteral("whole.trl"));
+    ASSERT_EQ(SaveDesignFile(whole, *window.palette, Header(270, 2), window.canvas, plan), 0u);
+    const qint64 size = QFileInfo(whole).size();
+    ASSERT_TRUE(QFile::remove(whole));
+    for (const qint64 limitBytes : {size - 1, qint64(4096)}) {
+        const FileSizeLimit limit((unsigned long)limitBytes);
+        EXPECT_EQ(SaveDesignFile(path, *window.palette, Header(270, 2), window.canvas, plan),
+                  kWriteFailed)
+            << limitBytes;
+        EXPECT_EQ(ReadTestFile(path), "precious");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.trl")});
+    }
 }
 
 TEST_F(PlanBlockTest, SeersuckerOnWithoutANameStoresTheNameFieldOnly) {

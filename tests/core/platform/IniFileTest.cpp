@@ -1,9 +1,9 @@
 #include "IniFile.h"
 #include "TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -86,15 +86,19 @@ TEST_F(IniFileTest, WritesGoToTheFileWhenTheObjectGoes) {
 }
 
 TEST_F(IniFileTest, FailedWriteKeepsTheOldFile) {
-    if (getuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-    WriteTestFile(Path("sub/o.ini"), "[S]\nA=1\n");
-    TIniFile ini(Path("sub/o.ini"));
-    ini.WriteString("S", "A", "2");
-    QFile::setPermissions(Path("sub"), QFile::ReadOwner | QFile::ExeOwner);
-    const bool written = ini.UpdateFile();
-    QFile::setPermissions(Path("sub"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A file-size limit smaller than the new text makes the write fail, for
+    // root as for anyone.
+    WriteTestFile(Path("o.ini"), "[S]\nA=1\n");
+    TIniFile ini(Path("o.ini"));
+    ini.WriteString("S", "LongerKey", "a value longer than the limit");
+    bool written = true;
+    {
+        const FileSizeLimit limit(16);
+        written = ini.UpdateFile();
+    }
     EXPECT_FALSE(written);
-    EXPECT_EQ(ReadTestFile(Path("sub/o.ini")), QByteArray("[S]\nA=1\n"));
+    EXPECT_EQ(ReadTestFile(Path("o.ini")), QByteArray("[S]\nA=1\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"o.ini"}); // no temporary left
 }
 
 } // namespace
