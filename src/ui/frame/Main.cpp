@@ -145,8 +145,13 @@ TCanvasTabBar::TCanvasTabBar(QWidget* parent) : QTabBar(parent) {
     setElideMode(Qt::ElideRight);
     setExpanding(false);
     setFocusPolicy(Qt::NoFocus);
+    // The bar's own font is the bold one of the current tab, so Qt fits every
+    // caption to the widest way it is drawn; the other tabs draw plain.
+    QFont bold = font();
+    bold.setBold(true);
+    setFont(bold);
     setStyleSheet(QStringLiteral("QTabBar::tab { padding: 0px 4px; height: %1px; width: %2px; }"
-                                 "QTabBar::tab:selected { font-weight: bold; }")
+                                 "QTabBar::tab:!selected { font-weight: normal; }")
                       .arg(fontMetrics().height() + 4)
                       .arg(kTabWidth - 8));
     // Only the current tab shows its close button.
