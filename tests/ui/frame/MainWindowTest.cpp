@@ -9,6 +9,7 @@
 #include "MainMenu.h"
 #include "MorvatBitmap.h"
 #include "Settings.h"
+#include "Splash.h"
 #include "SingleInstance.h"
 #include "TPWeaveImage.h"
 #include "TestEnvironment.h"
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QResizeEvent>
@@ -407,6 +409,16 @@ TEST_F(MainWindowTest, AnotherStartHandsItsPathToTheRunningOne) {
         QCoreApplication::processEvents();
     EXPECT_TRUE(handed.get());
     EXPECT_EQ(received, QStringList{path});
+}
+
+// The splash finds the picture the build draws into the module folder.
+TEST_F(MainWindowTest, TheSplashShowsTheShippedPicture) {
+    sandbox_.SetRegistryValue("Directory", "Bin", QUILBA_TREE "/Bin");
+    const Tsplash splash;
+    ASSERT_TRUE(splash.ConfigurationLoaded());
+    EXPECT_TRUE(splash.PicturePath().endsWith("/Bin/Trelin/splash.bmp"));
+    EXPECT_EQ(splash.size(), QSize(480, 300));
+    EXPECT_FALSE(splash.imgSplash->pixmap().isNull());
 }
 
 } // namespace
