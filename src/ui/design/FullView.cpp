@@ -33,6 +33,9 @@ TFullViewForm* FullViewForm = nullptr;
 
 namespace {
 
+constexpr int kClientWidth = 206;  // the track bar's right edge and a border
+constexpr int kClientHeight = 139; // the thumbnail panel's bottom and a border
+
 // The scroll position for a point `v` along a thumbnail side `t` long,
 // from 0 to `range`: the 10 pixels at either end reach the ends.
 int32_t ThumbToPosition(int v, int t, int32_t range) {
@@ -161,7 +164,9 @@ TFullViewForm::TFullViewForm(QWidget* owner) : QWidget(owner, Qt::Tool) {
     itemROff->setText(texts.GetString(3));
     sbGrid->setToolTip(CommonTable().GetString(3));
     rzmenuBtnRuler->setToolTip(texts.GetString(1));
-    setFixedSize(210, 161);
+    // 210 x 161 is the window's outer size with a tool window's frame and
+    // caption; the client area inside it just holds the controls.
+    setFixedSize(kClientWidth, kClientHeight);
     FormCreate();
 }
 

@@ -69,7 +69,7 @@ TEST_F(FullViewTest, MadeWithItsTextsAndTheGridSettings) {
     fullView_ = std::make_unique<TFullViewForm>();
     EXPECT_EQ(FullViewForm, fullView_.get());
     EXPECT_EQ(fullView_->windowTitle(), "Full View");
-    EXPECT_EQ(fullView_->size(), QSize(210, 161));
+    EXPECT_EQ(fullView_->size(), QSize(206, 139));
     EXPECT_EQ(fullView_->itemOBLIQUE->text(), "Oblique");
     EXPECT_EQ(fullView_->itemROff->text(), "Off");
     EXPECT_EQ(fullView_->rzmenuBtnRuler->toolTip(), "Measure");
