@@ -17,10 +17,12 @@
 
 #include <QCloseEvent>
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QProcess>
 #include <QSlider>
 #include <QSpinBox>
@@ -35,6 +37,19 @@ namespace {
 
 constexpr int kClientWidth = 206;  // the track bar's right edge and a border
 constexpr int kClientHeight = 139; // the thumbnail panel's bottom and a border
+
+// The measuring button's picture: a ruler lying across the button with its
+// ticks.
+QIcon RulerIcon() {
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setPen(QColor(60, 60, 60));
+    painter.setBrush(QColor(250, 226, 140));
+    painter.drawRect(0, 4, 15, 7);
+    for (int x = 2; x < 15; x += 2) painter.drawLine(x, 5, x, x % 4 == 0 ? 8 : 6);
+    return QIcon(picture);
+}
 
 // The scroll position for a point `v` along a thumbnail side `t` long,
 // from 0 to `range`: the 10 pixels at either end reach the ends.
@@ -134,7 +149,10 @@ TFullViewForm::TFullViewForm(QWidget* owner) : QWidget(owner, Qt::Tool) {
     rzmenuBtnRuler->setObjectName(QStringLiteral("rzmenuBtnRuler"));
     rzmenuBtnRuler->setCheckable(true);
     rzmenuBtnRuler->setAutoRaise(true);
-    rzmenuBtnRuler->setText(QStringLiteral("M"));
+    rzmenuBtnRuler->setIcon(RulerIcon());
+    rzmenuBtnRuler->setIconSize(QSize(16, 16));
+    // The button is too small for an arrow beside its picture.
+    rzmenuBtnRuler->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     rzmenuBtnRuler->setMenu(RulerPopupMenu);
     rzmenuBtnRuler->setPopupMode(QToolButton::InstantPopup);
     rzmenuBtnRuler->setGeometry(177, 11, 20, 20);
@@ -518,7 +536,10 @@ void TFullViewForm::itemOBLIQUEClick(QAction* item) {
         break;
     default:
         measureMode = 0;
-        rzmenuBtnRuler->setText(QStringLiteral("M"));
+        rzmenuBtnRuler->setIcon(RulerIcon());
+    rzmenuBtnRuler->setIconSize(QSize(16, 16));
+    // The button is too small for an arrow beside its picture.
+    rzmenuBtnRuler->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
         rzmenuBtnRuler->setChecked(false);
         break;
     }
