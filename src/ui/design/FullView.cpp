@@ -38,16 +38,37 @@ namespace {
 constexpr int kClientWidth = 206;  // the track bar's right edge and a border
 constexpr int kClientHeight = 139; // the thumbnail panel's bottom and a border
 
-// The measuring button's picture: a ruler lying across the button with its
-// ticks.
-QIcon RulerIcon() {
+// The measuring button's pictures: a ruler while no direction is chosen,
+// else a measuring line in the chosen direction (1 across, 2 up and down,
+// 3 oblique) with a stop at either end.
+QIcon MeasureIcon(int mode) {
     QPixmap picture(16, 16);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setPen(QColor(60, 60, 60));
-    painter.setBrush(QColor(250, 226, 140));
-    painter.drawRect(0, 4, 15, 7);
-    for (int x = 2; x < 15; x += 2) painter.drawLine(x, 5, x, x % 4 == 0 ? 8 : 6);
+    switch (mode) {
+    case 1:
+        painter.drawLine(1, 8, 14, 8);
+        painter.drawLine(1, 5, 1, 11);
+        painter.drawLine(14, 5, 14, 11);
+        break;
+    case 2:
+        painter.drawLine(8, 1, 8, 14);
+        painter.drawLine(5, 1, 11, 1);
+        painter.drawLine(5, 14, 11, 14);
+        break;
+    case 3:
+        painter.drawLine(2, 13, 13, 2);
+        painter.drawLine(0, 11, 4, 15);
+        painter.drawLine(11, 0, 15, 4);
+        break;
+    default:
+        painter.setBrush(QColor(250, 226, 140));
+        painter.drawRect(0, 4, 15, 7);
+        for (int x = 2; x < 15; x += 2)
+            painter.drawLine(x, 5, x, x % 4 == 0 ? 8 : 6);
+        break;
+    }
     return QIcon(picture);
 }
 
@@ -149,7 +170,7 @@ TFullViewForm::TFullViewForm(QWidget* owner) : QWidget(owner, Qt::Tool) {
     rzmenuBtnRuler->setObjectName(QStringLiteral("rzmenuBtnRuler"));
     rzmenuBtnRuler->setCheckable(true);
     rzmenuBtnRuler->setAutoRaise(true);
-    rzmenuBtnRuler->setIcon(RulerIcon());
+    rzmenuBtnRuler->setIcon(MeasureIcon(0));
     rzmenuBtnRuler->setIconSize(QSize(16, 16));
     // The button is too small for an arrow beside its picture.
     rzmenuBtnRuler->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
@@ -524,25 +545,19 @@ void TFullViewForm::itemOBLIQUEClick(QAction* item) {
     switch (item ? item->data().toInt() : 3) {
     case 0:
         measureMode = 3;
-        rzmenuBtnRuler->setText(QStringLiteral("/"));
         break;
     case 1:
         measureMode = 1;
-        rzmenuBtnRuler->setText(QStringLiteral("-"));
         break;
     case 2:
         measureMode = 2;
-        rzmenuBtnRuler->setText(QStringLiteral("|"));
         break;
     default:
         measureMode = 0;
-        rzmenuBtnRuler->setIcon(RulerIcon());
-    rzmenuBtnRuler->setIconSize(QSize(16, 16));
-    // The button is too small for an arrow beside its picture.
-    rzmenuBtnRuler->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
         rzmenuBtnRuler->setChecked(false);
         break;
     }
+    rzmenuBtnRuler->setIcon(MeasureIcon(measureMode));
 }
 
 void TFullViewForm::ClearMeasure() {

@@ -9,6 +9,7 @@
 #include "TPWeaveImage.h"
 #include "TestEnvironment.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSlider>
@@ -16,6 +17,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 using namespace designtest;
 
@@ -210,6 +212,21 @@ TEST_F(FullViewTest, GridDialogStartsAtZeroLinesPerSectionThenKeepsTheConfirmedV
     };
     fullView_->sbGridClick();
     EXPECT_EQ(window->iMainImage->GridMark, 5);
+}
+
+TEST_F(FullViewTest, TheMeasuringButtonShowsTheChosenDirection) {
+    auto picture = [&] { return fullView_->rzmenuBtnRuler->icon().pixmap(16, 16).toImage(); };
+    const QImage off = picture();
+    std::vector<QImage> seen{off};
+    for (QAction* item :
+         {fullView_->itemOBLIQUE, fullView_->itemHORIZONTAL, fullView_->itemVERTICAL}) {
+        fullView_->itemOBLIQUEClick(item);
+        for (const QImage& other : seen)
+            EXPECT_NE(picture(), other);
+        seen.push_back(picture());
+    }
+    fullView_->itemOBLIQUEClick(fullView_->itemROff);
+    EXPECT_EQ(picture(), off);
 }
 
 TEST_F(FullViewTest, ObliqueMeasureInEachUnit) {
