@@ -295,7 +295,8 @@ void TMainImageForm::iMainImageMouseMove(Qt::KeyboardModifiers shift, int x, int
     }
 
     // The cross line follows the pointer; its old and new strips repaint.
-    if (sbCrossLine->isChecked()) {
+    // The pointer hides only while lines are drawn in its place.
+    if (sbCrossLine->isChecked() && iMainImage->OnPaintCrossLine) {
         iMainImage->SetCrossPos(QPoint(x, y));
         QWidget* parent = iMainImage->parentWidget();
         const QPoint origin = iMainImage->pos();

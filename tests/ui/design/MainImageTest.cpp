@@ -885,6 +885,16 @@ TEST_F(MainImageTest, AMarkWithinThreeScreenPixelsBecomesHot) {
     }
 }
 
+TEST_F(MainImageTest, TheCrossLineHidesThePointerOnlyWhileLinesAreDrawn) {
+    auto window = SmallDesign(400, 300);
+    window->sbCrossLine->setChecked(true);
+    window->iMainImageMouseMove(Qt::NoModifier, 50, 50);
+    EXPECT_NE(window->iMainImage->cursor().shape(), Qt::BlankCursor);
+    window->iMainImage->OnPaintCrossLine = [](QPainter&) {};
+    window->iMainImageMouseMove(Qt::NoModifier, 60, 50);
+    EXPECT_EQ(window->iMainImage->cursor().shape(), Qt::BlankCursor);
+}
+
 TEST_F(MainImageTest, AHotMarkIsPickedUpAndDroppedWhereTheNextClickIs) {
     auto window = SmallDesign(400, 300);
     window->Visible1->setChecked(false);
