@@ -100,3 +100,11 @@ QString CanvasSizeTypeName(uint8_t sizeType) {
                                         "cstUserDefined", "cstLetter", "cstLegal", "cstTabloid"};
     return sizeType < 9 ? QLatin1String(names[sizeType]) : QString();
 }
+
+int GlobalDpiX = 160;
+int GlobalDpiY = 160;
+
+void SetGlobalDPI(const CanvasInfo& info) {
+    GlobalDpiX = info.DPI;
+    GlobalDpiY = info.DPI;
+}

@@ -27,6 +27,12 @@ struct CanvasInfo {
     bool operator==(const CanvasInfo&) const = default;
 };
 
+// The program's resolution across and down: the resolution of the canvas
+// set up last.
+extern int GlobalDpiX;
+extern int GlobalDpiY;
+void SetGlobalDPI(const CanvasInfo& info);
+
 void SetCanvasInfo(CanvasInfo& info, uint8_t sizeType, int32_t width, int32_t height);
 int32_t PaperWidthDots(const CanvasInfo& info);
 int32_t PaperHeightDots(const CanvasInfo& info);

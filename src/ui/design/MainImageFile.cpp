@@ -61,6 +61,7 @@ bool TMainImageForm::SetupCanvas(CanvasInfo& info) {
         info.Height = PaperHeightDots(info);
     }
     canvasInfo = info;
+    SetGlobalDPI(info);
     Ruler->SetDPI(info.DPI);
     if (!iMainImage->Create(info.Width, info.Height)) return false;
     if (!ImageWarp->Bitmap->Create(info.Width, kBarThickness, 16, nullptr)) return false;
