@@ -220,17 +220,15 @@ void TDIB256Palette::Copy(uint8_t index, const TColorData& color) {
 
 void TDIB256Palette::LeaveUseColorOnly() {
     if (!palette_) return;
-    for (int i = palette_->GetColorCount(); i <= 255; ++i)
-        palette_->SetNormal(uint8_t(i), 255, 255, 255);
+    for (int i = palette_->GetColorCount(); i <= 255; ++i) SetNormal(uint8_t(i), 255, 255, 255);
     palette_->SetColorCount(uint16_t(palette_->GetUseColor() + 1));
     update();
 }
 
+// Every entry white and defined: the count ends at 256.
 void TDIB256Palette::ClearAll() {
     if (!palette_) return;
-    for (int i = 0; i <= 255; ++i)
-        palette_->SetNormal(uint8_t(i), 255, 255, 255);
-    update();
+    for (int i = 0; i <= 255; ++i) SetNormal(uint8_t(i), 255, 255, 255);
 }
 
 ErrorCode TDIB256Palette::LoadFromFile(const QString& name) {

@@ -78,6 +78,10 @@ TEST(DIB256PaletteTest, SettersRaiseTheCount) {
     control.LeaveUseColorOnly();
     EXPECT_EQ(palette.GetColorCount(), 6);
     EXPECT_EQ(palette.GetColorData(30)->GetColorValue(), 0xFFFFFFu);
+    control.ClearAll();
+    EXPECT_EQ(palette.GetColorCount(), 256);
+    EXPECT_EQ(palette.GetColorData(0)->GetColorValue(), 0xFFFFFFu);
+    EXPECT_EQ(palette.GetColorData(255)->GetColorValue(), 0xFFFFFFu);
     control.SetNumXSquares(17);
     control.SetNumYSquares(0);
     control.SetTab(0);
