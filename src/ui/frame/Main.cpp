@@ -36,6 +36,7 @@
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -49,6 +50,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 TMainForm* MainForm = nullptr;
 std::array<double, 7>& YarnBrightnessCurve = YarnBrightnessOffsets;
@@ -132,6 +134,18 @@ CanvasInfo StartCanvasInfo(const QString& paperSizeName) {
     SetCanvasInfo(info, static_cast<uint8_t>(type < 0 ? cstA4 : type), 0, 0);
     return info;
 }
+
+namespace {
+
+// The form a control belongs to: its window, or the design window inside
+// the frame that holds it.
+const QWidget* OwnerForm(const QWidget* control) {
+    for (const QWidget* w = control; w; w = w->parentWidget())
+        if (w->isWindow() || qobject_cast<const QMdiSubWindow*>(w->parentWidget())) return w;
+    return nullptr;
+}
+
+} // namespace
 
 // ---------------------------------------------------------------- tabs
 
@@ -254,8 +268,15 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     layout->setSpacing(0);
     mdiArea_ = new QMdiArea(central);
     mdiArea_->setObjectName(QStringLiteral("MdiArea"));
-    mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Below 1280 x 1024 the design windows may lie beyond the frame: both
+    // scroll bars stay; on larger screens there are none.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const bool smallScreen =
+        screen && (screen->size().width() < 1280 || screen->size().height() < 1024);
+    const Qt::ScrollBarPolicy scrollBars =
+        smallScreen ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    mdiArea_->setHorizontalScrollBarPolicy(scrollBars);
+    mdiArea_->setVerticalScrollBarPolicy(scrollBars);
     layout->addWidget(mdiArea_);
     rztabctrlCanvas = new TCanvasTabBar(central);
     // Twenty pixels with the original's small font; as tall as a tab here.
@@ -265,8 +286,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(central);
 
     StatusBar = new TMainStatusBar(this);
-    for (int width : {160, 80, 100, 100, 150, 150})
-        StatusBar->AddPanel(width);
+    // Panels 1, 2, 3 and 5 (resolution, zoom, pointer, logo) are centred.
+    const int panelWidths[] = {160, 80, 100, 100, 150, 150};
+    for (int i = 0; i < 6; ++i)
+        StatusBar->AddPanel(panelWidths[i], QString(), i == 1 || i == 2 || i == 3 || i == 5);
     StatusBar->Logo = MakeLogo();
     StatusBar->OnLogoClick = [this] { StatusBarLogoClick(); };
     setStatusBar(StatusBar);
@@ -486,10 +509,13 @@ bool TMainForm::FormCreate() {
             status = 0x40000200;
             return;
         }
+        // Closing the window updates the View menu's ticks.
+        cell->installEventFilter(this);
         if (shown) cell->show();
     };
     MainMenuForm = new TMainMenuForm(this);
     MainMenuForm->OnMenuClose = [this] { UpdateMenuState(); };
+    MainMenuForm->installEventFilter(this);
     MainMenuForm->show();
     makeToolWindow(plugIns.CreateFullView, FullViewForm, true);
     makeToolWindow(plugIns.CreatePalette, PaletteForm, true);
@@ -536,11 +562,14 @@ bool TMainForm::FormCreate() {
             });
     connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
         if (!now || !FramePlugIns().SetShortcutsActive) return;
-        if (now->window() == QApplication::activeWindow())
+        if (OwnerForm(now) == QApplication::activeWindow())
             FramePlugIns().SetShortcutsActive(true);
         else
             FramePlugIns().SetShortcutsActive(!IsTextInputControl(now));
     });
+    // Another window becoming active changes what the menus can do.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { UpdateMenuState(); });
+    if (FramePlugIns().SetShortcutsEnabled) FramePlugIns().SetShortcutsEnabled(true);
     UpdateMenuState();
     return true;
 }
@@ -822,7 +851,6 @@ void TMainForm::FFileManagerItemClick() {
     request.OnFileName = [this](const QString& name, int kind) { return FMOnFileName(name, kind); };
     const bool ok = FramePlugIns().FileManager(request);
     FileManagerFirstOpen = 0;
-    SaveCompression = request.Compress ? 2 : 0;
     if (ok) {
         TIniFile ini(JoinPath(ModuleConfigDir, QStringLiteral("Main.ini")));
         ini.WriteString(QStringLiteral("FileManager"), QStringLiteral("DirectoryName"),
@@ -1093,12 +1121,23 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 }
 
 bool TMainForm::event(QEvent* event) {
+    // A modal dialog blocks the main window: no shortcuts until it ends.
+    if ((event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked) &&
+        FramePlugIns().SetShortcutsEnabled)
+        FramePlugIns().SetShortcutsEnabled(event->type() == QEvent::WindowUnblocked);
     if (event->type() == QEvent::StatusTip && StatusBar) {
         // Hints show in the fifth panel.
         StatusBar->SetPanelText(4, static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
     return QMainWindow::event(event);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Hide && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow())
+        QMetaObject::invokeMethod(this, &TMainForm::UpdateMenuState, Qt::QueuedConnection);
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::SetStatusText(int panel, const QString& text) {
@@ -1291,6 +1330,7 @@ void TMainForm::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
     if (ActivationState == 0) return; // nothing was made, or it was freed already
+    disconnect(qApp, &QGuiApplication::focusWindowChanged, this, nullptr);
     LeaveMode(true);
     FreeCreated();
     if (FramePlugIns().SetShortcutsEnabled) FramePlugIns().SetShortcutsEnabled(false);

@@ -12,8 +12,8 @@ TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {
     setMinimumHeight(21);
 }
 
-int TStatusBar::AddPanel(int width, const QString& text) {
-    panels_.push_back(Panel{width, text});
+int TStatusBar::AddPanel(int width, const QString& text, bool centred) {
+    panels_.push_back(Panel{width, text, centred});
     update();
     return PanelCount() - 1;
 }
@@ -85,7 +85,9 @@ void TStatusBar::paintEvent(QPaintEvent*) {
         painter.drawLine(area.bottomLeft(), area.bottomRight());
         painter.drawLine(area.topRight(), area.bottomRight());
         painter.setPen(palette().color(QPalette::ButtonText));
-        painter.drawText(area.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, panel.text);
+        painter.drawText(area.adjusted(3, 0, -3, 0),
+                         Qt::AlignVCenter | (panel.centred ? Qt::AlignHCenter : Qt::AlignLeft),
+                         panel.text);
         left += panel.width;
     }
     if (!canvas_.isNull()) painter.drawImage(0, 0, canvas_);

@@ -20,7 +20,7 @@ class TStatusBar : public QStatusBar {
 public:
     explicit TStatusBar(QWidget* parent = nullptr);
 
-    int AddPanel(int width, const QString& text = QString());
+    int AddPanel(int width, const QString& text = QString(), bool centred = false);
     int PanelCount() const { return int(panels_.size()); }
     int PanelWidth(int index) const;
     void SetPanelWidth(int index, int width);
@@ -42,6 +42,7 @@ private:
     struct Panel {
         int width = 0;
         QString text;
+        bool centred = false;
     };
     std::vector<Panel> panels_;
     QImage canvas_; // transparent where nothing is painted

@@ -9,19 +9,22 @@
 #include "MainMenu.h"
 #include "MorvatBitmap.h"
 #include "Settings.h"
-#include "Splash.h"
 #include "SingleInstance.h"
+#include "Splash.h"
 #include "TPWeaveImage.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <future>
@@ -71,6 +74,57 @@ TEST_F(MainWindowTest, WithoutDesignsTheDocumentCommandsAreOff) {
     EXPECT_TRUE(MainMenuForm->sbFile->isEnabled());
     EXPECT_EQ(form.StatusBar->PanelCount(), 6);
     EXPECT_NE(FileHistory, nullptr);
+    // Scroll bars only on screens below 1280 x 1024.
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const bool small = screen.width() < 1280 || screen.height() < 1024;
+    const auto* area = form.findChild<QMdiArea*>();
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->verticalScrollBarPolicy(),
+              small ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+TEST_F(MainWindowTest, ClosingAToolWindowUnticksItsViewItem) {
+    FramePlugIns().CreateFullView = [](QWidget* owner) { return new QWidget(owner, Qt::Tool); };
+    TMainForm form;
+    form.show();
+    form.FormActivate(); // a design, so the View menu is in use
+    ASSERT_NE(form.FullViewForm, nullptr);
+    EXPECT_TRUE(form.VFullViewItem->isChecked());
+    form.FullViewForm->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form.VFullViewItem->isChecked());
+}
+
+TEST_F(MainWindowTest, ShortcutsFollowModalDialogsAndTextFieldsOfDesignWindows) {
+    std::vector<bool> enabled, active;
+    FramePlugIns().SetShortcutsEnabled = [&](bool on) { enabled.push_back(on); };
+    FramePlugIns().SetShortcutsActive = [&](bool on) { active.push_back(on); };
+    TMainForm form;
+    ASSERT_FALSE(enabled.empty());
+    EXPECT_TRUE(enabled.back()); // on from the start
+    form.show();
+    QDialog dialog(&form);
+    dialog.setModal(true);
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(enabled.back());
+    dialog.hide();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(enabled.back());
+
+    // Typing into a field of a design window inside the frame: shortcuts off.
+    form.activateWindow();
+    form.FormActivate();
+    TMainImageForm* design = form.ActiveDesignWindow();
+    ASSERT_NE(design, nullptr);
+    auto* field = new QLineEdit(design);
+    field->show();
+    field->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &form);
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    ASSERT_FALSE(active.empty());
+    EXPECT_FALSE(active.back());
 }
 
 TEST_F(MainWindowTest, StatusPanelFourTakesTheRestOfTheBar) {
@@ -287,12 +341,14 @@ TEST_F(MainWindowTest, FileManagerIsSetUpFromTheCurrentDesign) {
     EXPECT_TRUE(seen.Compress);
     EXPECT_TRUE(seen.Filter.startsWith("Quilba Trelin File (*.trl)|*.trl|"));
     EXPECT_TRUE(QFile::exists(folder_ + "/saved.trl"));
-    EXPECT_EQ(form.SaveCompression, 0);
+    // The box's state went to that save only: the next opening is ticked again.
+    EXPECT_EQ(form.SaveCompression, 2);
     EXPECT_EQ(form.FileManagerFirstOpen, 0);
     const TIniFile ini(JoinPath(ModuleConfigDir, "Main.ini"));
     EXPECT_EQ(ini.ReadString("FileManager", "DirectoryName", ""), folder_);
     form.FFileManagerItemClick();
     EXPECT_FALSE(seen.FirstOpen);
+    EXPECT_TRUE(seen.Compress);
 }
 
 TEST_F(MainWindowTest, LeavingAModeAsksWithItsTextAndCancelKeepsIt) {
