@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "Registry.h"
+#include "Settings.h"
 #include "SystemFolders.h"
 
 #include <QDir>
@@ -136,7 +137,7 @@ QString LoadDefaultFontName(const TIniFile& ini, const QString& section) {
 bool SaveDefaultFontName(const QString& faceName) {
     TIniFile config(ConfigurationFile());
     config.WriteString(QStringLiteral("Common"), QStringLiteral("DefaultFontName"), faceName);
-    return config.UpdateFile();
+    return UpdateSettingsFile(config);
 }
 
 void ResetConfiguration() {

@@ -1,6 +1,7 @@
 #include "FileHistoryList.h"
 
 #include "IniFile.h"
+#include "Settings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,7 +45,7 @@ bool WriteFileHistory(const QString& iniPath, const std::vector<tagHistory>& ent
         ini.WriteInteger(section, QStringLiteral("Index"), entry.Index);
         ini.WriteInteger(section, QStringLiteral("BytesPerPixel"), entry.BytesPerPixel);
     }
-    return ini.UpdateFile();
+    return UpdateSettingsFile(ini);
 }
 
 void AddFileHistory(std::vector<tagHistory>& entries, const tagHistory& entry) {

@@ -1,8 +1,10 @@
 #include "Settings.h"
 
 #include "Configuration.h"
+#include "ErrorLog.h"
 #include "Formats.h"
 #include "IniFile.h"
+#include "Prompter.h"
 #include "SystemFolders.h"
 
 namespace {
@@ -24,6 +26,18 @@ QString CatalogKey(int index) {
     return QStringLiteral("Catalog-") + QString::number(index);
 }
 
+} // namespace
+
+bool UpdateSettingsFile(TIniFile& ini) {
+    if (ini.UpdateFile()) return true;
+    const QString message = QStringLiteral("Unable to write to ") + ini.FileName();
+    WriteExceptionLog(QString(), 0, message);
+    MessageDlg(message, mtError, mbOK);
+    return false;
+}
+
+namespace {
+
 int ReadStatusInteger(const QString& section, const QString& key, int fallback) {
     const TIniFile ini(StatusIniPath());
     return ini.ReadInteger(section, key, fallback);
@@ -32,7 +46,7 @@ int ReadStatusInteger(const QString& section, const QString& key, int fallback) 
 bool WriteStatusInteger(const QString& section, const QString& key, int value) {
     TIniFile ini(StatusIniPath());
     ini.WriteInteger(section, key, value);
-    return ini.UpdateFile();
+    return UpdateSettingsFile(ini);
 }
 
 QString ReadConfiguration(const QString& section, const QString& key, const QString& fallback) {
@@ -43,7 +57,7 @@ QString ReadConfiguration(const QString& section, const QString& key, const QStr
 bool WriteConfiguration(const QString& section, const QString& key, const QString& value) {
     TIniFile ini(ConfigurationIniPath());
     ini.WriteString(section, key, value);
-    return ini.UpdateFile();
+    return UpdateSettingsFile(ini);
 }
 
 double GapValue(const QString& text) {
@@ -116,7 +130,7 @@ bool WritePrinterMethod(int index) {
 bool WritePrinterMethodFlag(bool flag) {
     TIniFile ini(StatusIniPath());
     ini.WriteBool(kPrinter, QStringLiteral("Method"), flag);
-    return ini.UpdateFile();
+    return UpdateSettingsFile(ini);
 }
 
 TGridSettings Grid() {
@@ -146,7 +160,7 @@ bool WriteGrid(const TGridSettings& grid) {
     ini.WriteInteger(kGrid, QStringLiteral("Color"), grid.Color);
     ini.WriteInteger(kGrid, QStringLiteral("LinesPerSection"), grid.LinesPerSection);
     ini.WriteInteger(kGrid, QStringLiteral("SectionColor"), grid.SectionColor);
-    return ini.UpdateFile();
+    return UpdateSettingsFile(ini);
 }
 
 QStringList GridCatalog() {
@@ -187,7 +201,7 @@ bool WriteGridCatalog(const QStringList& entries) {
         const int index = key.mid(8).toInt(&ok);
         if (ok && index >= newCount && index < oldCount) ini.DeleteKey(kGrid, key);
     }
-    return ini.UpdateFile();
+    return UpdateSettingsFile(ini);
 }
 
 std::array<double, 7> YarnBrightness() {
@@ -202,7 +216,7 @@ bool WriteYarnBrightness(const std::array<double, 7>& offsets) {
     TIniFile ini(StatusIniPath());
     for (int i = 0; i < 7; ++i)
         ini.WriteFloat(kYarnBrightness, QString::number(i), offsets[i]);
-    return ini.UpdateFile();
+    return UpdateSettingsFile(ini);
 }
 
 TCorrectionSettings Correction() {
@@ -217,7 +231,7 @@ bool WriteCorrection(const TCorrectionSettings& correction) {
     TIniFile ini(StatusIniPath());
     for (const CorrectionKey& k : kCorrectionKeys)
         ini.WriteFloat(kCorrection, QLatin1String(k.key), correction.*k.field);
-    return ini.UpdateFile();
+    return UpdateSettingsFile(ini);
 }
 
 bool AutoSaveJpg() {
@@ -228,7 +242,7 @@ bool AutoSaveJpg() {
 bool WriteAutoSaveJpg(bool on) {
     TIniFile ini(StatusIniPath());
     ini.WriteBool(QStringLiteral("AutoSave"), QStringLiteral("AutoSaveJpg"), on);
-    return ini.UpdateFile();
+    return UpdateSettingsFile(ini);
 }
 
 QString HotKeyFile() {

@@ -5,14 +5,21 @@
 // the program writes have one writer, in the form the key is stored in.
 // Each call opens the file for its own reads or writes and closes it again:
 // nothing is cached, so a change takes effect at the reader's next run.
-// Writers return false when the file could not be written.
+// Writers return false when the file could not be written; the failure,
+// which names the file, is then logged and shown.
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <cstdint>
 
+class TIniFile;
+
 QString StatusIniPath();        // <ModuleConfigDir>/status.ini
 QString ConfigurationIniPath(); // <ConfigDir>/Configuration.ini
+
+// Writes a settings file's changes; a write the system refuses is logged
+// and shown with the file's name, and false returned.
+bool UpdateSettingsFile(TIniFile& ini);
 
 // The unit codes of [MainImage] Unit: 0 centimetres, any other value inches.
 inline constexpr int kStatusUnitCm = 0;

@@ -855,7 +855,7 @@ void TMainForm::FFileManagerItemClick() {
         TIniFile ini(JoinPath(ModuleConfigDir, QStringLiteral("Main.ini")));
         ini.WriteString(QStringLiteral("FileManager"), QStringLiteral("DirectoryName"),
                         request.SelectedDirectory);
-        ini.UpdateFile();
+        UpdateSettingsFile(ini);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "IniFile.h"
 #include "TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -80,6 +81,23 @@ TEST_F(SettingsTest, WrittenValuesReadBackInTheirForms) {
 }
 
 // The print dialog keeps an index, two other dialogs a flag, in one key.
+TEST_F(SettingsTest, AWriteTheSystemRefusesIsLoggedAndShownWithTheFileName) {
+    // A folder where the file should be: nothing can be written there.
+    ASSERT_TRUE(QDir().mkpath(StatusIniPath()));
+    TestPrompter().Clear();
+    EXPECT_FALSE(StatusSettings::WriteGridCatalog({"one", "two"}));
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_TRUE(TestPrompter().shown()[0].text.contains(StatusIniPath()));
+    const QDir logs(JoinPath(ConfigDir, "Exception"));
+    const QStringList records = logs.entryList({"*.log"}, QDir::Files);
+    ASSERT_EQ(records.size(), 1);
+    const QByteArray record = ReadTestFile(logs.filePath(records[0]));
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(record.constData()),
+                                            record.size() / 2);
+    EXPECT_TRUE(text.contains("Unable to write to " + StatusIniPath()));
+    TestPrompter().Clear();
+}
+
 TEST_F(SettingsTest, PrinterMethodIsIndexAndFlag) {
     ASSERT_TRUE(StatusSettings::WritePrinterMethodFlag(true));
     EXPECT_EQ(StatusSettings::PrinterMethod(), 1);
