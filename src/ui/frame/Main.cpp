@@ -707,11 +707,14 @@ void TMainForm::WMDropFiles(const QStringList& paths) {
 }
 
 void TMainForm::WMCopyData(const QString& path) {
-    // The path comes from another process: only an existing regular file of
-    // a kind the program reads is opened, and nothing is said otherwise.
+    // The path comes from another process: only an absolute path of a kind
+    // the program reads is taken. A file that is not there is reported as
+    // opening reports it; anything else that is not a regular file (a pipe,
+    // a device, a folder) is never opened.
     if (path.isEmpty() || path.contains(QChar(0))) return;
     const QFileInfo info(path);
-    if (!info.isAbsolute() || !info.isFile() || KindOfName(info.fileName()) == mfkOther) return;
+    if (!info.isAbsolute() || KindOfName(info.fileName()) == mfkOther) return;
+    if (info.exists() && !info.isFile()) return;
     QString folder, name;
     SplitPath(info.absoluteFilePath(), folder, name);
     OpenFile(folder, name);

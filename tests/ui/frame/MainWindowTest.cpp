@@ -224,11 +224,16 @@ TEST_F(MainWindowTest, HandedOverPathsAreChecked) {
     QDir().mkpath(folder_ + "/folder.trl");
     TMainForm form;
     for (const QString& path :
-         {QString(), folder_ + "/missing.trl", folder_ + "/note.txt", folder_ + "/folder.trl",
-          QString("given.trl"), folder_ + "/given.trl" + QChar(0) + "x"})
+         {QString(), folder_ + "/note.txt", folder_ + "/folder.trl", QString("given.trl"),
+          folder_ + "/given.trl" + QChar(0) + "x"})
         form.WMCopyData(path);
     EXPECT_TRUE(form.DesignWindows().isEmpty());
     EXPECT_TRUE(TestPrompter().shown().empty());
+    // A design file that is not there is reported as opening it would.
+    form.WMCopyData(folder_ + "/missing.trl");
+    EXPECT_TRUE(form.DesignWindows().isEmpty());
+    EXPECT_EQ(TestPrompter().shown().size(), 1u);
+    TestPrompter().Clear();
     form.WMCopyData(folder_ + "/given.trl");
     ASSERT_EQ(form.DesignWindows().size(), 1);
     EXPECT_EQ(form.DesignWindows()[0]->designFolder, folder_);
