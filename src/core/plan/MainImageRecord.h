@@ -86,7 +86,9 @@ public:
     int32_t handScrolling = 0;
     QPoint handStart;
     QPoint handLast;
-    std::function<void()> onColorsApplied;
+    // Called for every yarn colour that recolouring takes from the palette
+    // anew: yarn slot, colourway, colour number within the yarn, palette index.
+    std::function<void(int slot, int colorway, int color, int paletteIndex)> onColorsApplied;
     uint8_t modified = 0;
     uint8_t placementCrossHidden = 0;
     std::array<int32_t, kMaxIndexMarks> vertIndexMarks{};

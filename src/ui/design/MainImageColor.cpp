@@ -103,7 +103,7 @@ std::vector<uint16_t> TakePaletteColours(TMainImageRecord& design, Take take) {
                                *design.palette->GetColorData(uint8_t(p)), 0);
                        if (design.plan->oldFileFlag)
                            codes.push_back(uint16_t(MakeMapCode(slot, colorway, 0) + (color << 3)));
-                       if (design.onColorsApplied) design.onColorsApplied();
+                       if (design.onColorsApplied) design.onColorsApplied(slot, colorway, color, p);
                    });
     return codes;
 }

@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QToolButton>
+#include <array>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -528,10 +529,13 @@ TEST_F(MainImageTest, PaletteEditsRecolourTheYarnsThatUseTheEntry) {
     auto window = WovenDesign();
     const std::vector<uint16_t> before = Pixels(*window->iMainImage->Bitmap);
     window->palette->SetNormal(3, 0, 255, 0); // the warp's red becomes green
-    int applied = 0;
-    window->onColorsApplied = [&] { ++applied; };
+    std::vector<std::array<int, 4>> applied;
+    window->onColorsApplied = [&](int slot, int colorway, int color, int paletteIndex) {
+        applied.push_back({slot, colorway, color, paletteIndex});
+    };
     window->ApplyPaletteChange(3);
-    EXPECT_EQ(applied, 1);
+    // The warp's one colour: slot 0, colourway 0, colour 0, palette entry 3.
+    EXPECT_EQ(applied, (std::vector<std::array<int, 4>>{{0, 0, 0, 3}}));
     const TGradeColor& grade = (*window->plan->yarnArrange->Slots[0].Colorways[0])[0];
     EXPECT_EQ(grade.ColorNumber, 3);
     EXPECT_EQ(grade.GetShade(0)->GetColorValue(), 0x00FF00u);
@@ -549,7 +553,7 @@ TEST_F(MainImageTest, PaletteEditsRecolourTheYarnsThatUseTheEntry) {
     // An entry no yarn uses changes no grade colour.
     window->palette->SetNormal(9, 1, 2, 3);
     window->ApplyPaletteChange(9);
-    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(applied.size(), 1u);
     EXPECT_EQ(Pixels(*window->iMainImage->Bitmap), after);
 
     // With the yarns changed since the weaving, the grades follow but the
