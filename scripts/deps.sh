@@ -9,7 +9,7 @@ packages=(
   zlib1g-dev libmagick++-6.q16-dev imagemagick
   libgtest-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-nanum
-  poppler-utils python3
+  poppler-utils python3 locales
 )
 
 missing=()

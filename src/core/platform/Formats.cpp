@@ -1,37 +1,52 @@
 #include "Formats.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
+// The texts do not depend on the user's locale: std::to_chars always writes
+// "." and rounds the exact binary value at the last digit shown.
 QString FormatFixed(double value, int decimals) {
     if (decimals < 0) decimals = 0;
     if (decimals > 18) decimals = 18;
+    if (std::isnan(value)) return QStringLiteral("NAN");
+    if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    return QString::fromLatin1(buffer);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    return QString::fromLatin1(buffer, int(result.ptr - buffer));
 }
 
+namespace {
+
+// The digits of a decimal text without trailing zeros (and without a point
+// left at its end).
+QString TrimFraction(QString text) {
+    if (!text.contains(QLatin1Char('.'))) return text;
+    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    return text;
+}
+
+} // namespace
+
+// The shortest form with at most 15 significant digits: fixed notation from
+// 0.0001 up to 15 digits before the point, else a mantissa and "E" with the
+// exponent's own digits ("1E-5", "1.5E20").
 QString FormatGeneral(double value) {
     if (std::isnan(value)) return QStringLiteral("NAN");
     if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (value == 0) return QStringLiteral("0");
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15G", value);
-    QString text = QString::fromLatin1(buffer);
-    // "%G" writes "1E-05"; the program writes "1E-5".
-    const int e = text.indexOf(QLatin1Char('E'));
-    if (e >= 0) {
-        QString mantissa = text.left(e);
-        QString exponent = text.mid(e + 1);
-        QString sign;
-        if (exponent.startsWith(QLatin1Char('+'))) exponent.remove(0, 1);
-        else if (exponent.startsWith(QLatin1Char('-'))) {
-            sign = QStringLiteral("-");
-            exponent.remove(0, 1);
-        }
-        while (exponent.size() > 1 && exponent.startsWith(QLatin1Char('0'))) exponent.remove(0, 1);
-        text = mantissa + QLatin1Char('E') + sign + exponent;
-    }
-    return text;
+    auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    const QString scientific = QString::fromLatin1(buffer, int(result.ptr - buffer));
+    const int e = scientific.indexOf(QLatin1Char('e'));
+    const int exponent = scientific.mid(e + 1).toInt();
+    if (exponent < -4 || exponent >= 15)
+        return TrimFraction(scientific.left(e)) + QLatin1Char('E') + QString::number(exponent);
+    result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                           14 - exponent);
+    return TrimFraction(QString::fromLatin1(buffer, int(result.ptr - buffer)));
 }
 
 double RoundTo(double value, int digit) {

@@ -7,6 +7,11 @@
 #include "Tputils.h"
 
 #include <QBuffer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <clocale>
+#include <cstdio>
+#include <string>
 #include <gtest/gtest.h>
 
 TEST(Formats, FixedAndGeneralTexts) {
@@ -18,7 +23,38 @@ TEST(Formats, FixedAndGeneralTexts) {
     EXPECT_EQ(FormatGeneral(0.1), "0.1");
     EXPECT_EQ(FormatGeneral(0.1 + 0.2), "0.3");
     EXPECT_EQ(FormatGeneral(0.00001), "1E-5");
+    EXPECT_EQ(FormatGeneral(0.0001), "0.0001");
     EXPECT_EQ(FormatGeneral(1e15), "1E15");
+    EXPECT_EQ(FormatGeneral(999999999999999.0), "999999999999999");
+    EXPECT_EQ(FormatGeneral(-1.5e20), "-1.5E20");
+    EXPECT_EQ(FormatGeneral(2.0 / 3.0), "0.666666666666667");
+    EXPECT_EQ(FormatGeneral(0.0), "0");
+}
+
+// The user's locale never turns the point into a comma. A German locale is
+// made for the test when the system has none.
+TEST(Formats, TextsDoNotFollowTheLocale) {
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    QTemporaryDir made;
+    const QByteArray oldLocPath = qgetenv("LOCPATH");
+    if (!comma && made.isValid() &&
+        QProcess::execute("localedef", {"-i", "de_DE", "-f", "UTF-8",
+                                        made.filePath("de_DE.UTF-8")}) == 0) {
+        qputenv("LOCPATH", made.path().toLocal8Bit());
+        comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    }
+    if (!comma) GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.2f", 5.25);
+    const QString fixed = FormatFixed(5.25), general = FormatGeneral(62.5);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    if (oldLocPath.isEmpty()) qunsetenv("LOCPATH");
+    else qputenv("LOCPATH", oldLocPath);
+    EXPECT_STREQ(probe, "5,25"); // the C library does follow it
+    EXPECT_EQ(fixed, "5.25");
+    EXPECT_EQ(general, "62.5");
 }
 
 TEST(Formats, RoundingIsHalfToEven) {
