@@ -383,11 +383,11 @@ QString TPantoneTextile::CodeText(const TPantoneTextileEntry& entry) const {
 
 ErrorCode CreateColorBooks(const QString& colorDir) {
     PrinterColorBook = std::make_unique<TPrinterColor>();
-    StandardColorBook = std::make_unique<TStandardColor>(JoinPath(colorDir, kStandardBookFile));
-    TextileColorBook = std::make_unique<TTextileColor>(JoinPath(colorDir, kTextileBookFile));
-    Pantone1000Book = std::make_unique<TPantone1000>(JoinPath(colorDir, kPantone1000BookFile));
+    StandardColorBook = std::make_unique<TStandardColor>(ShippedFile(colorDir, kStandardBookFile));
+    TextileColorBook = std::make_unique<TTextileColor>(ShippedFile(colorDir, kTextileBookFile));
+    Pantone1000Book = std::make_unique<TPantone1000>(ShippedFile(colorDir, kPantone1000BookFile));
     PantoneTextileBook =
-        std::make_unique<TPantoneTextile>(JoinPath(colorDir, kPantoneTextileBookFile));
+        std::make_unique<TPantoneTextile>(ShippedFile(colorDir, kPantoneTextileBookFile));
     for (const ErrorCode status :
          {StandardColorBook->LoadStatus(), TextileColorBook->LoadStatus(),
           Pantone1000Book->LoadStatus(), PantoneTextileBook->LoadStatus()}) {

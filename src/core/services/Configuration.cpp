@@ -39,7 +39,9 @@ QString DefaultFontByVersion() {
                                                 : QStringLiteral("MS Sans Serif");
 }
 
-QString ConfigurationFile() { return JoinPath(ConfigDir, QStringLiteral("Configuration.ini")); }
+QString ConfigurationFile() {
+    return JoinPath(ConfigDir, QStringLiteral("Configuration.ini"));
+}
 
 } // namespace
 
@@ -47,6 +49,32 @@ QString JoinPath(const QString& folder, const QString& name) {
     if (folder.isEmpty()) return name;
     if (folder.endsWith(QLatin1Char('/'))) return folder + name;
     return folder + QLatin1Char('/') + name;
+}
+
+QString FindFileIgnoringCase(const QString& folder, const QString& relativePath) {
+    const QString exact = JoinPath(folder, relativePath);
+    if (QFileInfo(exact).isFile()) return exact;
+    QString current = folder;
+    const QStringList parts = relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const bool last = i + 1 == parts.size();
+        const QStringList names =
+            QDir(current).entryList(last ? QDir::Files : QDir::Dirs | QDir::NoDotAndDotDot);
+        QString found;
+        for (const QString& name : names)
+            if (name.compare(parts[i], Qt::CaseInsensitive) == 0) {
+                found = name;
+                break;
+            }
+        if (found.isEmpty()) return QString();
+        current = JoinPath(current, found);
+    }
+    return parts.isEmpty() ? QString() : current;
+}
+
+QString ShippedFile(const QString& folder, const QString& name) {
+    const QString found = FindFileIgnoringCase(folder, name);
+    return found.isEmpty() ? JoinPath(folder, name) : found;
 }
 
 QString GetSpecialFolder(int folderId, bool addSeparator) {
@@ -61,7 +89,8 @@ QString GetInstallDir() {
     const QString version = VersionText.isEmpty() ? QStringLiteral("11.0") : VersionText;
     const TRegistryIniFile registry(RegistryRoot::LocalMachine,
                                     QStringLiteral("Software\\Drevanic\\Quilba\\") + version);
-    QString dir = registry.ReadString(QStringLiteral("Directory"), QStringLiteral("DefaultDir"), {});
+    QString dir =
+        registry.ReadString(QStringLiteral("Directory"), QStringLiteral("DefaultDir"), {});
     if (!dir.isEmpty()) return dir;
     // Not registered: the tree the program runs from, else the stand-in for
     // "C:\Drevanic\Quilba<version>" in the user's home folder.
@@ -79,7 +108,8 @@ void InitInstallPaths() {
 
 void LoadConfiguration() {
     TempDir = SystemFolders::Path(SystemFolders::Kind::Temp);
-    while (TempDir.size() > 1 && TempDir.endsWith(QLatin1Char('/'))) TempDir.chop(1);
+    while (TempDir.size() > 1 && TempDir.endsWith(QLatin1Char('/')))
+        TempDir.chop(1);
 
     // The system's own application-data folder may not exist yet on a new
     // account; it is made like the system would.
@@ -95,27 +125,39 @@ void LoadConfiguration() {
 
     const QString directory = QStringLiteral("Directory");
     const QString common = QStringLiteral("Common");
-    BinDir = registry.ReadString(directory, QStringLiteral("Bin"), InstallDir + QStringLiteral("/Bin"));
+    BinDir =
+        registry.ReadString(directory, QStringLiteral("Bin"), InstallDir + QStringLiteral("/Bin"));
 
     const QString fontDefault = DefaultFontByVersion();
     if (fileExists) {
-        LanguageName = config.ReadString(common, QStringLiteral("Language"), QStringLiteral("Korean"));
+        LanguageName =
+            config.ReadString(common, QStringLiteral("Language"), QStringLiteral("Korean"));
         DefaultFontName = config.ReadString(common, QStringLiteral("DefaultFontName"), fontDefault);
-        PaperSizeName = config.ReadString(common, QStringLiteral("WREG_Size"), QStringLiteral("cstA4"));
+        PaperSizeName =
+            config.ReadString(common, QStringLiteral("WREG_Size"), QStringLiteral("cstA4"));
         UnitsName = config.ReadString(common, QStringLiteral("WUnits"), QStringLiteral("uCm"));
-        ModuleOpenDir = config.ReadString(directory, QLatin1String(kModuleDirectoryKey), InstallDir);
+        ModuleOpenDir =
+            config.ReadString(directory, QLatin1String(kModuleDirectoryKey), InstallDir);
     } else {
-        LanguageName = registry.ReadString(common, QStringLiteral("Language"), QStringLiteral("English"));
-        DefaultFontName = registry.ReadString(common, QStringLiteral("DefaultFontName"), fontDefault);
-        PaperSizeName = registry.ReadString(common, QStringLiteral("WREG_Size"), QStringLiteral("cstA4"));
+        LanguageName =
+            registry.ReadString(common, QStringLiteral("Language"), QStringLiteral("English"));
+        DefaultFontName =
+            registry.ReadString(common, QStringLiteral("DefaultFontName"), fontDefault);
+        PaperSizeName =
+            registry.ReadString(common, QStringLiteral("WREG_Size"), QStringLiteral("cstA4"));
         UnitsName = registry.ReadString(common, QStringLiteral("WUnits"), QStringLiteral("uCm"));
-        ModuleOpenDir = registry.ReadString(directory, QLatin1String(kModuleDirectoryKey), InstallDir);
+        ModuleOpenDir =
+            registry.ReadString(directory, QLatin1String(kModuleDirectoryKey), InstallDir);
     }
 
-    ColorDir = registry.ReadString(directory, QStringLiteral("Color"), JoinPath(InstallDir, QStringLiteral("Color")));
-    TextureDir = registry.ReadString(directory, QStringLiteral("Texture"), JoinPath(InstallDir, QStringLiteral("Texture")));
-    YarnDir = registry.ReadString(directory, QStringLiteral("Yarn"), JoinPath(InstallDir, QStringLiteral("Yarn")));
-    SuckerDir = registry.ReadString(directory, QStringLiteral("Sucker"), JoinPath(InstallDir, QStringLiteral("Sucker")));
+    ColorDir = registry.ReadString(directory, QStringLiteral("Color"),
+                                   JoinPath(InstallDir, QStringLiteral("Color")));
+    TextureDir = registry.ReadString(directory, QStringLiteral("Texture"),
+                                     JoinPath(InstallDir, QStringLiteral("Texture")));
+    YarnDir = registry.ReadString(directory, QStringLiteral("Yarn"),
+                                  JoinPath(InstallDir, QStringLiteral("Yarn")));
+    SuckerDir = registry.ReadString(directory, QStringLiteral("Sucker"),
+                                    JoinPath(InstallDir, QStringLiteral("Sucker")));
 
     ModuleBinDir = BinDir + QStringLiteral("/Trelin");
     ModuleConfigDir = ConfigDir + QStringLiteral("/Trelin");
@@ -141,9 +183,9 @@ bool SaveDefaultFontName(const QString& faceName) {
 }
 
 void ResetConfiguration() {
-    for (QString* s : {&VersionText, &RegistryKeyText, &InstallDir, &AppDataDir, &TempDir,
-                       &ConfigDir, &ModuleConfigDir, &BinDir, &ModuleBinDir, &ColorDir,
-                       &TextureDir, &YarnDir, &SuckerDir, &LanguageName, &DefaultFontName,
-                       &PaperSizeName, &UnitsName, &ModuleOpenDir})
+    for (QString* s :
+         {&VersionText, &RegistryKeyText, &InstallDir, &AppDataDir, &TempDir, &ConfigDir,
+          &ModuleConfigDir, &BinDir, &ModuleBinDir, &ColorDir, &TextureDir, &YarnDir, &SuckerDir,
+          &LanguageName, &DefaultFontName, &PaperSizeName, &UnitsName, &ModuleOpenDir})
         s->clear();
 }

@@ -8,15 +8,15 @@
 
 class TIniFile;
 
-extern QString VersionText;      // "11.0"
-extern QString RegistryKeyText;  // "\Software\Drevanic\Quilba\" + VersionText
+extern QString VersionText;     // "11.0"
+extern QString RegistryKeyText; // "\Software\Drevanic\Quilba\" + VersionText
 extern QString InstallDir;
-extern QString AppDataDir;       // with a trailing "/"
+extern QString AppDataDir; // with a trailing "/"
 extern QString TempDir;
-extern QString ConfigDir;        // AppDataDir + "Drevanic/Quilba" + VersionText
-extern QString ModuleConfigDir;  // ConfigDir + "/Trelin"
+extern QString ConfigDir;       // AppDataDir + "Drevanic/Quilba" + VersionText
+extern QString ModuleConfigDir; // ConfigDir + "/Trelin"
 extern QString BinDir;
-extern QString ModuleBinDir;     // BinDir + "/Trelin"
+extern QString ModuleBinDir; // BinDir + "/Trelin"
 extern QString ColorDir;
 extern QString TextureDir;
 extern QString YarnDir;
@@ -54,6 +54,12 @@ bool SaveDefaultFontName(const QString& faceName);
 
 // A folder and a name joined by exactly one "/".
 QString JoinPath(const QString& folder, const QString& name);
+// A file below a folder whose path parts are matched without regard to
+// case ("trelin/splash.bmp" finds Trelin/Splash.BMP); empty when none.
+QString FindFileIgnoringCase(const QString& folder, const QString& relativePath);
+// The file a shipped name stands for: the one found without regard to case,
+// else the name as given (which then does not exist).
+QString ShippedFile(const QString& folder, const QString& name);
 
 // Puts every global back to empty (tests resolve the folders again).
 void ResetConfiguration();

@@ -9,8 +9,8 @@ constexpr int kMaxTexts = 65536;
 
 bool TStringTable::LoadFromFile(const QString& folder, const QString& languageName,
                                 const QString& section) {
-    const TIniFile english(JoinPath(folder, QStringLiteral("English.lqa")));
-    const TIniFile language(JoinPath(folder, languageName + QStringLiteral(".lqa")));
+    const TIniFile english(ShippedFile(folder, QStringLiteral("English.lqa")));
+    const TIniFile language(ShippedFile(folder, languageName + QStringLiteral(".lqa")));
     const int length = language.ReadInteger(section, QStringLiteral("Length"), 0);
     count_ = length;
     texts_.clear();

@@ -13,26 +13,6 @@
 #include <QPixmap>
 #include <QScreen>
 
-QString FindFileIgnoringCase(const QString& folder, const QString& relativePath) {
-    QString current = folder;
-    const QStringList parts = relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const bool last = i + 1 == parts.size();
-        const QDir dir(current);
-        const QStringList names =
-            dir.entryList(last ? QDir::Files : QDir::Dirs | QDir::NoDotAndDotDot);
-        QString found;
-        for (const QString& name : names)
-            if (name.compare(parts[i], Qt::CaseInsensitive) == 0) {
-                found = name;
-                break;
-            }
-        if (found.isEmpty()) return QString();
-        current = JoinPath(current, found);
-    }
-    return parts.isEmpty() ? QString() : current;
-}
-
 Tsplash::Tsplash(QWidget* owner)
     : QWidget(owner, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("splash"));

@@ -23,7 +23,3 @@ private:
     bool configured_ = false;
     QString picturePath_;
 };
-
-// A file below a folder whose path parts are matched without regard to
-// case ("trelin/splash.bmp" finds Trelin/Splash.BMP); empty when none.
-QString FindFileIgnoringCase(const QString& folder, const QString& relativePath);

@@ -25,6 +25,14 @@ TEST_F(StringTableTest, EmptyTextsFallBackToEnglishKeyByKey) {
     EXPECT_EQ(table.GetString(-1), "");
 }
 
+TEST_F(StringTableTest, LanguageFilesAreFoundWhateverTheirCase) {
+    Write("ENGLISH.LQA", "[Win]\nLength=2\n0=zero\n1=one\n");
+    Write("korean.lqa", "[Win]\nLength=2\n0=영\n");
+    ASSERT_TRUE(table.LoadFromFile(dir.path(), "Korean", "Win"));
+    EXPECT_EQ(table.GetString(0), QStringLiteral("영"));
+    EXPECT_EQ(table.GetString(1), "one");
+}
+
 TEST_F(StringTableTest, BackslashNPairsBecomeLineBreaks) {
     Write("English.lqa", "[Win]\nLength=3\n0=a\\nb\n1=x\\ny\\nz\n2=C:\\new\n");
     ASSERT_TRUE(table.LoadFromFile(dir.path(), "English", "Win"));
