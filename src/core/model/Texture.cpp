@@ -82,11 +82,13 @@ QString ResolveNoCase(const QString& root, const QStringList& parts) {
 
 // HasShafts (when the form has it), Width, Height, the cells and the loom
 // data. Sizes are checked against what is left before anything is allocated.
+// A weave 0 ends wide or 0 picks high is an empty weave: Create and the writer
+// allow it, so the reader takes it too rather than losing its whole group.
 ErrorCode ReadWeaveBody(BinaryReader& in, TVorBitData& weave, bool withShaftFlag) {
     const int16_t hasShafts = withShaftFlag ? in.I16() : int16_t(0);
     const int16_t width = in.I16();
     const int16_t height = in.I16();
-    if (!in.ok() || width < 1 || height < 1) return kReadFailed;
+    if (!in.ok() || !ValidSize(width) || !ValidSize(height)) return kReadFailed;
     const int64_t cellBytes = int64_t(width) * height;
     if (!in.Need(cellBytes)) return kReadFailed;
     if (!Allocate(weave.Cells, cellBytes)) return kNoMemory;

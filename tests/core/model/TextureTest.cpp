@@ -379,8 +379,10 @@ TEST_F(WeaveGroupFile, HostileCountsAndSizesAreRefused) {
         {"count beyond the records", Bytes().utf16("g").i32(2).raw(plainRecord).b},
         {"negative width",
          Bytes().utf16("g").i32(1).utf16("w").i16(0).i16(-2).i16(2).cells({1, 0, 0, 1}).b},
-        {"zero width", Bytes().utf16("g").i32(1).utf16("w").i16(0).i16(0).i16(2).b},
-        {"zero height", Bytes().utf16("g").i32(1).utf16("w").i16(0).i16(2).i16(0).b},
+        {"negative height",
+         Bytes().utf16("g").i32(1).utf16("w").i16(0).i16(2).i16(-1).cells({1, 0}).b},
+        {"loom data of an empty weave missing",
+         Bytes().utf16("g").i32(1).utf16("w").i16(1).i16(0).i16(3).b},
         {"cells beyond the file",
          Bytes().utf16("g").i32(1).utf16("w").i16(0).i16(32767).i16(32767).cells({1, 0}).b},
         {"negative shafts",
@@ -405,6 +407,63 @@ TEST_F(WeaveGroupFile, HostileCountsAndSizesAreRefused) {
         EXPECT_FALSE(item.LoadFromFile(path));
         EXPECT_EQ(ShownTexts(), QStringList{GetErrorMessage(0x40000104)});
     }
+}
+
+TEST_F(WeaveGroupFile, EmptyWeavesReadBackAsWritten) {
+    // Weaves 0 ends wide or 0 picks high, with and without loom data, among
+    // ordinary ones: the group saves and comes back whole.
+    const QString path = FilePath("empties.ksd");
+    QDir().mkpath(root);
+    TTextureItem item(path, "Mixed");
+    item.Textures.push_back(std::make_unique<TVorBitData>(Weave("plain", {"10", "01"})));
+    const struct {
+        const char* name;
+        int width, height, shafts;
+    } empties[] = {{"no ends", 0, 5, 0},
+                   {"no picks", 7, 0, 0},
+                   {"nothing", 0, 0, 0},
+                   {"no picks, 3 shafts", 4, 0, 3},
+                   {"no ends, 2 shafts", 0, 6, 2}};
+    for (const auto& e : empties) {
+        auto weave = std::make_unique<TVorBitData>();
+        ASSERT_TRUE(weave->Create(e.name, e.width, e.height, e.shafts)) << e.name;
+        item.Textures.push_back(std::move(weave));
+    }
+    auto twill = std::make_unique<TVorBitData>(Weave("twill", {"1100", "0110", "0011", "1001"}));
+    ASSERT_TRUE(SetDerivedShafts(*twill));
+    item.Textures.push_back(std::move(twill));
+    ASSERT_EQ(item.SaveToFile(), 0u);
+
+    TTextureItem back;
+    ASSERT_TRUE(back.LoadFromFile(path));
+    ASSERT_EQ(back.Textures.size(), item.Textures.size());
+    for (size_t i = 0; i < item.Textures.size(); ++i) {
+        EXPECT_TRUE(SameWeave(*back.Textures[i], *item.Textures[i])) << i;
+        EXPECT_TRUE(back.Textures[i]->IsConsistent()) << i;
+    }
+    EXPECT_EQ(back.Textures[4]->ShaftCount, 3);
+    EXPECT_TRUE(TestPrompter().shown().empty());
+
+    // The record of an empty weave is its sizes and nothing more.
+    EXPECT_EQ(RecordBytes(*item.Textures[1]), Bytes().utf16("no ends").i16(0).i16(0).i16(5).b);
+    // Loom data and derived shafts of empty weaves stay within their arrays.
+    for (const auto& w : back.Textures) {
+        TWeaveShafts shafts;
+        EXPECT_TRUE(MakeWeaveShafts(*w, shafts)) << w->Name.toStdString();
+        TVorBitData copy = *w;
+        EXPECT_TRUE(SetDerivedShafts(copy)) << w->Name.toStdString();
+        EXPECT_TRUE(copy.IsConsistent()) << w->Name.toStdString();
+    }
+
+    // The library keeps the group.
+    const QString libraryPath = root + "/Special/x.ksd";
+    QDir().mkpath(root + "/Special");
+    ASSERT_TRUE(QFile::copy(path, libraryPath));
+    TTexture library;
+    ASSERT_TRUE(library.LoadFromDirectory(root));
+    ASSERT_EQ(library.List(tcSpecial, 0)->size(), 1u);
+    EXPECT_EQ(library.Item(tcSpecial, 0, 0)->Textures.size(), item.Textures.size());
+    EXPECT_TRUE(TestPrompter().shown().empty());
 }
 
 TEST_F(WeaveGroupFile, RandomDamageNeverCrashes) {
