@@ -131,8 +131,9 @@ public:
     // ---- Undo (operation codes and kinds: see YarnArrangeUndo.cpp)
 
     // Recording, before an edit: push one record and clear the redo list.
-    // RecordSlotUndo fails, and records nothing, when the slot's snapshot
-    // cannot be written; the editor then does not make the edit.
+    // RecordSlotUndo returns the failure when the slot's snapshot cannot be
+    // written, but still pushes its record: applying that record later
+    // leaves the slot as it is.
     ErrorCode RecordSlotUndo(int slot, uint8_t kind);
     void RecordColorwayUndo(int slot, int colorway, uint8_t kind);
     void RecordColorUndo(int slot, int colorway, int colorIndex, uint8_t kind);

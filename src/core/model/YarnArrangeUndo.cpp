@@ -16,9 +16,13 @@
 #include "YarnArrange.h"
 
 #include "BinaryStream.h"
+#include "Configuration.h"
 #include "CurrentDesign.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QIODevice>
+#include <QUuid>
 
 namespace {
 
@@ -51,6 +55,16 @@ ErrorCode WriteSlotSnapshot(TYarnChoice& slot, QString& fileName) {
             return slot.SaveToFile(file, 0);
         },
         fileName);
+}
+
+// The name a slot record keeps when its snapshot could not be written: one
+// in the temporary folder that no snapshot file is ever made under, so
+// reading it finds nothing and deleting it removes nothing.
+QString UnwrittenSnapshotName() {
+    const QString folder = TempDir.isEmpty() ? QDir::tempPath() : TempDir;
+    return JoinPath(folder, QStringLiteral("unwritten-") +
+                                QUuid::createUuid().toString(QUuid::WithoutBraces) +
+                                QStringLiteral(".tmp"));
 }
 
 template <class Record> Record* As(const std::unique_ptr<TUndoData>& record) {
@@ -98,10 +112,12 @@ ErrorCode TYarnArrange::RecordSlotUndo(int slot, uint8_t kind) {
         PushRecord(std::move(record));
         return 0;
     }
-    // Without its snapshot the record could not bring the yarn back: nothing
-    // is recorded and the editor is told.
+    // A snapshot that cannot be written still leaves a record, under a name
+    // no file has: applying it later changes nothing, but it keeps its place
+    // in the history so that the next Undo does not reach an older step.
     QString fileName;
-    if (ErrorCode code = WriteSlotSnapshot(*choice, fileName)) return code;
+    const ErrorCode code = WriteSlotSnapshot(*choice, fileName);
+    if (code != 0) fileName = UnwrittenSnapshotName();
     const bool used = IsSlotUsed(slot, kWarpSide) || IsSlotUsed(slot, kWeftSide);
     auto record =
         std::make_unique<TYarnArrangeUndoData>(used ? kSlotRowsOperation : kSlotOperation, kind);
@@ -110,7 +126,7 @@ ErrorCode TYarnArrange::RecordSlotUndo(int slot, uint8_t kind) {
     else
         record->SetFile(slot, fileName);
     PushRecord(std::move(record));
-    return 0;
+    return code;
 }
 
 void TYarnArrange::RecordColorwayUndo(int slot, int colorway, uint8_t kind) {
@@ -202,12 +218,17 @@ ErrorCode TYarnArrange::ApplySlot(bool undo, int& slot, QString& fileName) {
     }
 
     // The present slot first: without its snapshot the record could not be
-    // reversed, so nothing changes.
+    // reversed, so nothing changes - unless the record's own snapshot was
+    // never written, in which case applying it changes nothing either and the
+    // record moves on under an unwritten name of its own.
     QString present;
     if (choice->HasYarn())
         if (ErrorCode code = WriteSlotSnapshot(*choice, present)) {
-            pushBack();
-            return code;
+            if (fileName.isEmpty() || QFileInfo::exists(fileName)) {
+                pushBack();
+                return code;
+            }
+            present = UnwrittenSnapshotName();
         }
 
     // The record's snapshot is read into a slot of its own; the arrangement

@@ -319,18 +319,89 @@ TEST_F(YarnArrangeUndoTest, NoSnapshotFileOutlivesItsRecord) {
     EXPECT_TRUE(TempFiles().isEmpty());
 }
 
+TEST_F(YarnArrangeUndoTest, AnUnwrittenSnapshotKeepsItsPlaceInTheHistory) {
+    const struct {
+        const char* what;
+        bool replace;    // the edit loads another yarn (else it leaves the slot empty)
+        bool folderBack; // the temporary folder works again before the Undo
+        bool rowsUse;    // warp rows use the slot, so the record keeps row copies
+    } cases[] = {
+        {"delete, folder still unusable, used slot", false, false, true},
+        {"replace, folder still unusable", true, false, false},
+        {"replace, folder usable again, used slot", true, true, true},
+        {"delete, folder usable again", false, true, false},
+    };
+    const QString tempDir = TempDir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            TYarnArrange arrange;
+            ASSERT_EQ(arrange.LoadSlotYarn(plied_, 0, 300), 0u);
+            if (c.rowsUse) arrange.Rows[kWarpSide] = {Row(1), Row(2)};
+            // An older, unrelated step.
+            arrange.RecordRowUndo(kAppend, kWeftSide, 0);
+            arrange.Rows[kWeftSide].push_back(Row(0));
+
+            // No snapshot file can be made: the failure is returned, yet the
+            // record is there.
+            TempDir = dir_.filePath("missing/folder");
+            EXPECT_NE(arrange.RecordSlotUndo(0, c.replace ? kReplace : kDelete), 0u);
+            EXPECT_EQ(arrange.Undo->UndoCount(), 2);
+            EXPECT_EQ(arrange.UndoOperation(), c.rowsUse ? 3 : 1);
+            arrange.ClearSlot(0);
+            if (c.replace) {
+                ASSERT_EQ(arrange.LoadSlotYarn(dyed_, 0, 300), 0u);
+            }
+            if (c.rowsUse) arrange.Rows[kWarpSide] = {Row(0)};
+            if (c.folderBack) TempDir = tempDir;
+
+            auto expectEdited = [&] {
+                ASSERT_EQ(arrange.Slots[0].HasYarn(), c.replace);
+                if (c.replace) {
+                    EXPECT_EQ(arrange.Slots[0].Yarn->Dyed, 1);
+                }
+                EXPECT_EQ(arrange.YarnCount, c.replace ? 1 : 0);
+                if (c.rowsUse) {
+                    EXPECT_EQ(arrange.Rows[kWarpSide], TYarnRowList{Row(0)});
+                }
+            };
+
+            // Undo reads nothing and leaves the slot (and the rows) as they are,
+            // but names the snapshot, so the caller does not empty the slot.
+            int slot = -1;
+            QString name;
+            EXPECT_EQ(arrange.UndoSlot(slot, name), 0x40000101u);
+            EXPECT_EQ(slot, 0);
+            EXPECT_FALSE(name.isEmpty());
+            expectEdited();
+            EXPECT_TRUE(arrange.CanRedo());
+
+            // The next Undo takes the step before.
+            ASSERT_EQ(arrange.UndoOperation(), 4);
+            UndoCommand(arrange);
+            EXPECT_TRUE(arrange.Rows[kWeftSide].empty());
+            EXPECT_FALSE(arrange.CanUndo());
+
+            // Redo both: the slot still ends as the edit left it.
+            UndoCommand(arrange, true);
+            EXPECT_EQ(arrange.Rows[kWeftSide], TYarnRowList{Row(0)});
+            ASSERT_EQ(arrange.RedoOperation(), c.rowsUse ? 3 : 1);
+            std::ignore = arrange.RedoSlot(slot, name);
+            if (name.isEmpty()) arrange.ClearSlot(slot);
+            expectEdited();
+            EXPECT_FALSE(arrange.CanRedo());
+            TempDir = tempDir;
+        }
+        EXPECT_TRUE(TempFiles().isEmpty());
+    }
+}
+
 TEST_F(YarnArrangeUndoTest, AFailedSnapshotLosesNoState) {
     TYarnArrange arrange;
     ASSERT_EQ(arrange.LoadSlotYarn(plied_, 0, 300), 0u);
     const QString tempDir = TempDir;
 
-    // No snapshot can be made: nothing is recorded.
-    TempDir = dir_.filePath("missing/folder");
-    EXPECT_NE(arrange.RecordSlotUndo(0, kDelete), 0u);
-    EXPECT_FALSE(arrange.CanUndo());
-
     // Undo cannot save the present slot: the record and the slot stay.
-    TempDir = tempDir;
     ASSERT_EQ(arrange.RecordSlotUndo(0, kReplace), 0u);
     arrange.ClearSlot(0);
     ASSERT_EQ(arrange.LoadSlotYarn(dyed_, 0, 300), 0u);
