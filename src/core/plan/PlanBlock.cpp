@@ -156,6 +156,17 @@ bool ReadMemo(BinaryReader& in, bool ansi, QStringList& lines) {
     return in.ok();
 }
 
+// The product data block has no length of its own: after one that failed
+// to read, where it ends is unknown. The file is left at its end, so that
+// nothing after the block (a colour file's palettes) is read from the middle
+// of it; whoever reads on finds nothing and fails instead of misreading.
+void SkipToEnd(QIODevice& file) {
+    if (file.isSequential())
+        file.readAll();
+    else
+        file.seek(file.size());
+}
+
 // Logs a failure of the block under the routine's name and gives it back.
 ErrorCode Failed(ErrorCode code, const char* name) {
     QB_PLAN_LOG(code, name);
@@ -418,15 +429,17 @@ ErrorCode ReadBlockOf(TPlan& plan, QIODevice& file, const TMorvatFileHeader& hea
     if (v < 223) o.hairDirection = hdNormal;
 
     if (ErrorCode code = plan.yarnArrange->LoadFromFile(in, header)) return code;
+    // Only a 1 says that the weave arrangement, and later the maps, follow;
+    // any other byte means they were left out.
     uint8_t loaded = 1;
     if (v >= 255) loaded = in.U8();
-    if (!in.ok() || loaded > 1) return Failed(kReadFailed, kLoadName);
+    if (!in.ok()) return Failed(kReadFailed, kLoadName);
     if (loaded == 1) {
         if (ErrorCode code = plan.textureArrange->LoadFromFile(file, version)) return code;
     }
     uint8_t woven = 1;
     if (v >= 255) woven = in.U8();
-    if (!in.ok() || woven > 1) return Failed(kReadFailed, kLoadName);
+    if (!in.ok()) return Failed(kReadFailed, kLoadName);
 
     const int packing = header.Packing;
     if (woven == 1) {
@@ -517,8 +530,13 @@ ErrorCode ReadBlockOf(TPlan& plan, QIODevice& file, const TMorvatFileHeader& hea
 
     if (PlanBlockHasProductData(v)) {
         if (!plan.productData) return Failed(kNoMemory, kLoadName);
-        // The product data block logs its own failure.
-        return plan.productData->LoadFromFile(in);
+        // A product data block that cannot be read does not keep the design
+        // from opening: the sheet is taken whole or not at all, so it stays
+        // as a new plan has it. Only a stored list longer than the sheet's
+        // fails the whole read. The product data reader logs its own failure.
+        const ErrorCode code = plan.productData->LoadFromFile(in);
+        if (code == kProductDataListTooLong) return kReadFailed;
+        if (code != 0) SkipToEnd(file);
     }
     return 0;
 }

@@ -111,13 +111,35 @@ QString ReadText(BinaryReader& file, bool ansi) {
     return AnsiToText(raw);
 }
 
-// A stored list of texts replaces the list's texts at the same positions; it
-// may not be longer than the list.
-bool ReadList(BinaryReader& file, bool ansi, QStringList& texts) {
-    const int32_t count = ReadCount(file, kTextSize, texts.size());
-    for (int32_t i = 0; i < count && file.ok(); ++i)
+// A stored list of texts replaces the first texts of the list, which holds
+// limit texts at most; a list that is not empty in the file first gets at
+// least room blank texts. A list that reads through its first limit texts
+// and claims more sets tooLong: such a block cannot belong to the sheet.
+bool ReadList(BinaryReader& file, bool ansi, QStringList& texts, qsizetype limit, qsizetype room,
+              bool& tooLong) {
+    const int32_t count = file.I32();
+    if (!file.ok()) return false;
+    if (count < 0) {
+        file.Fail();
+        return false;
+    }
+    const qsizetype read = std::min<qsizetype>(count, limit);
+    if (count != 0)
+        while (texts.size() < std::max(read, room))
+            texts << QStringLiteral(" ");
+    for (qsizetype i = 0; i < read && file.ok(); ++i)
         texts[i] = ReadText(file, ansi);
-    return file.ok();
+    if (!file.ok()) return false;
+    if (count > limit) {
+        tooLong = true;
+        file.Fail();
+        return false;
+    }
+    return true;
+}
+
+bool ReadList(BinaryReader& file, bool ansi, QStringList& texts, bool& tooLong) {
+    return ReadList(file, ansi, texts, texts.size(), 0, tooLong);
 }
 
 // The name and the last text were UTF-16 in every version.
@@ -158,10 +180,10 @@ bool ReadSpans(BinaryReader& file, std::vector<RepeatSpan>& spans) {
     return file.ok();
 }
 
-// A stripe view behind its flag: 0 none, 1 one follows.
+// A stripe view behind its flag: 0 none, any other value one follows.
 bool ReadStripeView(BinaryReader& file, std::unique_ptr<YarnArrangeProductData>& view) {
     const uint8_t flag = file.U8();
-    if (!file.ok() || flag > 1) return false;
+    if (!file.ok()) return false;
     if (flag == 0) return true;
     view = std::make_unique<YarnArrangeProductData>();
     return view->LoadFromFile(file) == 0;
@@ -257,19 +279,11 @@ ErrorCode TProductDataCtype::LoadFromFile(BinaryReader& file) {
     std::unique_ptr<YarnArrangeProductData> warpView;
     std::unique_ptr<YarnArrangeProductData> weftView;
 
-    bool ok = ReadList(file, ansi, top);
-    if (ok) {
-        // A stored Peg or Note text makes room for both.
-        const int32_t count =
-            ReadCount(file, kTextSize, std::max<qsizetype>(kMemoTextCount, pegNote.size()));
-        const QString blank = QStringLiteral(" ");
-        if (count != 0 && pegNote.isEmpty()) pegNote << blank << blank;
-        while (pegNote.size() < count)
-            pegNote << blank;
-        for (int32_t i = 0; i < count && file.ok(); ++i)
-            pegNote[i] = ReadText(file, ansi);
-        ok = file.ok();
-    }
+    bool tooLong = false;
+    bool ok = ReadList(file, ansi, top, tooLong);
+    // A stored Peg or Note text gives an empty sheet room for both.
+    ok = ok && ReadList(file, ansi, pegNote, std::max<qsizetype>(kMemoTextCount, pegNote.size()),
+                        pegNote.isEmpty() ? kMemoTextCount : 0, tooLong);
     if (ok) {
         // The Draft text was UTF-16 in every version; an empty one keeps the
         // sheet's.
@@ -277,7 +291,7 @@ ErrorCode TProductDataCtype::LoadFromFile(BinaryReader& file) {
         if (file.ok() && length != 0) draft = UpToNul(file.Utf16Units(length));
         ok = file.ok();
     }
-    ok = ok && ReadList(file, ansi, header) && ReadYarnLines(file, ansi, warpLines) &&
+    ok = ok && ReadList(file, ansi, header, tooLong) && ReadYarnLines(file, ansi, warpLines) &&
          ReadYarnLines(file, ansi, weftLines);
     if (ok) {
         warpTotal = file.I32();
@@ -286,8 +300,9 @@ ErrorCode TProductDataCtype::LoadFromFile(BinaryReader& file) {
     }
     if (!ok) {
         file.Fail();
-        QB_LOG(kReadFailed, "TProductDataCtype::LoadFromFile");
-        return kReadFailed;
+        const ErrorCode code = tooLong ? kProductDataListTooLong : kReadFailed;
+        QB_LOG(code, "TProductDataCtype::LoadFromFile");
+        return code;
     }
 
     TopTexts = std::move(top);

@@ -30,6 +30,11 @@ inline constexpr uint16_t kProductDataPlanVersion = 260;
 inline constexpr bool PlanBlockHasProductData(uint16_t planVersion) {
     return planVersion >= kProductDataPlanVersion;
 }
+// The product data reader's status for a stored Top, Peg/Note or header list
+// longer than the sheet's list (23, 2, 10 texts). Unlike every other failure
+// of the block, which leaves the sheet as it was and the design opening, it
+// fails the whole design read.
+inline constexpr ErrorCode kProductDataListTooLong = 0x10000001;
 
 class TProductDataCtype {
 public:
@@ -167,9 +172,10 @@ public:
     // block cannot carry.
     ErrorCode SaveToFile(BinaryWriter& file) const;
     // Reads a block of version 100 to 110 at the file's position. The block
-    // is taken whole or not at all: on 0x40000104 (logged) the sheet is as it
-    // was. The texts replace the Top, Peg/Note and header texts at their
-    // positions, the yarn lines are appended, a stored stripe view replaces
-    // the sheet's.
+    // is taken whole or not at all: on a failure (logged) the sheet is as it
+    // was: 0x40000104 for a short or bad block, kProductDataListTooLong for
+    // a stored list longer than the sheet's. The texts replace the Top,
+    // Peg/Note and header texts at their positions, the yarn lines are
+    // appended, a stored stripe view (any flag but 0) replaces the sheet's.
     ErrorCode LoadFromFile(BinaryReader& file);
 };

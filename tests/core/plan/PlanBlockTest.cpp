@@ -643,10 +643,20 @@ TEST_F(PlanBlockTest, CutsAnywhereInTheBlockAreRefused) {
             for (qsizetype n = std::max<qsizetype>(0, block.size() - 60); n < block.size(); n += 4)
                 cuts.push_back(n);
             cuts.push_back(block.size() - 1);
+            // Everything before the product data block is needed; a cut
+            // inside that block costs only the sheet.
+            const qsizetype productAt = version == 270
+                                            ? block.size() - ProductBytes(*plan.productData).size()
+                                            : block.size();
             for (qsizetype n : cuts) {
                 TPlan back;
                 const ErrorCode code = LoadBlock(block.left(n), back, header);
-                EXPECT_NE(code, 0u) << version << "/" << packing << " cut at " << n;
+                if (n < productAt) {
+                    EXPECT_NE(code, 0u) << version << "/" << packing << " cut at " << n;
+                } else {
+                    EXPECT_EQ(code, 0u) << version << "/" << packing << " cut at " << n;
+                    EXPECT_EQ(ProductBytes(*back.productData), ProductBytes(TProductDataCtype()));
+                }
             }
         }
     }
@@ -732,16 +742,13 @@ TEST(PlanBlockVersions, CompressedBlockLengthsBeyondTheBlockAreRefused) {
     }
 }
 
-TEST(PlanBlockVersions, CorruptStreamsAndFlagsAreRefused) {
+TEST(PlanBlockVersions, CorruptStreamsAndCountsAreRefused) {
     const TMorvatFileHeader header = Header(270, 0, kCanvasW, kCanvasH);
     const QByteArray good = VersionBlock(270);
-    const int presentAt = 36 + 5 + 4 * 44;
     struct Case {
         const char* what;
         QByteArray bytes;
     };
-    QByteArray flag2 = good;
-    flag2[presentAt] = 2;
     QByteArray memoCount = good;
     // The first memo list's count (two lines) made 60000.
     const QByteArray memo = Bytes().i16(2).text("a", false).b;
@@ -752,11 +759,8 @@ TEST(PlanBlockVersions, CorruptStreamsAndFlagsAreRefused) {
     const QByteArray t0 = Bytes().text("t0", false).b;
     const qsizetype textAt = textLength.indexOf(t0);
     textLength.replace(textAt, 2, Bytes().i16(0xFFFF).b);
-    QByteArray product = good;
-    product.chop(10);
-    for (const Case& c :
-         {Case{"present flag 2", flag2}, Case{"memo count beyond the block", memoCount},
-          Case{"text beyond the block", textLength}, Case{"product data cut short", product}}) {
+    for (const Case& c : {Case{"memo count beyond the block", memoCount},
+                          Case{"text beyond the block", textLength}}) {
         TPlan plan;
         EXPECT_EQ(LoadBlock(c.bytes, plan, header), kReadFailed) << c.what;
     }
@@ -776,6 +780,131 @@ TEST(PlanBlockVersions, CorruptStreamsAndFlagsAreRefused) {
     block[streamAt + 3] = char(block.at(streamAt + 3) ^ 0x55);
     TPlan plan;
     EXPECT_EQ(LoadBlock(block, plan, packed), kReadFailed);
+}
+
+// Only a 1 says that the weave arrangement or the maps follow.
+TEST_F(PlanBlockTest, PresentAndWovenBytesOtherThanOneMeanLeftOut) {
+    TPlan fresh;
+    MakePlainDesign(fresh);
+    fresh.textureArrange->HasArrangement = 0;
+    fresh.productTexts[3] = QStringLiteral("after the flags");
+    const TMorvatFileHeader header = Header(270, 2);
+    const QByteArray block = SaveBlock(fresh, header);
+    QBuffer yarns;
+    yarns.open(QIODevice::WriteOnly);
+    BinaryWriter out(yarns);
+    ASSERT_EQ(fresh.yarnArrange->SaveToFile(out, 2), 0u);
+    const qsizetype presentAt = 36 + yarns.size();
+    ASSERT_EQ(block.at(presentAt), 0);
+    ASSERT_EQ(block.at(presentAt + 1), 0); // never woven
+    for (uint8_t flag : {0, 2, 255}) {
+        SCOPED_TRACE(flag);
+        QByteArray bytes = block;
+        bytes[presentAt] = char(flag);
+        bytes[presentAt + 1] = char(flag);
+        TPlan back;
+        int64_t used = 0;
+        ASSERT_EQ(LoadBlock(bytes, back, header, &used), 0u);
+        EXPECT_EQ(used, bytes.size());
+        EXPECT_EQ(back.textureArrange->HasArrangement, 0);
+        EXPECT_FALSE(back.frontMap || back.backMap || back.frontPattern);
+        EXPECT_FALSE(back.IsWoven());
+        EXPECT_EQ(back.productTexts[3], QStringLiteral("after the flags"));
+    }
+}
+
+// The product data block is the sheet's alone: when it cannot be read the
+// design still opens, with the sheet of a new plan.
+TEST_F(PlanBlockTest, ADamagedProductDataBlockCostsOnlyTheSheet) {
+    auto& sheet = *plan.productData;
+    sheet.WarpArrange = std::make_unique<YarnArrangeProductData>();
+    sheet.WarpArrange->Items = {{1, 2, 3, QStringLiteral("a")}, {4, 5, 6, QStringLiteral("b")}};
+    sheet.WarpArrange->Repeats = {{0, 2, 2}};
+    const TMorvatFileHeader header = Header(270, 2);
+    const QByteArray block = SaveBlock(plan, header);
+    const QByteArray product = ProductBytes(sheet);
+    const qsizetype at = block.size() - product.size();
+    ASSERT_EQ(block.mid(at), product);
+    // The warp stripe table: item count, two items with one-unit labels,
+    // one span, no nested spans; then the weft flag.
+    const qsizetype tableAt = block.size() - 1 - (4 + 2 * 18 + 4 + 12 + 4);
+    ASSERT_EQ(block.at(tableAt - 1), 1);
+    const QByteArray newSheet = ProductBytes(TProductDataCtype());
+    auto patched = [&](qsizetype offset, int32_t value) {
+        QByteArray b = block;
+        b.replace(offset, 4, Bytes().i32(value).b);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"block version 111", patched(at, 111)},
+        {"block version 99", patched(at, 99)},
+        {"cut after its version", block.left(at + 4)},
+        {"stripe table cut short", block.left(tableAt + 20)},
+        {"stripe table of no items but a span", patched(tableAt, 0)},
+        {"yarn line count beyond the block", patched(at + 234, 0x01000000)},
+    };
+    // What follows the block (a colour file's palettes) is not read from the
+    // middle of a block whose end is unknown: the file is left at its end.
+    for (const QByteArray& after : {QByteArray(), QByteArray("palettes")}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const QByteArray bytes = c.bytes + after;
+            TPlan back;
+            int64_t used = 0;
+            ASSERT_EQ(LoadBlock(bytes, back, header, &used), 0u);
+            EXPECT_EQ(used, bytes.size());
+            ExpectSameStoredPlan(plan, back, false);
+            EXPECT_EQ(ProductBytes(*back.productData), newSheet);
+            EXPECT_FALSE(back.productData->WarpArrange);
+        }
+    }
+    // The whole block reads, and leaves what follows it where it lies.
+    {
+        TPlan back;
+        int64_t used = 0;
+        ASSERT_EQ(LoadBlock(block + "palettes", back, header, &used), 0u);
+        EXPECT_EQ(used, block.size());
+        ExpectSameStoredPlan(plan, back, true);
+    }
+    // A stored Top or header list longer than the sheet's fails the read.
+    // The header list follows the 23 blank Top texts, no Peg/Note texts and
+    // the Draft text of 8 units; the warp yarn lines follow its 10 texts.
+    const qsizetype headerAt = at + 8 + 23 * 6 + 4 + 4 + 2 * 8;
+    ASSERT_EQ(block.mid(headerAt, 4), Bytes().i32(10).b);
+    ASSERT_EQ(block.mid(at + 234, 4), Bytes().i32(0).b);
+    for (const QByteArray& bytes : {patched(at + 4, 24), patched(headerAt, 11)}) {
+        TPlan back;
+        EXPECT_EQ(LoadBlock(bytes, back, header), kReadFailed);
+    }
+
+    // A whole design file with a damaged sheet opens with its canvas, maps
+    // and arrangements.
+    QTemporaryDir dir(JoinPath(TempDir, QStringLiteral("sheetXXXXXX")));
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("cloth.trl"));
+    TMorvatFileHeader fileHeader = header;
+    fileHeader.Canvas = window.canvasInfo;
+    ASSERT_EQ(SaveDesignFile(path, *window.palette, fileHeader, window.canvas, plan), 0u);
+    const QByteArray whole = ReadTestFile(path);
+    const qsizetype fileAt = whole.size() - product.size();
+    const qsizetype fileTableAt = whole.size() - (block.size() - tableAt);
+    QByteArray badVersion = whole;
+    badVersion.replace(fileAt, 4, Bytes().i32(111).b);
+    for (const QByteArray& bytes : {badVersion, whole.left(fileTableAt + 20)}) {
+        WriteTestFile(path, bytes);
+        TPalette palette;
+        TMorvatFileHeader read;
+        TMorvatBitmap canvas;
+        TPlan back;
+        ASSERT_EQ(LoadDesignFile(path, palette, read, canvas, back), 0u);
+        EXPECT_EQ(Pixels(canvas), Pixels(window.canvas));
+        ExpectSameStoredPlan(plan, back, false);
+        EXPECT_EQ(ProductBytes(*back.productData), newSheet);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -254,23 +254,33 @@ TEST_F(ProductDataBlockTest, BothMemoTextsReadIntoASheetHoldingOne) {
     EXPECT_EQ(sheet.GetNoteText(), QStringLiteral("note"));
 }
 
-TEST_F(ProductDataBlockTest, AStripeFlagOf0KeepsTheSheetsViewAnd1ReplacesIt) {
+TEST_F(ProductDataBlockTest, AStripeFlagOf0KeepsTheSheetsViewAndAnyOtherReplacesIt) {
     TProductDataCtype stored;
     stored.WeftArrange = std::make_unique<YarnArrangeProductData>();
     stored.WeftArrange->Items = {{2, 3, 4, QStringLiteral("new")}};
     const QByteArray block = Save(stored);
+    // The warp flag 0 at 234, the weft flag at 235 with the table behind it.
+    ASSERT_EQ(block.at(234), 0);
+    ASSERT_EQ(block.at(235), 1);
 
-    TProductDataCtype sheet;
-    for (auto* view : {&sheet.WarpArrange, &sheet.WeftArrange}) {
-        *view = std::make_unique<YarnArrangeProductData>();
-        (*view)->Items = {{1, 1, 1, QStringLiteral("old")}};
+    for (uint8_t flag : {1, 2, 255}) {
+        SCOPED_TRACE(flag);
+        QByteArray bytes = block;
+        bytes[235] = char(flag);
+        TProductDataCtype sheet;
+        for (auto* view : {&sheet.WarpArrange, &sheet.WeftArrange}) {
+            *view = std::make_unique<YarnArrangeProductData>();
+            (*view)->Items = {{1, 1, 1, QStringLiteral("old")}};
+        }
+        const YarnArrangeProductData* warp = sheet.WarpArrange.get();
+        int64_t used = 0;
+        ASSERT_EQ(Load(bytes, sheet, &used), 0u);
+        EXPECT_EQ(used, bytes.size());
+        EXPECT_EQ(sheet.WarpArrange.get(), warp);
+        EXPECT_EQ(sheet.WarpArrange->GetCellText(1, 0), QStringLiteral("old"));
+        EXPECT_EQ(sheet.WeftArrange->GetCellText(1, 0), QStringLiteral("new"));
+        EXPECT_EQ(sheet.WeftArrange->ItemCount(), 1);
     }
-    const YarnArrangeProductData* warp = sheet.WarpArrange.get();
-    ASSERT_EQ(Load(block, sheet), 0u);
-    EXPECT_EQ(sheet.WarpArrange.get(), warp);
-    EXPECT_EQ(sheet.WarpArrange->GetCellText(1, 0), QStringLiteral("old"));
-    EXPECT_EQ(sheet.WeftArrange->GetCellText(1, 0), QStringLiteral("new"));
-    EXPECT_EQ(sheet.WeftArrange->ItemCount(), 1);
 }
 
 // A stripe table without columns still carries both span counts, so what
@@ -360,11 +370,15 @@ TEST_F(ProductDataBlockTest, CorruptAndHostileBlocksAreRefused) {
     };
     const auto item = [](Bytes& b) { b.i32(1).i32(2).i32(3).text(QStringLiteral("L")); };
 
+    // Lists longer than the sheet's fail the whole design read, not only
+    // the block; the list must read through the sheet's texts first.
     const struct {
         const char* name;
         QByteArray bytes;
+        ErrorCode expected = kReadFailed;
     } cases[] = {
-        {"top count above the sheet's 23", block([](Bytes& b) { b.i32(24).blanks(24); }, middle)},
+        {"top count above the sheet's 23", block([](Bytes& b) { b.i32(24).blanks(24); }, middle),
+         kProductDataListTooLong},
         {"negative top count", block([](Bytes& b) { b.i32(-1); }, middle)},
         {"huge top count", block([](Bytes& b) { b.i32(INT32_MAX).blanks(3); }, middle)},
         {"negative text length", block([](Bytes& b) { b.i32(1).i32(-2); }, middle)},
@@ -373,11 +387,15 @@ TEST_F(ProductDataBlockTest, CorruptAndHostileBlocksAreRefused) {
         {"8-bit text longer than the block",
          Bytes().i32(100).i32(1).i32(0x7FFFFFFF).i32(0).i32(0).i32(0).i32(0).i32(0).b},
         {"three memo texts",
-         block(noTop, [](Bytes& b) { b.i32(3).blanks(3).i32(0).i32(0).i32(0).i32(0).i32(0); })},
+         block(noTop, [](Bytes& b) { b.i32(3).blanks(3).i32(0).i32(0).i32(0).i32(0).i32(0); }),
+         kProductDataListTooLong},
+        {"three memo texts, the file ending in the second",
+         block(noTop, [](Bytes& b) { b.i32(3).blanks(1).i32(1); })},
         {"Draft longer than the block",
          block(noTop, [](Bytes& b) { b.i32(0).i32(0x40000000).blanks(8); })},
         {"eleven header texts",
-         block(noTop, [](Bytes& b) { b.i32(0).i32(0).i32(11).blanks(11).i32(0).i32(0); })},
+         block(noTop, [](Bytes& b) { b.i32(0).i32(0).i32(11).blanks(11).i32(0).i32(0); }),
+         kProductDataListTooLong},
         {"huge yarn line count",
          block(noTop, [](Bytes& b) { b.i32(0).i32(0).i32(0).i32(0x7FFFFFFF).blanks(20); })},
         {"negative yarn line count",
@@ -388,11 +406,6 @@ TEST_F(ProductDataBlockTest, CorruptAndHostileBlocksAreRefused) {
                                           b.i32(0).i32(0).i32(0).i32(2).blanks(2).i32(0).blanks(11);
                                           b.blanks(1);
                                       })},
-        {"stripe flag 2", block(noTop,
-                                [&](Bytes& b) {
-                                    middle(b);
-                                    b.u8(2).u8(0);
-                                })},
         {"negative item count", stripes([](Bytes& b) { b.i32(-1).i32(0).i32(0); })},
         {"huge item count", stripes([](Bytes& b) { b.i32(0x7FFFFFFF).i32(0).i32(0); })},
         {"label longer than the block",
@@ -431,7 +444,7 @@ TEST_F(ProductDataBlockTest, CorruptAndHostileBlocksAreRefused) {
     Fill(sheet);
     const QByteArray before = Save(sheet);
     for (const auto& c : cases) {
-        EXPECT_EQ(Load(c.bytes, sheet), kReadFailed) << c.name;
+        EXPECT_EQ(Load(c.bytes, sheet), c.expected) << c.name;
         EXPECT_EQ(Save(sheet), before) << c.name;
     }
     // The frame of the cases is itself a good block.
