@@ -26,19 +26,14 @@ int64_t ClampToInt32(int64_t value) {
     return std::clamp<int64_t>(value, INT32_MIN, INT32_MAX);
 }
 
-// A whole number read as the sheet reads its numeric cells: leading blanks
-// skipped, a sign, then the leading digits; 0 when there are none.
-int64_t LenientInteger(const QString& text) {
-    qsizetype i = 0;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
-        negative = text[i++] == QLatin1Char('-');
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i)
-        value = std::min<int64_t>(value * 10 + (text[i].unicode() - '0'), INT64_C(1) << 40);
-    return ClampToInt32(negative ? -value : value);
+// A numeric cell or a thread count as the whole number the sheet takes it
+// for: the one reading behind both what a numeric cell accepts and what the
+// warp total adds, so a stored cell always counts as the number it was
+// accepted as. A blank, or a text that is no whole number (from a file),
+// counts 0.
+int64_t CellNumber(const QString& text) {
+    int value = 0;
+    return TextToInt(text, value) ? value : 0;
 }
 
 // "#,##0.00": two decimals and thousands separated by commas.
@@ -80,12 +75,13 @@ bool TProductDataCtype::SetTopCellText(int column, int row, int index, const QSt
     const int slot = TopTextOfCell(column, row);
     if (slot < 0 || slot >= TopTexts.size()) return false;
     if (slot == kFirstExtraEnds || slot == kSecondExtraEnds) {
-        // Both numeric cells count in the warp total, so either one updates
-        // it; a text that is no whole number is not stored.
+        // A text that is no whole number is not stored. Both cells count in
+        // the warp total, but only the first one brings it up to date; the
+        // second counts from the next update on.
         int value = 0;
         if (TextToInt(text, value)) {
             TopTexts[slot] = text;
-            UpdateWarpTotal();
+            if (slot == kFirstExtraEnds) UpdateWarpTotal();
         }
         return false;
     }
@@ -209,22 +205,17 @@ int32_t TProductDataCtype::WidthCount(int side) const {
 }
 
 void TProductDataCtype::UpdateWarpTotal() {
-    // Summed in 64 bits: the texts come from the user and from files. A
-    // threads text that is no whole number counts 0.
+    // Summed in 64 bits: the texts come from the user and from files.
     int64_t total = 0;
-    for (const SYarnColorAndUsages& line : WarpYarns) {
-        int threads = 0;
-        if (TextToInt(line.Threads, threads)) total += threads;
-    }
+    for (const SYarnColorAndUsages& line : WarpYarns)
+        total += CellNumber(line.Threads);
     for (int slot : {kFirstExtraEnds, kSecondExtraEnds})
-        if (slot < TopTexts.size()) total += LenientInteger(TopTexts[slot]);
+        if (slot < TopTexts.size()) total += CellNumber(TopTexts[slot]);
     WarpTotal = int32_t(ClampToInt32(total));
 
     for (SYarnColorAndUsages& line : WarpYarns) {
-        int threads = 0;
-        const double share = WarpTotal != 0 && TextToInt(line.Threads, threads)
-                                 ? double(threads) * 100.0 / double(WarpTotal)
-                                 : 0.0;
+        const double share =
+            WarpTotal != 0 ? double(CellNumber(line.Threads)) * 100.0 / double(WarpTotal) : 0.0;
         line.Percent = FormatShare(share);
     }
 }

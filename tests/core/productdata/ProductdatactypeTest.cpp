@@ -110,9 +110,13 @@ TEST_F(ProductdatactypeTest, NumericTopCellsTakeWholeNumbersAndUpdateTheWarpTota
     EXPECT_EQ(sheet.WarpTotal, 112);
     EXPECT_EQ(sheet.WarpYarns[0].Percent, QStringLiteral("35.71"));
 
-    // The second cell counts in the total too, so it updates it as well.
+    // The second cell is stored without an update; it counts from the next
+    // update on.
     EXPECT_FALSE(sheet.SetTopCellText(3, 2, -1, QStringLiteral("88")));
     EXPECT_EQ(sheet.TopTexts[22], QStringLiteral("88"));
+    EXPECT_EQ(sheet.WarpTotal, 112);
+    EXPECT_EQ(sheet.WarpYarns[1].Percent, QStringLiteral("53.57"));
+    EXPECT_FALSE(sheet.SetTopCellText(2, 2, -1, QStringLiteral("12")));
     EXPECT_EQ(sheet.WarpTotal, 200);
     EXPECT_EQ(sheet.WarpYarns[1].Percent, QStringLiteral("30.00"));
 
@@ -121,6 +125,21 @@ TEST_F(ProductdatactypeTest, NumericTopCellsTakeWholeNumbersAndUpdateTheWarpTota
     EXPECT_EQ(sheet.TopTexts[22], QStringLiteral("88"));
     EXPECT_EQ(sheet.TopTexts[21], QStringLiteral("12"));
     EXPECT_EQ(sheet.WarpTotal, 200);
+
+    // A cell counts as the very number it was accepted as, in every form
+    // the cell takes.
+    struct Case {
+        const char* text;
+        int value;
+    };
+    for (const Case c :
+         {Case{" 7 ", 7}, Case{"$10", 16}, Case{"0x1F", 31}, Case{"-5", -5}, Case{"+3", 3}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(sheet.SetTopCellText(3, 2, -1, QString::fromLatin1(c.text)));
+        EXPECT_FALSE(sheet.SetTopCellText(2, 2, -1, QString::fromLatin1(c.text)));
+        EXPECT_EQ(sheet.TopTexts[21], QString::fromLatin1(c.text));
+        EXPECT_EQ(sheet.WarpTotal, 100 + 2 * c.value);
+    }
 }
 
 TEST_F(ProductdatactypeTest, WarpTotalAndShares) {
@@ -131,11 +150,16 @@ TEST_F(ProductdatactypeTest, WarpTotalAndShares) {
     EXPECT_EQ(sheet.WarpYarns[0].Percent, QStringLiteral("40.00"));
     EXPECT_EQ(sheet.WarpYarns[1].Percent, QStringLiteral("60.00"));
 
-    // Numeric cells read leniently: leading blanks, then the leading digits.
-    sheet.TopTexts[21] = QStringLiteral("  7x");
+    // Numeric cells as whole numbers; a blank, or a text from a file that
+    // is no whole number, counts 0.
+    sheet.TopTexts[21] = QStringLiteral(" 7 ");
     sheet.TopTexts[22] = QStringLiteral("none");
     sheet.UpdateWarpTotal();
     EXPECT_EQ(sheet.WarpTotal, 107);
+    sheet.TopTexts[21] = QStringLiteral("7x");
+    sheet.TopTexts[22] = QStringLiteral(" ");
+    sheet.UpdateWarpTotal();
+    EXPECT_EQ(sheet.WarpTotal, 100);
 
     // Thousands are grouped in the share.
     sheet.TopTexts[21] = QStringLiteral(" ");
