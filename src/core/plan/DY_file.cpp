@@ -89,9 +89,9 @@ bool TDYformat::LoadDesign(const TPlan& plan) {
                     size_t(W));
     MinShaft();
     if (!LiftingImage || !ThreadingImage) return false;
-    // Threads of a pattern with more distinct ends than the images hold
-    // would lose their shafts.
-    if (distinctEnds_ > kMaxShafts) {
+    // Ends of a wide pattern beyond the images' room would lose their
+    // shafts, and the drafting with them.
+    if (distinctEnds_ > C) {
         QB_LOG(kNotExportable, "TDYformat::LoadDesign");
         LiftingImage.reset();
         ThreadingImage.reset();
@@ -145,7 +145,7 @@ int32_t TDYformat::SetDetailImage() {
 
 void TDYformat::MinShaft() {
     const int32_t n = SetDetailImage();
-    if (n < 2 || n > kMaxShafts || !LiftingImage || !ThreadingImage) return;
+    if (n < 2 || !LiftingImage || !ThreadingImage) return;
     const int64_t W = ThreadingImage->Width, H = LiftingImage->Height;
     const int64_t C = ThreadingImage->Height;
     if (n > C) return;
@@ -432,6 +432,11 @@ ErrorCode ExportDYFile(const QString& folder, const QString& name) {
 ErrorCode ExportDYFile(const TPlan& plan, const QString& folder, const QString& name) {
     TDYformat dy;
     if (!dy.LoadDesign(plan)) return TDYformat::kNotExportable;
+    // The loom file's limit, stricter than what the drafting can hold.
+    if (dy.DistinctEnds() > TDYformat::kMaxShafts) {
+        QB_LOG(TDYformat::kNotExportable, "ExportDYFile");
+        return TDYformat::kNotExportable;
+    }
     dy.MakeLiftingPlan();
     if (!dy.MakeWeftList(plan)) return TDYformat::kNotExportable;
     if (dy.LiftingCount <= 0 || dy.WeftCount <= 0) {

@@ -26,8 +26,9 @@ struct DYStripe {
 
 class TDYformat {
 public:
-    // The images hold at most this many shafts; a pattern with more distinct
-    // ends is refused.
+    // Shafts a DY loom file may use: a pattern with more distinct ends is
+    // not exported. The same number is the images' room for shafts when the
+    // pattern is wider than 255 ends (narrower ones have a shaft per end).
     static constexpr int32_t kMaxShafts = 200;
     // Shafts a DY line can lift.
     static constexpr int32_t kLineShafts = 22;
@@ -44,12 +45,15 @@ public:
 
     // The pattern of the current design window's plan, or of the plan given:
     // the detail image, the shafts and the drafting array. False, after one
-    // log record, without a pattern, with more than kMaxShafts distinct ends
-    // or when an image cannot be made.
+    // log record, without a pattern, when an image cannot be made, or when
+    // the pattern is wider than 255 ends and has more than kMaxShafts
+    // distinct ends (their threading would be lost).
     bool LoadDesign();
     bool LoadDesign(const TPlan& plan);
     // Distinct ends of the detail image; each new one takes the next shaft.
     int32_t SetDetailImage();
+    // The distinct ends the last SetDetailImage found.
+    int32_t DistinctEnds() const { return distinctEnds_; }
     // The lifting and threading images reduced to the shafts found.
     void MinShaft();
     void MakeLiftingPlan();
@@ -98,6 +102,7 @@ private:
 
 // The whole export the file manager's DY save runs on the current design:
 // load, lifting plan, weft list, file. 0, kNotExportable when the design
-// cannot be exported (logged), or 0x40000105 when the file cannot be written.
+// cannot be exported (logged; among others a pattern of more than kMaxShafts
+// distinct ends), or 0x40000105 when the file cannot be written.
 ErrorCode ExportDYFile(const QString& folder, const QString& name);
 ErrorCode ExportDYFile(const TPlan& plan, const QString& folder, const QString& name);

@@ -195,7 +195,8 @@ TEST_F(DYTest, DesignsThatCannotBeExportedAreRefusedAndWriteNothing) {
     // No pattern.
     plan.yarnArrange->Rows[1] = {Row(MakeYarnCode(0, 0), 2, 40)};
     EXPECT_EQ(ExportDYFile(plan, dir.path(), name), TDYformat::kNotExportable);
-    // More than 200 shafts: 256 ends, all different.
+    // More ends than a pattern wider than 255 ends has room for: 256 ends,
+    // all different, need 256 of the 200 shafts.
     std::vector<std::vector<int>> columns;
     for (int c = 0; c < 256; ++c) {
         std::vector<int> picks;
@@ -224,6 +225,50 @@ TEST_F(DYTest, DesignsThatCannotBeExportedAreRefusedAndWriteNothing) {
     EXPECT_FALSE(QFile::exists(Path(name)));
     // No current design.
     EXPECT_EQ(ExportDYFile(dir.path(), name), TDYformat::kNotExportable);
+}
+
+// Up to 255 ends every end may have a shaft of its own: the sheet's Draft and
+// Peg texts are made for them; only the loom file stops at 200 shafts.
+TEST_F(DYTest, NarrowPatternsOfMoreThan200ShaftsDraftButAreNotExported) {
+    const QString name = QStringLiteral("many.dy");
+    plan.yarnArrange->Rows[1] = {Row(MakeYarnCode(0, 0), 8, 40)};
+    // End c is lifted on the picks of the bits of c + 1 (c + 1 < 256).
+    auto columns = [](int ends, int distinct) {
+        std::vector<std::vector<int>> out;
+        for (int c = 0; c < ends; ++c) {
+            std::vector<int> picks;
+            for (int bit = 0; bit < 8; ++bit)
+                if ((c % distinct + 1) & (1 << bit)) picks.push_back(bit);
+            out.push_back(picks);
+        }
+        return out;
+    };
+    for (const int ends : {201, 255}) {
+        SCOPED_TRACE(ends);
+        SetColumns(plan, 8, columns(ends, ends));
+        TDYformat dy;
+        ASSERT_TRUE(dy.LoadDesign(plan));
+        EXPECT_EQ(dy.DistinctEnds(), ends);
+        QStringList shafts;
+        for (int s = 1; s <= ends; ++s)
+            shafts.append(QString::number(s));
+        QString text;
+        dy.MakeDraftingString(0, text);
+        EXPECT_EQ(text, shafts.join(QLatin1Char(' ')));
+        dy.MakeDraftingString(1, text);
+        EXPECT_EQ(text, shafts.join(QStringLiteral(", ")));
+        dy.MakePegingStrings();
+        ASSERT_EQ(dy.PegStrings.size(), 8);
+        // Pick 7 lifts the ends from 128 on: shafts 128 to the last.
+        EXPECT_TRUE(dy.PegStrings[7].startsWith(QStringLiteral("128 129 ")));
+        EXPECT_TRUE(dy.PegStrings[7].endsWith(QString::number(ends) + QLatin1Char(' ')));
+        EXPECT_EQ(ExportDYFile(plan, dir.path(), name), TDYformat::kNotExportable);
+        EXPECT_FALSE(QFile::exists(Path(name)));
+    }
+    // 220 ends on exactly 200 shafts are exported.
+    SetColumns(plan, 8, columns(220, 200));
+    EXPECT_EQ(ExportDYFile(plan, dir.path(), name), 0u);
+    EXPECT_TRUE(QFile::exists(Path(name)));
 }
 
 TEST_F(DYTest, AFileThatCannotBeWrittenIsReported) {
