@@ -285,7 +285,7 @@ TEST_F(MainImageTest, DamagedFilesAreRefusedAndLeaveTheWindowEmpty) {
         {"empty.trl", QByteArray()}, {"header.trl", good.left(20)}, {"type.trl", badType},
         {"dpi.trl", noDpi},          {"negative.trl", negative},
     };
-    for (qsizetype cut : {qsizetype(40), good.size() / 2, good.size() - 1})
+    for (qsizetype cut : {qsizetype(40), good.size() / 2})
         cases.push_back({"cut.trl", good.left(cut)});
     for (const Case& c : cases) {
         WriteTestFile(folder_ + "/" + c.name, c.bytes);
@@ -295,6 +295,12 @@ TEST_F(MainImageTest, DamagedFilesAreRefusedAndLeaveTheWindowEmpty) {
         EXPECT_FALSE(window.iMainImage->Bitmap->HasPixels()) << c.name;
         EXPECT_NE(window.designFileName, QString(c.name)) << c.name;
     }
+    // A file cut in its last block, the product data sheet, still opens: the
+    // design is whole, and only the sheet starts afresh.
+    WriteTestFile(folder_ + "/sheet.trl", good.left(good.size() - 1));
+    TMainImageForm sheet;
+    EXPECT_EQ(sheet.InitFormFile(folder_, "sheet.trl"), 0u);
+    EXPECT_EQ(Pixels(*sheet.iMainImage->Bitmap), Pixels(*saved->iMainImage->Bitmap));
     TMainImageForm missing;
     EXPECT_EQ(missing.InitFormFile(folder_, "missing.trl"), 0x40000101u);
     EXPECT_EQ(missing.InitFormFile(folder_, ""), 0x40000101u); // the folder itself
