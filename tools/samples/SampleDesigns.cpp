@@ -100,7 +100,7 @@ int LeafColour(const PlySpec& ply, HeatherDraw& draw) {
     return int(ply.shares.size()) - 1;
 }
 
-// A yarn of the spec: the component tree with counts, twist and colours, and
+// A yarn made from its description: the component tree with counts, twist and colours, and
 // a strip picture whose shades give it relief. Across the yarn the middle is
 // lighter than the edges; along it the twist runs as slanting light and dark
 // bands, and the plies of a plied yarn take turns band by band with a dark
