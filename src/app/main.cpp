@@ -7,6 +7,7 @@
 #include "QtBusyCursor.h"
 #include "QtPrompter.h"
 #include "SingleInstance.h"
+#include "ToolModes.h"
 #include "Splash.h"
 
 #include <QFileInfo>
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     splash->repaint();
     QbApplication::setApplicationName(ApplicationTitle());
     RegisterFullView();
+    RegisterWeavingToolModes();
     TMainForm mainForm;
     splash.reset();
     if (!mainForm.Created()) return 0;

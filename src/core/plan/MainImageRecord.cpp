@@ -1,5 +1,8 @@
 #include "MainImageRecord.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "MorvatBitmap.h"
 #include "Palettes.h"
 #include "Plan.h"
@@ -55,4 +58,30 @@ uint32_t TMainImageRecord::BackgroundColor() const {
 void SetMainImageForm(TMainImageRecord* form) {
     MainImageForm = form;
     SetCurrentDesignSource(form);
+}
+
+namespace {
+int32_t SnapAxis(int32_t value, const int32_t* marks, int32_t count, int32_t last) {
+    int32_t best = 10, result = value;
+    const auto take = [&](int32_t candidate) {
+        const int64_t distance = std::abs(int64_t(candidate) - value);
+        if (distance < best) {
+            best = int32_t(distance);
+            result = candidate;
+        }
+    };
+    for (int32_t i = 0; i < count; ++i) take(marks[i]);
+    take(0);
+    take(last);
+    return result;
+}
+} // namespace
+
+QPoint TMainImageRecord::SnapToMarks(int32_t x, int32_t y) const {
+    int32_t width = 0, height = 0;
+    CanvasSize(width, height);
+    const int32_t horz = std::clamp(horzIndexCount, 0, kMaxIndexMarks);
+    const int32_t vert = std::clamp(vertIndexCount, 0, kMaxIndexMarks);
+    return QPoint(SnapAxis(x, vertIndexMarks.data(), vert, width - 1),
+                  SnapAxis(y, horzIndexMarks.data(), horz, height - 1));
 }

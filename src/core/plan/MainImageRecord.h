@@ -64,6 +64,11 @@ public:
     // The background colour of the design (palette entry 1) as 0x00RRGGBB;
     // white without a palette.
     uint32_t BackgroundColor() const;
+    // The point pulled onto the nearest horizontal mark, row 0 or the last
+    // row, and the nearest vertical mark, column 0 or the last column, each
+    // only when fewer than 10 cells away; the earliest of equal distances
+    // wins.
+    QPoint SnapToMarks(int32_t x, int32_t y) const;
 
     // ---- the bitmaps of the body and of the warp and weft strips. The
     // window points them at its views' bitmaps; not owned.

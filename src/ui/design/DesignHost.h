@@ -66,6 +66,9 @@ public:
     }
     // The packing of saves made outside the file manager (2 compressed).
     virtual uint8_t PackingChoice() const { return 2; }
+    // The name of the program's private clipboard format; empty when it
+    // could not be registered (only the picture is then copied).
+    virtual QString PrivateClipboardFormat() const { return {}; }
     // Whether a save asks for a JPEG copy beside the design.
     virtual bool AutoSaveJpgChoice() const { return false; }
 

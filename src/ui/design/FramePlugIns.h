@@ -9,6 +9,7 @@
 #include "ErrorCode.h"
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -39,6 +40,27 @@ struct TFileManagerRequest {
     // Folder, name, save kind, compression; none when saving is off.
     std::function<ErrorCode(const QString&, const QString&, int, int)> OnSave;
     QString SelectedDirectory; // after OK
+};
+
+// What the floating main menu calls on one of its tool modes. Open makes
+// and shows the mode's windows (false: the mode does not open, nothing
+// stays made); Close applies the mode's result and frees its windows;
+// Request acts on a request a mode window posted (its code) before the
+// menu closes the mode. The others receive, while the mode is open, the
+// keys no shortcut took and the current design's canvas events.
+struct TToolModeEntry {
+    std::function<bool(QWidget* menu)> Open;
+    std::function<void()> Close;
+    std::function<void(int code)> Request;
+    std::function<void(int& key, Qt::KeyboardModifiers shift)> KeyDown;
+    std::function<void(TMainImageForm* window, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                       int x, int y)>
+        MouseDown;
+    std::function<void(TMainImageForm* window, Qt::KeyboardModifiers shift, int x, int y)>
+        MouseMove;
+    std::function<void(TMainImageForm* window)> Paint;
+    // The current design's length unit changed.
+    std::function<void()> UnitChanged;
 };
 
 struct TFramePlugIns {
@@ -94,13 +116,11 @@ struct TFramePlugIns {
     std::function<void(int mode)> FreeModeWindows;
     std::function<bool(int mode)> ModeWindowExists;
 
-    // The floating main menu's tool modes, 1 yarn arrangement, 2 weave
-    // arrangement, 3 weaving, 4 window tool, 5 colourways: open a mode's
-    // windows (false when the mode does not open), close them, and act on
-    // a request a mode window posts (its code) before the mode closes.
-    std::function<bool(int toolMode, QWidget* menu)> OpenToolMode;
-    std::function<void(int toolMode)> CloseToolMode;
-    std::function<void(int toolMode, int code)> ToolModeRequest;
+    // The floating main menu's tool modes, one entry each (index 1 yarn
+    // arrangement, 2 weave arrangement, 3 weaving, 4 window tool, 5
+    // colourways; 0 and 6 unused). The part that builds a mode's windows
+    // fills its entry; a mode without Open does not open.
+    std::array<TToolModeEntry, 6> ToolModes;
     // The grid dialog's calculator: takes the edit's text and writes its
     // result back.
     std::function<void(QLineEdit* edit, QWidget* owner)> Calculator;

@@ -145,6 +145,9 @@ void TMainImageForm::BuildControls() {
         Visible1->setChecked(!Visible1->isChecked());
         Visible1Click();
     });
+    connect(N1, &QAction::triggered, this, &TMainImageForm::N1Click);
+    connect(N2, &QAction::triggered, this, &TMainImageForm::N2Click);
+    connect(Ruler, &TPRuler2D::OnMouseDown, this, &TMainImageForm::RulerMouseDown);
     Ruler->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Ruler, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupIndex->popup(Ruler->mapToGlobal(p)); });
@@ -232,6 +235,7 @@ void TMainImageForm::BuildControls() {
     connect(sbRuler, &QToolButton::clicked, this, &TMainImageForm::sbRulerClick);
     connect(sbSnapRuler, &QToolButton::clicked, this, &TMainImageForm::sbRulerClick);
     connect(sbFrontBack, &QToolButton::clicked, this, &TMainImageForm::sbFrontBackClick);
+    connect(sbCrossLine, &QToolButton::clicked, this, &TMainImageForm::sbCrossLineClick);
     // The bars are set without signals when they follow the body, so a
     // change of value is always the user's scrolling.
     connect(sbHorz, &QScrollBar::valueChanged, this, &TMainImageForm::sbHorzScroll);
@@ -244,6 +248,8 @@ void TMainImageForm::BuildControls() {
             });
     connect(iMainImage, &TPImage::OnMouseUp, this, &TMainImageForm::iMainImageMouseUp);
     connect(iMainImage, &TPImage::OnPaint, this, &TMainImageForm::iMainImagePaint);
+    connect(iMainImage, &TPImage::OnMouseEnter, this, &TMainImageForm::iMainImageMouseEnter);
+    connect(iMainImage, &TPImage::OnMouseLeave, this, &TMainImageForm::iMainImageMouseLeave);
     connect(iMainImage, &TPImage::OnPositionChange, this,
             &TMainImageForm::iMainImagePositionChange);
 

@@ -25,7 +25,11 @@ class QFrame;
 class QIODevice;
 class QLabel;
 class QMenu;
+class QByteArray;
+class QImage;
 class QPainter;
+class TPWorkArea;
+class QRegion;
 class QScrollBar;
 class QToolButton;
 class TMorvatBitmap;
@@ -159,16 +163,43 @@ public:
     void RecolourYarns();
     void RefreshColorViews() override;
 
-    // ---- index marks
+    // ---- tools of the floating main menu
+    // The palette index of the yarn colour under a body point (x, y as the
+    // body reports them); -1 off the canvas, on an empty cell, or for a
+    // code whose yarn, colourway or colour the plan no longer has.
+    int YarnPaletteIndexAt(int x, int y) const;
+    // New: a new empty plan of the canvas size replaces the design's, and
+    // the canvas and both strips take the background colour; the work area
+    // is saved for undo and removed.
+    void ClearDesign();
+    // The work area becomes the whole canvas (the old one saved for undo).
+    void SelectWholeCanvas();
+
+    // ---- overlays and index marks
     void PaintIndexPoints();
     void DrawCrossCursor();
     void Visible1Click();
+    void sbCrossLineClick();
+    void RulerMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void N1Click();
+    void N2Click();
+    // Ends a mark placement: marks lifted off the canvas are dropped.
+    void FinishIndexMarkDrag();
+    // A point pulled onto an index mark or the canvas edge within 10
+    // cells while Snap to Ruler is down.
+    QPoint SnapToIndexMarks(int x, int y) const;
+    // The window tool's band over the body, in bitmap cells from corner to
+    // corner (both inside); shown false takes it away.
+    void SetRubberBandRect(bool show, QRect cells);
+    void SetRubberBandEllipse(bool show, QRect cells);
 
     // ---- handlers of the body, buttons, scroll bars and zoom menu
     void iMainImageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void iMainImageMouseMove(Qt::KeyboardModifiers shift, int x, int y);
     void iMainImageMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void iMainImagePaint();
+    void iMainImageMouseEnter();
+    void iMainImageMouseLeave();
     void iMainImagePositionChange();
     void sbUnitClick();
     void sbZoomInClick();
@@ -204,12 +235,19 @@ private:
     void PaintOverlays(QPainter& painter);
     void PaintMeasureLine(QPainter& painter);
     void PaintIndexMarks(QPainter& painter);
+    void PaintCrossLine(QPainter& painter);
+    void PaintRubberBand(QPainter& painter);
+    // Body pixels the band covers, for repainting its outline.
+    QRegion RubberBandStrips() const;
+    void SetRubberBand(bool show, QRect cells, bool ellipse);
 
     bool closeAccepted_ = false;
     QRect measureArea_; // canvas pixels of the line last shown
     int32_t measureCalls_ = 0;
     QPoint guidePos_; // where the placement guide is shown
     bool guideShown_ = false;
+    QRect bandCells_; // the window tool's band, bitmap cells; empty: none
+    bool bandEllipse_ = false;
 };
 
 // The current design window as a window; none while no design is open.
@@ -218,6 +256,14 @@ TMainImageForm* CurrentMainImageForm();
 // The name of a design's JPEG copy in its folder: design.trl gives
 // design.jpg; the name is cut where its extension text first occurs.
 QString JpegCopyName(const QString& name);
+
+// What Edit > Copy puts on the clipboard for a body and its work area (none:
+// the whole body): the picture, outside the region black, and the private
+// block of the header, the stored 16-bit rows of the box and the inverted
+// mask rows. The block fails with 0x40000010 when it cannot be made.
+QImage CanvasClipboardImage(const TMorvatBitmap& body, const TPWorkArea* area);
+ErrorCode CanvasClipboardBlock(const TMorvatBitmap& body, const TPWorkArea* area,
+                               uint32_t backgroundColorRef, uint32_t timeStamp, QByteArray& block);
 
 // Repaints the current design's body and refreshes the Full View.
 void RedrawAll();

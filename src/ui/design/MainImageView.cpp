@@ -267,24 +267,12 @@ void TMainImageForm::iMainImageMouseMove(Qt::KeyboardModifiers shift, int x, int
                                         iMainImage->PositionY - (handLast.y() - handStart.y()));
             } else {
                 if (!mouseIsDown && plan && plan->IsWoven() && !yarnsChanged) {
-                    const YarnMapCode code = plan->GetYarn(x, pointerY, ShownSide() == 1);
+                    // The palette's cursor follows the yarn under the pointer.
+                    const int index = YarnPaletteIndexAt(x, y);
                     QWidget* paletteWindow = host.PaletteWindow();
                     const auto& setCursor = FramePlugIns().PaletteSetCursorIndex;
-                    if (code == 0) {
-                        if (setCursor && paletteWindow) setCursor(paletteWindow, 1);
-                    } else if (plan->yarnArrange) {
-                        const TYarnChoice& slot =
-                            plan->yarnArrange->Slots[size_t(MapCodeSlot(code))];
-                        const int colorway = MapCodeColorway(code);
-                        const int color = MapCodeColorIndex(code);
-                        if (slot.HasYarn() && slot.HasColorway(colorway) &&
-                            color < slot.Yarn->GradeCount()) {
-                            const TGradeColorTable& grades = *slot.Colorways[size_t(colorway)];
-                            if (color < int(grades.size()) && setCursor && paletteWindow)
-                                setCursor(paletteWindow,
-                                          uint8_t(grades[size_t(color)].ColorNumber & 0xFF));
-                        }
-                    }
+                    if (setCursor && paletteWindow && index != -1)
+                        setCursor(paletteWindow, uint8_t(index >= 0 ? index : 1));
                 }
                 if (host.CanvasMouseMove(this, shift, x, y) && FullViewForm)
                     FullViewForm->MeasureMouseMove(x, y);
@@ -467,10 +455,9 @@ void TMainImageForm::PaintMeasureLine(QPainter& painter) {
 void TMainImageForm::PaintOverlays(QPainter& painter) {
     if (OnPaintIndexPoint) OnPaintIndexPoint(painter);
     if (guideShown_ && (placingVertMark || placingHorzMark)) {
-        painter.save();
-        painter.setCompositionMode(QPainter::RasterOp_NotDestination);
-        painter.setPen(QPen(Qt::black, 1));
         const int32_t offset = iMainImage->OffsetY;
+        painter.save();
+        painter.setPen(QPen(QColor(QRgb(indexMarkColor)), 1, Qt::DashLine));
         if (PlacingVertical(Ruler))
             painter.drawLine(guidePos_.x(), -offset, guidePos_.x(), iMainImage->height() - offset);
         else if (PlacingHorizontal(Ruler))
@@ -478,6 +465,7 @@ void TMainImageForm::PaintOverlays(QPainter& painter) {
                              guidePos_.y() - offset);
         painter.restore();
     }
+    PaintRubberBand(painter);
 }
 
 void TMainImageForm::PaintIndexMarks(QPainter& painter) {
@@ -529,4 +517,24 @@ void TMainImageForm::Visible1Click() {
     indexMarksSuppressed = 0;
     iMainImage->update();
     PaintIndexPoints();
+}
+
+void TMainImageForm::iMainImageMouseEnter() {
+    sbCrossLineClick();
+    if (placingVertMark || placingHorzMark) indexMarksSuppressed = 0;
+}
+
+void TMainImageForm::iMainImageMouseLeave() {
+    // The cross line and the placement guide leave with the pointer.
+    iMainImage->OnPaintCrossLine = nullptr;
+    const QPoint cp = iMainImage->GetCrossPos();
+    iMainImage->update(QRect(cp.x(), 0, 1, iMainImage->height()));
+    iMainImage->update(QRect(0, cp.y(), iMainImage->width(), 1));
+    if (guideShown_) {
+        iMainImage->update(QRect(guidePos_.x(), 0, 1, iMainImage->height()));
+        iMainImage->update(QRect(0, guidePos_.y(), iMainImage->width(), 1));
+        guideShown_ = false;
+        placementCrossHidden = 1;
+    }
+    iMainImage->setCursor(Qt::ArrowCursor);
 }

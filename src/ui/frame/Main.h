@@ -209,6 +209,7 @@ public:
     void NotifyUnitChanged() override;
     void SetCopyEnabled(bool enabled) override;
     QWidget* PaletteWindow() const override { return PaletteForm; }
+    QString PrivateClipboardFormat() const override { return ClipboardFormat; }
     QWidget* ColorLibraryWindow() const override { return ColorLibraryForm; }
     QWidget* UserColorLibWindow() const override { return UserColorLibForm; }
     bool CanvasMouseDown(TMainImageForm* w, Qt::MouseButton b, Qt::KeyboardModifiers s, int x,

@@ -1,5 +1,6 @@
 #include "MainMenu.h"
 
+#include "BusyCursor.h"
 #include "Configuration.h"
 #include "FormHelpers.h"
 #include "FramePlugIns.h"
@@ -11,7 +12,14 @@
 #include "TPWeaveImage.h"
 #include "WorkArea.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -21,6 +29,7 @@
 TMainMenuForm* MainMenuForm = nullptr;
 
 namespace {
+constexpr int kIndexMarkMode = 7; // a ruler index mark is being placed
 constexpr int kExitBarHeight = 7;
 constexpr int kColourPanelHeight = 29;
 } // namespace
@@ -93,9 +102,11 @@ TMainMenuForm::TMainMenuForm(QWidget* owner) : QWidget(owner, Qt::Tool) {
     layout->addStretch();
     // Only the button row shows while no mode is open.
     SetClientHeight(NormalClientHeight);
+    qApp->installEventFilter(this);
 }
 
 TMainMenuForm::~TMainMenuForm() {
+    qApp->removeEventFilter(this);
     if (MainMenuForm == this) MainMenuForm = nullptr;
 }
 
@@ -125,11 +136,15 @@ QToolButton* TMainMenuForm::ModeButton(int mode) const {
 void TMainMenuForm::CloseMode() {
     if (ToolMode != 0) {
         show();
-        if (ToolMode >= 1 && ToolMode <= 5 && FramePlugIns().CloseToolMode)
-            FramePlugIns().CloseToolMode(ToolMode);
-        if (QToolButton* button = ModeButton(ToolMode)) button->setChecked(false);
+        const int mode = ToolMode;
+        if (mode >= 1 && mode <= 5) {
+            if (const auto& close = FramePlugIns().ToolModes[size_t(mode)].Close) close();
+        } else if (mode == kIndexMarkMode && CurrentMainImageForm()) {
+            CurrentMainImageForm()->FinishIndexMarkDrag();
+        }
+        if (QToolButton* button = ModeButton(mode)) button->setChecked(false);
         // Leaving colourways writes the chosen colourway into the design.
-        if (ToolMode == 5 && CurrentMainImageForm()) CurrentMainImageForm()->SetModified(true);
+        if (mode == 5 && CurrentMainImageForm()) CurrentMainImageForm()->SetModified(true);
         SetClientHeight(NormalClientHeight);
         ToolMode = 0;
     }
@@ -137,6 +152,22 @@ void TMainMenuForm::CloseMode() {
         MainForm->FullViewForm)
         FramePlugIns().FullViewUpdateView(MainForm->FullViewForm, CurrentMainImageForm());
 }
+
+namespace {
+bool ColourwaysMayOpen(const TMainImageForm* design) {
+    // The colourways recolour a finished weaving: a design not woven, or
+    // whose arrangements were edited since, has none to show.
+    return design && design->PlanIsReady() && !design->yarnsChanged && !design->weavesChanged;
+}
+
+bool TakesTypedText(const QWidget* widget) {
+    if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+        qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget))
+        return true;
+    const auto* combo = qobject_cast<const QComboBox*>(widget);
+    return combo && combo->isEditable();
+}
+} // namespace
 
 void TMainMenuForm::ModeButtonClick(int mode, QToolButton* button) {
     if (!MainForm || !MainForm->LeaveMode(false)) {
@@ -146,9 +177,21 @@ void TMainMenuForm::ModeButtonClick(int mode, QToolButton* button) {
     const bool wasOpen = ToolMode == mode;
     CloseMode();
     if (wasOpen) return; // a second click closes the mode
-    const bool opened = FramePlugIns().OpenToolMode && FramePlugIns().OpenToolMode(mode, this);
-    if (opened) ToolMode = static_cast<int8_t>(mode);
-    button->setChecked(opened);
+    button->setChecked(false);
+    const TToolModeEntry& entry = FramePlugIns().ToolModes[size_t(mode)];
+    if (mode == 5 && !ColourwaysMayOpen(CurrentMainImageForm())) {
+        ShowMessageBox(MenuTexts.GetString(10), QStringLiteral("Warning"), MB_OK);
+        return;
+    }
+    if (!entry.Open) return; // the mode's windows are not part of this program yet
+    ToolMode = static_cast<int8_t>(mode);
+    if (mode == 5) SetClientHeight(NormalClientHeight + 35);
+    if (!entry.Open(this)) {
+        SetClientHeight(NormalClientHeight);
+        ToolMode = 0;
+        return;
+    }
+    button->setChecked(true);
 }
 
 void TMainMenuForm::sbYarnClick() {
@@ -175,19 +218,7 @@ void TMainMenuForm::sbNewClick() {
     if (MessageDlg(MenuTexts.GetString(9), mtConfirmation, mbOK | mbCancel,
                    MenuTexts.GetString(3)) != mrOk)
         return;
-    // The canvas and both bars start again in white.
-    for (TPImage* view :
-         {static_cast<TPImage*>(design->iMainImage), static_cast<TPImage*>(design->ImageWarp),
-          static_cast<TPImage*>(design->ImageWeft)}) {
-        TMorvatBitmap* bitmap = view->Bitmap;
-        if (bitmap && bitmap->HasPixels())
-            bitmap->FillRect(0x00FFFFFF, QRect(0, 0, bitmap->Width, bitmap->Height));
-        view->update();
-    }
-    if (design->workArea) {
-        design->workArea->PushRegion();
-        design->workArea->RemoveRegion(nullptr);
-    }
+    design->ClearDesign();
     if (FramePlugIns().FullViewUpdateView && MainForm->FullViewForm)
         FramePlugIns().FullViewUpdateView(MainForm->FullViewForm, design);
 }
@@ -205,15 +236,38 @@ void TMainMenuForm::SetDocumentButtonsEnabled(bool enabled) {
         b->setEnabled(enabled);
 }
 
-void TMainMenuForm::NotifyUnitChanged() {}
-
-bool TMainMenuForm::CanvasMouseDown(TMainImageForm*, Qt::MouseButton, Qt::KeyboardModifiers, int,
-                                    int) {
-    return ToolMode == 0;
+void TMainMenuForm::NotifyUnitChanged() {
+    // Every editor that shows lengths follows, whichever mode is open.
+    for (const TToolModeEntry& entry : FramePlugIns().ToolModes)
+        if (entry.UnitChanged) entry.UnitChanged();
 }
 
-bool TMainMenuForm::CanvasMouseMove(TMainImageForm*, Qt::KeyboardModifiers, int, int) {
-    return ToolMode == 0;
+void TMainMenuForm::PickColor(TMainImageForm* window, int x, int y) {
+    QWidget* paletteWindow = MainForm ? MainForm->PaletteWindow() : nullptr;
+    if (!paletteWindow || !FramePlugIns().PaletteSetChoiceIndex) return;
+    const int index = window->YarnPaletteIndexAt(x, y);
+    FramePlugIns().PaletteSetChoiceIndex(paletteWindow, uint8_t(index >= 0 ? index : 1));
+}
+
+bool TMainMenuForm::CanvasMouseDown(TMainImageForm* window, Qt::MouseButton button,
+                                    Qt::KeyboardModifiers shift, int x, int y) {
+    if (window && (button == Qt::MiddleButton ||
+                   (button == Qt::LeftButton && (shift & Qt::ShiftModifier))))
+        PickColor(window, x, y);
+    if (ToolMode == 0) return true;
+    if (ToolMode >= 1 && ToolMode <= 5)
+        if (const auto& down = FramePlugIns().ToolModes[size_t(ToolMode)].MouseDown)
+            down(window, button, shift, x, y);
+    return false;
+}
+
+bool TMainMenuForm::CanvasMouseMove(TMainImageForm* window, Qt::KeyboardModifiers shift, int x,
+                                    int y) {
+    if (ToolMode == 0) return true;
+    if (ToolMode >= 1 && ToolMode <= 5)
+        if (const auto& move = FramePlugIns().ToolModes[size_t(ToolMode)].MouseMove)
+            move(window, shift, x, y);
+    return false;
 }
 
 bool TMainMenuForm::CanvasMouseUp(TMainImageForm*, Qt::MouseButton, Qt::KeyboardModifiers, int,
@@ -221,8 +275,68 @@ bool TMainMenuForm::CanvasMouseUp(TMainImageForm*, Qt::MouseButton, Qt::Keyboard
     return ToolMode == 0;
 }
 
-bool TMainMenuForm::CanvasPaint(TMainImageForm*) {
-    return ToolMode == 0;
+bool TMainMenuForm::CanvasPaint(TMainImageForm* window) {
+    if (ToolMode == 0) return true;
+    if (ToolMode >= 1 && ToolMode <= 5)
+        if (const auto& paint = FramePlugIns().ToolModes[size_t(ToolMode)].Paint) paint(window);
+    return false;
+}
+
+void TMainMenuForm::CanvasKeyDown(TMainImageForm* window, int& key, Qt::KeyboardModifiers shift) {
+    if (!window) return;
+    const Qt::KeyboardModifiers held =
+        shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if ((key == Qt::Key_A || key == Qt::Key_S) && held == Qt::NoModifier) {
+        window->ZoomAtCursor(key);
+        return;
+    }
+    if (ToolMode == 0) {
+        if (held & Qt::ControlModifier) {
+            if (key == Qt::Key_A) {
+                SelectWholeWorkArea();
+                key = 0;
+            } else if (key == Qt::Key_D) {
+                ClearWorkArea();
+                key = 0;
+            }
+        }
+        return;
+    }
+    if (ToolMode >= 1 && ToolMode <= 4)
+        if (const auto& keyDown = FramePlugIns().ToolModes[size_t(ToolMode)].KeyDown)
+            keyDown(key, shift);
+}
+
+void TMainMenuForm::SelectWholeWorkArea() {
+    TMainImageForm* design = CurrentMainImageForm();
+    if (!design || !design->workArea) return;
+    const TBusyCursor busy;
+    design->SelectWholeCanvas();
+    design->iMainImage->update();
+    design->UpdateMenuState();
+}
+
+void TMainMenuForm::ClearWorkArea() {
+    TMainImageForm* design = CurrentMainImageForm();
+    if (!design || !design->workArea) return;
+    design->workArea->PushRegion();
+    design->workArea->RemoveRegion(nullptr);
+    design->iMainImage->update();
+    design->UpdateMenuState();
+}
+
+bool TMainMenuForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !MainForm) return QWidget::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    TMainImageForm* design = CurrentMainImageForm();
+    // Typed text stays with its field; other windows keep their keys.
+    if (!design || !widget || widget->window() != MainForm || TakesTypedText(widget) ||
+        QApplication::activeModalWidget())
+        return QWidget::eventFilter(watched, event);
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    int key = keyEvent->key();
+    CanvasKeyDown(design, key, keyEvent->modifiers());
+    return true;
 }
 
 void TMainMenuForm::PostUserCommand(int code) {
@@ -231,8 +345,9 @@ void TMainMenuForm::PostUserCommand(int code) {
 }
 
 void TMainMenuForm::WMUserCommand(int code) {
-    if (ToolMode != 0 && FramePlugIns().ToolModeRequest)
-        FramePlugIns().ToolModeRequest(ToolMode, code);
+    if (ToolMode >= 1 && ToolMode <= 5)
+        if (const auto& request = FramePlugIns().ToolModes[size_t(ToolMode)].Request)
+            request(code);
     CloseMode();
 }
 

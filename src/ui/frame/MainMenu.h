@@ -55,11 +55,18 @@ public:
     bool CanvasMouseUp(TMainImageForm* window, Qt::MouseButton button, Qt::KeyboardModifiers shift,
                        int x, int y);
     bool CanvasPaint(TMainImageForm* window);
+    // A key of the current design window that no shortcut took; key
+    // becomes 0 when it was consumed.
+    void CanvasKeyDown(TMainImageForm* window, int& key, Qt::KeyboardModifiers shift);
+    // The work area of the current design becomes the whole canvas, or
+    // nothing.
+    void SelectWholeWorkArea();
+    void ClearWorkArea();
 
     // A request of a mode window, handled once the events pending are done;
     // the mode closes after it.
     void PostUserCommand(int code);
-    void WMUserCommand(int code);
+    Q_INVOKABLE void WMUserCommand(int code);
 
     // Button handlers.
     void sbYarnClick();
@@ -73,11 +80,16 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The key hook: keys of the main window's controls that take no typed
+    // text go to the open mode.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ModeButtonClick(int mode, QToolButton* button);
     QToolButton* ModeButton(int mode) const;
     void SetClientHeight(int height);
+    // The palette choice follows the yarn under a point of a design.
+    void PickColor(TMainImageForm* window, int x, int y);
 };
 
 extern TMainMenuForm* MainMenuForm;
