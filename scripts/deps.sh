@@ -10,6 +10,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-nanum
   poppler-utils python3 locales
+  xclip xvfb  # tests only: the clipboard copy read back by another program
 )
 
 missing=()

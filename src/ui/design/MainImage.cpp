@@ -525,4 +525,3 @@ void TMainImageForm::UpdateMenuState() {
     DesignHostOrNone().SetCopyEnabled(workArea && workArea->Mask != nullptr);
 }
 
-void TMainImageForm::EditCopy() {}

@@ -261,7 +261,7 @@ void TSimpleWindowForm::TrackShape(int x, int y) {
         label->move(dx > 0 ? cx - 15 - label->width() : cx + 15, cy + 15);
     label->raise();
     label->update();
-    const QRect cells = QRect(StartPoint, EndPoint).normalized();
+    const QRect cells = CellRect(StartPoint, EndPoint);
     if (ShapeKind == 1 || ShapeKind == 3)
         design->SetRubberBandEllipse(true, cells);
     else

@@ -1,0 +1,259 @@
+// The floating main menu's tool modes in the main window: the transitions
+// between the modes, the question of the main window's mode, requests that
+// mode windows post, the colourway guard, the keys and the colour pick that
+// reach the modes, and New.
+#include "CanvasInfo.h"
+#include "FramePlugIns.h"
+#include "FrameTestSupport.h"
+#include "FullView.h"
+#include "Main.h"
+#include "MainImage.h"
+#include "MainMenu.h"
+#include "MorvatBitmap.h"
+#include "Plan.h"
+#include "TPWeaveImage.h"
+#include "TestEnvironment.h"
+#include "WorkArea.h"
+#include "YarnArrange.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QString kSampleFolder = QStringLiteral(QUILBA_TREE "/Samples");
+
+class ToolModesTest : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        RegisterFullView();
+        // Every mode records what the menu asks of it.
+        for (int mode = 1; mode <= 5; ++mode) {
+            TToolModeEntry& entry = FramePlugIns().ToolModes[size_t(mode)];
+            entry.Open = [this, mode](QWidget*) {
+                log_.push_back("open " + std::to_string(mode));
+                return opens_;
+            };
+            entry.Close = [this, mode] { log_.push_back("close " + std::to_string(mode)); };
+            entry.Request = [this, mode](int code) {
+                log_.push_back("request " + std::to_string(mode) + " " + std::to_string(code));
+            };
+            entry.KeyDown = [this, mode](int& key, Qt::KeyboardModifiers) {
+                log_.push_back("key " + std::to_string(mode) + " " + std::to_string(key));
+            };
+        }
+    }
+
+    QToolButton* Button(int mode) const {
+        switch (mode) {
+        case 1:
+            return MainMenuForm->sbYarn;
+        case 2:
+            return MainMenuForm->sbTexture;
+        case 3:
+            return MainMenuForm->sbWeaving;
+        case 4:
+            return MainMenuForm->sbWindow;
+        default:
+            return MainMenuForm->sbColor;
+        }
+    }
+
+    std::vector<std::string> log_;
+    bool opens_ = true;
+};
+
+TEST_F(ToolModesTest, TheModeButtonsFollowTheTransitionTable) {
+    TMainForm form;
+    ASSERT_TRUE(form.Created());
+    form.show();
+    form.FormActivate(); // a new design
+    ASSERT_NE(CurrentMainImageForm(), nullptr);
+    // Colourways need a woven design; the others open on any design.
+    struct Step {
+        int click;
+        int modeAfter;
+        std::vector<std::string> calls;
+    };
+    const Step steps[] = {
+        {1, 1, {"open 1"}},
+        {1, 0, {"close 1"}}, // a second click leaves the mode
+        {2, 2, {"open 2"}},
+        {3, 3, {"close 2", "open 3"}},
+        {4, 4, {"close 3", "open 4"}},
+        {1, 1, {"close 4", "open 1"}},
+        {4, 4, {"close 1", "open 4"}},
+        {4, 0, {"close 4"}},
+    };
+    for (const Step& step : steps) {
+        log_.clear();
+        Button(step.click)->click();
+        EXPECT_EQ(MainMenuForm->ToolMode, step.modeAfter) << "click " << step.click;
+        EXPECT_EQ(log_, step.calls) << "click " << step.click;
+        for (int mode = 1; mode <= 5; ++mode)
+            EXPECT_EQ(Button(mode)->isChecked(), mode == step.modeAfter) << "button " << mode;
+    }
+
+    // A mode whose windows do not open leaves no mode and no button down.
+    opens_ = false;
+    log_.clear();
+    MainMenuForm->sbTexture->click();
+    EXPECT_EQ(MainMenuForm->ToolMode, 0);
+    EXPECT_FALSE(MainMenuForm->sbTexture->isChecked());
+    // Without an entry the button says nothing and changes nothing.
+    FramePlugIns().ToolModes[2] = TToolModeEntry{};
+    MainMenuForm->sbTexture->click();
+    EXPECT_EQ(MainMenuForm->ToolMode, 0);
+    EXPECT_FALSE(MainMenuForm->sbTexture->isChecked());
+    EXPECT_TRUE(TestPrompter().shown().empty());
+}
+
+TEST_F(ToolModesTest, CancellingTheMainModesQuestionKeepsEverything) {
+    TMainForm form;
+    ASSERT_TRUE(form.Created());
+    form.FormActivate();
+    MainMenuForm->sbYarn->click();
+    ASSERT_EQ(MainMenuForm->ToolMode, 1);
+    form.MainMode = 3; // the weave designer is open
+    log_.clear();
+    TestPrompter().Answer(IDCANCEL);
+    MainMenuForm->sbWeaving->click();
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_EQ(form.MainMode, 3);
+    EXPECT_EQ(MainMenuForm->ToolMode, 1);
+    EXPECT_TRUE(MainMenuForm->sbYarn->isChecked());
+    EXPECT_FALSE(MainMenuForm->sbWeaving->isChecked());
+    EXPECT_TRUE(log_.empty());
+    form.MainMode = 0;
+}
+
+TEST_F(ToolModesTest, ARequestIsHandledAfterThePostingHandlerAndThenClosesTheMode) {
+    TMainForm form;
+    ASSERT_TRUE(form.Created());
+    form.FormActivate();
+    MainMenuForm->sbWeaving->click();
+    ASSERT_EQ(MainMenuForm->ToolMode, 3);
+    log_.clear();
+    QMetaObject::invokeMethod(MainMenuForm, "WMUserCommand", Qt::QueuedConnection, Q_ARG(int, 6));
+    // Nothing happens inside the posting handler.
+    EXPECT_TRUE(log_.empty());
+    EXPECT_EQ(MainMenuForm->ToolMode, 3);
+    Flush();
+    EXPECT_EQ(log_, (std::vector<std::string>{"request 3 6", "close 3"}));
+    EXPECT_EQ(MainMenuForm->ToolMode, 0);
+    EXPECT_FALSE(MainMenuForm->sbWeaving->isChecked());
+}
+
+TEST_F(ToolModesTest, ColourwaysNeedADesignWovenSinceItsLastEdit) {
+    TMainForm form;
+    ASSERT_TRUE(form.Created());
+    form.FormActivate(); // a new canvas: nothing woven
+    MainMenuForm->sbColor->click();
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_EQ(TestPrompter().shown()[0].caption, QStringLiteral("Warning"));
+    EXPECT_EQ(TestPrompter().shown()[0].text, MainMenuForm->MenuTexts.GetString(10));
+    EXPECT_EQ(MainMenuForm->ToolMode, 0);
+    EXPECT_FALSE(MainMenuForm->sbColor->isChecked());
+    EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(ToolModesTest, KeysReachTheOpenModeAndAAndSZoomInEveryMode) {
+    TMainForm form;
+    ASSERT_TRUE(form.Created());
+    form.FormActivate();
+    TMainImageForm* design = CurrentMainImageForm();
+    ASSERT_NE(design, nullptr);
+    MainMenuForm->sbTexture->click();
+    log_.clear();
+    int key = Qt::Key_Z;
+    MainMenuForm->CanvasKeyDown(design, key, Qt::ControlModifier);
+    EXPECT_EQ(log_, (std::vector<std::string>{"key 2 " + std::to_string(int(Qt::Key_Z))}));
+    const int zoomIn = design->iMainImage->ZoomIn;
+    key = Qt::Key_A;
+    MainMenuForm->CanvasKeyDown(design, key, Qt::NoModifier);
+    EXPECT_EQ(key, 0);
+    EXPECT_GT(design->iMainImage->ZoomIn, zoomIn);
+    EXPECT_EQ(log_.size(), 1u); // the zoom key does not reach the mode
+
+    // With no mode, Ctrl+A takes the whole canvas as the work area and
+    // Ctrl+D takes it away.
+    MainMenuForm->CloseMode();
+    key = Qt::Key_A;
+    MainMenuForm->CanvasKeyDown(design, key, Qt::ControlModifier);
+    ASSERT_NE(design->workArea->Mask, nullptr);
+    EXPECT_EQ(design->workArea->Bounds,
+              QRect(0, 0, design->iMainImage->Bitmap->Width, design->iMainImage->Bitmap->Height));
+    key = Qt::Key_D;
+    MainMenuForm->CanvasKeyDown(design, key, Qt::ControlModifier);
+    EXPECT_EQ(design->workArea->Mask, nullptr);
+    EXPECT_TRUE(design->workArea->CanUndo());
+}
+
+TEST_F(ToolModesTest, TheColourPickTakesTheYarnUnderThePointerOrIndexOne) {
+    ASSERT_TRUE(QFileInfo(kSampleFolder + "/Gingham.trl").isFile());
+    std::vector<int> chosen;
+    FramePlugIns().CreatePalette = [&](QWidget*) { return new QWidget(); };
+    FramePlugIns().PaletteSetChoiceIndex = [&](QWidget*, uint8_t index) {
+        chosen.push_back(index);
+    };
+    TMainForm form;
+    ASSERT_TRUE(form.Created());
+    form.OpenFile(kSampleFolder, QStringLiteral("Gingham.trl"));
+    TMainImageForm* design = CurrentMainImageForm();
+    ASSERT_NE(design, nullptr);
+    ASSERT_TRUE(design->plan->IsWoven());
+    const int expected = design->YarnPaletteIndexAt(5, 5);
+    ASSERT_GE(expected, 0);
+
+    chosen.clear();
+    EXPECT_TRUE(MainMenuForm->CanvasMouseDown(design, Qt::MiddleButton, {}, 5, 5));
+    EXPECT_TRUE(MainMenuForm->CanvasMouseDown(design, Qt::LeftButton, Qt::ShiftModifier, 5, 5));
+    // A plain left click picks nothing; outside the canvas index 1.
+    EXPECT_TRUE(MainMenuForm->CanvasMouseDown(design, Qt::LeftButton, {}, 5, 5));
+    EXPECT_TRUE(MainMenuForm->CanvasMouseDown(design, Qt::MiddleButton, {}, -1, 5));
+    EXPECT_TRUE(MainMenuForm->CanvasMouseDown(
+        design, Qt::MiddleButton, {}, 5, design->iMainImage->Bitmap->Height));
+    EXPECT_EQ(chosen, (std::vector<int>{expected, expected, 1, 1}));
+
+    // A yarn map that outlived its yarns: the stale code picks index 1.
+    design->plan->yarnArrange->ClearSlots();
+    chosen.clear();
+    MainMenuForm->CanvasMouseDown(design, Qt::MiddleButton, {}, 5, 5);
+    EXPECT_EQ(chosen, std::vector<int>{1});
+
+    // In a mode the pick still works and the design does not act itself.
+    MainMenuForm->sbYarn->click();
+    chosen.clear();
+    EXPECT_FALSE(MainMenuForm->CanvasMouseDown(design, Qt::MiddleButton, {}, 5, 5));
+    EXPECT_EQ(chosen.size(), 1u);
+}
+
+TEST_F(ToolModesTest, NewGivesTheDesignAFreshPlanAndABlankCanvas) {
+    ASSERT_TRUE(QFileInfo(kSampleFolder + "/Gingham.trl").isFile());
+    TMainForm form;
+    ASSERT_TRUE(form.Created());
+    form.OpenFile(kSampleFolder, QStringLiteral("Gingham.trl"));
+    TMainImageForm* design = CurrentMainImageForm();
+    ASSERT_NE(design, nullptr);
+    ASSERT_TRUE(design->plan->IsReady());
+    design->SelectWholeCanvas();
+    TestPrompter().Answer(mrOk);
+    MainMenuForm->sbNew->click();
+    ASSERT_NE(design->plan, nullptr);
+    EXPECT_FALSE(design->plan->IsWoven());
+    EXPECT_FALSE(design->plan->IsReady());
+    EXPECT_EQ(design->workArea->Mask, nullptr);
+    EXPECT_TRUE(design->workArea->CanUndo());
+    // Every pixel takes the background colour of palette entry 1.
+    TMorvatBitmap& body = *design->iMainImage->Bitmap;
+    const uint32_t first = body.GetPixel(0, 0);
+    EXPECT_EQ(body.GetPixel(body.Width - 1, body.Height - 1), first);
+    EXPECT_EQ(body.GetPixel(body.Width / 2, body.Height / 3), first);
+}
+
+} // namespace
