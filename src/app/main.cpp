@@ -9,6 +9,7 @@
 #include "SingleInstance.h"
 #include "ToolModes.h"
 #include "Splash.h"
+#include "YarnArrangeMode.h"
 
 #include <QFileInfo>
 #include <QObject>
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     QbApplication::setApplicationName(ApplicationTitle());
     RegisterFullView();
     RegisterWeavingToolModes();
+    RegisterYarnArrange();
     TMainForm mainForm;
     splash.reset();
     if (!mainForm.Created()) return 0;

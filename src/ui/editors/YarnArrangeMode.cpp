@@ -1,0 +1,72 @@
+#include "YarnArrangeMode.h"
+
+#include "DesignHost.h"
+#include "DyeGrid.h"
+#include "FramePlugIns.h"
+#include "MainImage.h"
+#include "YarnAccount_F.h"
+#include "YarnArrange_F.h"
+
+#include <QCheckBox>
+
+namespace {
+
+QWidget* PaletteWindow() {
+    TDesignHost* host = DesignHost();
+    return host ? host->PaletteWindow() : nullptr;
+}
+
+} // namespace
+
+bool OpenYarnArrangeMode(TMainImageForm* design, QWidget* owner) {
+    if (design == nullptr) return false;
+    CloseYarnArrangeMode();
+    QWidget* main = owner ? owner->window() : nullptr;
+    YarnAccountForm = new TYarnAccountForm(main);
+    YarnArrangeForm = new TYarnArrangeForm(main);
+    TYarnArrangeForm* editor = YarnArrangeForm;
+    TYarnAccountForm* account = YarnAccountForm;
+    account->OnAccountClosed = [editor] { editor->AccountClosed(); };
+    editor->AccountVisible = [account] { return account->isVisible(); };
+    editor->AccountRefresh = [account] { account->Refresh(); };
+    editor->ShowAccount = [account](bool show) { account->setVisible(show); };
+    editor->ChosenPaletteEntry = [] {
+        const TFramePlugIns& plugIns = FramePlugIns();
+        QWidget* palette = PaletteWindow();
+        return plugIns.PaletteChoiceIndex && palette ? plugIns.PaletteChoiceIndex(palette) : 2;
+    };
+    editor->SetPaletteChoice = [](int entry) {
+        const TFramePlugIns& plugIns = FramePlugIns();
+        if (plugIns.PaletteSetChoiceIndex && PaletteWindow())
+            plugIns.PaletteSetChoiceIndex(PaletteWindow(), uint8_t(entry));
+    };
+    editor->SetPaletteHover = [](int entry) {
+        const TFramePlugIns& plugIns = FramePlugIns();
+        if (plugIns.PaletteSetCursorIndex && PaletteWindow())
+            plugIns.PaletteSetCursorIndex(PaletteWindow(), uint8_t(entry));
+    };
+    editor->InitForm();
+    editor->show();
+    editor->sbWORWClick();
+    editor->DyeGrid->setFocus();
+    return true;
+}
+
+void CloseYarnArrangeMode() {
+    delete YarnArrangeForm;
+    YarnArrangeForm = nullptr;
+    delete YarnAccountForm;
+    YarnAccountForm = nullptr;
+}
+
+void YarnArrangeUnitChanged() {
+    if (YarnArrangeForm) YarnArrangeForm->UnitChanged();
+    if (YarnAccountForm) YarnAccountForm->UnitChanged();
+}
+
+void RegisterYarnArrange() {
+    TToolModeEntry& entry = FramePlugIns().ToolModes[1];
+    entry.Open = [](QWidget* menu) { return OpenYarnArrangeMode(CurrentMainImageForm(), menu); };
+    entry.Close = CloseYarnArrangeMode;
+    entry.UnitChanged = YarnArrangeUnitChanged;
+}
