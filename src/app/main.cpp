@@ -8,6 +8,7 @@
 #include "QtPrompter.h"
 #include "SingleInstance.h"
 #include "Splash.h"
+#include "TextureArrange_F.h"
 
 #include <QFileInfo>
 #include <QObject>
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     splash->repaint();
     QbApplication::setApplicationName(ApplicationTitle());
     RegisterFullView();
+    RegisterTextureArrange();
     TMainForm mainForm;
     splash.reset();
     if (!mainForm.Created()) return 0;
