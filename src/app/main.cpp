@@ -10,6 +10,7 @@
 #include "ToolModes.h"
 #include "Splash.h"
 #include "YarnArrangeMode.h"
+#include "TextureArrange_F.h"
 
 #include <QFileInfo>
 #include <QObject>
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     RegisterFullView();
     RegisterWeavingToolModes();
     RegisterYarnArrange();
+    RegisterTextureArrange();
     TMainForm mainForm;
     splash.reset();
     if (!mainForm.Created()) return 0;

@@ -4,6 +4,7 @@
 #include "CodePage.h"
 #include "ErrorLog.h"
 #include "MorvatBitmap.h"
+#include "TextureArrangeCanvas.h"
 
 #include <QIODevice>
 #include <algorithm>
@@ -332,7 +333,7 @@ int64_t TTextureArrange::LeastCommonMultiple(int32_t a, int32_t b) {
     return x / p * y;
 }
 
-TTextureArrange::PatternResult TTextureArrange::BuildPattern() {
+TTextureArrange::PatternResult TTextureArrange::BuildArrayCells(TWeaveGrid& grid) const {
     // Sizes are summed in 64 bits and refused above what the 16-bit fields
     // of the pattern hold; every step stays far below 64 bits.
     int64_t width = 0, height = 0;
@@ -343,9 +344,9 @@ TTextureArrange::PatternResult TTextureArrange::BuildPattern() {
         height = LeastCommonMultiple(weaveHeight, static_cast<int32_t>(height));
         if (width > kMaxWeaveSize || height > kMaxWeaveSize) return PatternResult::TooLarge;
     }
-    std::vector<uint8_t> cells;
+    TWeaveGrid built;
     try {
-        cells.assign(size_t(width) * size_t(height), 0);
+        built = TWeaveGrid(int32_t(width), int32_t(height));
     } catch (const std::bad_alloc&) {
         return PatternResult::NoMemory;
     }
@@ -359,7 +360,7 @@ TTextureArrange::PatternResult TTextureArrange::BuildPattern() {
             const int32_t w = weave->Width, h = weave->Height;
             for (int64_t y = 0; y < height; ++y) {
                 const uint8_t* src = weave->Cells.data() + size_t(y % h) * size_t(w);
-                uint8_t* dst = cells.data() + size_t(y) * size_t(width) + size_t(x0);
+                uint8_t* dst = built.Cells.data() + size_t(y) * size_t(width) + size_t(x0);
                 for (int32_t x = 0, sx = 0; x < ends; ++x) {
                     dst[x] = src[sx];
                     if (++sx == w) sx = 0;
@@ -368,11 +369,19 @@ TTextureArrange::PatternResult TTextureArrange::BuildPattern() {
         }
         x0 += ends;
     }
+    grid = std::move(built);
+    return PatternResult::Built;
+}
+
+TTextureArrange::PatternResult TTextureArrange::BuildPattern() {
+    TWeaveGrid grid;
+    const PatternResult result = BuildArrayCells(grid);
+    if (result != PatternResult::Built) return result;
     TTextureChoice& pattern = Slots[kPatternSlot];
     FreeTexture(kPatternSlot);
-    pattern.Width = static_cast<int16_t>(width);
-    pattern.Height = static_cast<int16_t>(height);
-    pattern.Cells = std::move(cells);
+    pattern.Width = static_cast<int16_t>(grid.Width);
+    pattern.Height = static_cast<int16_t>(grid.Height);
+    pattern.Cells = std::move(grid.Cells);
     // The rebuilt pattern has no loom data of its own; its shafts come from
     // its cells when asked for.
     pattern.HasShafts = 0;

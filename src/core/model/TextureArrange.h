@@ -26,6 +26,7 @@
 
 class QIODevice;
 class TMorvatBitmap;
+struct TWeaveGrid;
 
 // Format selectors of the writers: 1 the "V10.0" form (8-bit names), any
 // other value the current form.
@@ -112,6 +113,10 @@ public:
     // and the pattern as it was, when it would exceed 32767 ends or picks or
     // memory is short.
     bool MakePatternFromArray();
+    // The cells the array lays out, as MakePatternFromArray builds them,
+    // without touching the pattern slot.
+    enum class PatternResult { Built, TooLarge, NoMemory };
+    PatternResult BuildArrayCells(TWeaveGrid& grid) const;
     // Least common multiple in 64 bits; arguments below 1 count as 1.
     static int64_t LeastCommonMultiple(int32_t a, int32_t b);
 
@@ -181,7 +186,6 @@ public:
     std::array<TextureShaftData, kSlotCount> ShaftData;
 
 private:
-    enum class PatternResult { Built, TooLarge, NoMemory };
     PatternResult BuildPattern();
     ErrorCode ReadBlock(QIODevice& file, const TQbVersion& version);
     bool ApplyArrayRecord(bool undo, uint8_t& kind, int32_t& rowIndex);
