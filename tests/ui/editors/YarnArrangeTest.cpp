@@ -485,27 +485,17 @@ TEST_F(YarnArrangeTest, TheConsumptionTableFollowsTheArrangement) {
     EXPECT_FALSE(form_->rzchkbxAccount->isChecked());
 }
 
-TEST_F(YarnArrangeTest, TheMainMenusModeOneOpensTheEditorAndOtherModesChain) {
+TEST_F(YarnArrangeTest, TheMainMenusModeOneEntryOpensAndClosesTheEditor) {
     CloseYarnArrangeMode();
     TFramePlugIns& plugIns = FramePlugIns();
-    const auto savedOpen = plugIns.OpenToolMode;
-    const auto savedClose = plugIns.CloseToolMode;
-    std::vector<int> others;
-    plugIns.OpenToolMode = [&](int mode, QWidget*) {
-        others.push_back(mode);
-        return true;
-    };
-    plugIns.CloseToolMode = [&](int mode) { others.push_back(-mode); };
+    const TToolModeEntry saved = plugIns.ToolModes[1];
     RegisterYarnArrange();
-    EXPECT_TRUE(plugIns.OpenToolMode(1, nullptr));
+    ASSERT_TRUE(plugIns.ToolModes[1].Open);
+    EXPECT_TRUE(plugIns.ToolModes[1].Open(nullptr));
     EXPECT_NE(YarnArrangeForm, nullptr);
     EXPECT_NE(YarnAccountForm, nullptr);
-    EXPECT_TRUE(plugIns.OpenToolMode(2, nullptr));
-    plugIns.CloseToolMode(2);
-    plugIns.CloseToolMode(1);
+    plugIns.ToolModes[1].Close();
     EXPECT_EQ(YarnArrangeForm, nullptr);
     EXPECT_EQ(YarnAccountForm, nullptr);
-    EXPECT_EQ(others, (std::vector<int>{2, -2}));
-    plugIns.OpenToolMode = savedOpen;
-    plugIns.CloseToolMode = savedClose;
+    plugIns.ToolModes[1] = saved;
 }
