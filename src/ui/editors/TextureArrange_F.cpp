@@ -1439,6 +1439,8 @@ void TTextureArrangeForm::AfterPatternUndo(bool enableMode) {
     }
     sbRotateL->setEnabled(canvas.Width == canvas.Height);
     sbRotateR->setEnabled(canvas.Width == canvas.Height);
+    // The scroll bars follow a canvas whose size the step changed.
+    UpdateScrollBars();
     TextureImage->PropertyChange();
 }
 
