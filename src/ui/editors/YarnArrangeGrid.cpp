@@ -96,7 +96,10 @@ void TYarnArrangeForm::BuildArrayGrid() {
     auto* grid = new TArrayGridView(100, 7, this);
     grid->setObjectName(QStringLiteral("ArrayGrid"));
     ArrayGrid = grid;
-    grid->horizontalHeader()->hide();
+    // Grid row 0 is the header row: the view's own header shows it, so that
+    // it stays in place while the rows scroll.
+    grid->setRowHidden(0, true);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(24);
     grid->setSelectionMode(QAbstractItemView::NoSelection);
@@ -187,8 +190,12 @@ void TYarnArrangeForm::SetColumnLayout(bool sucker) {
     const bool eight = sucker && Side == kWarpSide;
     ArrayGrid->setColumnCount(eight ? 8 : 7);
     const int wide[] = {30, 38, 49, 49, 49, 49, 49, 66};
-    for (int c = 0; c < ArrayGrid->columnCount(); ++c)
+    QStringList headers;
+    for (int c = 0; c < ArrayGrid->columnCount(); ++c) {
         ArrayGrid->setColumnWidth(c, eight ? wide[c] : (c == 0 ? 49 : 55));
+        headers << CellText(c, 0);
+    }
+    ArrayGrid->setHorizontalHeaderLabels(headers);
 }
 
 QString TYarnArrangeForm::CellText(int column, int row) const {

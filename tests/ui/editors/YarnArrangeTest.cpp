@@ -440,6 +440,23 @@ TEST_F(YarnArrangeTest, ColourwaysTakeFreshEntriesAndNeverTheBackground) {
     form_->Undo(); // the new colourway
     EXPECT_FALSE(Arrange().Slots[0].HasColorway(1));
     EXPECT_EQ(form_->ColorGrid[1]->CellColor(0), form_->ColorGrid[1]->BackColor());
+
+    // The design window tells of an edited palette entry through its hook.
+    design_->palette->SetNormal(3, 10, 20, 30);
+    ASSERT_TRUE(design_->onColorsApplied);
+    design_->onColorsApplied(0, 0, 0, 3);
+    EXPECT_EQ(form_->ColorGrid[0]->CellColor(0), design_->palette->GetCOLORREF(3));
+}
+
+TEST_F(YarnArrangeTest, ASlotOutOfViewIsScrolledIn) {
+    form_->ScrollSlotIntoView(7);
+    EXPECT_EQ(form_->Panel1->x(), -318);
+    EXPECT_EQ(form_->ScrollBarX->value(), 318);
+    form_->ScrollSlotIntoView(5); // in view: nothing moves
+    EXPECT_EQ(form_->Panel1->x(), -318);
+    form_->ScrollSlotIntoView(0);
+    EXPECT_EQ(form_->Panel1->x(), 0);
+    EXPECT_EQ(form_->ScrollBarX->value(), 0);
 }
 
 TEST_F(YarnArrangeTest, DeletingASlotDropsItsRowsAndNewClearsEverything) {
