@@ -290,11 +290,8 @@ void TYarnArrangeForm::BuildControls() {
 // State
 
 void TYarnArrangeForm::ReadSettings() {
-    TIniFile ini(MainIniPath());
-    if (!ini.FileExisted()) {
-        InputMode = 0;
-        return;
-    }
+    // A missing file or key reads as its default.
+    const TIniFile ini(MainIniPath());
     const QSize screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->size()
                                                        : QSize(1600, 1000);
     const FormPlace place = ReadFormPlace(ini, kFormSection, FormPlace{4, 300, 750, 335}, screen);
@@ -366,12 +363,20 @@ bool TYarnArrangeForm::IsSideReady(int side) const {
 
 void TYarnArrangeForm::RedrawDesign(bool bothBars) {
     TMainImageForm* design = Design();
-    if (design == nullptr) return;
+    if (design == nullptr || Arrange() == nullptr) return;
     // After a change, with both sides complete, the design is woven again so
     // that the fabric shows the arrangement; otherwise only the bar changes.
-    if (arrangementChanged_ && IsSideReady(kWarpSide) && IsSideReady(kWeftSide) &&
-        design->plan->textureArrange && design->plan->textureArrange->HasArrangement) {
+    // The plan lays whole repeats only for sides marked ready: a side that is
+    // no longer complete loses its mark, and both are marked for the weaving.
+    TYarnArrange* arrange = Arrange();
+    const bool warpReady = IsSideReady(kWarpSide), weftReady = IsSideReady(kWeftSide);
+    if (!warpReady) arrange->WarpReady = 0;
+    if (!weftReady) arrange->WeftReady = 0;
+    if (arrangementChanged_ && warpReady && weftReady && design->plan->textureArrange &&
+        design->plan->textureArrange->HasArrangement) {
         arrangementChanged_ = false;
+        arrange->WarpReady = 1;
+        arrange->WeftReady = 1;
         design->Reweave();
         design->yarnsChanged = 0;
         return;

@@ -333,6 +333,10 @@ TEST_F(YarnArrangeTest, AWarpStripesNewYarnReweavesTheFabricAndUndoRedoFollow) {
     form_->EnterCellText(1, 1, "9");
     EXPECT_EQ(Arrange().GetRow(0, kWarpSide)->YarnCode, 9);
     EXPECT_EQ(ReddishPixels(), 0);
+    // Woven with both sides complete, so both are marked ready; a side that
+    // stops being complete loses its mark.
+    EXPECT_EQ(Arrange().WarpReady, 1);
+    EXPECT_EQ(Arrange().WeftReady, 1);
     const std::vector<uint16_t> blue = Fabric();
 
     // A wider stripe of the blue yarn changes the fabric again.
@@ -346,6 +350,12 @@ TEST_F(YarnArrangeTest, AWarpStripesNewYarnReweavesTheFabricAndUndoRedoFollow) {
     form_->Redo();
     EXPECT_EQ(Fabric(), blue);
     EXPECT_EQ(Arrange().GetRow(0, kWarpSide)->YarnCode, 9);
+
+    form_->sbArrayInsert->setChecked(true);
+    form_->MoveCurrentCell(1, 3); // an empty row: the warp is not complete
+    EXPECT_EQ(Arrange().WarpReady, 0);
+    EXPECT_EQ(Arrange().WeftReady, 1);
+    EXPECT_EQ(Fabric(), blue); // not woven again
 }
 
 TEST_F(YarnArrangeTest, AnUndoOfTheOtherSideFirstShowsThatSide) {
