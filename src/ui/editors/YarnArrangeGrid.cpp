@@ -21,9 +21,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
-#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 
@@ -201,14 +201,22 @@ void TYarnArrangeForm::SetColumnLayout(bool sucker) {
 QString TYarnArrangeForm::CellText(int column, int row) const {
     if (row == 0) {
         switch (column) {
-        case 0: return QStringLiteral("No.");
-        case 1: return texts_.GetString(11);
-        case 2: return CommonTable().GetString(33);
-        case 3: return CommonTable().GetString(37);
-        case 4: return texts_.GetString(5);
-        case 5: return texts_.GetString(8);
-        case 6: return CommonTable().GetString(32);
-        default: return texts_.GetString(18);
+        case 0:
+            return QStringLiteral("No.");
+        case 1:
+            return texts_.GetString(11);
+        case 2:
+            return CommonTable().GetString(33);
+        case 3:
+            return CommonTable().GetString(37);
+        case 4:
+            return texts_.GetString(5);
+        case 5:
+            return texts_.GetString(8);
+        case 6:
+            return CommonTable().GetString(32);
+        default:
+            return texts_.GetString(18);
         }
     }
     if (column == 0) return QString::number(row);
@@ -218,16 +226,22 @@ QString TYarnArrangeForm::CellText(int column, int row) const {
     const YarnArrayRow& r = *arrange->GetRow(row - 1, Side);
     const bool cm = UseCentimetres();
     switch (column) {
-    case 1: return QString::number(r.YarnCode);
+    case 1:
+        return QString::number(r.YarnCode);
     case 2:
         return r.RepeatMode == rmReverse  ? QStringLiteral("Reverse")
                : r.RepeatMode == rmCenter ? QStringLiteral("Center")
                                           : QStringLiteral("Normal");
-    case 3: return FormatFixed(cm ? r.StripeWidth * kCmPerInch : r.StripeWidth, 2);
-    case 4: return QString::number(r.ThreadCount);
-    case 5: return FormatFixed(cm ? r.DensityPerInch * kInchPerCm : r.DensityPerInch, 2);
-    case 6: return QString::number(r.RepeatCount);
-    default: return r.SuckerStripe ? QStringLiteral("Yes") : QStringLiteral("No");
+    case 3:
+        return FormatFixed(cm ? r.StripeWidth * kCmPerInch : r.StripeWidth, 2);
+    case 4:
+        return QString::number(r.ThreadCount);
+    case 5:
+        return FormatFixed(cm ? r.DensityPerInch * kInchPerCm : r.DensityPerInch, 2);
+    case 6:
+        return QString::number(r.RepeatCount);
+    default:
+        return r.SuckerStripe ? QStringLiteral("Yes") : QStringLiteral("No");
     }
 }
 
@@ -351,7 +365,9 @@ void TYarnArrangeForm::ArrayGridKeyDown(int key) {
         };
         if (key == Qt::Key_Right) {
             switch (column) {
-            case 0: toColumn = 1; break;
+            case 0:
+                toColumn = 1;
+                break;
             case 1:
             case 2: {
                 const int probe = column == 1 ? (yarns ? 4 : 3) : (yarns ? 5 : 4);
@@ -359,21 +375,38 @@ void TYarnArrangeForm::ArrayGridKeyDown(int key) {
                 break;
             }
             case 3:
-            case 4: toColumn = 5; break;
-            case 5: toColumn = 6; break;
-            case 6: toRow = gridRow + 1; toColumn = 1; break;
-            default: break;
+            case 4:
+                toColumn = 5;
+                break;
+            case 5:
+                toColumn = 6;
+                break;
+            case 6:
+                toRow = gridRow + 1;
+                toColumn = 1;
+                break;
+            default:
+                break;
             }
         } else {
             switch (column) {
             case 0:
-            case 1: lastOfRowAbove(); break;
+            case 1:
+                lastOfRowAbove();
+                break;
             case 2:
             case 3:
-            case 4: toColumn = 1; break;
-            case 5: toColumn = yarns ? 4 : 3; break;
-            case 6: toColumn = 5; break;
-            default: break;
+            case 4:
+                toColumn = 1;
+                break;
+            case 5:
+                toColumn = yarns ? 4 : 3;
+                break;
+            case 6:
+                toColumn = 5;
+                break;
+            default:
+                break;
             }
         }
         if (toRow != gridRow || toColumn != column) MoveCurrentCell(toRow, toColumn);
@@ -653,7 +686,8 @@ void TYarnArrangeForm::sbSameWarpClick() {
     if (warp >= 99) {
         ArrayGrid->setRowCount(std::max(ArrayGrid->rowCount(), warp + 2));
         moving_ = true;
-        ArrayGrid->setCurrentCell(warp + 1, ArrayGrid->currentColumn() < 0 ? 1 : ArrayGrid->currentColumn());
+        ArrayGrid->setCurrentCell(warp + 1,
+                                  ArrayGrid->currentColumn() < 0 ? 1 : ArrayGrid->currentColumn());
         moving_ = false;
     }
     ResetRowButtons(arrange->RowCount(kWeftSide) != 0);
@@ -725,7 +759,8 @@ void TYarnArrangeForm::SaveStateForUndo(int slot, int kind) {
 
 void TYarnArrangeForm::RecordColorwayUndo(int slot, int colorway, int kind) {
     arrangementChanged_ = true;
-    if (TYarnArrange* arrange = Arrange()) arrange->RecordColorwayUndo(slot, colorway, uint8_t(kind));
+    if (TYarnArrange* arrange = Arrange())
+        arrange->RecordColorwayUndo(slot, colorway, uint8_t(kind));
 }
 
 void TYarnArrangeForm::RecordColorUndo(int slot, int colorway, int colorIndex, int kind) {
@@ -820,7 +855,8 @@ void TYarnArrangeForm::UndoSlotState(bool undo) {
     TYarnArrange* arrange = Arrange();
     int slot = -1;
     QString fileName;
-    const ErrorCode status = undo ? arrange->UndoSlot(slot, fileName) : arrange->RedoSlot(slot, fileName);
+    const ErrorCode status =
+        undo ? arrange->UndoSlot(slot, fileName) : arrange->RedoSlot(slot, fileName);
     if (status != 0) {
         ShowErrorMessage(status);
         return;
@@ -865,7 +901,8 @@ void TYarnArrangeForm::UndoColorway(bool undo, int kind) {
         int index = -1, number = 0;
         undo ? arrange->UndoColor(slot, colorway, index, number)
              : arrange->RedoColor(slot, colorway, index, number);
-        TYarnData* yarn = slot >= 0 && slot < kYarnSlotCount ? arrange->Slots[size_t(slot)].Yarn.get() : nullptr;
+        TYarnData* yarn =
+            slot >= 0 && slot < kYarnSlotCount ? arrange->Slots[size_t(slot)].Yarn.get() : nullptr;
         if (yarn == nullptr || !arrange->Slots[size_t(slot)].HasColorway(colorway)) return;
         TGradeColorTable& table = *arrange->Slots[size_t(slot)].Colorways[size_t(colorway)];
         if (index < 0 || index >= int(table.size())) return;
@@ -878,7 +915,8 @@ void TYarnArrangeForm::UndoColorway(bool undo, int kind) {
     }
     undo ? arrange->UndoColorway(uint8_t(kind), slot, colorway)
          : arrange->RedoColorway(uint8_t(kind), slot, colorway);
-    if (slot < 0 || slot >= kYarnSlotCount || colorway < 0 || colorway >= kYarnColorwayCount) return;
+    if (slot < 0 || slot >= kYarnSlotCount || colorway < 0 || colorway >= kYarnColorwayCount)
+        return;
     const bool remove = undo == (kind == 1);
     if (remove) {
         arrange->DeleteColorway(slot, colorway);

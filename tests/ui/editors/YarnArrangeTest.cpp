@@ -147,7 +147,8 @@ TEST_F(YarnArrangeTest, OpeningShowsTheWarpRowsAndClosingSetsTheReadyFlags) {
     EXPECT_FALSE(form_->IsStripInUse(2));
     EXPECT_EQ(form_->ColorGrid[0]->ColorCount(), 1);
     EXPECT_TRUE(form_->miDyeNew->isEnabled());
-    EXPECT_EQ(form_->StatusPanels[1]->text(), "Length -> 0.07"); // 3 / 40 = 0.07499...: binary, as printed
+    EXPECT_EQ(form_->StatusPanels[1]->text(),
+              "Length -> 0.07"); // 3 / 40 = 0.07499...: binary, as printed
     EXPECT_EQ(form_->StatusPanels[2]->text(), "Yarns -> 3");
 
     form_->rbLength->click();
@@ -174,7 +175,8 @@ TEST(FormPlaceTest, UnusableCornersAndSizesTakeTheDefaults) {
     const FormPlace b = ReadFormPlace(ini, "B", defaults, screen);
     EXPECT_EQ(QRect(b.Left, b.Top, b.Width, b.Height), QRect(1599, 0, 750, 335));
     const FormPlace missing = ReadFormPlace(ini, "C", defaults, screen);
-    EXPECT_EQ(QRect(missing.Left, missing.Top, missing.Width, missing.Height), QRect(4, 300, 750, 335));
+    EXPECT_EQ(QRect(missing.Left, missing.Top, missing.Width, missing.Height),
+              QRect(4, 300, 750, 335));
     // A place without sizes reads none; negative corners are written as 10.
     EXPECT_EQ(ReadFormPlace(ini, "B", FormPlace{7, 8}, screen).Width, 0);
     TIniFile out(path);
