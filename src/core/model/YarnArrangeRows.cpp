@@ -134,8 +134,7 @@ int DeleteSlotRows(TYarnArrange& arrange, int side, int slot, bool keepFirst) {
 
 int AdvanceColorIndex(int index) {
     ++index;
-    return index > kLastColorwayEntry || index < kFirstColorwayEntry ? kFirstColorwayEntry
-                                                                       : index;
+    return index > kLastColorwayEntry || index < kFirstColorwayEntry ? kFirstColorwayEntry : index;
 }
 
 uint32_t MeanDyeColor(const std::vector<uint16_t>& source) {

@@ -13,7 +13,13 @@
 class TYarnArrange;
 
 // The row fields RecalcRow knows, numbered as the editor's grid columns.
-enum TYarnRowField : int { yfYarnCode = 1, yfWidth = 3, yfThreads = 4, yfDensity = 5, yfRepeat = 6 };
+enum TYarnRowField : int {
+    yfYarnCode = 1,
+    yfWidth = 3,
+    yfThreads = 4,
+    yfDensity = 5,
+    yfRepeat = 6
+};
 // How a density change is absorbed: Yarns keeps the thread count, Length the
 // stripe width.
 enum TYarnInputMode : int { imYarns = 0, imLength = 1 };

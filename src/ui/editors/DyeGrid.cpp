@@ -69,8 +69,8 @@ void TDyeGrid::paintEvent(QPaintEvent*) {
         const QRect textRect(r.left(), r.top() + 80, r.width(), r.height() - 80);
         const int textWidth = painter.fontMetrics().horizontalAdvance(name);
         painter.setClipRect(textRect);
-        painter.drawText(r.left() + (104 - textWidth) / 2, r.top() + 85 + painter.fontMetrics().ascent(),
-                         name);
+        painter.drawText(r.left() + (104 - textWidth) / 2,
+                         r.top() + 85 + painter.fontMetrics().ascent(), name);
         painter.setClipping(false);
     }
 }

@@ -9,7 +9,7 @@ class TIniFile;
 struct FormPlace {
     int Left = 0;
     int Top = 0;
-    int Width = 0;  // 0: the window keeps its size
+    int Width = 0; // 0: the window keeps its size
     int Height = 0;
 };
 

@@ -119,8 +119,8 @@ TYarnAccountForm::TYarnAccountForm(QWidget* owner) : QWidget(owner, Qt::Tool) {
     }
 
     // FormCreate: the place kept in Main.ini, centred by default.
-    const QSize screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->size()
-                                                       : QSize(1600, 1000);
+    const QSize screen =
+        QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize(1600, 1000);
     const TIniFile ini(JoinPath(ModuleConfigDir, QStringLiteral("Main.ini")));
     const FormPlace defaults{(screen.width() - width()) >> 1, (screen.height() - height()) >> 1};
     const FormPlace place = ReadFormPlace(ini, kSection, defaults, screen);

@@ -21,9 +21,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
-#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 
@@ -96,7 +96,10 @@ void TYarnArrangeForm::BuildArrayGrid() {
     auto* grid = new TArrayGridView(100, 7, this);
     grid->setObjectName(QStringLiteral("ArrayGrid"));
     ArrayGrid = grid;
-    grid->horizontalHeader()->hide();
+    // Grid row 0 is the header row: the view's own header shows it, so that
+    // it stays in place while the rows scroll.
+    grid->setRowHidden(0, true);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(24);
     grid->setSelectionMode(QAbstractItemView::NoSelection);
@@ -187,21 +190,33 @@ void TYarnArrangeForm::SetColumnLayout(bool sucker) {
     const bool eight = sucker && Side == kWarpSide;
     ArrayGrid->setColumnCount(eight ? 8 : 7);
     const int wide[] = {30, 38, 49, 49, 49, 49, 49, 66};
-    for (int c = 0; c < ArrayGrid->columnCount(); ++c)
+    QStringList headers;
+    for (int c = 0; c < ArrayGrid->columnCount(); ++c) {
         ArrayGrid->setColumnWidth(c, eight ? wide[c] : (c == 0 ? 49 : 55));
+        headers << CellText(c, 0);
+    }
+    ArrayGrid->setHorizontalHeaderLabels(headers);
 }
 
 QString TYarnArrangeForm::CellText(int column, int row) const {
     if (row == 0) {
         switch (column) {
-        case 0: return QStringLiteral("No.");
-        case 1: return texts_.GetString(11);
-        case 2: return CommonTable().GetString(33);
-        case 3: return CommonTable().GetString(37);
-        case 4: return texts_.GetString(5);
-        case 5: return texts_.GetString(8);
-        case 6: return CommonTable().GetString(32);
-        default: return texts_.GetString(18);
+        case 0:
+            return QStringLiteral("No.");
+        case 1:
+            return texts_.GetString(11);
+        case 2:
+            return CommonTable().GetString(33);
+        case 3:
+            return CommonTable().GetString(37);
+        case 4:
+            return texts_.GetString(5);
+        case 5:
+            return texts_.GetString(8);
+        case 6:
+            return CommonTable().GetString(32);
+        default:
+            return texts_.GetString(18);
         }
     }
     if (column == 0) return QString::number(row);
@@ -211,16 +226,22 @@ QString TYarnArrangeForm::CellText(int column, int row) const {
     const YarnArrayRow& r = *arrange->GetRow(row - 1, Side);
     const bool cm = UseCentimetres();
     switch (column) {
-    case 1: return QString::number(r.YarnCode);
+    case 1:
+        return QString::number(r.YarnCode);
     case 2:
         return r.RepeatMode == rmReverse  ? QStringLiteral("Reverse")
                : r.RepeatMode == rmCenter ? QStringLiteral("Center")
                                           : QStringLiteral("Normal");
-    case 3: return FormatFixed(cm ? r.StripeWidth * kCmPerInch : r.StripeWidth, 2);
-    case 4: return QString::number(r.ThreadCount);
-    case 5: return FormatFixed(cm ? r.DensityPerInch * kInchPerCm : r.DensityPerInch, 2);
-    case 6: return QString::number(r.RepeatCount);
-    default: return r.SuckerStripe ? QStringLiteral("Yes") : QStringLiteral("No");
+    case 3:
+        return FormatFixed(cm ? r.StripeWidth * kCmPerInch : r.StripeWidth, 2);
+    case 4:
+        return QString::number(r.ThreadCount);
+    case 5:
+        return FormatFixed(cm ? r.DensityPerInch * kInchPerCm : r.DensityPerInch, 2);
+    case 6:
+        return QString::number(r.RepeatCount);
+    default:
+        return r.SuckerStripe ? QStringLiteral("Yes") : QStringLiteral("No");
     }
 }
 
@@ -344,7 +365,9 @@ void TYarnArrangeForm::ArrayGridKeyDown(int key) {
         };
         if (key == Qt::Key_Right) {
             switch (column) {
-            case 0: toColumn = 1; break;
+            case 0:
+                toColumn = 1;
+                break;
             case 1:
             case 2: {
                 const int probe = column == 1 ? (yarns ? 4 : 3) : (yarns ? 5 : 4);
@@ -352,21 +375,38 @@ void TYarnArrangeForm::ArrayGridKeyDown(int key) {
                 break;
             }
             case 3:
-            case 4: toColumn = 5; break;
-            case 5: toColumn = 6; break;
-            case 6: toRow = gridRow + 1; toColumn = 1; break;
-            default: break;
+            case 4:
+                toColumn = 5;
+                break;
+            case 5:
+                toColumn = 6;
+                break;
+            case 6:
+                toRow = gridRow + 1;
+                toColumn = 1;
+                break;
+            default:
+                break;
             }
         } else {
             switch (column) {
             case 0:
-            case 1: lastOfRowAbove(); break;
+            case 1:
+                lastOfRowAbove();
+                break;
             case 2:
             case 3:
-            case 4: toColumn = 1; break;
-            case 5: toColumn = yarns ? 4 : 3; break;
-            case 6: toColumn = 5; break;
-            default: break;
+            case 4:
+                toColumn = 1;
+                break;
+            case 5:
+                toColumn = yarns ? 4 : 3;
+                break;
+            case 6:
+                toColumn = 5;
+                break;
+            default:
+                break;
             }
         }
         if (toRow != gridRow || toColumn != column) MoveCurrentCell(toRow, toColumn);
@@ -646,7 +686,8 @@ void TYarnArrangeForm::sbSameWarpClick() {
     if (warp >= 99) {
         ArrayGrid->setRowCount(std::max(ArrayGrid->rowCount(), warp + 2));
         moving_ = true;
-        ArrayGrid->setCurrentCell(warp + 1, ArrayGrid->currentColumn() < 0 ? 1 : ArrayGrid->currentColumn());
+        ArrayGrid->setCurrentCell(warp + 1,
+                                  ArrayGrid->currentColumn() < 0 ? 1 : ArrayGrid->currentColumn());
         moving_ = false;
     }
     ResetRowButtons(arrange->RowCount(kWeftSide) != 0);
@@ -718,7 +759,8 @@ void TYarnArrangeForm::SaveStateForUndo(int slot, int kind) {
 
 void TYarnArrangeForm::RecordColorwayUndo(int slot, int colorway, int kind) {
     arrangementChanged_ = true;
-    if (TYarnArrange* arrange = Arrange()) arrange->RecordColorwayUndo(slot, colorway, uint8_t(kind));
+    if (TYarnArrange* arrange = Arrange())
+        arrange->RecordColorwayUndo(slot, colorway, uint8_t(kind));
 }
 
 void TYarnArrangeForm::RecordColorUndo(int slot, int colorway, int colorIndex, int kind) {
@@ -813,7 +855,8 @@ void TYarnArrangeForm::UndoSlotState(bool undo) {
     TYarnArrange* arrange = Arrange();
     int slot = -1;
     QString fileName;
-    const ErrorCode status = undo ? arrange->UndoSlot(slot, fileName) : arrange->RedoSlot(slot, fileName);
+    const ErrorCode status =
+        undo ? arrange->UndoSlot(slot, fileName) : arrange->RedoSlot(slot, fileName);
     if (status != 0) {
         ShowErrorMessage(status);
         return;
@@ -858,7 +901,8 @@ void TYarnArrangeForm::UndoColorway(bool undo, int kind) {
         int index = -1, number = 0;
         undo ? arrange->UndoColor(slot, colorway, index, number)
              : arrange->RedoColor(slot, colorway, index, number);
-        TYarnData* yarn = slot >= 0 && slot < kYarnSlotCount ? arrange->Slots[size_t(slot)].Yarn.get() : nullptr;
+        TYarnData* yarn =
+            slot >= 0 && slot < kYarnSlotCount ? arrange->Slots[size_t(slot)].Yarn.get() : nullptr;
         if (yarn == nullptr || !arrange->Slots[size_t(slot)].HasColorway(colorway)) return;
         TGradeColorTable& table = *arrange->Slots[size_t(slot)].Colorways[size_t(colorway)];
         if (index < 0 || index >= int(table.size())) return;
@@ -871,7 +915,8 @@ void TYarnArrangeForm::UndoColorway(bool undo, int kind) {
     }
     undo ? arrange->UndoColorway(uint8_t(kind), slot, colorway)
          : arrange->RedoColorway(uint8_t(kind), slot, colorway);
-    if (slot < 0 || slot >= kYarnSlotCount || colorway < 0 || colorway >= kYarnColorwayCount) return;
+    if (slot < 0 || slot >= kYarnSlotCount || colorway < 0 || colorway >= kYarnColorwayCount)
+        return;
     const bool remove = undo == (kind == 1);
     if (remove) {
         arrange->DeleteColorway(slot, colorway);

@@ -6,7 +6,6 @@
 #include "ErrorCode.h"
 #include "FormHelpers.h"
 #include "FormPlace.h"
-#include "StringTable.h"
 #include "FramePlugIns.h"
 #include "IniFile.h"
 #include "MainImage.h"
@@ -15,6 +14,7 @@
 #include "Palettes.h"
 #include "Plan.h"
 #include "Prompter.h"
+#include "StringTable.h"
 #include "Tclrutil.h"
 #include "Tputils.h"
 #include "YarnArrange.h"
@@ -122,20 +122,21 @@ void TYarnArrangeForm::BuildControls() {
     DyeGrid->OnYarnDropped = [this](const QString& f, const QPoint& p) { DropYarnFile(f, p); };
     DyeGrid->OnDoubleClick = [this](int column) {
         // Until the yarn browser hands yarns over, a slot takes one from a file.
-        const QString file = ChooseYarnFile ? ChooseYarnFile()
-                                            : QFileDialog::getOpenFileName(
-                                                  this, texts_.GetString(0), QString(),
-                                                  QStringLiteral("Yarn (*.yan *.YAN)"));
+        const QString file =
+            ChooseYarnFile ? ChooseYarnFile()
+                           : QFileDialog::getOpenFileName(this, texts_.GetString(0), QString(),
+                                                          QStringLiteral("Yarn (*.yan *.YAN)"));
         if (file.isEmpty()) return;
         DropYarnFile(file, QPoint(column * TDyeGrid::kColumnPitch + 1, 1));
     };
 
     popupmenuYarnDye = new QMenu(this);
-    miDyeNew = popupmenuYarnDye->addAction(texts_.GetString(12), this, &TYarnArrangeForm::miDyeNewClick);
-    miDyeDelete =
-        popupmenuYarnDye->addAction(CommonTable().GetString(22), this, &TYarnArrangeForm::miDyeDeleteClick);
-    miDyeChange =
-        popupmenuYarnDye->addAction(texts_.GetString(14), this, &TYarnArrangeForm::miDyeChangeClick);
+    miDyeNew =
+        popupmenuYarnDye->addAction(texts_.GetString(12), this, &TYarnArrangeForm::miDyeNewClick);
+    miDyeDelete = popupmenuYarnDye->addAction(CommonTable().GetString(22), this,
+                                              &TYarnArrangeForm::miDyeDeleteClick);
+    miDyeChange = popupmenuYarnDye->addAction(texts_.GetString(14), this,
+                                              &TYarnArrangeForm::miDyeChangeClick);
     EnableDyeMenu(false);
     popupmenuColorGrid = new QMenu(this);
     miColorGridDelete = popupmenuColorGrid->addAction(CommonTable().GetString(22), this,
@@ -186,7 +187,8 @@ void TYarnArrangeForm::BuildControls() {
         ScrollBar[size_t(s)]->setObjectName(QStringLiteral("ScrollBar%1").arg(s + 1));
         ScrollBar[size_t(s)]->setGeometry(0, 116 - 16, 106, 16);
         ScrollBar[size_t(s)]->setEnabled(false);
-        connect(ScrollBar[size_t(s)], &QScrollBar::valueChanged, this, [this, s] { ScrollBarScroll(s); });
+        connect(ScrollBar[size_t(s)], &QScrollBar::valueChanged, this,
+                [this, s] { ScrollBarScroll(s); });
     }
     left->addWidget(Panel2);
     ScrollBarX = new QScrollBar(Qt::Horizontal, this);
@@ -262,9 +264,9 @@ void TYarnArrangeForm::BuildControls() {
     connect(sbArrayDelete, &QToolButton::clicked, this, [this] {
         if (sbArrayDelete->isChecked()) sbArrayInsert->setChecked(false);
     });
-    for (QWidget* w : std::initializer_list<QWidget*>{sbSelectAll, sbDeselectAll, rzchkbxAccount,
-                                                      rzchkbxSucker, sbSameWarp, sbArrayNew,
-                                                      sbArrayInsert, sbArrayDelete})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{sbSelectAll, sbDeselectAll, rzchkbxAccount, rzchkbxSucker,
+                                         sbSameWarp, sbArrayNew, sbArrayInsert, sbArrayDelete})
         bottom->addWidget(w);
     bottom->addStretch();
     right->addLayout(bottom);
@@ -290,13 +292,10 @@ void TYarnArrangeForm::BuildControls() {
 // State
 
 void TYarnArrangeForm::ReadSettings() {
-    TIniFile ini(MainIniPath());
-    if (!ini.FileExisted()) {
-        InputMode = 0;
-        return;
-    }
-    const QSize screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->size()
-                                                       : QSize(1600, 1000);
+    // A missing file or key reads as its default.
+    const TIniFile ini(MainIniPath());
+    const QSize screen =
+        QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize(1600, 1000);
     const FormPlace place = ReadFormPlace(ini, kFormSection, FormPlace{4, 300, 750, 335}, screen);
     move(place.Left, place.Top);
     resize(place.Width, place.Height);
@@ -366,12 +365,20 @@ bool TYarnArrangeForm::IsSideReady(int side) const {
 
 void TYarnArrangeForm::RedrawDesign(bool bothBars) {
     TMainImageForm* design = Design();
-    if (design == nullptr) return;
+    if (design == nullptr || Arrange() == nullptr) return;
     // After a change, with both sides complete, the design is woven again so
     // that the fabric shows the arrangement; otherwise only the bar changes.
-    if (arrangementChanged_ && IsSideReady(kWarpSide) && IsSideReady(kWeftSide) &&
-        design->plan->textureArrange && design->plan->textureArrange->HasArrangement) {
+    // The plan lays whole repeats only for sides marked ready: a side that is
+    // no longer complete loses its mark, and both are marked for the weaving.
+    TYarnArrange* arrange = Arrange();
+    const bool warpReady = IsSideReady(kWarpSide), weftReady = IsSideReady(kWeftSide);
+    if (!warpReady) arrange->WarpReady = 0;
+    if (!weftReady) arrange->WeftReady = 0;
+    if (arrangementChanged_ && warpReady && weftReady && design->plan->textureArrange &&
+        design->plan->textureArrange->HasArrangement) {
         arrangementChanged_ = false;
+        arrange->WarpReady = 1;
+        arrange->WeftReady = 1;
         design->Reweave();
         design->yarnsChanged = 0;
         return;
@@ -640,10 +647,10 @@ void TYarnArrangeForm::miDyeChangeClick() {
     TYarnData* yarn = SlotYarn(Arrange(), CurrentSlot());
     if (yarn == nullptr) return;
     // The yarn browser's chosen yarn stands here; until it is there, a file.
-    const QString file = ChooseYarnFile ? ChooseYarnFile()
-                                        : QFileDialog::getOpenFileName(
-                                              this, texts_.GetString(14), QString(),
-                                              QStringLiteral("Yarn (*.yan *.YAN)"));
+    const QString file = ChooseYarnFile
+                             ? ChooseYarnFile()
+                             : QFileDialog::getOpenFileName(this, texts_.GetString(14), QString(),
+                                                            QStringLiteral("Yarn (*.yan *.YAN)"));
     if (file.isEmpty()) return;
     TYarnData chosen;
     if (const ErrorCode status = chosen.LoadFromFile(file)) {
@@ -669,8 +676,8 @@ void TYarnArrangeForm::ColorGridMouseDown(int strip, Qt::MouseButton button,
     TYarnArrange* arrange = Arrange();
     if (arrange == nullptr) return;
     if (IsStripInUse(strip)) {
-        const bool pick = button == Qt::MiddleButton ||
-                          (button == Qt::LeftButton && (shift & Qt::ShiftModifier));
+        const bool pick =
+            button == Qt::MiddleButton || (button == Qt::LeftButton && (shift & Qt::ShiftModifier));
         if (pick) {
             const int cell = grid->GetColorIndex(x, y);
             TGradeColorTable* table = Colorway(arrange, slot, colorway);
@@ -869,8 +876,8 @@ void TYarnArrangeForm::PrepareDyeSource(int slot) {
     TYarnArrange* arrange = Arrange();
     TYarnData* yarn = SlotYarn(arrange, slot);
     if (yarn == nullptr || !yarn->Dyed) return;
-    const size_t count = size_t(std::max(0, int(yarn->StripWidth))) *
-                         size_t(std::max(0, int(yarn->StripHeight)));
+    const size_t count =
+        size_t(std::max(0, int(yarn->StripWidth))) * size_t(std::max(0, int(yarn->StripHeight)));
     std::vector<uint16_t>& source = DyeSourcePixels[size_t(slot)];
     source.assign(std::min(count, yarn->Pixels.size() / 2), 0);
     for (size_t i = 0; i < source.size(); ++i)

@@ -36,10 +36,10 @@ public:
 
     // ---- state
     int NextColorIndex = 2;
-    int InsertedRow = -1; // grid row of a row just inserted, -1 none
-    int Side = -1;        // -1 none, 0 warp, 1 weft
-    int InputMode = 0;    // 0 Yarns, 1 Length
-    std::array<uint32_t, 8> DyeSourceMean{};           // COLORREF
+    int InsertedRow = -1;                    // grid row of a row just inserted, -1 none
+    int Side = -1;                           // -1 none, 0 warp, 1 weft
+    int InputMode = 0;                       // 0 Yarns, 1 Length
+    std::array<uint32_t, 8> DyeSourceMean{}; // COLORREF
     std::array<std::vector<uint16_t>, 8> DyeSourcePixels; // empty: no source
 
     // What the window asks outside: the palette window's chosen entry and

@@ -90,19 +90,28 @@ TEST(SideTotalsTest, ReverseRowsBeforeACenterRowCountTwice) {
     };
     const Case cases[] = {
         {"no rows", {}, 0.0, 0},
-        {"Normal rows count repeat times", {WithMode(rmNormal, 1.5, 2, 10), WithMode(rmNormal, 1, 1, 3)},
-         4.0, 23},
+        {"Normal rows count repeat times",
+         {WithMode(rmNormal, 1.5, 2, 10), WithMode(rmNormal, 1, 1, 3)},
+         4.0,
+         23},
         {"N, R, R x2, C",
          {WithMode(rmNormal, 1, 1, 1), WithMode(rmReverse, 2, 1, 2), WithMode(rmReverse, 3, 2, 3),
           WithMode(rmCenter, 1, 1, 4)},
-         18.0, 1 + 2 + 6 + 4 + (2 + 6)},
+         18.0,
+         1 + 2 + 6 + 4 + (2 + 6)},
         {"a second Center right after counts only itself",
-         {WithMode(rmReverse, 2), WithMode(rmCenter, 1), WithMode(rmCenter, 5)}, 2 + 1 + 2 + 5, 0},
+         {WithMode(rmReverse, 2), WithMode(rmCenter, 1), WithMode(rmCenter, 5)},
+         2 + 1 + 2 + 5,
+         0},
         {"Reverse rows without a Center after them count once",
-         {WithMode(rmReverse, 2), WithMode(rmNormal, 1)}, 3.0, 0},
+         {WithMode(rmReverse, 2), WithMode(rmNormal, 1)},
+         3.0,
+         0},
         {"only the Reverse rows since the last Center count again",
-         {WithMode(rmReverse, 1), WithMode(rmCenter, 1), WithMode(rmReverse, 4), WithMode(rmCenter, 1)},
-         1 + 1 + 1 + 4 + 1 + 4, 0},
+         {WithMode(rmReverse, 1), WithMode(rmCenter, 1), WithMode(rmReverse, 4),
+          WithMode(rmCenter, 1)},
+         1 + 1 + 1 + 4 + 1 + 4,
+         0},
     };
     for (const Case& c : cases) {
         const YarnSideTotals totals = SideTotals(c.rows);
@@ -133,7 +142,9 @@ TEST(ClickedRepeatModeTest, ModesCycleByTheRowAbove) {
         {"after Center: Normal", {WithMode(rmCenter), WithMode(rmNormal)}, 1, rmReverse},
         {"after Center: Reverse", {WithMode(rmCenter), WithMode(rmReverse)}, 1, rmNormal},
         {"never a Center above a Center",
-         {WithMode(rmNormal), WithMode(rmReverse), WithMode(rmCenter)}, 1, rmNormal},
+         {WithMode(rmNormal), WithMode(rmReverse), WithMode(rmCenter)},
+         1,
+         rmNormal},
         {"an unknown mode above leaves the row", {WithMode(7), WithMode(rmReverse)}, 1, rmReverse},
     };
     for (const Case& c : cases)
@@ -249,7 +260,9 @@ TEST(DyeSourceTest, RedyeingShiftsEveryColouredPixelByChosenMinusMean) {
     std::vector<uint8_t> pixels = {0, 0, 0xAA, 0xBB, 0, 0};
 
     RedyePixels(source, mean, 0xFFFFFF, pixels); // to white: +123, saturating
-    const auto at = [&](int i) { return uint16_t(pixels[size_t(2 * i)] | pixels[size_t(2 * i + 1)] << 8); };
+    const auto at = [&](int i) {
+        return uint16_t(pixels[size_t(2 * i)] | pixels[size_t(2 * i + 1)] << 8);
+    };
     EXPECT_EQ(UnpackColor555(at(0)), UnpackColor555(PackColor555(189 << 16 | 189 << 8 | 189)));
     EXPECT_EQ(at(2), 0x7FFF);
     EXPECT_EQ(at(1), 0xBBAA); // the empty pixel is not written

@@ -33,15 +33,13 @@ TEST_F(YarnAccountTest, CellsShowTheWalksSumsPerCode) {
         const char* text;
     };
     const Case cases[] = {
-        {0, 1, 0, false, "0"},      // the code column's text
-        {1, 1, 0, false, "0.25"},   // A0: 0.1 + 0.1 + 0.05
-        {2, 1, 0, false, "10"},     // A0: 4 + 4 + 2
-        {1, 1, 0, true, "0.64"},    // 0.25 x 2.54 = 0.635
-        {7, 2, 0, false, "0.15"},   // C1 laid twice: 2 x 0.075
-        {8, 2, 0, false, "6"},
-        {7, 1, 0, false, "0.00"},   // C0 unused
-        {8, 1, 0, false, "0"},
-        {1, 1, 1, false, "0.00"},   // the weft has no rows
+        {0, 1, 0, false, "0"},                              // the code column's text
+        {1, 1, 0, false, "0.25"},                           // A0: 0.1 + 0.1 + 0.05
+        {2, 1, 0, false, "10"},                             // A0: 4 + 4 + 2
+        {1, 1, 0, true, "0.64"},                            // 0.25 x 2.54 = 0.635
+        {7, 2, 0, false, "0.15"},                           // C1 laid twice: 2 x 0.075
+        {8, 2, 0, false, "6"},    {7, 1, 0, false, "0.00"}, // C0 unused
+        {8, 1, 0, false, "0"},    {1, 1, 1, false, "0.00"}, // the weft has no rows
     };
     for (const Case& c : cases)
         EXPECT_EQ(YarnAccountCellText(plan, c.column, c.row, c.side, c.cm), QString(c.text))

@@ -147,7 +147,8 @@ TEST_F(YarnArrangeTest, OpeningShowsTheWarpRowsAndClosingSetsTheReadyFlags) {
     EXPECT_FALSE(form_->IsStripInUse(2));
     EXPECT_EQ(form_->ColorGrid[0]->ColorCount(), 1);
     EXPECT_TRUE(form_->miDyeNew->isEnabled());
-    EXPECT_EQ(form_->StatusPanels[1]->text(), "Length -> 0.07"); // 3 / 40 = 0.07499...: binary, as printed
+    EXPECT_EQ(form_->StatusPanels[1]->text(),
+              "Length -> 0.07"); // 3 / 40 = 0.07499...: binary, as printed
     EXPECT_EQ(form_->StatusPanels[2]->text(), "Yarns -> 3");
 
     form_->rbLength->click();
@@ -174,7 +175,8 @@ TEST(FormPlaceTest, UnusableCornersAndSizesTakeTheDefaults) {
     const FormPlace b = ReadFormPlace(ini, "B", defaults, screen);
     EXPECT_EQ(QRect(b.Left, b.Top, b.Width, b.Height), QRect(1599, 0, 750, 335));
     const FormPlace missing = ReadFormPlace(ini, "C", defaults, screen);
-    EXPECT_EQ(QRect(missing.Left, missing.Top, missing.Width, missing.Height), QRect(4, 300, 750, 335));
+    EXPECT_EQ(QRect(missing.Left, missing.Top, missing.Width, missing.Height),
+              QRect(4, 300, 750, 335));
     // A place without sizes reads none; negative corners are written as 10.
     EXPECT_EQ(ReadFormPlace(ini, "B", FormPlace{7, 8}, screen).Width, 0);
     TIniFile out(path);
@@ -333,6 +335,10 @@ TEST_F(YarnArrangeTest, AWarpStripesNewYarnReweavesTheFabricAndUndoRedoFollow) {
     form_->EnterCellText(1, 1, "9");
     EXPECT_EQ(Arrange().GetRow(0, kWarpSide)->YarnCode, 9);
     EXPECT_EQ(ReddishPixels(), 0);
+    // Woven with both sides complete, so both are marked ready; a side that
+    // stops being complete loses its mark.
+    EXPECT_EQ(Arrange().WarpReady, 1);
+    EXPECT_EQ(Arrange().WeftReady, 1);
     const std::vector<uint16_t> blue = Fabric();
 
     // A wider stripe of the blue yarn changes the fabric again.
@@ -346,6 +352,12 @@ TEST_F(YarnArrangeTest, AWarpStripesNewYarnReweavesTheFabricAndUndoRedoFollow) {
     form_->Redo();
     EXPECT_EQ(Fabric(), blue);
     EXPECT_EQ(Arrange().GetRow(0, kWarpSide)->YarnCode, 9);
+
+    form_->sbArrayInsert->setChecked(true);
+    form_->MoveCurrentCell(1, 3); // an empty row: the warp is not complete
+    EXPECT_EQ(Arrange().WarpReady, 0);
+    EXPECT_EQ(Arrange().WeftReady, 1);
+    EXPECT_EQ(Fabric(), blue); // not woven again
 }
 
 TEST_F(YarnArrangeTest, AnUndoOfTheOtherSideFirstShowsThatSide) {
@@ -440,6 +452,23 @@ TEST_F(YarnArrangeTest, ColourwaysTakeFreshEntriesAndNeverTheBackground) {
     form_->Undo(); // the new colourway
     EXPECT_FALSE(Arrange().Slots[0].HasColorway(1));
     EXPECT_EQ(form_->ColorGrid[1]->CellColor(0), form_->ColorGrid[1]->BackColor());
+
+    // The design window tells of an edited palette entry through its hook.
+    design_->palette->SetNormal(3, 10, 20, 30);
+    ASSERT_TRUE(design_->onColorsApplied);
+    design_->onColorsApplied(0, 0, 0, 3);
+    EXPECT_EQ(form_->ColorGrid[0]->CellColor(0), design_->palette->GetCOLORREF(3));
+}
+
+TEST_F(YarnArrangeTest, ASlotOutOfViewIsScrolledIn) {
+    form_->ScrollSlotIntoView(7);
+    EXPECT_EQ(form_->Panel1->x(), -318);
+    EXPECT_EQ(form_->ScrollBarX->value(), 318);
+    form_->ScrollSlotIntoView(5); // in view: nothing moves
+    EXPECT_EQ(form_->Panel1->x(), -318);
+    form_->ScrollSlotIntoView(0);
+    EXPECT_EQ(form_->Panel1->x(), 0);
+    EXPECT_EQ(form_->ScrollBarX->value(), 0);
 }
 
 TEST_F(YarnArrangeTest, DeletingASlotDropsItsRowsAndNewClearsEverything) {
