@@ -1663,4 +1663,8 @@ void RegisterTextureArrange() {
         return OpenTextureArrangeMode(CurrentMainImageForm(), menu);
     };
     entry.Close = CloseTextureArrangeMode;
+    // Undo and redo reach the editor while the design window has the keys.
+    entry.KeyDown = [](int& key, Qt::KeyboardModifiers shift) {
+        if (TextureArrangeForm) TextureArrangeForm->UndoRedo(key, shift);
+    };
 }

@@ -69,4 +69,8 @@ void RegisterYarnArrange() {
     entry.Open = [](QWidget* menu) { return OpenYarnArrangeMode(CurrentMainImageForm(), menu); };
     entry.Close = CloseYarnArrangeMode;
     entry.UnitChanged = YarnArrangeUnitChanged;
+    // Undo and redo reach the editor while the design window has the keys.
+    entry.KeyDown = [](int& key, Qt::KeyboardModifiers shift) {
+        if (YarnArrangeForm) YarnArrangeForm->UndoRedo(key, shift);
+    };
 }
