@@ -124,6 +124,10 @@ void TMainImageForm::BuildControls() {
     ImageWeft->setObjectName(QStringLiteral("ImageWeft"));
     ImageWeft->SetGridGapX(1);
     ImageWeft->SetGridGapY(1);
+    // Zoomed out, a strip covers less than its control: the rest is filled,
+    // not left with what was drawn there before.
+    ImageWarp->SetColorEnable(true);
+    ImageWeft->SetColorEnable(true);
     ImageWarp->setGeometry(0, 0, 100, kBarThickness);
     ImageWeft->setGeometry(104, kBodyTop, kBarThickness, 100);
 
