@@ -438,7 +438,7 @@ void TMainImageForm::SetMeasureLine(int32_t n, QPoint from, QPoint to) {
     for (const auto& [a, b] : measureLines) {
         const QPoint ca(iMainImage->BitmapToCanvasX(a.x()), iMainImage->BitmapToCanvasY(a.y()));
         const QPoint cb(iMainImage->BitmapToCanvasX(b.x()), iMainImage->BitmapToCanvasY(b.y()));
-        area |= QRect(ca, cb).normalized().adjusted(-1, -1, 1, 1);
+        area |= QRect(ca, cb).normalized().adjusted(-2, -2, 2, 2); // the line's white edge too
     }
     parent->update(measureArea_.translated(origin));
     parent->update(area.translated(origin));
@@ -448,18 +448,22 @@ void TMainImageForm::SetMeasureLine(int32_t n, QPoint from, QPoint to) {
 }
 
 void TMainImageForm::PaintMeasureLine(QPainter& painter) {
-    // The line inverts what lies under it.
+    // Drawn afresh with every paint of the body: a black line edged in
+    // white stands out on any fabric and leaves nothing behind to undo.
     painter.save();
-    painter.setCompositionMode(QPainter::RasterOp_NotDestination);
-    painter.setPen(QPen(Qt::black, 1));
+    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBrush(Qt::NoBrush);
     const int32_t offset = iMainImage->OffsetY;
     const size_t count = std::min(measureLines.size(), size_t(std::max(0, measureSegmentCount)));
-    for (size_t i = 0; i < count; ++i) {
-        const auto& [a, b] = measureLines[i];
-        painter.drawLine(
-            iMainImage->BitmapToCanvasX(a.x()), iMainImage->BitmapToCanvasY(a.y()) - offset,
-            iMainImage->BitmapToCanvasX(b.x()), iMainImage->BitmapToCanvasY(b.y()) - offset);
+    for (const QPen& pen : {QPen(Qt::white, 3, Qt::SolidLine, Qt::SquareCap),
+                            QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap)}) {
+        painter.setPen(pen);
+        for (size_t i = 0; i < count; ++i) {
+            const auto& [a, b] = measureLines[i];
+            painter.drawLine(
+                iMainImage->BitmapToCanvasX(a.x()), iMainImage->BitmapToCanvasY(a.y()) - offset,
+                iMainImage->BitmapToCanvasX(b.x()), iMainImage->BitmapToCanvasY(b.y()) - offset);
+        }
     }
     painter.restore();
 }
