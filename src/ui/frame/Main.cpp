@@ -632,7 +632,7 @@ void TMainForm::FormActivate() {
             ShowErrorMessage(status);
             return;
         }
-    } else if (KindOfName(argument) == mfkDesign) {
+    } else if (KindOfName(argument) != mfkOther) {
         QString folder, name;
         SplitPath(QFileInfo(argument).absoluteFilePath(), folder, name);
         OpenFile(folder, name);
@@ -666,8 +666,19 @@ ErrorCode TMainForm::OpenDesign(const QString& folder, const QString& fileName,
 }
 
 void TMainForm::OpenFile(const QString& folder, const QString& fileName) {
+    // A failed open leaves the designs as they were, the active one included.
+    const QPointer<QMdiSubWindow> active = mdiArea_ ? mdiArea_->currentSubWindow() : nullptr;
     const ErrorCode status = OpenDesign(folder, fileName, "TMainForm::OpenFile");
-    if (status != 0) ShowErrorMessage(status);
+    if (status == 0) return;
+    if (auto* design = qobject_cast<TMainImageForm*>(active.data())) {
+        mdiArea_->setActiveSubWindow(design);
+        design->FormActivate();
+        if (FullViewForm && FramePlugIns().FullViewUpdateView)
+            FramePlugIns().FullViewUpdateView(FullViewForm, design);
+    }
+    // Every road says which file failed, and why.
+    const QString path = JoinPath(folder, fileName);
+    ShowErrorMessage(status, mbOK, &path);
 }
 
 ErrorCode TMainForm::FMOnRead(const TFMReadParameter& parameter) {
@@ -701,20 +712,17 @@ void TMainForm::WMDropFiles(const QStringList& paths) {
         QString folder, name;
         SplitPath(path, folder, name);
         if (KindOfName(name) == mfkOther) continue;
-        const ErrorCode status = OpenDesign(folder, name, "TMainForm::WMDropFiles");
-        if (status != 0) ShowErrorMessage(status);
+        OpenFile(folder, name);
     }
 }
 
 void TMainForm::WMCopyData(const QString& path) {
     // The path comes from another process: only an absolute path of a kind
-    // the program reads is taken. A file that is not there is reported as
-    // opening reports it; anything else that is not a regular file (a pipe,
-    // a device, a folder) is never opened.
+    // the program reads is taken. Opening reads regular files only, so a
+    // pipe, a device or a folder is reported like a missing file.
     if (path.isEmpty() || path.contains(QChar(0))) return;
     const QFileInfo info(path);
     if (!info.isAbsolute() || KindOfName(info.fileName()) == mfkOther) return;
-    if (info.exists() && !info.isFile()) return;
     QString folder, name;
     SplitPath(info.absoluteFilePath(), folder, name);
     OpenFile(folder, name);
