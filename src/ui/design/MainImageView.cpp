@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace {
 
@@ -146,6 +147,18 @@ void TMainImageForm::sbHorzScroll() {
 void TMainImageForm::sbVertScroll() {
     CancelMeasure();
     iMainImage->SetPositionY(sbVert->maximum() - sbVert->value());
+}
+
+void TMainImageForm::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    QPoint notches = event->angleDelta() / 120;
+    if (event->modifiers() & Qt::ShiftModifier) notches = QPoint(notches.y(), notches.x());
+    // A notch moves as far as a click on the bar's arrow, at least a row.
+    const auto scroll = [](QScrollBar* bar, int count) {
+        if (count != 0) bar->setValue(bar->value() - count * std::max(1, bar->singleStep()));
+    };
+    scroll(sbHorz, notches.x());
+    scroll(sbVert, notches.y());
 }
 
 void TMainImageForm::CancelMeasure() {

@@ -73,6 +73,17 @@ int KindOfName(const QString& name) {
     return dot < 0 ? mfkOther : GetFileKind(name.mid(dot));
 }
 
+// The area of the design windows. It leaves the column of the tool windows
+// on its right free, so that no design window, a maximised one included,
+// lies under them.
+class TDesignArea : public QMdiArea {
+public:
+    using QMdiArea::QMdiArea;
+    void ReserveRight(int width) {
+        if (viewportMargins().right() != width) setViewportMargins(0, 0, width, 0);
+    }
+};
+
 // Keeps the screen cursor and shows the hourglass for one scope.
 class HourGlass {
 public:
@@ -266,7 +277,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    mdiArea_ = new QMdiArea(central);
+    mdiArea_ = new TDesignArea(central);
     mdiArea_->setObjectName(QStringLiteral("MdiArea"));
     // Below 1280 x 1024 the design windows may lie beyond the frame: both
     // scroll bars stay; on larger screens there are none.
@@ -1002,6 +1013,12 @@ void TMainForm::WCascadeItemClick() {
     for (QMdiSubWindow* w : mdiArea_->subWindowList())
         if (w->isMinimized()) w->showNormal();
     mdiArea_->cascadeSubWindows();
+    // Each window steps down by a title bar: the later ones are cut to the
+    // area, so that every window keeps its bottom row in view.
+    const QSize area = mdiArea_->viewport()->size();
+    for (QMdiSubWindow* w : mdiArea_->subWindowList())
+        if (!w->isMinimized() && !w->isMaximized())
+            w->resize(w->size().boundedTo(area - QSize(w->x(), w->y())));
 }
 
 void TMainForm::WTileItemClick() {
@@ -1076,7 +1093,11 @@ void TMainForm::UpdateMenuState() {
     } else {
         Timer200ms->stop();
         Timer1000ms->stop();
+        // Size, resolution, zoom and pointer belong to a design.
+        for (int panel = 0; panel < 4; ++panel)
+            SetStatusText(panel, QString());
     }
+    ReserveToolColumn();
     if (FullViewForm) FullViewForm->setEnabled(any);
     if (PaletteForm) PaletteForm->setEnabled(any);
     if (!any && PaletteForm && FramePlugIns().PaletteCloseAllPanels)
@@ -1100,6 +1121,17 @@ void TMainForm::ArrangeToolWindows() {
     const std::array<QWidget*, 3> windows{FullViewForm.data(), PaletteForm.data(), MainMenuForm};
     for (size_t i = 0; i < windows.size(); ++i)
         if (windows[i]) windows[i]->move(origin + ToolWindowPlaces[i]);
+    ReserveToolColumn();
+}
+
+void TMainForm::ReserveToolColumn() {
+    if (!mdiArea_) return;
+    int column = 0;
+    for (const QWidget* w : {static_cast<const QWidget*>(FullViewForm.data()),
+                             static_cast<const QWidget*>(PaletteForm.data()),
+                             static_cast<const QWidget*>(MainMenuForm)})
+        if (w && !w->isHidden()) column = std::max(column, w->frameGeometry().width() + 4);
+    static_cast<TDesignArea*>(mdiArea_)->ReserveRight(column);
 }
 
 void TMainForm::Timer200msTimer() {
@@ -1156,11 +1188,10 @@ void TMainForm::SetStatusText(int panel, const QString& text) {
 }
 
 QSize TMainForm::DesignRoom() const {
-    const int menuWidth = MainMenuForm ? MainMenuForm->frameGeometry().width() : 0;
-    const int tabs = VCanvasTabItem && VCanvasTabItem->isChecked() ? rztabctrlCanvas->height() : 0;
+    // The area's viewport already leaves out the tool windows' column and,
+    // shown or not, the canvas tabs.
     const QSize client = mdiArea_->viewport()->size();
-    return QSize(client.width() - menuWidth - 4,
-                 client.height() + rztabctrlCanvas->height() - tabs - 4);
+    return QSize(client.width() - 4, client.height() - 4);
 }
 
 bool TMainForm::RunSaveDialog(const QString& filter, QString& path) {

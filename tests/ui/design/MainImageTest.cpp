@@ -767,6 +767,43 @@ TEST_F(MainImageTest, ScrollBarsSpanWhatTheBodyCannotShow) {
     EXPECT_EQ(window->sbHorz->singleStep(), 0);
 }
 
+// The wheel over the body scrolls the fabric a bar step a notch, up and
+// down, or across with Shift; the window itself stays where it is.
+TEST_F(MainImageTest, TheWheelScrollsTheFabricNotTheWindow) {
+    auto window = SmallDesign(2000, 1500);
+    window->resize(400, 360);
+    window->FormResize();
+    window->iMainImage->SetPosition(500, 500);
+    const QPoint place = window->pos();
+    const int stepX = window->sbHorz->singleStep(), stepY = window->sbVert->singleStep();
+    ASSERT_GT(stepY, 0);
+    // The window system hands the wheel to the widget under the pointer
+    // and on to its parents while none takes it: the body lets it pass, the
+    // window takes it.
+    const auto wheel = [&](QPoint angle, Qt::KeyboardModifiers modifiers) {
+        for (QWidget* receiver : {static_cast<QWidget*>(window->iMainImage),
+                                  static_cast<QWidget*>(window.get())}) {
+            const QPointF at(receiver->width() / 2, receiver->height() / 2);
+            QWheelEvent event(at, receiver->mapToGlobal(at), QPoint(), angle, Qt::NoButton,
+                              modifiers, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(receiver, &event);
+            if (event.isAccepted()) {
+                EXPECT_EQ(receiver, window.get());
+                return;
+            }
+        }
+        ADD_FAILURE() << "nobody took the wheel";
+    };
+    wheel(QPoint(0, -120), Qt::NoModifier); // a notch down
+    EXPECT_EQ(window->iMainImage->PositionY, 500 - stepY);
+    wheel(QPoint(0, 240), Qt::NoModifier); // two notches up
+    EXPECT_EQ(window->iMainImage->PositionY, 500 + stepY);
+    wheel(QPoint(0, -120), Qt::ShiftModifier); // across
+    EXPECT_EQ(window->iMainImage->PositionX, 500 + stepX);
+    EXPECT_EQ(window->iMainImage->PositionY, 500 + stepY);
+    EXPECT_EQ(window->pos(), place);
+}
+
 TEST_F(MainImageTest, CtrlDragScrollsByHandAndTheGrabbedPointFollows) {
     auto window = SmallDesign(400, 300);
     window->resize(260, 240);
@@ -880,9 +917,12 @@ TEST_F(MainImageTest, WindowFitsItsImageWithinTheRoom) {
     EXPECT_EQ(client, QSize(40 + 32 + 22 + 4 + t, 30 + 32 + 22 + 4 + t));
     EXPECT_EQ(window->pos(), QPoint(0, 0));
 
+    // The whole window, its frame and title bar included, stays in the room.
     host_.room = QSize(200, 150);
     auto large = SmallDesign(1000, 800);
-    EXPECT_EQ(large->widget()->size(), QSize(200, 150));
+    EXPECT_EQ(large->size(), QSize(200, 150));
+    EXPECT_EQ(large->sizeHint(), QSize(200, 150));
+    EXPECT_EQ(large->size() - large->widget()->size(), window->size() - client);
 
     // A maximised window keeps its size.
     large->showMaximized();

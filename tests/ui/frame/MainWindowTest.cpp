@@ -162,6 +162,23 @@ TEST_F(MainWindowTest, FirstActivationMakesOneCanvasOfTheConfiguredPaper) {
     EXPECT_TRUE(TestPrompter().shown().empty());
 }
 
+// Size, resolution, zoom and pointer belong to a design: they go with the
+// last one.
+TEST_F(MainWindowTest, ClosingTheLastDesignClearsItsStatusTexts) {
+    TMainForm form;
+    form.show();
+    form.FormActivate();
+    ASSERT_EQ(form.DesignWindows().size(), 1);
+    form.Timer200msTimer();
+    EXPECT_FALSE(form.StatusBar->PanelText(0).isEmpty());
+    EXPECT_FALSE(form.StatusBar->PanelText(2).isEmpty());
+    form.DesignWindows()[0]->close();
+    Flush();
+    ASSERT_TRUE(form.DesignWindows().isEmpty());
+    for (int panel = 0; panel < 4; ++panel)
+        EXPECT_EQ(form.StatusBar->PanelText(panel), "") << panel;
+}
+
 TEST_F(MainWindowTest, UnknownPaperNamesStartOnA4AndWriteNothing) {
     PaperSizeName = "cstB5";
     TMainForm form;
