@@ -679,9 +679,12 @@ ErrorCode TMainForm::OpenDesign(const QString& folder, const QString& fileName,
 void TMainForm::OpenFile(const QString& folder, const QString& fileName) {
     // A failed open leaves the designs as they were, the active one included.
     const QPointer<QMdiSubWindow> active = mdiArea_ ? mdiArea_->currentSubWindow() : nullptr;
+    const bool wasMaximized = active && active->isMaximized();
     const ErrorCode status = OpenDesign(folder, fileName, "TMainForm::OpenFile");
     if (status == 0) return;
     if (auto* design = qobject_cast<TMainImageForm*>(active.data())) {
+        // The new window took over a maximised one's state while it lived.
+        if (wasMaximized && !design->isMaximized()) design->showMaximized();
         mdiArea_->setActiveSubWindow(design);
         design->FormActivate();
         if (FullViewForm && FramePlugIns().FullViewUpdateView)

@@ -285,6 +285,7 @@ TEST_F(MainWindowTest, EveryRoadReportsAFailedOpenAlikeAndKeepsTheDesigns) {
                 ASSERT_EQ(form.DesignWindows().size(), 2);
                 first = form.DesignWindows()[0];
                 form.MdiArea()->setActiveSubWindow(first);
+                first->showMaximized();
                 ASSERT_TRUE(TestPrompter().shown().empty());
                 if (road == kSecondStart) {
                     form.WMCopyData(path);
@@ -310,6 +311,7 @@ TEST_F(MainWindowTest, EveryRoadReportsAFailedOpenAlikeAndKeepsTheDesigns) {
             EXPECT_EQ(CurrentMainImageForm(), first);
             if (first) {
                 EXPECT_EQ(form.rztabctrlCanvas->currentIndex(), form.TabIndexOf(first));
+                EXPECT_TRUE(first->isMaximized());
             }
             EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         }
