@@ -45,6 +45,12 @@ QString ConfigurationFile() {
 
 } // namespace
 
+QString MachineLanguage() {
+    const TRegistryIniFile registry(RegistryRoot::LocalMachine, RegistryKeyText);
+    return registry.ReadString(QStringLiteral("Common"), QStringLiteral("Language"),
+                               QStringLiteral("English"));
+}
+
 QString JoinPath(const QString& folder, const QString& name) {
     if (folder.isEmpty()) return name;
     if (folder.endsWith(QLatin1Char('/'))) return folder + name;
@@ -130,8 +136,8 @@ void LoadConfiguration() {
 
     const QString fontDefault = DefaultFontByVersion();
     if (fileExists) {
-        LanguageName =
-            config.ReadString(common, QStringLiteral("Language"), QStringLiteral("Korean"));
+        // A file written by the Font command alone holds no language.
+        LanguageName = config.ReadString(common, QStringLiteral("Language"), MachineLanguage());
         DefaultFontName = config.ReadString(common, QStringLiteral("DefaultFontName"), fontDefault);
         PaperSizeName =
             config.ReadString(common, QStringLiteral("WREG_Size"), QStringLiteral("cstA4"));
@@ -139,8 +145,7 @@ void LoadConfiguration() {
         ModuleOpenDir =
             config.ReadString(directory, QLatin1String(kModuleDirectoryKey), InstallDir);
     } else {
-        LanguageName =
-            registry.ReadString(common, QStringLiteral("Language"), QStringLiteral("English"));
+        LanguageName = MachineLanguage();
         DefaultFontName =
             registry.ReadString(common, QStringLiteral("DefaultFontName"), fontDefault);
         PaperSizeName =

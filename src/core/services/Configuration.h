@@ -44,6 +44,8 @@ void LoadConfiguration();
 // identifiers give an empty text.
 QString GetSpecialFolder(int folderId, bool addSeparator);
 QString GetInstallDir();
+// The language the machine settings name, "English" when they name none.
+QString MachineLanguage();
 
 // The program font's face name: the shared [Common] "DefaultFontName" of
 // "Configuration.ini" (or of the registry when that file does not exist),

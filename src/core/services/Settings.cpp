@@ -265,7 +265,7 @@ int MaxUndo() {
 namespace ConfigurationSettings {
 
 QString Language() {
-    return ReadConfiguration(kCommon, QStringLiteral("Language"), QStringLiteral("Korean"));
+    return ReadConfiguration(kCommon, QStringLiteral("Language"), MachineLanguage());
 }
 
 QString DefaultFont() {

@@ -113,7 +113,7 @@ int MaxUndo();
 namespace ConfigurationSettings {
 
 // [Common]
-QString Language();    // "Korean"
+QString Language();    // the machine settings' language, "English"
 QString DefaultFont(); // the system's default font name
 QString Select();      // "READ"
 QString PaperSize();   // WREG_Size, "cstA4"

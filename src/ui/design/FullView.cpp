@@ -259,9 +259,14 @@ void TFullViewForm::UpdateView(TPWeaveImage* body) {
     // A body going away is let go even while the window is hidden, so the
     // Full View never holds a body that no longer exists.
     if (!isVisible() && body) return;
-    MeasureOff();
-    dragging = 0;
-    measureMode = 0;
+    // Showing the same body again (after a recolouring, or when the frame
+    // refreshes its views) keeps a measurement in progress; another body
+    // ends it.
+    if (body != docImage) {
+        MeasureOff();
+        dragging = 0;
+        measureMode = 0;
+    }
     docImage = body;
     if (body) {
         Image->OnPaintImage = [body](QPainter& p, int32_t in, int32_t out) {

@@ -41,6 +41,16 @@ constexpr int kVertBarTop = 6 * kButtonSize + 2;
 
 const QString kDesignExtension = QStringLiteral(".trl");
 
+// The client area of the design window. Its size hint is the size the
+// window was last fitted to, so that cascading, which sizes each window by
+// its hint, keeps the design in view.
+class TDesignClient : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize hint{400, 380};
+    QSize sizeHint() const override { return hint; }
+};
+
 QToolButton* MakeButton(QWidget* parent, const char* name, const QString& text, bool toggle) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -112,7 +122,7 @@ TMainImageForm::~TMainImageForm() {
 }
 
 void TMainImageForm::BuildControls() {
-    auto* client = new QWidget(this);
+    auto* client = new TDesignClient(this);
     client->setObjectName(QStringLiteral("Client"));
     client->installEventFilter(this);
 
@@ -124,6 +134,10 @@ void TMainImageForm::BuildControls() {
     ImageWeft->setObjectName(QStringLiteral("ImageWeft"));
     ImageWeft->SetGridGapX(1);
     ImageWeft->SetGridGapY(1);
+    // Zoomed out, a strip covers less than its control: the rest is filled,
+    // not left with what was drawn there before.
+    ImageWarp->SetColorEnable(true);
+    ImageWeft->SetColorEnable(true);
     ImageWarp->setGeometry(0, 0, 100, kBarThickness);
     ImageWeft->setGeometry(104, kBodyTop, kBarThickness, 100);
 
@@ -363,7 +377,8 @@ void TMainImageForm::FormResize() {
 }
 
 void TMainImageForm::FitWindowToImage() {
-    if (isMaximized() || isMinimized()) return;
+    auto* client = static_cast<TDesignClient*>(widget());
+    if (!client || isMaximized() || isMinimized()) return;
     const TMorvatBitmap* body = iMainImage->Bitmap;
     int width = body->Width + ImageWeft->width() + PanelVert->width() + 4;
     int height = body->Height + ImageWarp->height() + PanelHorz->height() + 4;
@@ -371,15 +386,15 @@ void TMainImageForm::FitWindowToImage() {
         width += Ruler->Thick;
         height += Ruler->Thick;
     }
+    // The frame and title bar come on top of the client size, and the whole
+    // window stays inside the room the frame gives its designs.
+    const QSize frame = (QMdiSubWindow::sizeHint() - client->sizeHint()).expandedTo(QSize(0, 0));
+    QSize outer(width + frame.width(), height + frame.height());
     const QSize room = DesignHostOrNone().DesignRoom();
-    if (room.isValid()) {
-        width = std::min(width, room.width());
-        height = std::min(height, room.height());
-    }
-    // The frame and title bar come on top of the client size.
-    if (layout()) layout()->activate();
-    const QSize frame = size() - (widget() ? widget()->size() : QSize(0, 0));
-    resize(width + std::max(0, frame.width()), height + std::max(0, frame.height()));
+    if (room.isValid()) outer = outer.boundedTo(room);
+    client->hint = (outer - frame).expandedTo(QSize(0, 0));
+    client->updateGeometry();
+    resize(outer);
     move(0, 0);
 }
 

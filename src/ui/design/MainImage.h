@@ -217,6 +217,9 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The wheel scrolls the fabric (with Shift, or sideways, across); it
+    // never reaches the frame, which would move the window itself.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void BuildControls();

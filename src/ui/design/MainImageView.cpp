@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace {
 
@@ -146,6 +147,18 @@ void TMainImageForm::sbHorzScroll() {
 void TMainImageForm::sbVertScroll() {
     CancelMeasure();
     iMainImage->SetPositionY(sbVert->maximum() - sbVert->value());
+}
+
+void TMainImageForm::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    QPoint notches = event->angleDelta() / 120;
+    if (event->modifiers() & Qt::ShiftModifier) notches = QPoint(notches.y(), notches.x());
+    // A notch moves as far as a click on the bar's arrow, at least a row.
+    const auto scroll = [](QScrollBar* bar, int count) {
+        if (count != 0) bar->setValue(bar->value() - count * std::max(1, bar->singleStep()));
+    };
+    scroll(sbHorz, notches.x());
+    scroll(sbVert, notches.y());
 }
 
 void TMainImageForm::CancelMeasure() {
@@ -426,7 +439,7 @@ void TMainImageForm::SetMeasureLine(int32_t n, QPoint from, QPoint to) {
     for (const auto& [a, b] : measureLines) {
         const QPoint ca(iMainImage->BitmapToCanvasX(a.x()), iMainImage->BitmapToCanvasY(a.y()));
         const QPoint cb(iMainImage->BitmapToCanvasX(b.x()), iMainImage->BitmapToCanvasY(b.y()));
-        area |= QRect(ca, cb).normalized().adjusted(-1, -1, 1, 1);
+        area |= QRect(ca, cb).normalized().adjusted(-2, -2, 2, 2); // the line's white edge too
     }
     parent->update(measureArea_.translated(origin));
     parent->update(area.translated(origin));
@@ -436,18 +449,22 @@ void TMainImageForm::SetMeasureLine(int32_t n, QPoint from, QPoint to) {
 }
 
 void TMainImageForm::PaintMeasureLine(QPainter& painter) {
-    // The line inverts what lies under it.
+    // Drawn afresh with every paint of the body: a black line edged in
+    // white stands out on any fabric and leaves nothing behind to undo.
     painter.save();
-    painter.setCompositionMode(QPainter::RasterOp_NotDestination);
-    painter.setPen(QPen(Qt::black, 1));
+    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBrush(Qt::NoBrush);
     const int32_t offset = iMainImage->OffsetY;
     const size_t count = std::min(measureLines.size(), size_t(std::max(0, measureSegmentCount)));
-    for (size_t i = 0; i < count; ++i) {
-        const auto& [a, b] = measureLines[i];
-        painter.drawLine(
-            iMainImage->BitmapToCanvasX(a.x()), iMainImage->BitmapToCanvasY(a.y()) - offset,
-            iMainImage->BitmapToCanvasX(b.x()), iMainImage->BitmapToCanvasY(b.y()) - offset);
+    for (const QPen& pen : {QPen(Qt::white, 3, Qt::SolidLine, Qt::SquareCap),
+                            QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap)}) {
+        painter.setPen(pen);
+        for (size_t i = 0; i < count; ++i) {
+            const auto& [a, b] = measureLines[i];
+            painter.drawLine(
+                iMainImage->BitmapToCanvasX(a.x()), iMainImage->BitmapToCanvasY(a.y()) - offset,
+                iMainImage->BitmapToCanvasX(b.x()), iMainImage->BitmapToCanvasY(b.y()) - offset);
+        }
     }
     painter.restore();
 }

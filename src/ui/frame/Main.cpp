@@ -73,6 +73,17 @@ int KindOfName(const QString& name) {
     return dot < 0 ? mfkOther : GetFileKind(name.mid(dot));
 }
 
+// The area of the design windows. It leaves the column of the tool windows
+// on its right free, so that no design window, a maximised one included,
+// lies under them.
+class TDesignArea : public QMdiArea {
+public:
+    using QMdiArea::QMdiArea;
+    void ReserveRight(int width) {
+        if (viewportMargins().right() != width) setViewportMargins(0, 0, width, 0);
+    }
+};
+
 // Keeps the screen cursor and shows the hourglass for one scope.
 class HourGlass {
 public:
@@ -266,7 +277,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    mdiArea_ = new QMdiArea(central);
+    mdiArea_ = new TDesignArea(central);
     mdiArea_->setObjectName(QStringLiteral("MdiArea"));
     // Below 1280 x 1024 the design windows may lie beyond the frame: both
     // scroll bars stay; on larger screens there are none.
@@ -632,7 +643,7 @@ void TMainForm::FormActivate() {
             ShowErrorMessage(status);
             return;
         }
-    } else if (KindOfName(argument) == mfkDesign) {
+    } else if (KindOfName(argument) != mfkOther) {
         QString folder, name;
         SplitPath(QFileInfo(argument).absoluteFilePath(), folder, name);
         OpenFile(folder, name);
@@ -666,8 +677,22 @@ ErrorCode TMainForm::OpenDesign(const QString& folder, const QString& fileName,
 }
 
 void TMainForm::OpenFile(const QString& folder, const QString& fileName) {
+    // A failed open leaves the designs as they were, the active one included.
+    const QPointer<QMdiSubWindow> active = mdiArea_ ? mdiArea_->currentSubWindow() : nullptr;
+    const bool wasMaximized = active && active->isMaximized();
     const ErrorCode status = OpenDesign(folder, fileName, "TMainForm::OpenFile");
-    if (status != 0) ShowErrorMessage(status);
+    if (status == 0) return;
+    if (auto* design = qobject_cast<TMainImageForm*>(active.data())) {
+        // The new window took over a maximised one's state while it lived.
+        if (wasMaximized && !design->isMaximized()) design->showMaximized();
+        mdiArea_->setActiveSubWindow(design);
+        design->FormActivate();
+        if (FullViewForm && FramePlugIns().FullViewUpdateView)
+            FramePlugIns().FullViewUpdateView(FullViewForm, design);
+    }
+    // Every road says which file failed, and why.
+    const QString path = JoinPath(folder, fileName);
+    ShowErrorMessage(status, mbOK, &path);
 }
 
 ErrorCode TMainForm::FMOnRead(const TFMReadParameter& parameter) {
@@ -701,20 +726,17 @@ void TMainForm::WMDropFiles(const QStringList& paths) {
         QString folder, name;
         SplitPath(path, folder, name);
         if (KindOfName(name) == mfkOther) continue;
-        const ErrorCode status = OpenDesign(folder, name, "TMainForm::WMDropFiles");
-        if (status != 0) ShowErrorMessage(status);
+        OpenFile(folder, name);
     }
 }
 
 void TMainForm::WMCopyData(const QString& path) {
     // The path comes from another process: only an absolute path of a kind
-    // the program reads is taken. A file that is not there is reported as
-    // opening reports it; anything else that is not a regular file (a pipe,
-    // a device, a folder) is never opened.
+    // the program reads is taken. Opening reads regular files only, so a
+    // pipe, a device or a folder is reported like a missing file.
     if (path.isEmpty() || path.contains(QChar(0))) return;
     const QFileInfo info(path);
     if (!info.isAbsolute() || KindOfName(info.fileName()) == mfkOther) return;
-    if (info.exists() && !info.isFile()) return;
     QString folder, name;
     SplitPath(info.absoluteFilePath(), folder, name);
     OpenFile(folder, name);
@@ -994,6 +1016,12 @@ void TMainForm::WCascadeItemClick() {
     for (QMdiSubWindow* w : mdiArea_->subWindowList())
         if (w->isMinimized()) w->showNormal();
     mdiArea_->cascadeSubWindows();
+    // Each window steps down by a title bar: the later ones are cut to the
+    // area, so that every window keeps its bottom row in view.
+    const QSize area = mdiArea_->viewport()->size();
+    for (QMdiSubWindow* w : mdiArea_->subWindowList())
+        if (!w->isMinimized() && !w->isMaximized())
+            w->resize(w->size().boundedTo(area - QSize(w->x(), w->y())));
 }
 
 void TMainForm::WTileItemClick() {
@@ -1068,7 +1096,11 @@ void TMainForm::UpdateMenuState() {
     } else {
         Timer200ms->stop();
         Timer1000ms->stop();
+        // Size, resolution, zoom and pointer belong to a design.
+        for (int panel = 0; panel < 4; ++panel)
+            SetStatusText(panel, QString());
     }
+    ReserveToolColumn();
     if (FullViewForm) FullViewForm->setEnabled(any);
     if (PaletteForm) PaletteForm->setEnabled(any);
     if (!any && PaletteForm && FramePlugIns().PaletteCloseAllPanels)
@@ -1092,6 +1124,17 @@ void TMainForm::ArrangeToolWindows() {
     const std::array<QWidget*, 3> windows{FullViewForm.data(), PaletteForm.data(), MainMenuForm};
     for (size_t i = 0; i < windows.size(); ++i)
         if (windows[i]) windows[i]->move(origin + ToolWindowPlaces[i]);
+    ReserveToolColumn();
+}
+
+void TMainForm::ReserveToolColumn() {
+    if (!mdiArea_) return;
+    int column = 0;
+    for (const QWidget* w : {static_cast<const QWidget*>(FullViewForm.data()),
+                             static_cast<const QWidget*>(PaletteForm.data()),
+                             static_cast<const QWidget*>(MainMenuForm)})
+        if (w && !w->isHidden()) column = std::max(column, w->frameGeometry().width() + 4);
+    static_cast<TDesignArea*>(mdiArea_)->ReserveRight(column);
 }
 
 void TMainForm::Timer200msTimer() {
@@ -1148,11 +1191,10 @@ void TMainForm::SetStatusText(int panel, const QString& text) {
 }
 
 QSize TMainForm::DesignRoom() const {
-    const int menuWidth = MainMenuForm ? MainMenuForm->frameGeometry().width() : 0;
-    const int tabs = VCanvasTabItem && VCanvasTabItem->isChecked() ? rztabctrlCanvas->height() : 0;
+    // The area's viewport already leaves out the tool windows' column and,
+    // shown or not, the canvas tabs.
     const QSize client = mdiArea_->viewport()->size();
-    return QSize(client.width() - menuWidth - 4,
-                 client.height() + rztabctrlCanvas->height() - tabs - 4);
+    return QSize(client.width() - 4, client.height() - 4);
 }
 
 bool TMainForm::RunSaveDialog(const QString& filter, QString& path) {

@@ -178,6 +178,8 @@ public:
     void UpdateMenuState() override;
     void ActiveCanvasChanged();
     void ArrangeToolWindows();
+    // Keeps the design area clear of the tool windows shown at its right.
+    void ReserveToolColumn();
     void Timer200msTimer();
     void Timer1000msTimer();
     void AppActivate();

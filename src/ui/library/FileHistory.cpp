@@ -1,10 +1,8 @@
 #include "FileHistory.h"
 
 #include "Configuration.h"
-#include "Prompter.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QMenu>
 
 TFileHistory* FileHistory = nullptr;
@@ -65,10 +63,8 @@ void TFileHistory::MenuItemClick() {
     const tagHistory entry = entries_[size_t(position)];
     // Taken out first, so that an entry the callback adds is not the one dropped.
     entries_.erase(entries_.begin() + position);
-    if (QFileInfo::exists(JoinPath(entry.DirectoryName, entry.FileName))) {
-        if (open_) open_(entry.DirectoryName, entry.FileName, entry.Index, entry.BytesPerPixel);
-    } else {
-        MessageDlg(QStringLiteral("This File has been deleted by user"), mtError, mbOK);
-    }
+    // A file that is gone is the opener's to report, as every other road
+    // to a design reports it; it leaves the list all the same.
+    if (open_) open_(entry.DirectoryName, entry.FileName, entry.Index, entry.BytesPerPixel);
     RebuildMenu();
 }

@@ -2,11 +2,14 @@
 
 #include "RulerScale.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -232,7 +235,26 @@ void TPRuler2D::paintEvent(QPaintEvent*) {
         Outline(painter, {{W - T, 0}, {W - 1, 0}, {W - 1, H - T}, {W - T, H - T}, {W - T, 0}});
         break;
     }
-    for (const TRulerTick& tick : RulerTicks(AUnit, step, StartY, Zoom, H - T)) {
+    // The vertical band's labels are written across it: when the widest of
+    // them does not fit, a smaller font is taken, so that none runs under
+    // the body beside the band.
+    const std::vector<TRulerTick> rows = RulerTicks(AUnit, step, StartY, Zoom, H - T);
+    {
+        QFont small = painter.font();
+        const auto widest = [&rows](const QFont& font) {
+            const QFontMetrics metrics(font);
+            int width = 0;
+            for (const TRulerTick& tick : rows)
+                if (tick.Labelled) width = std::max(width, metrics.horizontalAdvance(tick.Label));
+            return width;
+        };
+        int pixels = QFontInfo(small).pixelSize();
+        while (pixels > 6 && widest(small) > T - 2)
+            small.setPixelSize(--pixels);
+        painter.setFont(small);
+    }
+    const int rowTextHeight = painter.fontMetrics().height();
+    for (const TRulerTick& tick : rows) {
         const int y =
             CoordinateSystem == csTopLeft ? Trunc(T + tick.Offset) : Trunc(H - T - 1 - tick.Offset);
         const int reach = unitLength * tick.Class;
@@ -248,10 +270,10 @@ void TPRuler2D::paintEvent(QPaintEvent*) {
             TextOut(painter, 1, y + 2, tick.Label, true);
             break;
         case csBottomLeft:
-            TextOut(painter, 1, y - textHeight - 2, tick.Label, true);
+            TextOut(painter, 1, y - rowTextHeight - 2, tick.Label, true);
             break;
         default:
-            TextOut(painter, W - T + 1, y - textHeight / 2, tick.Label, false);
+            TextOut(painter, W - T + 1, y - rowTextHeight / 2, tick.Label, false);
             break;
         }
     }

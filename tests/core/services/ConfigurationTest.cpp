@@ -63,10 +63,35 @@ TEST_F(ConfigurationTest, AnExistingFileTakesOverTheCommonSettings) {
     // As after the first use of the Font command: only the font is stored.
     WriteTestFile(ConfigFile(), "[Common]\nDefaultFontName=Nanum Gothic\n[Directory]\nBin=/ignored\nColor=/ignored\n");
     sandbox.LoadFolders();
-    EXPECT_EQ(LanguageName, "Korean"); // the file's default, not the registry's value
+    EXPECT_EQ(LanguageName, "English"); // the file names none: the machine's stays
     EXPECT_EQ(DefaultFontName, "Nanum Gothic");
     EXPECT_EQ(ColorDir, "/from/registry");
     EXPECT_EQ(BinDir, InstallDir + "/Bin");
+}
+
+// The Font command writes a file that holds the font alone; the language of
+// the next start is still the one the machine settings name.
+TEST_F(ConfigurationTest, ChoosingAFontKeepsTheLanguageOfTheNextStart) {
+    struct Case {
+        const char* machine; // none: the machine settings name no language
+        const char* stored;  // none: the file holds no language key
+        const char* expected;
+    };
+    for (const Case& c : {Case{nullptr, nullptr, "English"}, Case{"Korean", nullptr, "Korean"},
+                          Case{"English", nullptr, "English"}, Case{nullptr, "Korean", "Korean"},
+                          Case{"Korean", "English", "English"}}) {
+        TestSandbox box;
+        if (c.machine) box.SetRegistryValue("Common", "Language", c.machine);
+        box.LoadFolders();
+        const QString file = box.AppData() + "/Drevanic/Quilba11.0/Configuration.ini";
+        QFile::remove(file);
+        if (c.stored) WriteTestFile(file, QString("[Common]\nLanguage=%1\n").arg(c.stored).toUtf8());
+        ASSERT_TRUE(SaveDefaultFontName("Nanum Gothic"));
+        box.LoadFolders();
+        EXPECT_EQ(LanguageName, c.expected) << (c.machine ? c.machine : "-") << " "
+                                            << (c.stored ? c.stored : "-");
+        EXPECT_EQ(DefaultFontName, "Nanum Gothic");
+    }
 }
 
 TEST_F(ConfigurationTest, FontNameFollowsTheSystemVersion) {

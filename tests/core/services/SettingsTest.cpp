@@ -47,7 +47,7 @@ TEST_F(SettingsTest, EveryKeyHasItsDefaultWithoutFiles) {
     EXPECT_EQ(StatusSettings::FontName(), DefaultFontName);
     EXPECT_EQ(StatusSettings::MaxUndo(), 5);
 
-    EXPECT_EQ(ConfigurationSettings::Language(), "Korean");
+    EXPECT_EQ(ConfigurationSettings::Language(), "English");
     EXPECT_EQ(ConfigurationSettings::Select(), "READ");
     EXPECT_EQ(ConfigurationSettings::PaperSize(), "cstA4");
     EXPECT_EQ(ConfigurationSettings::Units(), "uCm");

@@ -5,6 +5,7 @@
 #include "FramePlugIns.h"
 #include "Grid_F.h"
 #include "MainImage.h"
+#include "MorvatBitmap.h"
 #include "Settings.h"
 #include "TPWeaveImage.h"
 #include "TestEnvironment.h"
@@ -258,6 +259,49 @@ TEST_F(FullViewTest, ObliqueMeasureInEachUnit) {
     EXPECT_EQ(fullView_->measuring, 0);
     EXPECT_FALSE(window->TempLabel->isVisibleTo(window->Panel));
     EXPECT_FALSE(window->iMainImage->OnPaintLocate);
+}
+
+// Click, move, click on a red fabric: while the second point is sought the
+// line shows black over the fabric with its length beside it, and a refresh
+// of the views (as the frame does whenever the focus comes back) neither
+// ends the measure nor loses the line; the second click takes it away.
+TEST_F(FullViewTest, TheMeasuredLineIsPaintedUntilTheSecondClick) {
+    auto window = Design(400, 300);
+    window->show();
+    window->SetUnit(uDot);
+    TMorvatBitmap& body = *window->iMainImage->Bitmap;
+    body.FillRect(0x000000FF, QRect(0, 0, body.Width, body.Height)); // a COLORREF
+    fullView_->itemOBLIQUEClick(fullView_->itemHORIZONTAL);
+    window->iMainImageMouseDown(Qt::LeftButton, Qt::NoModifier, 10, 280);
+    window->iMainImageMouseUp(Qt::LeftButton, Qt::NoModifier, 10, 280);
+    window->RefreshColorViews();
+    EXPECT_EQ(fullView_->measureMode, 1);
+    window->iMainImageMouseMove(Qt::NoModifier, 60, 285);
+    EXPECT_EQ(window->TempLabel->text(), "50.00");
+    EXPECT_TRUE(window->TempLabel->isVisible());
+    window->RefreshColorViews();
+
+    TPWeaveImage* view = window->iMainImage;
+    const int y = view->BitmapToCanvasY(280);
+    const int x0 = view->BitmapToCanvasX(10), x1 = view->BitmapToCanvasX(60);
+    ASSERT_GE(y, 0);
+    ASSERT_LT(y + 6, view->height());
+    const auto row = [&] {
+        const QImage shown = view->grab().toImage();
+        std::vector<QRgb> pixels;
+        for (int x = x0; x <= x1; ++x)
+            pixels.push_back(shown.pixel(x, y));
+        return pixels;
+    };
+    for (QRgb pixel : row())
+        ASSERT_EQ(pixel, qRgb(0, 0, 0));
+    // Off the line the fabric shows as it is.
+    EXPECT_EQ(view->grab().toImage().pixel(x0, y + 6), qRgb(255, 0, 0));
+
+    window->iMainImageMouseDown(Qt::LeftButton, Qt::NoModifier, 60, 285);
+    EXPECT_FALSE(window->TempLabel->isVisible());
+    for (QRgb pixel : row())
+        ASSERT_EQ(pixel, qRgb(255, 0, 0));
 }
 
 TEST_F(FullViewTest, HorizontalAndVerticalMeasuresKeepTheirLine) {

@@ -13,13 +13,16 @@
 #include "WorkArea.h"
 #include "ZoomSteps.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <array>
 #include <gtest/gtest.h>
 #include <memory>
@@ -585,6 +588,74 @@ TEST_F(MainImageTest, RecolouringTheCurrentDocumentTakesEveryYarnColourFromThePa
 
 // ---------------------------------------------------------------- zoom
 
+// What a strip's pixel shows, as the view widens RGB555.
+QRgb Rgb555(uint16_t v) {
+    const int r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
+    return qRgb((r << 3) | (r >> 2), (g << 3) | (g >> 2), (b << 3) | (b >> 2));
+}
+
+uint16_t StoredPixel(const TMorvatBitmap& bitmap, int x, int pictureRow) {
+    const int row = bitmap.BottomUp ? bitmap.Height - 1 - pictureRow : pictureRow;
+    return reinterpret_cast<const uint16_t*>(bitmap.ScanLine(row))[x];
+}
+
+// Zoomed out, the warp and weft strips show their stripes at the body's
+// scale, in line with the fabric, and end where the fabric ends: the rest
+// of each strip is the bar colour, not what an earlier zoom drew there.
+TEST_F(MainImageTest, ZoomedOutStripsEndWithTheFabricAndKeepItsStripes) {
+    auto window = SmallDesign(300, 240);
+    TPlan& plan = *window->plan;
+    window->palette->SetNormal(3, 255, 0, 0);
+    window->palette->SetNormal(4, 0, 0, 255);
+    SetSlot(plan, 0, MakeYarn(8, 4, Colour(255, 0, 0)), 3);
+    SetSlot(plan, 1, MakeYarn(8, 4, Colour(0, 0, 255)), 4);
+    // Stripes of six threads at 40 a inch: 24 dots at zoom 1, 8 at 1/3.
+    const YarnArrayRow red = Row(MakeYarnCode(0, 0), 6, 40), blue = Row(MakeYarnCode(1, 0), 6, 40);
+    plan.yarnArrange->Rows[0] = {red, blue};
+    plan.yarnArrange->Rows[1] = {red, blue};
+    testdesign::SetPattern(plan, 2, 2, {1, 0, 0, 1});
+    testdesign::MarkReady(plan);
+    window->Reweave();
+    ASSERT_TRUE(plan.IsWoven());
+    window->resize(640, 560);
+    window->FormResize();
+    window->show();
+    QCoreApplication::processEvents();
+
+    for (int step = 0; step < 2; ++step) {
+        // Zoom 1 first, so that the strips were once drawn across their width.
+        if (step == 1) window->SetZoom(1, 3);
+        const int out = step == 0 ? 1 : 3;
+        QCoreApplication::processEvents();
+        const QImage body = window->iMainImage->grab().toImage();
+        const QImage warp = window->ImageWarp->grab().toImage();
+        const QImage weft = window->ImageWeft->grab().toImage();
+        const QRgb face = kBtnFace.rgb();
+        // Where the fabric ends on the right and begins at the top.
+        int fabricEnd = 0;
+        while (fabricEnd < body.width() && body.pixel(fabricEnd, body.height() - 1) != face)
+            ++fabricEnd;
+        int fabricTop = 0;
+        while (fabricTop < body.height() && body.pixel(0, fabricTop) == face)
+            ++fabricTop;
+        EXPECT_EQ(fabricEnd, 300 / out) << out;
+        EXPECT_EQ(fabricTop, body.height() - 240 / out) << out;
+
+        const TMorvatBitmap& warpBar = *window->ImageWarp->Bitmap;
+        for (int x = 0; x < warp.width(); ++x) {
+            const QRgb expected = x < fabricEnd ? Rgb555(StoredPixel(warpBar, x * out, 0)) : face;
+            ASSERT_EQ(warp.pixel(x, 0), expected) << "warp column " << x << " at 1/" << out;
+        }
+        const TMorvatBitmap& weftBar = *window->ImageWeft->Bitmap;
+        for (int y = 0; y < weft.height(); ++y) {
+            const int pictureRow = (y - fabricTop) * out;
+            const QRgb expected =
+                y >= fabricTop ? Rgb555(StoredPixel(weftBar, 0, pictureRow)) : face;
+            ASSERT_EQ(weft.pixel(0, y), expected) << "weft row " << y << " at 1/" << out;
+        }
+    }
+}
+
 TEST_F(MainImageTest, ZoomButtonsWalkTheSeventeenSteps) {
     auto window = SmallDesign(400, 300);
     for (size_t step = 9; step < kZoomSteps.size(); ++step) {
@@ -694,6 +765,43 @@ TEST_F(MainImageTest, ScrollBarsSpanWhatTheBodyCannotShow) {
     window->SetZoom(1, 16);
     EXPECT_EQ(window->sbHorz->maximum(), 0);
     EXPECT_EQ(window->sbHorz->singleStep(), 0);
+}
+
+// The wheel over the body scrolls the fabric a bar step a notch, up and
+// down, or across with Shift; the window itself stays where it is.
+TEST_F(MainImageTest, TheWheelScrollsTheFabricNotTheWindow) {
+    auto window = SmallDesign(2000, 1500);
+    window->resize(400, 360);
+    window->FormResize();
+    window->iMainImage->SetPosition(500, 500);
+    const QPoint place = window->pos();
+    const int stepX = window->sbHorz->singleStep(), stepY = window->sbVert->singleStep();
+    ASSERT_GT(stepY, 0);
+    // The window system hands the wheel to the widget under the pointer
+    // and on to its parents while none takes it: the body lets it pass, the
+    // window takes it.
+    const auto wheel = [&](QPoint angle, Qt::KeyboardModifiers modifiers) {
+        for (QWidget* receiver : {static_cast<QWidget*>(window->iMainImage),
+                                  static_cast<QWidget*>(window.get())}) {
+            const QPointF at(receiver->width() / 2, receiver->height() / 2);
+            QWheelEvent event(at, receiver->mapToGlobal(at), QPoint(), angle, Qt::NoButton,
+                              modifiers, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(receiver, &event);
+            if (event.isAccepted()) {
+                EXPECT_EQ(receiver, window.get());
+                return;
+            }
+        }
+        ADD_FAILURE() << "nobody took the wheel";
+    };
+    wheel(QPoint(0, -120), Qt::NoModifier); // a notch down
+    EXPECT_EQ(window->iMainImage->PositionY, 500 - stepY);
+    wheel(QPoint(0, 240), Qt::NoModifier); // two notches up
+    EXPECT_EQ(window->iMainImage->PositionY, 500 + stepY);
+    wheel(QPoint(0, -120), Qt::ShiftModifier); // across
+    EXPECT_EQ(window->iMainImage->PositionX, 500 + stepX);
+    EXPECT_EQ(window->iMainImage->PositionY, 500 + stepY);
+    EXPECT_EQ(window->pos(), place);
 }
 
 TEST_F(MainImageTest, CtrlDragScrollsByHandAndTheGrabbedPointFollows) {
@@ -809,9 +917,12 @@ TEST_F(MainImageTest, WindowFitsItsImageWithinTheRoom) {
     EXPECT_EQ(client, QSize(40 + 32 + 22 + 4 + t, 30 + 32 + 22 + 4 + t));
     EXPECT_EQ(window->pos(), QPoint(0, 0));
 
+    // The whole window, its frame and title bar included, stays in the room.
     host_.room = QSize(200, 150);
     auto large = SmallDesign(1000, 800);
-    EXPECT_EQ(large->widget()->size(), QSize(200, 150));
+    EXPECT_EQ(large->size(), QSize(200, 150));
+    EXPECT_EQ(large->sizeHint(), QSize(200, 150));
+    EXPECT_EQ(large->size() - large->widget()->size(), window->size() - client);
 
     // A maximised window keeps its size.
     large->showMaximized();

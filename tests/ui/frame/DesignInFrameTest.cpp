@@ -16,6 +16,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMdiArea>
+#include <QScrollBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,6 +71,73 @@ TEST_F(DesignInFrameTest, FullViewFollowsTheActiveDesign) {
     form.UpdateMenuState();
     EXPECT_EQ(CurrentMainImageForm(), first);
     EXPECT_EQ(FullViewForm->docImage, first->iMainImage);
+}
+
+// Where a design window may lie: inside the area, clear of the tool
+// windows at its right.
+void ExpectClearOfTheToolWindows(const QWidget* widget, const char* what) {
+    const QRect shown(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    for (const QWidget* tool : {static_cast<const QWidget*>(FullViewForm),
+                                static_cast<const QWidget*>(MainMenuForm)})
+        EXPECT_FALSE(shown.intersects(tool->frameGeometry()))
+            << what << " under " << tool->objectName().toStdString();
+}
+
+void ExpectWhole(const TMainImageForm* design, const QMdiArea* area) {
+    const QWidget* viewport = area->viewport();
+    const QRect room = viewport->rect();
+    EXPECT_TRUE(room.contains(QRect(design->mapTo(viewport, QPoint(0, 0)), design->size())))
+        << design->designFileName.toStdString();
+    // The bottom row and the right bar show in full.
+    for (const QWidget* part : {static_cast<const QWidget*>(design->sbUnit),
+                                static_cast<const QWidget*>(design->sbHorz),
+                                static_cast<const QWidget*>(design->sbZoomIn)}) {
+        EXPECT_TRUE(part->isVisible());
+        EXPECT_TRUE(room.contains(QRect(part->mapTo(viewport, QPoint(0, 0)), part->size())))
+            << part->objectName().toStdString();
+    }
+}
+
+// A new design larger than the area fits inside it; Cascade keeps every
+// window whole; a maximised window keeps its buttons clear of the Full View
+// and the floating main menu.
+TEST_F(DesignInFrameTest, DesignWindowsFitTheAreaCascadeAndMaximiseClearOfTheToolWindows) {
+    TMainForm form;
+    ASSERT_TRUE(form.Created());
+    form.resize(1100, 800);
+    form.show();
+    form.FormActivate(); // an A4 canvas, larger than the area
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form.DesignWindows().size(), 1);
+    TMainImageForm* big = form.DesignWindows()[0];
+    ExpectWhole(big, form.MdiArea());
+    ExpectClearOfTheToolWindows(big, "the new window");
+
+    CanvasInfo info;
+    SetCanvasInfo(info, cstUserDefined, 300, 200);
+    auto* small = new TMainImageForm();
+    ASSERT_EQ(small->InitForm(info), 0u);
+    const QSize smallClient = small->widget()->size();
+    form.WCascadeItemClick();
+    QCoreApplication::processEvents();
+    for (TMainImageForm* design : form.DesignWindows()) {
+        ExpectWhole(design, form.MdiArea());
+        EXPECT_GT(design->widget()->height(), 200) << design->designFileName.toStdString();
+        EXPECT_TRUE(design->sbHorz->isVisible());
+        EXPECT_TRUE(design->rect().contains(
+            QRect(design->sbHorz->mapTo(design, QPoint(0, 0)), design->sbHorz->size())));
+    }
+    EXPECT_EQ(small->widget()->size(), smallClient);
+
+    big->showMaximized();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(big->isMaximized());
+    for (const QWidget* button :
+         {static_cast<const QWidget*>(big->sbZoomIn), static_cast<const QWidget*>(big->sbZoomOut),
+          static_cast<const QWidget*>(big->sbGrid), static_cast<const QWidget*>(big->sbRuler),
+          static_cast<const QWidget*>(big->sbFrontBack)})
+        ExpectClearOfTheToolWindows(button, button->objectName().toLatin1().constData());
+    ExpectClearOfTheToolWindows(big, "the maximised window");
 }
 
 TEST_F(DesignInFrameTest, ASavedDesignClosedGoesFirstInTheRecentFiles) {

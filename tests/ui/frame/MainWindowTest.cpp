@@ -162,6 +162,23 @@ TEST_F(MainWindowTest, FirstActivationMakesOneCanvasOfTheConfiguredPaper) {
     EXPECT_TRUE(TestPrompter().shown().empty());
 }
 
+// Size, resolution, zoom and pointer belong to a design: they go with the
+// last one.
+TEST_F(MainWindowTest, ClosingTheLastDesignClearsItsStatusTexts) {
+    TMainForm form;
+    form.show();
+    form.FormActivate();
+    ASSERT_EQ(form.DesignWindows().size(), 1);
+    form.Timer200msTimer();
+    EXPECT_FALSE(form.StatusBar->PanelText(0).isEmpty());
+    EXPECT_FALSE(form.StatusBar->PanelText(2).isEmpty());
+    form.DesignWindows()[0]->close();
+    Flush();
+    ASSERT_TRUE(form.DesignWindows().isEmpty());
+    for (int panel = 0; panel < 4; ++panel)
+        EXPECT_EQ(form.StatusBar->PanelText(panel), "") << panel;
+}
+
 TEST_F(MainWindowTest, UnknownPaperNamesStartOnA4AndWriteNothing) {
     PaperSizeName = "cstB5";
     TMainForm form;
@@ -174,13 +191,11 @@ TEST_F(MainWindowTest, UnknownPaperNamesStartOnA4AndWriteNothing) {
 
 TEST_F(MainWindowTest, CommandLineDesignOpensAndOtherFilesDoNot) {
     MakeDesignFile("start.trl");
-    WriteTestFile(folder_ + "/old.trv", ReadTestFile(folder_ + "/start.trl"));
     struct Case {
         QString argument;
         int windows;
     };
-    for (const Case& c : {Case{folder_ + "/start.trl", 1}, Case{folder_ + "/old.trv", 0},
-                          Case{folder_ + "/notes.txt", 0}}) {
+    for (const Case& c : {Case{folder_ + "/start.trl", 1}, Case{folder_ + "/notes.txt", 0}}) {
         SetCommandLineArgument(c.argument);
         TMainForm form;
         form.FormActivate();
@@ -216,16 +231,14 @@ TEST_F(MainWindowTest, EachDroppedFileGetsItsOwnWindow) {
                   i == current);
 }
 
-// Paths from another process open only when they name an existing regular
-// file of a known kind.
+// Paths from another process open only when they name a file of a known
+// kind by an absolute path; others are passed over without a word.
 TEST_F(MainWindowTest, HandedOverPathsAreChecked) {
     MakeDesignFile("given.trl");
     WriteTestFile(folder_ + "/note.txt", "text");
-    QDir().mkpath(folder_ + "/folder.trl");
     TMainForm form;
-    for (const QString& path :
-         {QString(), folder_ + "/note.txt", folder_ + "/folder.trl", QString("given.trl"),
-          folder_ + "/given.trl" + QChar(0) + "x"})
+    for (const QString& path : {QString(), folder_ + "/note.txt", QString("given.trl"),
+                                folder_ + "/given.trl" + QChar(0) + "x"})
         form.WMCopyData(path);
     EXPECT_TRUE(form.DesignWindows().isEmpty());
     EXPECT_TRUE(TestPrompter().shown().empty());
@@ -237,6 +250,74 @@ TEST_F(MainWindowTest, HandedOverPathsAreChecked) {
     form.WMCopyData(folder_ + "/given.trl");
     ASSERT_EQ(form.DesignWindows().size(), 1);
     EXPECT_EQ(form.DesignWindows()[0]->designFolder, folder_);
+}
+
+// A folder named like a design, a text file named like a colour file and a
+// file that is not there: from the command line, a second start, a drop and
+// the recent files, each says which file failed and why, in the same words,
+// and the designs open before stay as they were, the active one included.
+TEST_F(MainWindowTest, EveryRoadReportsAFailedOpenAlikeAndKeepsTheDesigns) {
+    MakeDesignFile("a.trl");
+    MakeDesignFile("b.trl");
+    QDir().mkpath(folder_ + "/y.trl");
+    WriteTestFile(folder_ + "/z.trc", "just some text\n");
+    WriteTestFile(BinDir + "/English.lqa",
+                  "[Message]\nLength=40\n25=The file cannot be opened.\n29=The file cannot be read.\n");
+    LanguageName = "English";
+    enum Road { kCommandLine, kSecondStart, kDrop, kRecentFiles };
+    for (const QString name : {"y.trl", "z.trc", "missing.trl"}) {
+        const QString path = folder_ + "/" + name;
+        std::vector<QString> messages;
+        for (Road road : {kCommandLine, kSecondStart, kDrop, kRecentFiles}) {
+            SCOPED_TRACE(name.toStdString() + " road " + std::to_string(road));
+            TestPrompter().Clear();
+            SetCommandLineArgument(road == kCommandLine ? path : QString());
+            TMainForm form;
+            // Only the command line's road makes the first activation's design.
+            if (road != kCommandLine) form.ActivationState = 2;
+            form.show();
+            TMainImageForm* first = nullptr;
+            if (road == kCommandLine) {
+                form.FormActivate();
+            } else {
+                form.OpenFile(folder_, "a.trl");
+                form.OpenFile(folder_, "b.trl");
+                ASSERT_EQ(form.DesignWindows().size(), 2);
+                first = form.DesignWindows()[0];
+                form.MdiArea()->setActiveSubWindow(first);
+                first->showMaximized();
+                ASSERT_TRUE(TestPrompter().shown().empty());
+                if (road == kSecondStart) {
+                    form.WMCopyData(path);
+                } else if (road == kDrop) {
+                    form.WMDropFiles({path});
+                } else {
+                    FileHistory->Add(folder_, name, 1, 16);
+                    ASSERT_FALSE(FileHistory->Items().empty());
+                    FileHistory->Items()[0]->trigger();
+                }
+            }
+            Flush();
+            ASSERT_EQ(TestPrompter().shown().size(), 1u);
+            const QString text = TestPrompter().shown()[0].text;
+            const QStringList lines = text.split('\n');
+            ASSERT_EQ(lines.size(), 2) << text.toStdString();
+            EXPECT_TRUE(lines[0].startsWith("The file cannot be")) << text.toStdString();
+            EXPECT_EQ(lines[1], path);
+            messages.push_back(text);
+            EXPECT_EQ(form.DesignWindows().size(), first ? 2 : 0);
+            EXPECT_EQ(form.rztabctrlCanvas->count(), first ? 2 : 0);
+            EXPECT_EQ(form.ActiveDesignWindow(), first);
+            EXPECT_EQ(CurrentMainImageForm(), first);
+            if (first) {
+                EXPECT_EQ(form.rztabctrlCanvas->currentIndex(), form.TabIndexOf(first));
+                EXPECT_TRUE(first->isMaximized());
+            }
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        }
+        for (const QString& text : messages)
+            EXPECT_EQ(text, messages.front()) << name.toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, ARecentFileThatCannotBeReadShowsOneMessageAndLeavesNothing) {

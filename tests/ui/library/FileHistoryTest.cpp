@@ -82,7 +82,7 @@ TEST_F(FileHistoryTest, LongerListsAreCutAtTheFirstRebuild) {
     EXPECT_EQ(history->Entries().back().FileName, "n7.trl");
 }
 
-TEST_F(FileHistoryTest, PickingOpensOrReportsTheDeletedFile) {
+TEST_F(FileHistoryTest, PickingHandsTheFileToTheOpenerAndTakesItOffTheList) {
     WriteTestFile(dir.filePath("here.trl"), "x");
     auto history = Make();
     history->Add(dir.path(), "gone.trl", 1, 24);
@@ -99,11 +99,12 @@ TEST_F(FileHistoryTest, PickingOpensOrReportsTheDeletedFile) {
     ASSERT_EQ(Captions().size(), 1);
     EXPECT_TRUE(Captions()[0].endsWith("gone.trl"));
 
+    // A file that is gone goes to the opener too, which reports it as it
+    // reports any file it cannot open; it leaves the list.
     menu.actions()[0]->trigger(); // gone.trl does not exist
-    EXPECT_EQ(opened.size(), 1u);
-    ASSERT_EQ(TestPrompter().shown().size(), 1u);
-    EXPECT_EQ(TestPrompter().shown()[0].text, "This File has been deleted by user");
-    EXPECT_EQ(TestPrompter().shown()[0].type, mtError);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1].fileName, "gone.trl");
+    EXPECT_TRUE(TestPrompter().shown().empty());
     EXPECT_TRUE(menu.actions().isEmpty());
     history.reset();
     EXPECT_EQ(TIniFile(ini).ReadInteger("History", "Count", -1), 0);

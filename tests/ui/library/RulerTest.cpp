@@ -61,6 +61,23 @@ TEST(TPRuler2D, BottomLeftDotTicks) {
     EXPECT_GT(DarkPixels(p, QRect(127, 80, 23, 20)), 5);
 }
 
+// Centimetre labels of two figures are wider than the band with the
+// usual font: they are written smaller, whole inside the band, so that
+// none runs under the body that lies beside it.
+TEST(TPRuler2D, VerticalLabelsStayInsideTheirBand) {
+    TPRuler2D ruler;
+    ruler.resize(200, 1000);
+    ruler.SetCoordinateSystem(csBottomLeft);
+    ruler.SetUnit(uCm);
+    ruler.SetStartY(1600); // 10 cm at the foot of the band
+    const QImage p = Picture(ruler);
+    const int t = ruler.Thick, h = 1000 - t;
+    for (int y = 0; y < h; ++y)
+        for (int x = t; x < 200; ++x)
+            ASSERT_EQ(p.pixel(x, y), qRgb(240, 240, 240)) << x << "," << y;
+    EXPECT_GT(DarkPixels(p, QRect(1, 0, t - 2, h)), 200); // ticks and labels
+}
+
 TEST(TPRuler2D, WithoutDegreeOnlyLabels) {
     Frame f;
     f.ruler.SetDegree(false);
