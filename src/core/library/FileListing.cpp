@@ -6,6 +6,7 @@
 #include "Formats.h"
 #include "Tputils.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,9 @@
 #include <memory>
 
 namespace {
+
+// Enough for the header, the largest palette block and a 24-bit thumbnail.
+constexpr qint64 kListHeadBytes = 64 * 1024;
 
 QString ExtensionOf(const QString& name) {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
@@ -129,7 +133,17 @@ TListedFile ListFile(const QString& folder, const QString& name, int fileKind, b
         TFileInfor entry;
         entry.FileName = name;
         entry.Thumbnail = std::make_unique<QImage>();
-        listed.ThumbnailStatus = LoadFromMorvatTag(file, entry, fileKind, &listed.Version);
+        // The head of the file (header, palette, thumbnail) is read at once and
+        // parsed in memory: the checked reader asks for the size left before
+        // every field, which on a disk file is a system call each time.
+        QBuffer head;
+        head.setData(file.read(kListHeadBytes));
+        head.open(QIODevice::ReadOnly);
+        listed.ThumbnailStatus = LoadFromMorvatTag(head, entry, fileKind, &listed.Version);
+        // A head larger than any the program writes is read from the file itself.
+        if (listed.ThumbnailStatus != 0 && listed.ThumbnailStatus != kMorvatNewerVersion &&
+            head.size() < file.size() && file.seek(0))
+            listed.ThumbnailStatus = LoadFromMorvatTag(file, entry, fileKind, &listed.Version);
         if (listed.ThumbnailStatus == 0)
             listed.Thumbnail = *entry.Thumbnail;
         else if (listed.ThumbnailStatus != kMorvatNewerVersion)
