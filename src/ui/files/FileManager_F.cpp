@@ -662,9 +662,11 @@ QImage TFileManagerForm::ItemPicture(int row) const {
 }
 
 QList<int> TFileManagerForm::SelectedRows() const {
+    // The icon views select the name only, the report the whole row: a row
+    // counts when any of its cells is selected.
     QList<int> rows;
-    for (const QModelIndex& index : ListView->selectionModel()->selectedRows(0))
-        rows << index.row();
+    for (const QModelIndex& index : ListView->selectionModel()->selectedIndexes())
+        if (!rows.contains(index.row())) rows << index.row();
     std::sort(rows.begin(), rows.end());
     return rows;
 }

@@ -17,7 +17,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
+#include <QStandardItemModel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QTemporaryDir>
@@ -173,6 +177,28 @@ TEST_F(FileManagerTest, ReadingHandsTheFileToTheCallerAndDYIsRefused) {
     EXPECT_EQ(reads_.size(), 1);
     ASSERT_EQ(TestPrompter().shown().size(), 1u);
     EXPECT_EQ(TestPrompter().shown()[0].text, MessageTable().GetString(25));
+}
+
+TEST_F(FileManagerTest, AClickNamesTheFileAndADoubleClickReadsIt) {
+    Write(folder_, "one.trl", testcontainer::DesignBytes());
+    auto form = Open(folder_);
+    form->resize(847, 704);
+    form->show();
+    QCoreApplication::processEvents();
+    QWidget* viewport = form->ListView->viewport();
+    const QPoint at = form->ListView->visualRect(form->Items->index(0, 0)).center();
+    const auto send = [viewport, at](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    EXPECT_EQ(form->Input->text(), "one.trl");
+    EXPECT_TRUE(reads_.isEmpty());
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    EXPECT_EQ(reads_, QStringList({JoinPath(folder_, "one.trl")}));
 }
 
 TEST_F(FileManagerTest, DeleteMovesToTheTrashOnlyAfterOurQuestion) {
