@@ -2,7 +2,10 @@
 // program already running for this user takes the file over, otherwise the
 // main window is made and the message loop runs.
 #include "Main.h"
+#include "EnlargeCanvas.h"
+#include "FileManager_F.h"
 #include "FullView.h"
+#include "NewCanvas.h"
 #include "QbApplication.h"
 #include "QtBusyCursor.h"
 #include "QtPrompter.h"
@@ -45,6 +48,9 @@ int main(int argc, char** argv) {
     RegisterWeavingToolModes();
     RegisterYarnArrange();
     RegisterTextureArrange();
+    RegisterNewCanvas();
+    RegisterEnlargeCanvas();
+    RegisterFileManager();
     TMainForm mainForm;
     splash.reset();
     if (!mainForm.Created()) return 0;

@@ -1,0 +1,484 @@
+// The file manager over a temporary folder: what it lists and how, the
+// sort, the operations on files (with the desktop trash in a folder of the
+// test's own), and designs saved, closed and opened again through it.
+#include "CanvasInfo.h"
+#include "Configuration.h"
+#include "ContainerBuilder.h"
+#include "FileManager_F.h"
+#include "FramePlugIns.h"
+#include "IniFile.h"
+#include "Main.h"
+#include "MainImage.h"
+#include "Settings.h"
+#include "TestEnvironment.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QApplication>
+#include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
+#include <QStandardItemModel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kDesignFilter =
+    QStringLiteral("Quilba Trelin File (*.trl)|*.trl|Quilba Trelin File - V10.0 (*.trl)|*.trl|"
+                   "Quilba Trelin File - V7.01 (*.trv)|*.trv|DY File (*.dy)|*.dy|");
+
+void Flush() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QString WithTrl(const QString& typed, int) {
+    return typed.endsWith(".trl", Qt::CaseInsensitive) ? typed : typed + ".trl";
+}
+
+// The program's own English texts, as the build lays them out.
+void UseShippedTexts() {
+    QDir().mkpath(BinDir);
+    QFile::copy(QUILBA_TREE "/Bin/English.lqa", JoinPath(BinDir, "English.lqa"));
+    LanguageName = "English";
+    MessageTable().LoadFromFile(BinDir, "English", "Message");
+    CommonTable().LoadFromFile(BinDir, "English", "Common");
+}
+
+class FileManagerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        sandbox_.LoadFolders();
+        UseShippedTexts();
+        FramePlugIns() = TFramePlugIns{};
+        TestPrompter().Clear();
+        folder_ = sandbox_.Root() + "/designs";
+        other_ = sandbox_.Root() + "/other";
+        QDir().mkpath(folder_);
+        QDir().mkpath(other_);
+        // The desktop trash of this test.
+        previousDataHome_ = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(sandbox_.Root() + "/data"));
+        QDir().mkpath(sandbox_.Root() + "/data");
+    }
+    void TearDown() override {
+        qputenv("XDG_DATA_HOME", previousDataHome_);
+        FramePlugIns() = TFramePlugIns{};
+        TestPrompter().Clear();
+        Flush();
+    }
+
+    // A window over a folder, as the main window sets it up.
+    std::unique_ptr<TFileManagerForm> Open(const QString& folder, int filter = 0) {
+        TIniFile ini(JoinPath(ModuleConfigDir, "Main.ini"));
+        ini.WriteString("FileManager", "DirectoryName", folder);
+        ini.WriteInteger("FileManager", "Filter", filter);
+        UpdateSettingsFile(ini);
+        auto form = std::make_unique<TFileManagerForm>();
+        form->SetFilterText(kDesignFilter);
+        form->OnFileName = WithTrl;
+        form->OnRead = [this](const TFMReadParameter& p) {
+            reads_ << JoinPath(p.DirectoryName, p.FileName);
+            return ErrorCode(0);
+        };
+        form->FormShow();
+        form->FormActivate();
+        return form;
+    }
+    QStringList Captions(const TFileManagerForm& form) const {
+        QStringList names;
+        for (int i = 0; i < form.ItemCount(); ++i)
+            names << form.ItemText(i, 0);
+        return names;
+    }
+    void Write(const QString& folder, const QString& name, const QByteArray& bytes) {
+        WriteTestFile(JoinPath(folder, name), bytes);
+    }
+
+    TestSandbox sandbox_;
+    QString folder_, other_;
+    QByteArray previousDataHome_;
+    QStringList reads_;
+};
+
+TEST_F(FileManagerTest, ListsReadableDesignsWithTheirTextsAndPictures) {
+    Write(folder_, "b.trl", testcontainer::DesignBytes(270, 1));
+    Write(folder_, "A.TRL", testcontainer::DesignBytes(270, 2));
+    Write(folder_, "newer.trl", testcontainer::DesignBytes(280));
+    Write(folder_, "broken.trl", testcontainer::DesignBytes().left(100));
+    Write(folder_, ".hidden.trl", testcontainer::DesignBytes());
+    Write(folder_, "old.trv", "V7");
+    QDir(folder_).mkdir("sub.trl");
+    auto form = Open(folder_);
+    EXPECT_EQ(form->SelectedPath(), folder_);
+    EXPECT_EQ(Captions(*form), QStringList({"A.TRL", "b.trl", "newer.trl"}));
+    EXPECT_EQ(form->ItemText(0, 2), ".TRL");
+    EXPECT_EQ(form->ItemText(0, 1),
+              QString::number(testcontainer::DesignBytes().size() * 0.001) + "KB");
+    EXPECT_TRUE(form->ItemText(0, 3).contains("  "));
+    EXPECT_EQ(form->StatusPanels[0]->text(), " 3  Patterns");
+    EXPECT_TRUE(form->StatusPanels[1]->text().startsWith("Current Free Spaces :  "));
+    // Each file's own thumbnail; the placeholder for the newer file.
+    EXPECT_EQ(qBlue(form->ItemPicture(0).pixel(0, 10)), 12);
+    EXPECT_EQ(qBlue(form->ItemPicture(1).pixel(0, 10)), 11);
+    EXPECT_EQ(form->ItemPicture(2), TFileManagerForm::NewerVersionPicture());
+    EXPECT_TRUE(TestPrompter().shown().empty());
+
+    // The V7.01 entry lists its own kind and cannot save.
+    // Without thumbnails a file is listed from its name and facts alone.
+    form->ViewDropDownClick(1);
+    form->FilterComboBox->setCurrentIndex(2);
+    EXPECT_EQ(form->FileKind, 3);
+    EXPECT_EQ(Captions(*form), QStringList({"old.trv"}));
+    EXPECT_FALSE(form->rztbSave->isEnabled());
+}
+
+TEST_F(FileManagerTest, ColumnsSortAndAlternate) {
+    Write(folder_, "a.trl", testcontainer::DesignBytes() + QByteArray(3000, 'x'));
+    Write(folder_, "B.trl", testcontainer::DesignBytes());
+    Write(folder_, "c.trl", testcontainer::DesignBytes() + QByteArray(9000, 'x'));
+    auto form = Open(folder_);
+    EXPECT_EQ(Captions(*form), QStringList({"a.trl", "B.trl", "c.trl"}));
+    form->ListViewColumnClick(0);
+    EXPECT_EQ(Captions(*form), QStringList({"B.trl", "a.trl", "c.trl"}));
+    form->ListViewColumnClick(0);
+    EXPECT_EQ(Captions(*form), QStringList({"c.trl", "a.trl", "B.trl"}));
+    form->ListViewColumnClick(1);
+    EXPECT_EQ(Captions(*form), QStringList({"B.trl", "a.trl", "c.trl"}));
+    form->ListViewColumnClick(1);
+    EXPECT_EQ(Captions(*form), QStringList({"c.trl", "a.trl", "B.trl"}));
+    form->ListViewColumnClick(0);
+    EXPECT_EQ(Captions(*form), QStringList({"B.trl", "a.trl", "c.trl"}));
+}
+
+TEST_F(FileManagerTest, ReadingHandsTheFileToTheCallerAndDYIsRefused) {
+    Write(folder_, "one.trl", testcontainer::DesignBytes());
+    Write(folder_, "loom.dy", "1 2 3");
+    {
+        auto form = Open(folder_);
+        form->SelectRows({0});
+        form->ListViewDblClick();
+        EXPECT_EQ(reads_, QStringList({JoinPath(folder_, "one.trl")}));
+        EXPECT_EQ(form->result(), QDialog::Accepted);
+    }
+    auto form = Open(folder_, 3);
+    EXPECT_EQ(form->FileKind, 4);
+    ASSERT_EQ(Captions(*form), QStringList({"loom.dy"}));
+    EXPECT_EQ(form->ItemPicture(0), TFileManagerForm::DYPicture());
+    form->SelectRows({0});
+    form->ListViewDblClick();
+    EXPECT_EQ(reads_.size(), 1);
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_EQ(TestPrompter().shown()[0].text, MessageTable().GetString(25));
+}
+
+TEST_F(FileManagerTest, AClickNamesTheFileAndADoubleClickReadsIt) {
+    Write(folder_, "one.trl", testcontainer::DesignBytes());
+    auto form = Open(folder_);
+    form->resize(847, 704);
+    form->show();
+    QCoreApplication::processEvents();
+    QWidget* viewport = form->ListView->viewport();
+    const QPoint at = form->ListView->visualRect(form->Items->index(0, 0)).center();
+    const auto send = [viewport, at](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    EXPECT_EQ(form->Input->text(), "one.trl");
+    EXPECT_TRUE(reads_.isEmpty());
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    EXPECT_EQ(reads_, QStringList({JoinPath(folder_, "one.trl")}));
+}
+
+TEST_F(FileManagerTest, DeleteMovesToTheTrashOnlyAfterOurQuestion) {
+    Write(folder_, "keep.trl", testcontainer::DesignBytes());
+    Write(folder_, "gone.trl", testcontainer::DesignBytes());
+    QFile(JoinPath(folder_, "gone.trl")).setPermissions(QFileDevice::ReadOwner);
+    auto form = Open(folder_);
+    ASSERT_EQ(Captions(*form), QStringList({"gone.trl", "keep.trl"}));
+    form->SelectRows({0});
+    TestPrompter().Answer(mrNo);
+    form->PopupDeleteClick();
+    EXPECT_TRUE(QFile::exists(JoinPath(folder_, "gone.trl")));
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_TRUE(TestPrompter().shown()[0].text.contains("gone.trl"));
+
+    form->SelectRows({0});
+    TestPrompter().Answer(mrYes);
+    form->PopupDeleteClick();
+    EXPECT_FALSE(QFile::exists(JoinPath(folder_, "gone.trl")));
+    const QString trash = sandbox_.Root() + "/data/Trash";
+    EXPECT_EQ(ReadTestFile(trash + "/files/gone.trl"), testcontainer::DesignBytes());
+    const QByteArray info = ReadTestFile(trash + "/info/gone.trl.trashinfo");
+    EXPECT_TRUE(info.startsWith("[Trash Info]"));
+    EXPECT_TRUE(info.contains("gone.trl"));
+    EXPECT_EQ(Captions(*form), QStringList({"keep.trl"}));
+}
+
+TEST_F(FileManagerTest, RenameNeverLandsOnAnExistingName) {
+    Write(folder_, "a.trl", "first");
+    Write(folder_, "b.trl", "second");
+    auto form = Open(folder_, 3); // DY entry: names are listed without thumbnails
+    form->FilterComboBox->setCurrentIndex(0);
+    form->miAllView->setChecked(false);
+    form->ViewDropDownClick(3);
+    form->InitData(false, QString());
+    ASSERT_EQ(Captions(*form), QStringList({"a.trl", "b.trl"}));
+    form->SelectRows({0});
+    form->ListViewMouseDown();
+    form->Rename1Click();
+    EXPECT_EQ(form->Operation, fmoRename);
+    form->Input->setText("b");
+    form->InputKeyDown(Qt::Key_Return);
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_EQ(TestPrompter().shown()[0].text, MessageTable().GetString(4));
+    EXPECT_EQ(ReadTestFile(JoinPath(folder_, "a.trl")), "first");
+    EXPECT_EQ(ReadTestFile(JoinPath(folder_, "b.trl")), "second");
+    EXPECT_EQ(form->Operation, fmoRead);
+
+    // A name with a folder in it stays refused too; a free name is taken.
+    form->SelectRows({0});
+    form->ListViewMouseDown();
+    form->Rename1Click();
+    form->Input->setText("../escaped");
+    form->InputKeyDown(Qt::Key_Return);
+    EXPECT_FALSE(QFile::exists(sandbox_.Root() + "/escaped.trl"));
+    form->SelectRows({0});
+    form->ListViewMouseDown();
+    form->Rename1Click();
+    form->Input->setText("c");
+    form->InputKeyDown(Qt::Key_Return);
+    EXPECT_EQ(ReadTestFile(JoinPath(folder_, "c.trl")), "first");
+    EXPECT_EQ(Captions(*form), QStringList({"b.trl", "c.trl"}));
+
+    // Without a selection there is nothing to rename.
+    TestPrompter().Clear();
+    form->SelectRows({});
+    form->Rename2->trigger();
+    form->Operation = fmoRename;
+    form->Input->setText("d");
+    form->InputKeyDown(Qt::Key_Return);
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_EQ(TestPrompter().shown()[0].text, MessageTable().GetString(60));
+}
+
+TEST_F(FileManagerTest, CopyCutAndPasteBetweenFoldersWithTheOverwriteQuestion) {
+    for (const char* name : {"x.trl", "y.trl", "z.trl"})
+        Write(folder_, name, name);
+    Write(other_, "y.trl", "old y");
+    auto form = Open(folder_);
+    form->miAllView->setChecked(false);
+    form->ViewDropDownClick(2);
+    form->InitData(false, QString());
+    ASSERT_EQ(form->ItemCount(), 3);
+    form->SelectRows({0, 1, 2});
+    form->ListViewKeyDown(Qt::Key_C, Qt::ControlModifier);
+    form->SelectDirectory(other_);
+    TestPrompter().Answer(IDNO);
+    form->ListViewKeyDown(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_EQ(TestPrompter().shown()[0].caption, "File already exists");
+    EXPECT_EQ(ReadTestFile(JoinPath(other_, "x.trl")), "x.trl");
+    EXPECT_EQ(ReadTestFile(JoinPath(other_, "y.trl")), "old y");
+    EXPECT_EQ(ReadTestFile(JoinPath(other_, "z.trl")), "z.trl");
+    EXPECT_EQ(ReadTestFile(JoinPath(folder_, "x.trl")), "x.trl");
+    EXPECT_EQ(form->ItemCount(), 3);
+    EXPECT_EQ(form->ClipFiles, nullptr);
+
+    // Cut and Yes: the old target is backed up, overwritten, the source gone.
+    form->SelectDirectory(folder_);
+    form->SelectRows({1});
+    form->ListViewKeyDown(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_TRUE(form->CutMode);
+    form->SelectDirectory(other_);
+    TestPrompter().Clear();
+    TestPrompter().Answer(IDYES);
+    form->Paste1Click();
+    EXPECT_EQ(ReadTestFile(JoinPath(other_, "y.trl")), "y.trl");
+    EXPECT_FALSE(QFile::exists(JoinPath(folder_, "y.trl")));
+    EXPECT_EQ(ReadTestFile(JoinPath(other_, "Backup/y.trl.bak")), "old y");
+
+    // A cut file pasted onto itself with Yes stays.
+    form->SelectRows({0});
+    form->Cut1Click();
+    TestPrompter().Clear();
+    TestPrompter().Answer(IDYES);
+    form->Paste1Click();
+    EXPECT_EQ(ReadTestFile(JoinPath(other_, "x.trl")), "x.trl");
+}
+
+TEST_F(FileManagerTest, PropertiesShowTheFilesFacts) {
+    Write(folder_, "p.trl", QByteArray(1234567, 'p'));
+    auto form = Open(folder_, 3);
+    form->FilterComboBox->setCurrentIndex(0);
+    form->ViewDropDownClick(3);
+    form->InitData(false, QString());
+    ASSERT_EQ(form->ItemCount(), 1);
+    form->SelectRows({0});
+    form->Preference1Click();
+    EXPECT_FALSE(form->FilePreferBox->isHidden());
+    EXPECT_EQ(form->SizeLabel->text(), "1,234,567 Bytes");
+    EXPECT_EQ(form->LocationLabel->text(), folder_);
+    const QDateTime changed = QFileInfo(JoinPath(folder_, "p.trl")).lastModified();
+    EXPECT_TRUE(form->ChangeLabel->text().endsWith(
+        QString::asprintf("%2d", changed.time().second() / 2 * 2)));
+}
+
+TEST_F(FileManagerTest, WindowStateIsKeptInMainIni) {
+    {
+        auto form = Open(folder_);
+        form->ViewDropDownClick(3);
+        form->FilterComboBox->setCurrentIndex(1);
+        form->SelectDirectory(other_);
+    }
+    TIniFile ini(JoinPath(ModuleConfigDir, "Main.ini"));
+    EXPECT_EQ(ini.ReadString("FileManager", "DirectoryName", ""), other_);
+    EXPECT_EQ(ini.ReadInteger("FileManager", "ViewType", -1), 3);
+    EXPECT_EQ(ini.ReadInteger("FileManager", "Filter", -1), 1);
+    EXPECT_GT(ini.ReadInteger("FileManager", "FormWidth", 0), 0);
+}
+
+TEST_F(FileManagerTest, AFailedSaveRestoresTheFileThatWasThere) {
+    Write(folder_, "kept.trl", "the old design");
+    auto form = Open(folder_);
+    form->OnSave = [](const QString& folder, const QString& name, int, int) {
+        // A writer that damages the file before it fails.
+        WriteTestFile(JoinPath(folder, name), "half");
+        return ErrorCode(0x40000105);
+    };
+    EXPECT_FALSE(form->SaveFile("kept.trl"));
+    EXPECT_EQ(ReadTestFile(JoinPath(folder_, "kept.trl")), "the old design");
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_EQ(TestPrompter().shown()[0].text, MessageTable().GetString(30));
+}
+
+class FileManagerInFrameTest : public FileManagerTest {
+protected:
+    void SetUp() override {
+        FileManagerTest::SetUp();
+        RegisterFileManager();
+    }
+};
+
+TEST_F(FileManagerInFrameTest, ANewDesignIsSavedAndItsModifiedFlagCleared) {
+    TMainForm main;
+    ASSERT_TRUE(main.Created());
+    CanvasInfo info;
+    SetCanvasInfo(info, cstUserDefined, 40, 30);
+    auto* design = new TMainImageForm();
+    ASSERT_EQ(design->InitForm(info), 0u);
+    main.MdiArea()->setActiveSubWindow(design);
+    main.UpdateMenuState();
+    design->SetModified(true);
+
+    auto form = Open(folder_);
+    form->OnSave = [&main](const QString& f, const QString& n, int k, int c) {
+        return main.FMOnSave(f, n, k, c);
+    };
+    form->OnFileName = [&main](const QString& n, int k) { return main.FMOnFileName(n, k); };
+    form->UpdateToolButtons();
+    ASSERT_TRUE(form->rztbSaveAs->isEnabled());
+    form->rztbSaveAs->trigger();
+    form->Input->setText("first");
+    form->InputKeyDown(Qt::Key_Return);
+    EXPECT_EQ(Captions(*form), QStringList({"first.trl"}));
+    EXPECT_FALSE(design->Modified());
+    EXPECT_EQ(form->Operation, fmoRead);
+    EXPECT_TRUE(TestPrompter().shown().empty());
+
+    // A design never woven has no "V10.0" form: the refusal is shown, nothing
+    // is written and the design stays modified.
+    design->SetModified(true);
+    form->FilterComboBox->setCurrentIndex(1);
+    form->rztbSaveAs->trigger();
+    form->Input->setText("older");
+    form->InputKeyDown(Qt::Key_Return);
+    EXPECT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_FALSE(QFile::exists(JoinPath(folder_, "older.trl")));
+    EXPECT_TRUE(design->Modified());
+}
+
+TEST_F(FileManagerInFrameTest, ASampleSavedClosedAndOpenedAgainKeepsEveryBlock) {
+    const QString samples = QStringLiteral(QUILBA_TREE "/Samples");
+    TMainForm main;
+    ASSERT_TRUE(main.Created());
+    const auto wire = [&main](TFileManagerForm& form) {
+        form.OnRead = [&main](const TFMReadParameter& p) { return main.FMOnRead(p); };
+        form.OnSave = [&main](const QString& f, const QString& n, int k, int c) {
+            return main.FMOnSave(f, n, k, c);
+        };
+        form.OnFileName = [&main](const QString& n, int k) { return main.FMOnFileName(n, k); };
+        form.SetCompress(true);
+        form.UpdateToolButtons();
+    };
+    {
+        auto form = Open(samples);
+        wire(*form);
+        const QStringList names = Captions(*form);
+        ASSERT_TRUE(names.contains("Gingham.trl"));
+        form->SelectRows({int(names.indexOf("Gingham.trl"))});
+        form->ListViewDblClick();
+        EXPECT_EQ(form->result(), QDialog::Accepted);
+    }
+    TMainImageForm* sample = CurrentMainImageForm();
+    ASSERT_NE(sample, nullptr);
+    ASSERT_EQ(sample->designFileName, "Gingham.trl");
+    {
+        auto form = Open(folder_);
+        wire(*form);
+        form->rztbSaveAs->trigger();
+        form->Input->setText("check");
+        form->InputKeyDown(Qt::Key_Return);
+        form->FilterComboBox->setCurrentIndex(1);
+        form->rztbSaveAs->trigger();
+        form->Input->setText("check10.trl");
+        form->InputKeyDown(Qt::Key_Return);
+        EXPECT_EQ(Captions(*form), QStringList({"check.trl", "check10.trl"}));
+    }
+    for (const auto& shown : TestPrompter().shown())
+        ADD_FAILURE() << shown.text.toStdString();
+    const QByteArray saved = ReadTestFile(JoinPath(folder_, "check.trl"));
+    const QByteArray older = ReadTestFile(JoinPath(folder_, "check10.trl"));
+    ASSERT_GE(older.size(), 4);
+    EXPECT_EQ(saved.left(2), "PT");
+    EXPECT_EQ(saved[18], 2);                     // compressed, as the box says
+    EXPECT_NE(saved.mid(2, 2), older.mid(2, 2)); // two version stamps
+    sample->close();
+    Flush();
+
+    // Opened through the window and saved again, every block is as it was.
+    const struct {
+        const char* name;
+        int kind;
+        const QByteArray* bytes;
+    } reopened[] = {{"check.trl", 1, &saved}, {"check10.trl", 2, &older}};
+    for (const auto& r : reopened) {
+        {
+            auto form = Open(folder_);
+            wire(*form);
+            form->SelectRows({int(Captions(*form).indexOf(r.name))});
+            form->ListViewDblClick();
+        }
+        TMainImageForm* opened = CurrentMainImageForm();
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->designFileName, r.name);
+        ASSERT_EQ(main.FMOnSave(other_, "again.trl", r.kind, 2), 0u);
+        EXPECT_EQ(ReadTestFile(JoinPath(other_, "again.trl")), *r.bytes) << r.name;
+        opened->close();
+        Flush();
+    }
+    EXPECT_TRUE(TestPrompter().shown().empty());
+}
+
+} // namespace
