@@ -103,6 +103,7 @@ void TMainImageForm::sbCrossLineClick() {
     TMainImageForm* window = CurrentMainImageForm();
     if (!window) return;
     TPWeaveImage* body = window->iMainImage;
+    body->CrossLineVisible = window->sbCrossLine->isChecked();
     if (window->sbCrossLine->isChecked()) {
         body->SetCrossLine(true);
         body->OnPaintCrossLine = [window](QPainter& p) { window->PaintCrossLine(p); };

@@ -76,6 +76,8 @@ TSimpleWindowForm::TSimpleWindowForm(QWidget* owner) : QWidget(owner), OwnerHand
     sbFull = new QPushButton(Texts.GetString(1), Panel);
     for (QPushButton* b : {sbShape, sbOff, sbUndo, sbFull}) {
         b->setFocusPolicy(Qt::NoFocus);
+        // The four share the menu's width.
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         buttons->addWidget(b);
     }
     Panel->setFixedHeight(Panel->sizeHint().height());
@@ -147,8 +149,9 @@ void TSimpleWindowForm::EnterSubMode(int mode) {
     SubMode = uint8_t(mode);
     if (mode == 0) {
         pnShape->move(0, Panel->height());
-        setFixedSize(std::max(Panel->sizeHint().width(), pnShape->sizeHint().width()),
-                     pnShape->y() + pnShape->height());
+        const int toolWidth =
+            parentWidget() ? parentWidget()->width() : pnShape->sizeHint().width();
+        setFixedSize(toolWidth, pnShape->y() + pnShape->height());
         Panel->setFixedWidth(width());
         pnShape->setFixedWidth(width());
         SetHostHeight();

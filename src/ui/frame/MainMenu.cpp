@@ -50,12 +50,13 @@ TMainMenuForm::TMainMenuForm(QWidget* owner) : QWidget(owner, Qt::Tool) {
         const char* name;
         int hint;
         bool mode;
+        const char* face; // stands in for the button's picture
     };
     const ButtonText buttons[] = {
-        {&sbYarn, "sbYarn", 0, true},       {&sbTexture, "sbTexture", 1, true},
-        {&sbWeaving, "sbWeaving", 2, true}, {&sbColor, "sbColor", 8, true},
-        {&sbNew, "sbNew", 3, false},        {&sbWindow, "sbWindow", 4, true},
-        {&sbFile, "sbFile", 5, false},      {&sbPrint, "sbPrint", 6, false},
+        {&sbYarn, "sbYarn", 0, true, "Y"},       {&sbTexture, "sbTexture", 1, true, "T"},
+        {&sbWeaving, "sbWeaving", 2, true, "W"}, {&sbColor, "sbColor", 8, true, "C"},
+        {&sbNew, "sbNew", 3, false, "N"},        {&sbWindow, "sbWindow", 4, true, "\u25A1"},
+        {&sbFile, "sbFile", 5, false, "F"},      {&sbPrint, "sbPrint", 6, false, "P"},
     };
     for (const ButtonText& b : buttons) {
         auto* button = new QToolButton(rzMenuPanel);
@@ -63,6 +64,7 @@ TMainMenuForm::TMainMenuForm(QWidget* owner) : QWidget(owner, Qt::Tool) {
         button->setAutoRaise(true);
         button->setFixedSize(20, 20);
         button->setToolTip(MenuTexts.GetString(b.hint));
+        button->setText(QString::fromUtf8(b.face));
         button->setCheckable(b.mode);
         row->addWidget(button);
         *b.button = button;

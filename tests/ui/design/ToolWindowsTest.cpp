@@ -446,6 +446,28 @@ TEST_F(ToolWindowsTest, TheBandIsPaintedOverTheFabricWithoutChangingIt) {
     EXPECT_EQ(design->iMainImage->grab().toImage(), before);
 }
 
+TEST_F(ToolWindowsTest, TheCrossLineFollowsThePointerOverTheFabric) {
+    auto design = Design(60, 48);
+    MakeTwillDesign(*design);
+    design->Reweave();
+    design->resize(400, 360);
+    design->show();
+    const QImage plain = design->iMainImage->grab().toImage();
+    design->sbCrossLine->click();
+    design->iMainImageMouseMove({}, 20, 20);
+    const QImage crossed = design->iMainImage->grab().toImage();
+    EXPECT_NE(crossed, plain);
+    // The lines lie on the pointer's column and row, nowhere else.
+    const QPoint at = design->iMainImage->GetCrossPos();
+    int changedOff = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            if (crossed.pixel(x, y) != plain.pixel(x, y) && x != at.x() && y != at.y()) ++changedOff;
+    EXPECT_EQ(changedOff, 0);
+    design->sbCrossLine->click();
+    EXPECT_EQ(design->iMainImage->grab().toImage(), plain);
+}
+
 // ---------------------------------------------------------------- clipboard
 
 uint32_t Le32(const QByteArray& b, int offset) {

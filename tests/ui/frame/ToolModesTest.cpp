@@ -12,12 +12,21 @@
 #include "MorvatBitmap.h"
 #include "Plan.h"
 #include "TPWeaveImage.h"
+#include "DesignBuilder.h"
+#include "OneRepeat_F.h"
+#include "Settings.h"
+#include "SimpleWindow_F.h"
 #include "TestEnvironment.h"
+#include "ToolModes.h"
+#include "Weaving_F.h"
 #include "WorkArea.h"
 #include "YarnArrange.h"
 
 #include <QFileInfo>
+#include <QButtonGroup>
 #include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <string>
@@ -254,6 +263,112 @@ TEST_F(ToolModesTest, NewGivesTheDesignAFreshPlanAndABlankCanvas) {
     const uint32_t first = body.GetPixel(0, 0);
     EXPECT_EQ(body.GetPixel(body.Width - 1, body.Height - 1), first);
     EXPECT_EQ(body.GetPixel(body.Width / 2, body.Height / 3), first);
+}
+
+} // namespace
+
+namespace {
+
+// The weaving mode and the window tool as the program registers them.
+class WeavingModeTest : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        RegisterFullView();
+        RegisterWeavingToolModes();
+    }
+};
+
+TEST_F(WeavingModeTest, WeavingThroughTheDialogReweavesTheDesignAndClosesTheMode) {
+    ASSERT_TRUE(QFileInfo(kSampleFolder + "/Gingham.trl").isFile());
+    TMainForm form;
+    ASSERT_TRUE(form.Created());
+    form.resize(1400, 1000);
+    form.show();
+    form.FormActivate(); // the first activation's new canvas comes first
+    form.OpenFile(kSampleFolder, QStringLiteral("Gingham.trl"));
+    TMainImageForm* design = CurrentMainImageForm();
+    ASSERT_NE(design, nullptr);
+    const std::vector<uint16_t> before = testdesign::Pixels(*design->iMainImage->Bitmap);
+
+    MainMenuForm->sbWeaving->click();
+    ASSERT_EQ(MainMenuForm->ToolMode, 3);
+    QPointer<TWeavingForm> dialog = WeavingForm;
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_TRUE(dialog->isVisible());
+    // Type B weaves another face of the same yarns.
+    const int wovenEffect = design->plan->option.wovenEffect;
+    dialog->rgWovenEffectItems->button(wovenEffect == 2 ? 0 : 2)->setChecked(true);
+    dialog->btnOK->click();
+    // The dialog is still there until the request runs.
+    EXPECT_FALSE(dialog.isNull());
+    Flush();
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_EQ(WeavingForm, nullptr);
+    EXPECT_EQ(MainMenuForm->ToolMode, 0);
+    EXPECT_EQ(design->plan->option.wovenEffect, wovenEffect == 2 ? 0 : 2);
+    EXPECT_TRUE(design->Modified());
+    EXPECT_NE(testdesign::Pixels(*design->iMainImage->Bitmap), before);
+}
+
+TEST_F(WeavingModeTest, OneRepeatOpensItsWindowAndClosesTheWeavingMode) {
+    ASSERT_TRUE(QFileInfo(kSampleFolder + "/Gingham.trl").isFile());
+    WriteTestFile(StatusIniPath(), "[Printing]\nDPI=600\n");
+    TMainForm form;
+    ASSERT_TRUE(form.Created());
+    form.resize(1400, 1000);
+    form.show();
+    form.FormActivate(); // the first activation's new canvas comes first
+    form.OpenFile(kSampleFolder, QStringLiteral("Gingham.trl"));
+    ASSERT_NE(CurrentMainImageForm(), nullptr);
+    MainMenuForm->sbWeaving->click();
+    ASSERT_NE(WeavingForm, nullptr);
+    ASSERT_TRUE(WeavingForm->btnOneRepeat->isEnabled());
+    WeavingForm->btnOneRepeat->click();
+    Flush();
+    EXPECT_EQ(MainMenuForm->ToolMode, 0);
+    ASSERT_NE(OneRepeatForm, nullptr);
+    EXPECT_TRUE(OneRepeatForm->isVisible());
+    EXPECT_EQ(OneRepeatForm->windowTitle(), QStringLiteral("One Repeat  (600 DPI)"));
+    EXPECT_EQ(OneRepeatForm->WarpImage->Bitmap->Height, 120);
+    EXPECT_EQ(OneRepeatForm->WeftImage->Bitmap->Width, 120);
+    const TMorvatBitmap& repeat = *OneRepeatForm->OneRepeatImage->Bitmap;
+    EXPECT_GT(repeat.Width, 0);
+    EXPECT_EQ(OneRepeatForm->WarpImage->Bitmap->Width, repeat.Width);
+    // The vertical bar at its bottom end shows the repeat's bottom row.
+    OneRepeatForm->sbVert->setValue(OneRepeatForm->sbVert->maximum());
+    EXPECT_EQ(OneRepeatForm->OneRepeatImage->PositionY, 0);
+    delete OneRepeatForm;
+}
+
+TEST_F(WeavingModeTest, TheWindowToolCutsACircleAndFullClosesTheMode) {
+    TMainForm form;
+    ASSERT_TRUE(form.Created());
+    form.show();
+    form.FormActivate();
+    TMainImageForm* design = CurrentMainImageForm();
+    ASSERT_NE(design, nullptr);
+    MainMenuForm->sbWindow->click();
+    ASSERT_EQ(MainMenuForm->ToolMode, 4);
+    ASSERT_NE(SimpleWindowForm, nullptr);
+    EXPECT_EQ(SimpleWindowForm->parentWidget(), MainMenuForm);
+    EXPECT_GT(MainMenuForm->height(), MainMenuForm->NormalClientHeight);
+    int key = Qt::Key_4;
+    MainMenuForm->CanvasKeyDown(design, key, Qt::NoModifier);
+    EXPECT_EQ(SimpleWindowForm->ShapeKind, 3);
+    EXPECT_FALSE(MainMenuForm->CanvasMouseDown(design, Qt::LeftButton, {}, 10, 10));
+    EXPECT_FALSE(MainMenuForm->CanvasMouseMove(design, {}, 40, 30));
+    EXPECT_FALSE(MainMenuForm->CanvasMouseDown(design, Qt::LeftButton, {}, 40, 30));
+    ASSERT_NE(design->workArea->Mask, nullptr);
+    EXPECT_EQ(design->workArea->Bounds.width(), 21);
+    key = Qt::Key_A;
+    MainMenuForm->CanvasKeyDown(design, key, Qt::ControlModifier);
+    Flush();
+    EXPECT_EQ(MainMenuForm->ToolMode, 0);
+    EXPECT_EQ(SimpleWindowForm, nullptr);
+    EXPECT_EQ(MainMenuForm->height(), MainMenuForm->NormalClientHeight);
+    EXPECT_EQ(design->workArea->Bounds,
+              QRect(0, 0, design->iMainImage->Bitmap->Width, design->iMainImage->Bitmap->Height));
 }
 
 } // namespace
