@@ -32,11 +32,12 @@ void CopyCrossing(TYarnMap* sideMap, const TYarnMap* layer, int32_t x0, int32_t 
         std::min<int64_t>({int64_t(y0) + rows, sideMap->Height(), layer->Height()});
     const int64_t left = std::max<int32_t>(x0, 0), top = std::max<int32_t>(y0, 0);
     if (left >= right) return;
+    const int64_t count = right - left;
     for (int64_t y = top; y < bottom; ++y) {
-        const uint16_t* from = layer->GetPointer(int32_t(left), int32_t(y));
-        uint16_t* to = sideMap->GetPointer(int32_t(left), int32_t(y));
-        for (int64_t x = 0; x < right - left; ++x)
-            if (from[x]) to[x] = from[x];
+        const uint16_t* __restrict from = layer->GetPointer(int32_t(left), int32_t(y));
+        uint16_t* __restrict to = sideMap->GetPointer(int32_t(left), int32_t(y));
+        for (int64_t x = 0; x < count; ++x)
+            to[x] = from[x] != 0 ? from[x] : to[x];
     }
 }
 
@@ -48,6 +49,19 @@ void TPlan::CopyWarpCrossing(TYarnMap* sideMap) {
 
 void TPlan::CopyWeftCrossing(TYarnMap* sideMap) {
     CopyCrossing(sideMap, weftLayer.get(), crossX, crossY, warpYarnPx, weftYarnPx);
+}
+
+void MergeLayers(TYarnMap& front, TYarnMap& back, const TYarnMap& warp, const TYarnMap& weft) {
+    const int64_t cells = int64_t(front.Width()) * front.Height();
+    uint16_t* __restrict toFront = front.Elements();
+    uint16_t* __restrict toBack = back.Elements();
+    const uint16_t* __restrict warpCells = warp.Elements();
+    const uint16_t* __restrict weftCells = weft.Elements();
+    for (int64_t i = 0; i < cells; ++i) {
+        const uint16_t cell = warpCells[i] != 0 ? warpCells[i] : weftCells[i];
+        toFront[i] = cell;
+        toBack[i] = cell;
+    }
 }
 
 // ---------------------------------------------------------------------------
