@@ -26,12 +26,18 @@ struct Design {
 
     explicit Design(uint8_t packing) {
         canvas.Create(kWidth, kHeight, 16, nullptr);
-        // Yarn-like stripes and a twill step: repetitive, as woven designs are.
+        // Yarn-like stripes and a twill step, repetitive as woven designs
+        // are, with the shading of the yarn pictures: a woven A0 canvas packs
+        // to about a third.
+        uint32_t shade = 1;
         for (int32_t y = 0; y < kHeight; ++y) {
             auto* row = reinterpret_cast<uint16_t*>(canvas.ScanLine(y));
             for (int32_t x = 0; x < kWidth; ++x) {
                 const int stripe = ((x + y / 4) / 24) % 7;
-                row[x] = uint16_t((stripe * 4421 + ((x + y) % 8 < 4 ? 0x0421 : 0)) & 0x7FFF);
+                shade = shade * 22695477u + 1u;
+                const uint16_t noise = uint16_t((shade >> 16) & 0x0421);
+                row[x] = uint16_t(((stripe * 4421 + ((x + y) % 8 < 4 ? 0x0421 : 0)) ^ noise) &
+                                  0x7FFF);
             }
         }
         MakeMorvatTag(thumbnail, canvas, QRect(0, 0, kWidth, kHeight));

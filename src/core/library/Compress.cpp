@@ -1,6 +1,7 @@
 #include "Compress.h"
 
 #include "BinaryStream.h"
+#include "TPMemory.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,9 +15,10 @@ struct FreeBytes {
 };
 using Bytes = std::unique_ptr<uint8_t, FreeBytes>;
 
+// Uninitialised bytes, in large pages when there are many.
 Bytes AllocateBytes(uint64_t size) {
-    return Bytes(
-        static_cast<uint8_t*>(std::malloc(static_cast<size_t>(std::max<uint64_t>(size, 1)))));
+    return Bytes(static_cast<uint8_t*>(
+        TPMemoryDetail::AllocateUninitialised(int64_t(std::max<uint64_t>(size, 1)))));
 }
 
 bool WriteAll(QIODevice& file, const void* data, int64_t size) {
