@@ -172,7 +172,11 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
     bool haveRows = false;
     if (PictureSizeAllowed(tWidth, tHeight, 2)) {
         try {
-            temp.resize(size_t(tWidth * tHeight));
+            // Another size: the old rows go before the new are taken.
+            if (temp.size() != size_t(tWidth * tHeight)) {
+                temp = {};
+                temp.resize(size_t(tWidth * tHeight));
+            }
             haveRows = true;
         } catch (const std::bad_alloc&) {
             temp = {};
