@@ -42,8 +42,9 @@ inline uint16_t Overlay(uint16_t layer, uint16_t cell) {
     return uint16_t(layer | (cell & uint16_t(-uint16_t(layer == 0))));
 }
 
-// A run of a layer's cells over a run of a side map's cells.
-void OverlayRun(uint16_t* __restrict to, const uint16_t* __restrict from, int64_t count) {
+// A run of a layer's cells over a run of a side map's cells; most runs are
+// one crossing wide, a few cells.
+inline void OverlayRun(uint16_t* __restrict to, const uint16_t* __restrict from, int64_t count) {
     int64_t x = 0;
     for (; x + kVectorCells <= count; x += kVectorCells)
         StoreCells(to + x, Overlay(LoadCells(from + x), LoadCells(to + x)));
