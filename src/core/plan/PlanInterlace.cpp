@@ -81,12 +81,14 @@ void TPlan::CopyWeftCrossing(TYarnMap* sideMap) {
     CopyCrossing(sideMap, weftLayer.get(), crossX, crossY, warpYarnPx, weftYarnPx);
 }
 
-void MergeLayers(TYarnMap& front, TYarnMap& back, const TYarnMap& warp, const TYarnMap& weft) {
-    const int64_t cells = int64_t(front.Width()) * front.Height();
-    uint16_t* __restrict toFront = front.Elements();
-    uint16_t* __restrict toBack = back.Elements();
-    const uint16_t* __restrict warpCells = warp.Elements();
-    const uint16_t* __restrict weftCells = weft.Elements();
+void MergeLayers(TYarnMap& front, TYarnMap& back, const TYarnMap& warp, const TYarnMap& weft,
+                 int64_t fromRow, int64_t toRow) {
+    const int64_t width = front.Width();
+    const int64_t cells = (toRow - fromRow) * width;
+    uint16_t* __restrict toFront = front.Elements() + fromRow * width;
+    uint16_t* __restrict toBack = back.Elements() + fromRow * width;
+    const uint16_t* __restrict warpCells = warp.Elements() + fromRow * width;
+    const uint16_t* __restrict weftCells = weft.Elements() + fromRow * width;
     int64_t i = 0;
     for (; i + kVectorCells <= cells; i += kVectorCells) {
         const CellVector cell = Overlay(LoadCells(warpCells + i), LoadCells(weftCells + i));
@@ -272,11 +274,10 @@ void CopyPick(const TPlan& plan, TYarnMap* front, TYarnMap* back,
         }
 }
 
-} // namespace
-
-void RunCrossingWalk(TPlan& plan, TYarnMap* front, TYarnMap* back, int32_t width, int32_t height,
-                     bool useYarnPx, TWeaveSource& weave) {
-    if (!front || !back || width <= 0 || height <= 0) return;
+template <typename MergeUpTo>
+void WalkCrossings(TPlan& plan, TYarnMap* front, TYarnMap* back, int32_t width, int32_t height,
+                   bool useYarnPx, TWeaveSource& weave, MergeUpTo mergeUpTo) {
+    if (width <= 0 || height <= 0) return;
     CrossingSide warp(plan, 0, useYarnPx), weft(plan, 1, useYarnPx);
     double x = 0.0, y = 0.0;
     if (!warp.Start(x) || !weft.Start(y)) return;
@@ -298,6 +299,7 @@ void RunCrossingWalk(TPlan& plan, TYarnMap* front, TYarnMap* back, int32_t width
 
         // End of the pick: its crossings go into the maps, and every pick
         // meets the same warp ends from the start.
+        mergeUpTo(int64_t(plan.crossY) + CeilToInt64(weft.size));
         CopyPick(plan, front, back, crossings, plan.crossY, weft.size);
         crossings.clear();
         if (!warp.Start(x)) return;
@@ -307,6 +309,25 @@ void RunCrossingWalk(TPlan& plan, TYarnMap* front, TYarnMap* back, int32_t width
         if (y >= height) return;
         if (!weft.Step(y)) return;
     }
+}
+
+} // namespace
+
+void RunCrossingWalk(TPlan& plan, TYarnMap* front, TYarnMap* back, int32_t width, int32_t height,
+                     bool useYarnPx, TWeaveSource& weave, bool mergeLayers) {
+    if (!front || !back) return;
+    mergeLayers = mergeLayers && plan.warpLayer && plan.weftLayer;
+    // The side maps take their rows from the layers just before the walk
+    // first copies into them, while the rows are in the cache.
+    int64_t merged = 0;
+    auto mergeUpTo = [&](int64_t row) {
+        row = std::min<int64_t>(row, front->Height());
+        if (!mergeLayers || row <= merged) return;
+        MergeLayers(*front, *back, *plan.warpLayer, *plan.weftLayer, merged, row);
+        merged = row;
+    };
+    WalkCrossings(plan, front, back, width, height, useYarnPx, weave, mergeUpTo);
+    mergeUpTo(front->Height());
 }
 
 // ---------------------------------------------------------------------------

@@ -240,8 +240,12 @@ private:
 // useYarnPx: the yarn size is the group's one-yarn width and stripes are
 // not snapped (the driver's Correction, the old-file weaving's exact
 // colour). Ends when the walk is complete or a side has no usable row.
-// Both side maps from the layers: the warp where it lies, else the weft.
-void MergeLayers(TYarnMap& front, TYarnMap& back, const TYarnMap& warp, const TYarnMap& weft);
+// Rows fromRow..toRow of both side maps from the layers of their size: the
+// warp where it lies, else the weft.
+void MergeLayers(TYarnMap& front, TYarnMap& back, const TYarnMap& warp, const TYarnMap& weft,
+                 int64_t fromRow, int64_t toRow);
 
+// mergeLayers: every row of the side maps is first made from the plan's
+// layers (of the maps' size), just before the walk reaches it.
 void RunCrossingWalk(TPlan& plan, TYarnMap* front, TYarnMap* back, int32_t width, int32_t height,
-                     bool useYarnPx, TWeaveSource& weave);
+                     bool useYarnPx, TWeaveSource& weave, bool mergeLayers = false);

@@ -57,6 +57,8 @@ void PaintWarp(std::vector<LaidYarn>& yarns, TYarnMap& layer, TYarnMap* hair) {
     const int32_t lines = layer.Height();
     for (int32_t from = 0; from < lines; from += kWarpBand) {
         const int32_t to = std::min(lines, from + kWarpBand);
+        // Cleared here, the band is in the cache when the ends cross it.
+        std::memset(layer.GetPointer(0, from), 0, size_t(to - from) * size_t(layer.Width()) * 2);
         for (LaidYarn& yarn : yarns) {
             const bool dyed = yarn.placement.dyed != 0;
             if (!yarn.placement.pixels)
@@ -145,11 +147,14 @@ void TPlan::LayWarpOrWeft(int side) {
     TYarnMap* layer = side == 0 ? warpLayer.get() : weftLayer.get();
     if (!layer || !layer->Elements()) return;
     const int32_t width = layer->Width(), height = layer->Height();
-    std::memset(layer->Elements(), 0, size_t(layer->SizeInBytes()));
+    // The warp layer is cleared band by band as its ends are painted.
+    auto clear = [layer] { std::memset(layer->Elements(), 0, size_t(layer->SizeInBytes())); };
+    if (side != 0) clear();
     const int32_t length = side == 0 ? width : height;
 
     const int32_t yarns = CountYarns(side, length);
     if (yarns == 0) {
+        if (side == 0) clear();
         QB_PLAN_FAIL(kPlanCalcFailed, name);
         return;
     }
@@ -158,6 +163,7 @@ void TPlan::LayWarpOrWeft(int side) {
 
     TYarnWalk walk(*this, side, length);
     if (walk.failed) {
+        if (side == 0) clear();
         QB_PLAN_FAIL(kPlanCalcFailed, name);
         return;
     }

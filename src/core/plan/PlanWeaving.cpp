@@ -146,12 +146,11 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
     lockedFront = front.get();
     if (!KeepLockedMap(back, mapWidth, mapHeight)) return fail();
     lockedBack = back.get();
-    MergeLayers(*front, *back, *warpLayer, *weftLayer);
 
     TWeaveSource weave;
     weave.pattern = pattern;
     RunCrossingWalk(*this, front.get(), back.get(), int32_t(width), int32_t(height),
-                    option.IsCorrection(), weave);
+                    option.IsCorrection(), weave, true);
     progress.Set(40);
 
     // Hair variants of the stamped hair effects.
