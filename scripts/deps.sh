@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-  zlib1g-dev libmagick++-6.q16-dev imagemagick
+  zlib1g-dev libdeflate-dev libmagick++-6.q16-dev imagemagick
   libgtest-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-nanum
   poppler-utils python3 locales

@@ -1,16 +1,45 @@
-// The weaving simulation front and back: an A4 canvas at 160 dots per inch
-// with a small repeat (160 x 160) and a large design (2000 x 2000 at 160 on
-// a canvas that holds it), and both designs at 480 dots per inch for
-// printing. Items are repeat pixels woven.
+// The weaving simulation as a designer meets it: one plan woven again and
+// again after small changes of the arrangement (a stripe changing its yarn),
+// on an A4 canvas at 160 dots per inch with a small repeat (160 x 160) and a
+// repeat as large as the canvas, a large design (2000 x 2000 at 160 on a
+// canvas that holds it), and A4 at 480 dots per inch for printing. Each
+// item prints, measured in the same run, the floor: writing once (memset)
+// every buffer one weave fills, the layers, the two side maps, the pattern
+// bitmap and its Exact Size temporary. The first weave of a process is
+// measured on memory handed back to the system, against the floor on such
+// fresh memory. Times are the thread's processor time; items are repeat
+// pixels woven.
 #include "BenchDesign.h"
+#include "TPMemory.h"
 
 #include <benchmark/benchmark.h>
+#include <ctime>
+#include <cstring>
+#include <malloc.h>
+#include <vector>
 
 namespace {
 
-// A4 at 160 and 480 dots per inch; A2 at 160 holds the large repeat.
+// A4 at 160 dots per inch; A2 at 160 holds the large repeat.
 constexpr int32_t kA4Width = 1323, kA4Height = 1871;
 constexpr int32_t kA2Width = 2640, kA2Height = 3744;
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr int16_t kFrontView = 0;
+
+// The thread's own processor time, page faults included: the machine may
+// be busy with other work, and the ratios should not show it.
+struct Clock {
+    using time_point = double;
+    static double now() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+    }
+};
+
+double Seconds(Clock::time_point from) {
+    return Clock::now() - from;
+}
 
 // Four undyed yarns 160 pixels long and 9 across (a core of 5 and two hair
 // rows each side), their colours changing along the yarn.
@@ -21,53 +50,188 @@ void AddYarns(TPlan& plan) {
         [](int x, int y) { return ((x / 20 + y) % 3) * 8 + 4 + (x + y) % 3 - 1; });
 }
 
-void Weave(benchmark::State& state, int32_t width, int32_t height, int stripes, int32_t dpi,
-           bool normalMode) {
-    BenchWindow window(width, height);
-    TPlan& plan = *window.plan;
+struct Design {
+    int32_t width, height; // the canvas
+    int stripes;
+    int32_t dpi;
+    bool normalMode;
+};
+
+// A design window with the design ready to weave, its repeat fitted to
+// the screen.
+std::unique_ptr<BenchWindow> MakeDesign(const Design& design) {
+    auto window = std::make_unique<BenchWindow>(design.width, design.height);
+    TPlan& plan = *window->plan;
     AddYarns(plan);
-    AddStripes(plan, stripes, 4);
+    AddStripes(plan, design.stripes, 4);
     WeaveInTwill(plan);
-    plan.option.modeFlag = normalMode ? 1 : 0;
-    plan.option.tension = normalMode ? 20 : 50;
-    plan.MakeWeaving(&window.canvas, 0xFFFFFF, 2, 160); // fits the screen repeat first
-    if (dpi >= TPlan::kHighDpi) plan.MakeYarnImages(dpi);
-    int64_t pixels = 0;
-    for (auto _ : state) {
-        if (!plan.MakeWeaving(nullptr, 0xFFFFFF, 2, dpi)) {
-            state.SkipWithError("weaving failed");
-            return;
-        }
-        const bool high = dpi >= TPlan::kHighDpi;
-        pixels = int64_t(high ? plan.highRepeatPx[0] : plan.lowRepeatPx[0]) *
-                 (high ? plan.highRepeatPx[1] : plan.lowRepeatPx[1]);
+    plan.option.modeFlag = design.normalMode ? 1 : 0;
+    plan.option.tension = design.normalMode ? 20 : 50;
+    return window;
+}
+
+// The sizes in bytes of the buffers the last weave filled.
+std::vector<size_t> FilledBuffers(const TPlan& plan, int32_t dpi) {
+    const bool high = dpi >= TPlan::kHighDpi;
+    const TYarnMap* front = high ? plan.frontMapHigh.get() : plan.frontMap.get();
+    const TMorvatBitmap* pattern = high ? plan.frontPatternHigh.get() : plan.frontPattern.get();
+    if (!front || !pattern) return {};
+    const auto map = size_t(front->Width()) * size_t(front->Height()) * 2;
+    // Warp and weft layers, front and back maps, the pattern.
+    std::vector<size_t> sizes(4, map);
+    sizes.push_back(size_t(pattern->GetBytesPerLine()) * size_t(pattern->Height));
+    if (plan.option.IsExactSize()) {
+        const int32_t width = high ? plan.highRepeatPx[0] : plan.lowRepeatPx[0];
+        const int32_t height = high ? plan.highExactPx[1] : plan.lowExactPx[1];
+        sizes.push_back(size_t(width) * size_t(height) * 2);
     }
+    return sizes;
+}
+
+// The floor on memory already in the process: the buffers kept, written
+// once each time; the best of a few runs.
+double WarmFloor(const std::vector<size_t>& sizes) {
+    std::vector<std::vector<uint8_t>> buffers;
+    for (size_t size : sizes)
+        buffers.emplace_back(size, uint8_t(1));
+    double best = 1e9;
+    for (int run = 0; run < 20; ++run) {
+        const auto start = Clock::now();
+        for (auto& buffer : buffers) {
+            std::memset(buffer.data(), run & 0xFF, buffer.size());
+            benchmark::DoNotOptimize(buffer.data());
+        }
+        best = std::min(best, Seconds(start));
+    }
+    return best;
+}
+
+// The floor on fresh memory: the buffers taken from the system, written
+// once and handed back; the mean of a few runs.
+double FreshFloor(const std::vector<size_t>& sizes) {
+    double total = 0;
+    constexpr int kRuns = 10;
+    for (int run = 0; run < kRuns; ++run) {
+        malloc_trim(0);
+        const auto start = Clock::now();
+        std::vector<void*> blocks;
+        for (size_t size : sizes) {
+            void* block = TPMemoryDetail::AllocateUninitialised(int64_t(size));
+            std::memset(block, 0, size);
+            benchmark::DoNotOptimize(block);
+            blocks.push_back(block);
+        }
+        for (void* block : blocks)
+            std::free(block);
+        total += Seconds(start);
+    }
+    return total / kRuns;
+}
+
+void Report(benchmark::State& state, const TPlan& plan, int32_t dpi, double weaveSeconds,
+            double floorSeconds) {
+    const bool high = dpi >= TPlan::kHighDpi;
+    const int64_t pixels = int64_t(high ? plan.highRepeatPx[0] : plan.lowRepeatPx[0]) *
+                           (high ? plan.highRepeatPx[1] : plan.lowRepeatPx[1]);
     state.counters["repeat_px"] = double(pixels);
+    state.counters["weave_ms"] = weaveSeconds * 1e3;
+    state.counters["floor_ms"] = floorSeconds * 1e3;
+    state.counters["ratio"] = floorSeconds > 0 ? weaveSeconds / floorSeconds : 0;
     state.SetItemsProcessed(state.iterations() * pixels);
 }
 
+// One plan woven again after each change of the first warp stripe's yarn,
+// the front view asked for.
+void Session(benchmark::State& state, const Design& design) {
+    auto window = MakeDesign(design);
+    TPlan& plan = *window->plan;
+    plan.MakeWeaving(&window->canvas, kWhite, kFrontView, 160); // fits the screen repeat first
+    if (design.dpi >= TPlan::kHighDpi) plan.MakeYarnImages(design.dpi);
+    if (!plan.MakeWeaving(nullptr, kWhite, kFrontView, design.dpi)) {
+        state.SkipWithError("weaving failed");
+        return;
+    }
+    YarnArrayRow& stripe = plan.yarnArrange->Rows[0][0];
+    const uint16_t yarns[2] = {MakeYarnCode(2, 0), stripe.YarnCode};
+    double seconds = 0;
+    int64_t weaves = 0;
+    for (auto _ : state) {
+        stripe.YarnCode = yarns[weaves & 1];
+        const auto start = Clock::now();
+        if (!plan.MakeWeaving(nullptr, kWhite, kFrontView, design.dpi)) {
+            state.SkipWithError("weaving failed");
+            return;
+        }
+        seconds += Seconds(start);
+        ++weaves;
+    }
+    Report(state, plan, design.dpi, seconds / double(weaves),
+           WarmFloor(FilledBuffers(plan, design.dpi)));
+}
+
+// The first weave of a new design window, on memory the process has handed
+// back to the system.
+void FirstWeave(benchmark::State& state, const Design& design) {
+    double seconds = 0;
+    int64_t weaves = 0;
+    std::vector<size_t> sizes;
+    std::unique_ptr<BenchWindow> last;
+    for (auto _ : state) {
+        state.PauseTiming();
+        last.reset();
+        auto window = MakeDesign(design);
+        malloc_trim(0);
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        if (!window->plan->MakeWeaving(nullptr, kWhite, kFrontView, design.dpi)) {
+            state.SkipWithError("weaving failed");
+            return;
+        }
+        seconds += Seconds(start);
+        ++weaves;
+        last = std::move(window);
+    }
+    sizes = FilledBuffers(*last->plan, design.dpi);
+    Report(state, *last->plan, design.dpi, seconds / double(weaves), FreshFloor(sizes));
+}
+
+const Design kA4SmallRepeat{kA4Width, kA4Height, 4, 160, false};
+const Design kA4LargeRepeat{kA4Width, kA4Height, 50, 160, false};
+const Design kLargeRepeat2000{kA2Width, kA2Height, 50, 160, false};
+const Design kLargeRepeat2000Normal{kA2Width, kA2Height, 50, 160, true};
+const Design kA4At480SmallRepeat{kA4Width, kA4Height, 4, 480, false};
+const Design kA4At480LargeRepeat{kA4Width, kA4Height, 50, 480, false};
+
 void BM_A4At160SmallRepeat(benchmark::State& state) {
-    Weave(state, kA4Width, kA4Height, 4, 160, false);
+    Session(state, kA4SmallRepeat);
+}
+void BM_A4At160LargeRepeat(benchmark::State& state) {
+    Session(state, kA4LargeRepeat);
 }
 void BM_LargeRepeat2000At160(benchmark::State& state) {
-    Weave(state, kA2Width, kA2Height, 50, 160, false);
+    Session(state, kLargeRepeat2000);
 }
 void BM_LargeRepeat2000At160NormalMode(benchmark::State& state) {
-    Weave(state, kA2Width, kA2Height, 50, 160, true);
+    Session(state, kLargeRepeat2000Normal);
 }
 void BM_A4At480SmallRepeat(benchmark::State& state) {
-    Weave(state, kA4Width, kA4Height, 4, 480, false);
+    Session(state, kA4At480SmallRepeat);
 }
 void BM_A4At480LargeRepeat(benchmark::State& state) {
-    Weave(state, kA4Width, kA4Height, 50, 480, false);
+    Session(state, kA4At480LargeRepeat);
+}
+void BM_FirstWeaveA4At160LargeRepeat(benchmark::State& state) {
+    FirstWeave(state, kA4LargeRepeat);
 }
 
 } // namespace
 
 BENCHMARK(BM_A4At160SmallRepeat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_A4At160LargeRepeat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeRepeat2000At160)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeRepeat2000At160NormalMode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A4At480SmallRepeat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A4At480LargeRepeat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstWeaveA4At160LargeRepeat)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 BENCHMARK_MAIN();

@@ -1,11 +1,12 @@
 #include "Compress.h"
 
 #include "BinaryStream.h"
+#include "TPMemory.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <zlib.h>
+#include <libdeflate.h>
 
 namespace {
 
@@ -14,9 +15,10 @@ struct FreeBytes {
 };
 using Bytes = std::unique_ptr<uint8_t, FreeBytes>;
 
+// Uninitialised bytes, in large pages when there are many.
 Bytes AllocateBytes(uint64_t size) {
-    return Bytes(
-        static_cast<uint8_t*>(std::malloc(static_cast<size_t>(std::max<uint64_t>(size, 1)))));
+    return Bytes(static_cast<uint8_t*>(
+        TPMemoryDetail::AllocateUninitialised(int64_t(std::max<uint64_t>(size, 1)))));
 }
 
 bool WriteAll(QIODevice& file, const void* data, int64_t size) {
@@ -25,39 +27,41 @@ bool WriteAll(QIODevice& file, const void* data, int64_t size) {
     return writer.ok();
 }
 
-// Inflates exactly `stored` bytes of the file into size bytes of the buffer,
-// reading the stream in pieces so that no buffer of the stored length is needed.
-bool InflateFromFile(BinaryReader& reader, uint8_t* buffer, int64_t size, int64_t stored) {
-    constexpr int64_t kPiece = 256 * 1024;
-    Bytes input = AllocateBytes(std::min(stored, kPiece));
-    if (!input) return false;
+// The level zlib's compress uses.
+constexpr int kDeflateLevel = 6;
 
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) return false;
-    int64_t left = stored;
-    int64_t produced = 0;
-    int status = Z_OK;
-    while (status != Z_STREAM_END) {
-        if (stream.avail_in == 0) {
-            if (left == 0) break; // the stored bytes ended inside the stream
-            const int64_t piece = std::min(left, kPiece);
-            if (!reader.Read(input.get(), piece)) break;
-            left -= piece;
-            stream.next_in = input.get();
-            stream.avail_in = static_cast<uInt>(piece);
-        }
-        const int64_t room = size - produced;
-        stream.next_out = buffer + produced;
-        stream.avail_out = static_cast<uInt>(std::min<int64_t>(room, UINT32_MAX));
-        const uInt before = stream.avail_out;
-        status = inflate(&stream, Z_NO_FLUSH);
-        produced += before - stream.avail_out;
-        if (status != Z_OK && status != Z_STREAM_END) break;
-    }
-    inflateEnd(&stream);
-    if (status != Z_STREAM_END || produced != size) return false;
-    // Bytes of the block behind the stream are not part of it: step over them.
-    return left == 0 || reader.Skip(left);
+// One compressor and one decompressor per thread, made at first use: their
+// tables are large enough that making them for every block would show.
+struct FreeCompressor {
+    void operator()(libdeflate_compressor* p) const { libdeflate_free_compressor(p); }
+};
+struct FreeDecompressor {
+    void operator()(libdeflate_decompressor* p) const { libdeflate_free_decompressor(p); }
+};
+
+libdeflate_compressor* Compressor() {
+    thread_local std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(
+        libdeflate_alloc_compressor(kDeflateLevel));
+    return compressor.get();
+}
+
+libdeflate_decompressor* Decompressor() {
+    thread_local std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor(
+        libdeflate_alloc_decompressor());
+    return decompressor.get();
+}
+
+// Inflates the zlib stream at the start of `stored` bytes of the file into
+// exactly size bytes of the buffer; bytes of the block behind the stream
+// are not part of it.
+bool InflateFromFile(BinaryReader& reader, uint8_t* buffer, int64_t size, int64_t stored) {
+    libdeflate_decompressor* decompressor = Decompressor();
+    Bytes input = AllocateBytes(uint64_t(stored));
+    if (!decompressor || !input || !reader.Read(input.get(), stored)) return false;
+    size_t consumed = 0, produced = 0;
+    const libdeflate_result result = libdeflate_zlib_decompress_ex(
+        decompressor, input.get(), size_t(stored), buffer, size_t(size), &consumed, &produced);
+    return result == LIBDEFLATE_SUCCESS && int64_t(produced) == size;
 }
 
 } // namespace
@@ -67,20 +71,18 @@ bool WriteBlock(QIODevice& file, const void* buffer, int64_t size, int packing) 
     if (size < 0 || size > int64_t(UINT32_MAX)) return false;
     if (packing != kPackingZlib) return WriteAll(file, buffer, size);
 
-    // One call into a buffer large enough for any input gives the same stream
-    // as trying ever larger buffers would: zlib's output does not depend on
-    // the room it was given, only whether it fits.
-    const uLong bound = compressBound(static_cast<uLong>(size));
-    Bytes packed = AllocateBytes(bound);
-    if (!packed) return false;
-    uLongf packedLength = bound;
-    const bool compressed = size > 0 &&
-                            compress(packed.get(), &packedLength, static_cast<const Bytef*>(buffer),
-                                     static_cast<uLong>(size)) == Z_OK &&
-                            int64_t(packedLength) < size;
+    // A stream is kept only when it is shorter than the bytes themselves: the
+    // room given is one byte less, and a stream that does not fit is not made.
+    libdeflate_compressor* compressor = Compressor();
+    if (!compressor) return false;
+    Bytes packed = size > 1 ? AllocateBytes(uint64_t(size - 1)) : nullptr;
+    size_t packedLength = 0;
+    if (packed)
+        packedLength = libdeflate_zlib_compress(compressor, buffer, size_t(size), packed.get(),
+                                                size_t(size - 1));
 
     BinaryWriter writer(file);
-    if (compressed) {
+    if (packedLength > 0) {
         writer.U32(static_cast<uint32_t>(packedLength));
         writer.Write(packed.get(), static_cast<int64_t>(packedLength));
     } else {

@@ -35,12 +35,9 @@ public:
     TPMemory& operator=(const TPMemory&) = delete;
     virtual ~TPMemory() { Free(); }
 
-    bool Allocate(int32_t n) {
-        Free();
-        block.reset(static_cast<T*>(TPMemoryDetail::AllocateZeroed(n, sizeof(T))));
-        if (block) count = n;
-        return IsAllocated();
-    }
+    bool Allocate(int32_t n) { return Take(n, true); }
+    // For a block about to be written whole: its elements are not cleared.
+    bool AllocateForOverwrite(int32_t n) { return Take(n, false); }
     bool IsAllocated() const { return block != nullptr; }
     // Locks at most once: a second call returns the same address.
     T* Lock() {
@@ -67,6 +64,15 @@ public:
     int64_t SizeInBytes() const { return IsAllocated() ? int64_t(count) * int64_t(sizeof(T)) : 0; }
 
 protected:
+    bool Take(int32_t n, bool zeroed) {
+        Free();
+        block.reset(static_cast<T*>(
+            zeroed ? TPMemoryDetail::AllocateZeroed(n, sizeof(T))
+                   : TPMemoryDetail::AllocateUninitialised(int64_t(n) * int64_t(sizeof(T)))));
+        if (block) count = n;
+        return IsAllocated();
+    }
+
     std::unique_ptr<T, TPMemoryDetail::FreeBlock> block;
     T* elements = nullptr;
     int32_t count = 0;
@@ -80,17 +86,9 @@ public:
     TPMemoryArea(int32_t width, int32_t height) { Allocate(width, height); }
 
     // False, and no block, for a negative size or one whose count overflows.
-    bool Allocate(int32_t w, int32_t h) {
-        this->Free();
-        width = 0;
-        height = 0;
-        const int64_t n = int64_t(w) * int64_t(h);
-        if (w < 0 || h < 0 || n > INT32_MAX) return false;
-        if (!TPMemory<T>::Allocate(static_cast<int32_t>(n))) return false;
-        width = w;
-        height = h;
-        return true;
-    }
+    bool Allocate(int32_t w, int32_t h) { return TakeArea(w, h, true); }
+    // For a block about to be written whole: its elements are not cleared.
+    bool AllocateForOverwrite(int32_t w, int32_t h) { return TakeArea(w, h, false); }
     // Does not lock and does not check the range.
     T* GetPointer(int32_t x, int32_t y) const { return this->elements + int64_t(y) * width + x; }
 
@@ -98,6 +96,18 @@ public:
     int32_t Height() const { return height; }
 
 private:
+    bool TakeArea(int32_t w, int32_t h, bool zeroed) {
+        this->Free();
+        width = 0;
+        height = 0;
+        const int64_t n = int64_t(w) * int64_t(h);
+        if (w < 0 || h < 0 || n > INT32_MAX) return false;
+        if (!this->Take(static_cast<int32_t>(n), zeroed)) return false;
+        width = w;
+        height = h;
+        return true;
+    }
+
     int32_t width = 0;
     int32_t height = 0;
 };

@@ -29,8 +29,7 @@ TPlan::TPlan() {
     productData.reset(new (std::nothrow) TProductDataCtype());
 }
 
-// Every member frees what it owns; the layers and yarn tables are already
-// gone, freed by the operations that made them.
+// Every member frees what it owns, the layers kept between weaves too.
 TPlan::~TPlan() = default;
 
 bool TPlan::IsReady() const {

@@ -425,6 +425,11 @@ public:
     std::unique_ptr<TYarnMap> warpLayer;
     std::unique_ptr<TYarnMap> weftLayer;
     std::unique_ptr<TYarnMap> hairLayer;
+    // Kept between weaves at the screen resolution: a pick's positions and
+    // picture columns, and the Exact Size pattern's rows before its columns.
+    std::vector<int32_t> pickPositions;
+    std::vector<int32_t> pickColumns;
+    std::vector<uint16_t> patternRows;
     TWeavingOption option;
     std::unique_ptr<TYarnArrange> yarnArrange;
     std::unique_ptr<TTextureArrange> textureArrange;

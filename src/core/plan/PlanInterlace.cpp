@@ -18,6 +18,40 @@
 
 namespace {
 
+// Eight cells at a time: the loops below are plain vector selects whatever
+// the compiler's optimisation level.
+using CellVector = uint16_t __attribute__((vector_size(16)));
+constexpr int64_t kVectorCells = 8;
+
+inline CellVector LoadCells(const uint16_t* cells) {
+    CellVector v;
+    std::memcpy(&v, cells, sizeof v);
+    return v;
+}
+
+inline void StoreCells(uint16_t* cells, CellVector v) {
+    std::memcpy(cells, &v, sizeof v);
+}
+
+// The layer's cell where it holds yarn, else the cell as it was.
+inline CellVector Overlay(CellVector layer, CellVector cell) {
+    const auto empty = CellVector(layer == 0);
+    return layer | (cell & empty);
+}
+inline uint16_t Overlay(uint16_t layer, uint16_t cell) {
+    return uint16_t(layer | (cell & uint16_t(-uint16_t(layer == 0))));
+}
+
+// A run of a layer's cells over a run of a side map's cells; most runs are
+// one crossing wide, a few cells.
+inline void OverlayRun(uint16_t* __restrict to, const uint16_t* __restrict from, int64_t count) {
+    int64_t x = 0;
+    for (; x + kVectorCells <= count; x += kVectorCells)
+        StoreCells(to + x, Overlay(LoadCells(from + x), LoadCells(to + x)));
+    for (; x < count; ++x)
+        to[x] = Overlay(from[x], to[x]);
+}
+
 // The cells of a crossing start at its truncated position and cover every
 // whole step below its fractional size; the rectangle is cut at the maps'
 // last column and row, nothing wraps.
@@ -32,12 +66,9 @@ void CopyCrossing(TYarnMap* sideMap, const TYarnMap* layer, int32_t x0, int32_t 
         std::min<int64_t>({int64_t(y0) + rows, sideMap->Height(), layer->Height()});
     const int64_t left = std::max<int32_t>(x0, 0), top = std::max<int32_t>(y0, 0);
     if (left >= right) return;
-    for (int64_t y = top; y < bottom; ++y) {
-        const uint16_t* from = layer->GetPointer(int32_t(left), int32_t(y));
-        uint16_t* to = sideMap->GetPointer(int32_t(left), int32_t(y));
-        for (int64_t x = 0; x < right - left; ++x)
-            if (from[x]) to[x] = from[x];
-    }
+    for (int64_t y = top; y < bottom; ++y)
+        OverlayRun(sideMap->GetPointer(int32_t(left), int32_t(y)),
+                   layer->GetPointer(int32_t(left), int32_t(y)), right - left);
 }
 
 } // namespace
@@ -48,6 +79,27 @@ void TPlan::CopyWarpCrossing(TYarnMap* sideMap) {
 
 void TPlan::CopyWeftCrossing(TYarnMap* sideMap) {
     CopyCrossing(sideMap, weftLayer.get(), crossX, crossY, warpYarnPx, weftYarnPx);
+}
+
+void MergeLayers(TYarnMap& front, TYarnMap& back, const TYarnMap& warp, const TYarnMap& weft,
+                 int64_t fromRow, int64_t toRow) {
+    const int64_t width = front.Width();
+    const int64_t cells = (toRow - fromRow) * width;
+    uint16_t* __restrict toFront = front.Elements() + fromRow * width;
+    uint16_t* __restrict toBack = back.Elements() + fromRow * width;
+    const uint16_t* __restrict warpCells = warp.Elements() + fromRow * width;
+    const uint16_t* __restrict weftCells = weft.Elements() + fromRow * width;
+    int64_t i = 0;
+    for (; i + kVectorCells <= cells; i += kVectorCells) {
+        const CellVector cell = Overlay(LoadCells(warpCells + i), LoadCells(weftCells + i));
+        StoreCells(toFront + i, cell);
+        StoreCells(toBack + i, cell);
+    }
+    for (; i < cells; ++i) {
+        const uint16_t cell = Overlay(warpCells[i], weftCells[i]);
+        toFront[i] = cell;
+        toBack[i] = cell;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -185,35 +237,71 @@ struct CrossingSide {
     }
 };
 
-} // namespace
+// One crossing of a pick: its first column, how many it covers, and
+// whether the warp lies on top.
+struct PickCrossing {
+    int32_t x;
+    int64_t columns;
+    bool warpOnTop;
+};
 
-void RunCrossingWalk(TPlan& plan, TYarnMap* front, TYarnMap* back, int32_t width, int32_t height,
-                     bool useYarnPx, TWeaveSource& weave) {
-    if (!front || !back || width <= 0 || height <= 0) return;
+// One row of a crossing's cells, cut at the maps' last column and row as a
+// whole crossing is.
+inline void CopyCrossingRow(TYarnMap* sideMap, const TYarnMap* layer, const PickCrossing& crossing,
+                            int64_t y) {
+    if (!layer || !layer->Elements() || y >= sideMap->Height() || y >= layer->Height()) return;
+    const int64_t right = std::min<int64_t>(
+        {int64_t(crossing.x) + crossing.columns, sideMap->Width(), layer->Width()});
+    const int64_t left = std::max<int32_t>(crossing.x, 0);
+    if (left < right)
+        OverlayRun(sideMap->GetPointer(int32_t(left), int32_t(y)),
+                   layer->GetPointer(int32_t(left), int32_t(y)), right - left);
+}
+
+// The crossings of one pick copied row by row across the pick, each row of
+// the maps passed once; a cell two crossings share takes them in their order
+// as copying crossing by crossing would.
+void CopyPick(const TPlan& plan, TYarnMap* front, TYarnMap* back,
+              const std::vector<PickCrossing>& crossings, int32_t y0, double heightPx) {
+    if (crossings.empty() || !(heightPx > 0) || !front->Elements() || !back->Elements()) return;
+    const TYarnMap* warp = plan.warpLayer.get();
+    const TYarnMap* weft = plan.weftLayer.get();
+    const int64_t bottom = int64_t(y0) + CeilToInt64(heightPx);
+    for (int64_t y = std::max<int32_t>(y0, 0); y < bottom; ++y)
+        for (const PickCrossing& crossing : crossings) {
+            CopyCrossingRow(front, crossing.warpOnTop ? warp : weft, crossing, y);
+            CopyCrossingRow(back, crossing.warpOnTop ? weft : warp, crossing, y);
+        }
+}
+
+template <typename MergeUpTo>
+void WalkCrossings(TPlan& plan, TYarnMap* front, TYarnMap* back, int32_t width, int32_t height,
+                   bool useYarnPx, TWeaveSource& weave, MergeUpTo mergeUpTo) {
+    if (width <= 0 || height <= 0) return;
     CrossingSide warp(plan, 0, useYarnPx), weft(plan, 1, useYarnPx);
     double x = 0.0, y = 0.0;
     if (!warp.Start(x) || !weft.Start(y)) return;
     int64_t pick = 0;
     weave.StartPick(pick);
+    std::vector<PickCrossing> crossings;
     for (;;) {
         plan.warpYarnPx = warp.size;
         plan.weftYarnPx = weft.size;
         plan.crossX = ClampInt32(TruncToInt64(x));
         plan.crossY = ClampInt32(TruncToInt64(y));
-        if (weave.Cell() != 0) {
-            plan.CopyWarpCrossing(front);
-            plan.CopyWeftCrossing(back);
-        } else {
-            plan.CopyWeftCrossing(front);
-            plan.CopyWarpCrossing(back);
-        }
+        if (warp.size > 0)
+            crossings.push_back({plan.crossX, CeilToInt64(warp.size), weave.Cell() != 0});
         weave.NextColumn(pick);
         x += warp.size;
         bool pickDone = x >= width;
         if (!pickDone && !warp.Step(x)) pickDone = true; // no warp row left to cross
         if (!pickDone) continue;
 
-        // End of the pick: every pick meets the same warp ends from the start.
+        // End of the pick: its crossings go into the maps, and every pick
+        // meets the same warp ends from the start.
+        mergeUpTo(int64_t(plan.crossY) + CeilToInt64(weft.size));
+        CopyPick(plan, front, back, crossings, plan.crossY, weft.size);
+        crossings.clear();
         if (!warp.Start(x)) return;
         ++pick;
         weave.StartPick(pick);
@@ -221,6 +309,25 @@ void RunCrossingWalk(TPlan& plan, TYarnMap* front, TYarnMap* back, int32_t width
         if (y >= height) return;
         if (!weft.Step(y)) return;
     }
+}
+
+} // namespace
+
+void RunCrossingWalk(TPlan& plan, TYarnMap* front, TYarnMap* back, int32_t width, int32_t height,
+                     bool useYarnPx, TWeaveSource& weave, bool mergeLayers) {
+    if (!front || !back) return;
+    mergeLayers = mergeLayers && plan.warpLayer && plan.weftLayer;
+    // The side maps take their rows from the layers just before the walk
+    // first copies into them, while the rows are in the cache.
+    int64_t merged = 0;
+    auto mergeUpTo = [&](int64_t row) {
+        row = std::min<int64_t>(row, front->Height());
+        if (!mergeLayers || row <= merged) return;
+        MergeLayers(*front, *back, *plan.warpLayer, *plan.weftLayer, merged, row);
+        merged = row;
+    };
+    WalkCrossings(plan, front, back, width, height, useYarnPx, weave, mergeUpTo);
+    mergeUpTo(front->Height());
 }
 
 // ---------------------------------------------------------------------------

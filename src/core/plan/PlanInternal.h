@@ -8,6 +8,7 @@
 #include "PlanMath.h"
 #include "Random.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -75,8 +76,17 @@ bool PictureSizeAllowed(int64_t width, int64_t height, int bytesPerPixel);
 bool MemoryAllows(int64_t bytes);
 // A new zero-filled map of the size, locked; null when it cannot be had.
 std::unique_ptr<TYarnMap> NewLockedMap(int64_t width, int64_t height);
+// The map a weave writes whole, locked: the one held when it has the size
+// (its cells as the last weave left them), else a new one of that size
+// whose cells are not cleared, the old one freed first; false, and no map,
+// when it cannot be had.
+bool KeepLockedMap(std::unique_ptr<TYarnMap>& map, int64_t width, int64_t height);
 // A new 16-bit bottom-up bitmap, or null.
 std::unique_ptr<TMorvatBitmap> NewPatternBitmap(int64_t width, int64_t height);
+// The pattern bitmap of the size: the one held when it has the size, else a
+// new one, the old one freed first; false, and none, when it cannot be had.
+// MakePatternBitmap writes every pixel of it.
+bool KeepPatternBitmap(std::unique_ptr<TMorvatBitmap>& bitmap, int64_t width, int64_t height);
 
 // One line of a yarn's wobble within its room: the position for this line,
 // then the step turned back at either edge of the room and taken.
@@ -87,27 +97,107 @@ inline int32_t WobbleLine(double p, double& o, double& d, double room) {
     return position;
 }
 
-// Lays the walk's yarn over `lines` lines through put(line), in the draws
-// of the program's generator that make a design weave the same way every
-// time: the yarn's phase along its picture when it has none yet, then,
-// with room and `wobble`, the start and step of its wander; else it lies
-// straight at `straight`.
+// The course of one yarn over its lines, from the draws of the program's
+// generator that make a design weave the same way every time: the yarn's
+// phase along its picture when it has none yet, then, with room and
+// `wobble`, the start and step of its wander; else it lies straight at
+// `straight`. Position() gives the position of each line in turn.
+class TYarnCourse {
+public:
+    TYarnCourse(YarnPlacement& placement, double p, int32_t& phase, bool wobble, int32_t tension,
+                double straight)
+        : p_(p), room_(placement.play) {
+        if (phase <= 0 || phase >= placement.imageWidth) phase = Random(placement.imageWidth);
+        if (room_ > 0 && wobble) {
+            wobble_ = true;
+            o_ = 0.01 * Random(int(TruncToInt64(100.0 * room_)));
+            d_ = room_ / (double(tension) * room_ + Random(10));
+        } else {
+            straight_ = ClampInt32(TruncToInt64(straight));
+            placement.position = straight_;
+        }
+    }
+    int32_t Position() { return wobble_ ? WobbleLine(p_, o_, d_, room_) : straight_; }
+
+private:
+    double p_, room_;
+    double o_ = 0.0, d_ = 0.0;
+    bool wobble_ = false;
+    int32_t straight_ = 0;
+};
+
+// Lays the walk's yarn over `lines` lines through put(line), along its
+// course.
 template <typename Put>
 void LayYarnLines(YarnPlacement& placement, double p, int32_t& phase, bool wobble, int32_t tension,
                   double straight, int64_t lines, Put put) {
-    if (phase <= 0 || phase >= placement.imageWidth) phase = Random(placement.imageWidth);
-    const double room = placement.play;
-    if (room > 0 && wobble) {
-        double o = 0.01 * Random(int(TruncToInt64(100.0 * room)));
-        double d = room / (double(tension) * room + Random(10));
-        for (int64_t line = 0; line < lines; ++line) {
-            placement.position = WobbleLine(p, o, d, room);
-            put(int32_t(line));
-        }
+    TYarnCourse course(placement, p, phase, wobble, tension, straight);
+    for (int64_t line = 0; line < lines; ++line) {
+        placement.position = course.Position();
+        put(int32_t(line));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Copying one line of a yarn picture across the yarn
+
+inline uint16_t Pixel16(const uint8_t* p, int64_t index) {
+    return static_cast<uint16_t>(p[2 * index] | (p[2 * index + 1] << 8));
+}
+
+inline int64_t Wrap(int64_t v, int64_t n) {
+    v %= n;
+    return v < 0 ? v + n : v;
+}
+
+// The cell a picture pixel gives, or the cell as it was for a pixel of
+// nothing: an 8-bit pixel plus the yarn's code, a dyed pixel marked as a
+// direct colour unless it is one already.
+template <bool Dyed> inline uint16_t LaidCell(const uint8_t* pixels, int64_t index, uint16_t add,
+                                              uint16_t cell) {
+    if constexpr (Dyed) {
+        const uint16_t v = Pixel16(pixels, index);
+        return (v != 0 && !(v & kDirectColorBit)) ? uint16_t(v | kDirectColorBit) : cell;
     } else {
-        placement.position = ClampInt32(TruncToInt64(straight));
-        for (int64_t line = 0; line < lines; ++line)
-            put(int32_t(line));
+        const uint8_t v = pixels[index];
+        return v != 0 ? uint16_t(v + add) : cell;
+    }
+}
+
+// The core of a yarn line: picture rows coreOffset.. at column c into the
+// cells position.. of a run of cells `stride` apart, clipped once to both the
+// picture and the run.
+template <bool Dyed>
+void CopyCore(const YarnPlacement& p, int32_t c, uint16_t* first, int64_t stride, int32_t runLength,
+              uint16_t add) {
+    const int64_t lo = std::max<int64_t>({0, -int64_t(p.coreOffset), -int64_t(p.position)});
+    const int64_t hi = std::min<int64_t>(
+        {p.coreWidth, int64_t(p.pictureHeight) - p.coreOffset, int64_t(runLength) - p.position});
+    const int64_t pw = p.pictureWidth;
+    for (int64_t r = lo; r < hi; ++r) {
+        uint16_t* cell = first + (p.position + r) * stride;
+        *cell = LaidCell<Dyed>(p.pixels, (p.coreOffset + r) * pw + c, add, *cell);
+    }
+}
+
+// One hair zone: picture rows firstRow.. into cells from start, wrapped
+// round the run (8-bit pictures) or clipped to it (dyed pictures).
+template <bool Dyed>
+void CopyHair(const YarnPlacement& p, int32_t c, int64_t firstRow, int64_t start, uint16_t* first,
+              int64_t stride, int32_t runLength, uint16_t add) {
+    if (runLength <= 0) return;
+    const int64_t pw = p.pictureWidth;
+    for (int64_t r = 0; r < p.hairRows; ++r) {
+        const int64_t row = firstRow + r;
+        if (row < 0 || row >= p.pictureHeight) continue;
+        int64_t at = start + r;
+        if constexpr (Dyed) {
+            if (at < 0 || at >= runLength) continue;
+        } else {
+            at = Wrap(at, runLength);
+        }
+        uint16_t* cell = first + at * stride;
+        *cell = LaidCell<Dyed>(p.pixels, row * pw + c, add, *cell);
     }
 }
 
@@ -150,5 +240,12 @@ private:
 // useYarnPx: the yarn size is the group's one-yarn width and stripes are
 // not snapped (the driver's Correction, the old-file weaving's exact
 // colour). Ends when the walk is complete or a side has no usable row.
+// Rows fromRow..toRow of both side maps from the layers of their size: the
+// warp where it lies, else the weft.
+void MergeLayers(TYarnMap& front, TYarnMap& back, const TYarnMap& warp, const TYarnMap& weft,
+                 int64_t fromRow, int64_t toRow);
+
+// mergeLayers: every row of the side maps is first made from the plan's
+// layers (of the maps' size), just before the walk reaches it.
 void RunCrossingWalk(TPlan& plan, TYarnMap* front, TYarnMap* back, int32_t width, int32_t height,
-                     bool useYarnPx, TWeaveSource& weave);
+                     bool useYarnPx, TWeaveSource& weave, bool mergeLayers = false);

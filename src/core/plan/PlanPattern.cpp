@@ -100,6 +100,15 @@ inline uint16_t* Row16(TMorvatBitmap* bitmap, int64_t storedRow) {
     return reinterpret_cast<uint16_t*>(bitmap->ScanLine(int32_t(storedRow)));
 }
 
+// Black from column x of row y (from the top) to the end of the picture:
+// what a pattern bitmap holds where its colouring stopped, whatever it held
+// before.
+void ClearFrom(TMorvatBitmap* bitmap, int64_t y, int64_t x) {
+    const int64_t width = bitmap->Width, height = bitmap->Height;
+    for (; y < height; ++y, x = 0)
+        if (x < width) std::memset(Row16(bitmap, height - 1 - y) + x, 0, size_t(width - x) * 2);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -137,11 +146,16 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
                 if (IsDirectColorCode(c)) {
                     out[x] = uint16_t(c & 0x7FFF);
                 } else {
-                    if (colors.Rgb(c) == TCodeColors::kNoYarnColor) return false;
+                    if (colors.Rgb(c) == TCodeColors::kNoYarnColor) {
+                        ClearFrom(target, y, x);
+                        return false;
+                    }
                     out[x] = colors.Rgb555(c);
                 }
             }
+            if (columns < width) std::memset(out + columns, 0, size_t(width - columns) * 2);
         }
+        ClearFrom(target, rows, 0);
         return true;
     }
 
@@ -152,19 +166,33 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
     const std::vector<int32_t>& weftB = high ? highTableB[1] : lowTableB[1];
     const int64_t tWidth = high ? highRepeatPx[0] : lowRepeatPx[0];
     const int64_t tHeight = high ? highExactPx[1] : lowExactPx[1];
-    std::vector<uint16_t> temp;
+    // The rows of the last weave serve again; every row pass 2 reads is
+    // written whole by pass 1 first.
+    std::vector<uint16_t>& temp = patternRows;
+    bool haveRows = false;
     if (PictureSizeAllowed(tWidth, tHeight, 2)) {
         try {
-            temp.assign(size_t(tWidth * tHeight), 0);
+            // Another size: the old rows go before the new are taken.
+            if (temp.size() != size_t(tWidth * tHeight)) {
+                temp = {};
+                temp.resize(size_t(tWidth * tHeight));
+            }
+            haveRows = true;
         } catch (const std::bad_alloc&) {
-            temp.clear();
+            temp = {};
         }
     }
-    if (temp.empty()) {
+    if (!haveRows) {
+        ClearFrom(target, 0, 0);
         QB_PLAN_FAIL(0x40000010, kName);
         return false;
     }
     auto tRow = [&](int64_t storedRow) { return temp.data() + storedRow * tWidth; };
+    // A colouring that meets a code without a yarn leaves the picture black.
+    auto noYarn = [&]() {
+        ClearFrom(target, 0, 0);
+        return false;
+    };
     const int64_t mapHeight = map->Height(), mapWidth = map->Width();
     const int64_t readWidth = std::min(tWidth, mapWidth);
     const bool solid = option.wovenEffect == weSolid;
@@ -172,7 +200,8 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
 
     // Pass 1.
     int64_t k = 0, p = 0, start = 0;
-    for (int64_t o = 0; o < tHeight && weftGroups > 0; ++o) {
+    int64_t o = 0;
+    for (; o < tHeight && weftGroups > 0; ++o) {
         progress.Set(progressBase + (10 * o / tHeight) * progressSpan / 20);
         // Runs end when their rows are done; runs of no rows are passed over.
         int64_t skipped = 0;
@@ -215,17 +244,18 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
         for (int i = 0; i < 3; ++i)
             rows[i] = map->GetPointer(0, int32_t(std::clamp<int64_t>(s[i], 0, mapHeight - 1)));
         uint16_t* out = tRow(tHeight - 1 - o);
+        if (readWidth < tWidth) std::fill(out + readWidth, out + tWidth, uint16_t(0));
         if (a == b) {
             // One map row for one pattern row: its colours as they are (the
             // row below weighs nothing but must hold yarns all the same).
             for (int64_t x = 0; x < readWidth; ++x) {
                 const YarnMapCode c0 = rows[0][x], c1 = rows[1][x];
                 if ((!IsDirectColorCode(c1) && colors.Rgb(c1) == TCodeColors::kNoYarnColor))
-                    return false;
+                    return noYarn();
                 if (IsDirectColorCode(c0)) {
                     out[x] = uint16_t(c0 & 0x7FFF);
                 } else {
-                    if (colors.Rgb(c0) == TCodeColors::kNoYarnColor) return false;
+                    if (colors.Rgb(c0) == TCodeColors::kNoYarnColor) return noYarn();
                     out[x] = colors.Rgb555(c0);
                 }
             }
@@ -235,7 +265,7 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
         for (int64_t x = 0; x < readWidth; ++x) {
             const YarnMapCode c0 = rows[0][x];
             uint32_t rgb0;
-            if (!CellRgb(colors, c0, rgb0)) return false;
+            if (!CellRgb(colors, c0, rgb0)) return noYarn();
             if (cells == 1) {
                 out[x] = Pack555(rgb0);
                 continue;
@@ -248,12 +278,12 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
                 continue;
             }
             uint32_t rgb1, rgb2 = 0;
-            if (!CellRgb(colors, c1, rgb1)) return false;
+            if (!CellRgb(colors, c1, rgb1)) return noYarn();
             if (cells == 3) {
                 if (c2 == c1)
                     rgb2 = rgb1;
                 else if (!CellRgb(colors, c2, rgb2))
-                    return false;
+                    return noYarn();
             }
             const Rgb v0 = ToRgb(rgb0), v1 = ToRgb(rgb1), v2 = ToRgb(rgb2);
             out[x] = Narrow(ChannelByte((v0.r * w[0] + v1.r * w[1] + v2.r * w[2]) / divisor),
@@ -262,15 +292,20 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
         }
         ++p;
     }
+    // Rows the groups did not reach stay black.
+    for (; o < tHeight; ++o)
+        std::fill(tRow(tHeight - 1 - o), tRow(tHeight - 1 - o) + tWidth, uint16_t(0));
 
-    // Pass 2.
-    target->FillRect(0, QRect(0, 0, int(width), int(height)));
+    // Pass 2: each row cleared just before it is coloured, what it does not
+    // reach stays black.
     const int64_t warpGroups = int64_t(warpA.size());
-    const int64_t rows2 = std::min(height, tHeight);
-    for (int64_t o = 0; o < rows2 && warpGroups > 0; ++o) {
+    const int64_t rows2 = warpGroups > 0 ? std::min(height, tHeight) : 0;
+    ClearFrom(target, rows2, 0);
+    for (o = 0; o < rows2; ++o) {
         progress.Set(progressBase + progressSpan / 2 + (10 * o / height) * progressSpan / 20);
         const uint16_t* in = tRow(tHeight - 1 - o);
         uint16_t* out = Row16(target, height - 1 - o);
+        std::memset(out, 0, size_t(width) * 2);
         int64_t d = 0, xT = 0, group = 0, empty = 0;
         uint8_t L[3] = {0, 0, 0};
         while (xT < tWidth && d < width) {

@@ -258,10 +258,6 @@ int32_t TPlan::CountYarns(int side, int32_t length) {
 
 namespace {
 
-inline uint16_t Pixel16(const uint8_t* p, int64_t index) {
-    return static_cast<uint16_t>(p[2 * index] | (p[2 * index + 1] << 8));
-}
-
 // The picture column of a line: the phase, kept inside the picture.
 inline int32_t LayerColumn(const std::vector<int32_t>& phases, const YarnPlacement& p) {
     if (p.yarnIndex < 0 || size_t(p.yarnIndex) >= phases.size()) return 0;
@@ -282,59 +278,6 @@ inline int32_t BarColumn(const std::vector<int32_t>& phases, const YarnPlacement
     int64_t c = (phase + int64_t(line)) % p.imageWidth;
     if (c < 0) c += p.imageWidth;
     return c < p.pictureWidth ? int32_t(c) : 0;
-}
-
-inline int64_t Wrap(int64_t v, int64_t n) {
-    v %= n;
-    return v < 0 ? v + n : v;
-}
-
-// The core of a yarn line: picture rows coreOffset.. at column c into the
-// cells position.. of a run of cells `stride` apart, clipped once to both the
-// picture and the run.
-template <bool Dyed>
-void CopyCore(const YarnPlacement& p, int32_t c, uint16_t* first, int64_t stride, int32_t runLength,
-              uint16_t add) {
-    const int64_t lo = std::max<int64_t>({0, -int64_t(p.coreOffset), -int64_t(p.position)});
-    const int64_t hi = std::min<int64_t>(
-        {p.coreWidth, int64_t(p.pictureHeight) - p.coreOffset, int64_t(runLength) - p.position});
-    const int64_t pw = p.pictureWidth;
-    for (int64_t r = lo; r < hi; ++r) {
-        const int64_t index = (p.coreOffset + r) * pw + c;
-        uint16_t* cell = first + (p.position + r) * stride;
-        if constexpr (Dyed) {
-            const uint16_t v = Pixel16(p.pixels, index);
-            if (v != 0 && !(v & kDirectColorBit)) *cell = uint16_t(v | kDirectColorBit);
-        } else {
-            const uint8_t v = p.pixels[index];
-            if (v != 0) *cell = uint16_t(v + add);
-        }
-    }
-}
-
-// One hair zone: picture rows firstRow.. into cells from start, wrapped
-// round the run (8-bit pictures) or clipped to it (dyed pictures).
-template <bool Dyed>
-void CopyHair(const YarnPlacement& p, int32_t c, int64_t firstRow, int64_t start, uint16_t* first,
-              int64_t stride, int32_t runLength, uint16_t add) {
-    if (runLength <= 0) return;
-    const int64_t pw = p.pictureWidth;
-    for (int64_t r = 0; r < p.hairRows; ++r) {
-        const int64_t row = firstRow + r;
-        if (row < 0 || row >= p.pictureHeight) continue;
-        const int64_t index = row * pw + c;
-        int64_t at = start + r;
-        if constexpr (Dyed) {
-            if (at < 0 || at >= runLength) continue;
-            const uint16_t v = Pixel16(p.pixels, index);
-            if (v != 0 && !(v & kDirectColorBit))
-                first[at * stride] = uint16_t(v | kDirectColorBit);
-        } else {
-            at = Wrap(at, runLength);
-            const uint8_t v = p.pixels[index];
-            if (v != 0) first[at * stride] = uint16_t(v + add);
-        }
-    }
 }
 
 inline bool MapReady(const TYarnMap* map) {

@@ -26,12 +26,32 @@ std::unique_ptr<TYarnMap> NewLockedMap(int64_t width, int64_t height) {
     return map;
 }
 
+bool KeepLockedMap(std::unique_ptr<TYarnMap>& map, int64_t width, int64_t height) {
+    if (map && map->IsAllocated() && map->Width() == width && map->Height() == height)
+        return map->Lock() != nullptr;
+    map.reset();
+    if (!PictureSizeAllowed(width, height, 2)) return false;
+    map.reset(new (std::nothrow) TYarnMap());
+    if (map && map->AllocateForOverwrite(int32_t(width), int32_t(height)) && map->Lock()) return true;
+    map.reset();
+    return false;
+}
+
 std::unique_ptr<TMorvatBitmap> NewPatternBitmap(int64_t width, int64_t height) {
     if (!PictureSizeAllowed(width, height, 2)) return nullptr;
     auto bitmap = std::make_unique<TMorvatBitmap>();
     bitmap->SetBottomUp(true);
     if (!bitmap->Create(int32_t(width), int32_t(height), 16, nullptr)) return nullptr;
     return bitmap;
+}
+
+bool KeepPatternBitmap(std::unique_ptr<TMorvatBitmap>& bitmap, int64_t width, int64_t height) {
+    if (bitmap && bitmap->HasPixels() && bitmap->BitsPerPixel == 16 && bitmap->BottomUp &&
+        bitmap->Width == width && bitmap->Height == height)
+        return true;
+    bitmap.reset();
+    bitmap = NewPatternBitmap(width, height);
+    return bitmap != nullptr;
 }
 
 void ReportPlanFailure(ErrorCode code, const char* function, int line) {

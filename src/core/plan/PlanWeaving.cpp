@@ -128,40 +128,29 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
     if (!PictureSizeAllowed(mapWidth, mapHeight, 2) || !MemoryAllows(5 * mapWidth * mapHeight * 2))
         return fail();
 
-    warpLayer = NewLockedMap(mapWidth, mapHeight);
-    weftLayer = NewLockedMap(mapWidth, mapHeight);
-    hairLayer = NewLockedMap(mapWidth, mapHeight);
-    if (!warpLayer || !weftLayer || !hairLayer) return fail();
+    // The layers and side maps of the last weave serve again when the size
+    // is the same; every cell of them is written before it is read.
+    std::unique_ptr<TYarnMap>& front = high ? frontMapHigh : frontMap;
+    std::unique_ptr<TYarnMap>& back = high ? backMapHigh : backMap;
+    if (!KeepLockedMap(warpLayer, mapWidth, mapHeight) ||
+        !KeepLockedMap(weftLayer, mapWidth, mapHeight) ||
+        !KeepLockedMap(hairLayer, mapWidth, mapHeight))
+        return fail();
 
     calc_warp();
     progress.Set(22);
     calc_weft();
     progress.Set(30);
 
-    std::unique_ptr<TYarnMap>& front = high ? frontMapHigh : frontMap;
-    std::unique_ptr<TYarnMap>& back = high ? backMapHigh : backMap;
-    front.reset();
-    front = NewLockedMap(mapWidth, mapHeight);
-    if (!front) return fail();
+    if (!KeepLockedMap(front, mapWidth, mapHeight)) return fail();
     lockedFront = front.get();
-    CopyMap(front.get(), warpLayer.get());
-    {
-        uint16_t* to = front->Elements();
-        const uint16_t* from = weftLayer->Elements();
-        const int64_t cells = mapWidth * mapHeight;
-        for (int64_t i = 0; i < cells; ++i)
-            if (to[i] == 0) to[i] = from[i];
-    }
-    back.reset();
-    back = NewLockedMap(mapWidth, mapHeight);
-    if (!back) return fail();
+    if (!KeepLockedMap(back, mapWidth, mapHeight)) return fail();
     lockedBack = back.get();
-    CopyMap(back.get(), front.get());
 
     TWeaveSource weave;
     weave.pattern = pattern;
     RunCrossingWalk(*this, front.get(), back.get(), int32_t(width), int32_t(height),
-                    option.IsCorrection(), weave);
+                    option.IsCorrection(), weave, true);
     progress.Set(40);
 
     // Hair variants of the stamped hair effects.
@@ -171,8 +160,7 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
     const bool stamped = option.hairEffect == heShort || option.hairEffect == heNormal ||
                          option.hairEffect == heLong;
     auto colour = [&](std::unique_ptr<TMorvatBitmap>& bitmap, TYarnMap* map) -> bool {
-        bitmap = NewPatternBitmap(patternWidth, patternHeight);
-        if (!bitmap) return false;
+        if (!KeepPatternBitmap(bitmap, patternWidth, patternHeight)) return false;
         MakePatternBitmap(bitmap.get(), map, background, base, step);
         base += step;
         return true;
@@ -187,15 +175,11 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
             step = side == 0 ? 60 / (n + 1) : (side == 2 ? 60 / (n + 2) : 60);
         for (int32_t i = 0; i < n; ++i) {
             std::unique_ptr<TYarnMap>& frontCopy = frontHairMaps[size_t(i)];
-            frontCopy.reset();
-            frontCopy = NewLockedMap(mapWidth, mapHeight);
-            if (!frontCopy) return fail();
+            if (!KeepLockedMap(frontCopy, mapWidth, mapHeight)) return fail();
             CopyMap(frontCopy.get(), frontMap.get());
             if (option.backSide) {
                 std::unique_ptr<TYarnMap>& backCopy = backHairMaps[size_t(i)];
-                backCopy.reset();
-                backCopy = NewLockedMap(mapWidth, mapHeight);
-                if (!backCopy) {
+                if (!KeepLockedMap(backCopy, mapWidth, mapHeight)) {
                     frontCopy->Unlock();
                     return fail();
                 }
@@ -225,19 +209,26 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
     std::unique_ptr<TMorvatBitmap>& frontBitmap = high ? frontPatternHigh : frontPattern;
     std::unique_ptr<TMorvatBitmap>& backBitmap = high ? backPatternHigh : backPattern;
     if (side == 0 || side == 2) {
-        frontBitmap.reset();
         if (!colour(frontBitmap, front.get())) return fail();
     }
     if (side == 1 || side == 2) {
-        backBitmap.reset();
         if (!colour(backBitmap, back.get())) return fail();
     }
 
     FreeYarnTable(0);
     FreeYarnTable(1);
-    warpLayer.reset();
-    weftLayer.reset();
-    hairLayer.reset();
+    if (high) {
+        // A print weave's layers are far larger than the screen's and seldom
+        // wanted again: they go, and the screen's are made afresh.
+        warpLayer.reset();
+        weftLayer.reset();
+        hairLayer.reset();
+        patternRows = {};
+    } else {
+        warpLayer->Unlock();
+        weftLayer->Unlock();
+        hairLayer->Unlock();
+    }
     front->Unlock();
     back->Unlock();
     progress.Set(100);

@@ -41,22 +41,6 @@ QByteArray Le32(uint32_t v) {
     return b;
 }
 
-// The stored block of the old writer: compress tried with a quarter, a third,
-// half and the whole size as room, raw when none fits below the size.
-QByteArray OldWriterBlock(const QByteArray& data) {
-    const uLong size = data.size();
-    for (uLong room : {size / 4, size / 3, size / 2, size}) {
-        QByteArray out(int(room), '\0');
-        uLongf length = room;
-        if (room > 0 && compress(reinterpret_cast<Bytef*>(out.data()), &length,
-                                 reinterpret_cast<const Bytef*>(data.constData()), size) == Z_OK) {
-            if (length < size) return Le32(uint32_t(length)) + out.left(int(length));
-            break;
-        }
-    }
-    return Le32(uint32_t(size)) + data;
-}
-
 bool ReadBack(const QByteArray& stored, qsizetype size, int packing, QByteArray* out,
               qint64* position = nullptr) {
     MemoryFile file(stored);
@@ -101,18 +85,33 @@ TEST(CompressTest, StreamsDeflatedByPythonAreRead) {
     }
 }
 
-TEST(CompressTest, OneCallGivesTheOldWritersBytes) {
-    const QByteArray inputs[] = {QByteArray(4096, 'a'), Pattern(10000, 3), Pattern(10000, 200),
-                                 Noise(5000, 7),        Noise(3, 1),       QByteArray("ab")};
-    for (const QByteArray& data : inputs) {
-        const QByteArray block = Written(data, kPackingZlib);
-        EXPECT_EQ(block, OldWriterBlock(data)) << data.size();
-        const ToolResult python = RunPython(
-            "import sys, zlib; sys.stdout.buffer.write(zlib.compress(sys.stdin.buffer.read()))",
-            data);
-        if (int(LengthOf(block)) < data.size()) {
-            EXPECT_EQ(block.mid(4), python.out);
+// Every other reader of the format inflates with zlib: zlib's own
+// uncompress reads each stream written, and a stream is kept only when it
+// is shorter than the bytes.
+TEST(CompressTest, ZlibsUncompressReadsWhatIsWritten) {
+    const struct {
+        QByteArray data;
+        bool packs;
+    } cases[] = {{QByteArray(4096, 'a'), true}, {Pattern(10000, 3), true},
+                 {Pattern(300000, 200), true},  {Pattern(70001, 4999), true},
+                 {Noise(5000, 7), false},       {Noise(3, 1), false},
+                 {QByteArray("ab"), false}};
+    for (const auto& c : cases) {
+        const QByteArray block = Written(c.data, kPackingZlib);
+        const uint32_t length = LengthOf(block);
+        ASSERT_EQ(block.size(), 4 + qsizetype(length)) << c.data.size();
+        if (!c.packs) {
+            EXPECT_EQ(block.mid(4), c.data) << c.data.size();
+            continue;
         }
+        ASSERT_LT(qsizetype(length), c.data.size());
+        QByteArray inflated(c.data.size() + 16, '\0');
+        uLongf inflatedLength = uLongf(inflated.size());
+        ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(inflated.data()), &inflatedLength,
+                             reinterpret_cast<const Bytef*>(block.constData()) + 4, length),
+                  Z_OK)
+            << c.data.size();
+        EXPECT_EQ(inflated.left(qsizetype(inflatedLength)), c.data);
     }
 }
 

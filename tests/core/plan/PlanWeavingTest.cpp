@@ -6,6 +6,7 @@
 #include "TestEnvironment.h"
 
 #include <QFile>
+#include <ostream>
 #include <gtest/gtest.h>
 
 using namespace plantest;
@@ -51,7 +52,10 @@ TEST_F(WeavingTest, APlainWeaveGivesTheCellsWorkedOutByHand) {
     EXPECT_EQ(plan.option.repeatHeight, 9);
     EXPECT_EQ(plan.repeatCount[0], 1);
     EXPECT_EQ(plan.lowTableA[0], (std::vector<int32_t>{8}));
-    EXPECT_FALSE(plan.warpLayer || plan.weftLayer || plan.hairLayer);
+    // The layers stay for the next weave, unlocked.
+    ASSERT_TRUE(plan.warpLayer && plan.weftLayer && plan.hairLayer);
+    EXPECT_FALSE(plan.warpLayer->Elements() || plan.weftLayer->Elements() ||
+                 plan.hairLayer->Elements());
     EXPECT_TRUE(plan.yarnTable[0].empty() && plan.yarnTable[1].empty());
 
     const uint16_t warp = 4, weft = 4 + 2048 + kWeftCellBit;
@@ -254,3 +258,143 @@ TEST_F(WeavingTest, AFirstRowWithoutYarnTakesTheRoomTheTablesGiveIt) {
         EXPECT_EQ(TopRow(*plan.frontPattern, 0)[x], kBlue555) << x;
     EXPECT_EQ(TopRow(*plan.frontPattern, 0)[8], kRed555);
 }
+
+// ---------------------------------------------------------------------------
+// The fabric of every way of weaving, as checksums of the maps and pictures
+
+namespace {
+
+// FNV-1a over the cells of a map or the pixels of a picture, with its size.
+uint64_t Checksum(uint64_t hash, const uint16_t* cells, int64_t count) {
+    for (int64_t i = 0; i < count; ++i) {
+        hash = (hash ^ (cells[i] & 0xFF)) * 0x100000001B3ull;
+        hash = (hash ^ (cells[i] >> 8)) * 0x100000001B3ull;
+    }
+    return (hash ^ uint64_t(count)) * 0x100000001B3ull;
+}
+
+void AddMap(uint64_t& hash, const std::unique_ptr<TYarnMap>& map) {
+    if (!map) return;
+    const bool wasLocked = map->Elements() != nullptr;
+    map->Lock();
+    hash = Checksum(hash, map->Elements(), int64_t(map->Width()) * map->Height());
+    if (!wasLocked) map->Unlock();
+}
+
+void AddPicture(uint64_t& hash, const std::unique_ptr<TMorvatBitmap>& bitmap) {
+    if (!bitmap) return;
+    const std::vector<uint16_t> pixels = Pixels(*bitmap);
+    hash = Checksum(hash, pixels.data(), int64_t(pixels.size()));
+}
+
+// Every map and picture the plan holds.
+uint64_t FabricChecksum(const TPlan& plan) {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    AddMap(hash, plan.frontMap);
+    AddMap(hash, plan.backMap);
+    AddMap(hash, plan.frontMapHigh);
+    AddMap(hash, plan.backMapHigh);
+    AddPicture(hash, plan.frontPattern);
+    AddPicture(hash, plan.backPattern);
+    AddPicture(hash, plan.frontPatternHigh);
+    AddPicture(hash, plan.backPatternHigh);
+    for (int i = 0; i < TPlan::kHairVariantMax; ++i) {
+        AddMap(hash, plan.frontHairMaps[size_t(i)]);
+        AddMap(hash, plan.backHairMaps[size_t(i)]);
+        AddPicture(hash, plan.frontHairPatterns[size_t(i)]);
+        AddPicture(hash, plan.backHairPatterns[size_t(i)]);
+    }
+    return hash;
+}
+
+struct WayOfWeaving {
+    const char* name;
+    uint8_t modeFlag, exactColor;
+    int32_t tension;
+    uint8_t hair;
+    uint8_t backSide;
+    int16_t side;
+    int32_t dpi;
+    uint64_t checksum;
+};
+
+// Shaded yarns of 24 x 9 pixels round a core of 5 (one dyed, one with
+// gaps), stripes of three densities and a broken twill, woven from a fixed
+// point of the sequence on a canvas that holds some repeats.
+void MakeShadedDesign(TPlan& plan, const WayOfWeaving& way) {
+    const std::vector<TColorData> colours = {Colour(200, 40, 40), Colour(40, 200, 40),
+                                             Colour(40, 40, 200)};
+    std::vector<uint8_t> shaded(24 * 9), gaps(24 * 9);
+    std::vector<uint16_t> dyed(24 * 9);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const size_t i = size_t(y * 24 + x);
+            shaded[i] = uint8_t(((x / 6 + y) % 3) * 8 + 4 + (x + y) % 3 - 1);
+            gaps[i] = (x + 2 * y) % 5 == 0 ? 0 : uint8_t(((x / 8) % 3) * 8 + 1 + (x * y) % 7);
+            dyed[i] = (x + y) % 7 == 0 ? 0 : uint16_t((x * 1000 + y * 77) & 0x7FFF);
+        }
+    SetSlot(plan, 0, MakeYarn(24, 9, 5, 5.0, colours, shaded));
+    SetSlot(plan, 1, MakeYarn(24, 9, 5, 5.0, colours, gaps));
+    SetSlot(plan, 2, MakeDyedYarn(24, 9, 5, 5.0, dyed));
+    plan.yarnArrange->Rows[0] = {Row(MakeYarnCode(0, 0), 6, 32), Row(MakeYarnCode(2, 0), 4, 28),
+                                 Row(MakeYarnCode(1, 0), 5, 40)};
+    plan.yarnArrange->Rows[1] = {Row(MakeYarnCode(1, 0), 7, 36), Row(MakeYarnCode(0, 0), 3, 24),
+                                 Row(MakeYarnCode(2, 0), 4, 30)};
+    SetPattern(plan, 5, 4, {1, 1, 0, 0, 1, 0, 1, 1, 0, 0, 0, 0, 1, 1, 0, 1, 0, 0, 1, 1});
+    MarkReady(plan);
+    plan.option.modeFlag = way.modeFlag;
+    plan.option.exactColor = way.exactColor;
+    plan.option.tension = way.tension;
+    plan.option.hairEffect = way.hair;
+    plan.option.hairRatio = 3;
+    plan.option.backSide = way.backSide;
+}
+
+// The checksums were taken from the weaving before its buffers were kept
+// between weaves; they must not change with any rework of the simulation.
+const WayOfWeaving kWaysOfWeaving[] = {
+    {"ExactSize", 0, 0, 50, heNone, 0, 2, 160, 0xFB79A18541BAC14Full},
+    {"ExactSizeLoose", 0, 0, 20, heNone, 0, 2, 160, 0x8406251C99FDDEB7ull},
+    {"ExactColor", 0, 1, 30, heNone, 0, 2, 160, 0xA74B4550F0DFDB6Full},
+    {"NormalMode", 1, 0, 20, heNone, 0, 2, 160, 0xFF5E1C08E223A66Bull},
+    {"Correction", 1, 1, 15, heNone, 0, 2, 160, 0x89EFF1266E607DD8ull},
+    {"ActualHair", 1, 0, 20, heActual, 1, 2, 160, 0xC02C0D814F936A49ull},
+    {"StampedHair", 0, 0, 50, heNormal, 1, 2, 160, 0x04AB8839A1B23AD5ull},
+    {"StampedHairFront", 1, 0, 25, heShort, 0, 0, 160, 0x94E0F51D0FBFED19ull},
+    {"Print480", 0, 0, 30, heNone, 0, 0, 480, 0xDCB1B54D14E633ABull},
+    {"Print480NormalMode", 1, 0, 20, heNone, 0, 2, 480, 0xA922EA5E96EB5B95ull},
+};
+
+// Cases are named by their way in the test list.
+void PrintTo(const WayOfWeaving& way, std::ostream* out) {
+    *out << way.name;
+}
+
+class WaysOfWeavingTest : public testing::TestWithParam<WayOfWeaving> {};
+
+} // namespace
+
+TEST_P(WaysOfWeavingTest, WeaveTheFabricTheyAlwaysHave) {
+    const WayOfWeaving& way = GetParam();
+    TestWindow window(300, 220);
+    TPlan& plan = *window.plan;
+    MakeShadedDesign(plan, way);
+    QbRandom::SetState(2024);
+    ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, way.side, way.dpi));
+    const uint64_t first = FabricChecksum(plan);
+    EXPECT_EQ(first, way.checksum);
+
+    // Woven again by the same plan after a change and back, from the same
+    // point of the sequence: nothing of the other weaving shows.
+    std::swap(plan.yarnArrange->Rows[0][0], plan.yarnArrange->Rows[0][2]);
+    ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, way.side, way.dpi));
+    std::swap(plan.yarnArrange->Rows[0][0], plan.yarnArrange->Rows[0][2]);
+    QbRandom::SetState(2024);
+    ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, way.side, way.dpi));
+    EXPECT_EQ(FabricChecksum(plan), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Checksums, WaysOfWeavingTest, testing::ValuesIn(kWaysOfWeaving),
+                         [](const testing::TestParamInfo<WayOfWeaving>& info) {
+                             return std::string(info.param.name);
+                         });
