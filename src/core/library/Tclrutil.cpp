@@ -80,14 +80,23 @@ bool ReadTagList(BinaryReader& file, TAdditionalColorData& tags, bool& found) {
     if (!file.ok()) return false;
     if (file.Remaining() == 0) return true;
     const int64_t start = file.Pos();
+    // Where the read decides optional parts, a list is taken only when it
+    // reads whole and the read's answer takes it; otherwise its bytes belong
+    // to the next field.
+    OptionalParts* parts = file.Parts();
+    auto noList = [&] {
+        tags.Clear();
+        return file.Seek(start);
+    };
+    if (parts && file.Remaining() < 5) return true;
     const uint8_t marker = file.U8();
     if (!file.ok()) return false;
     if (marker != kTagMarker && marker != kOldTagMarker) return file.Seek(start);
     const int32_t count = file.I32();
     if (!file.ok()) return false;
     if (count < 0 || count > kMaxTagsInList) return file.Seek(start);
-    found = true;
     for (int32_t i = 0; i < count; ++i) {
+        if (parts && file.Remaining() < 8) return noList();
         uint16_t id = file.U16() & 0xFF;
         uint16_t type = file.U16() & 0xFF;
         const uint32_t n = file.U32();
@@ -100,17 +109,20 @@ bool ReadTagList(BinaryReader& file, TAdditionalColorData& tags, bool& found) {
             id = 0xFFFF;
         if (type == 50) type = 0xFFFF;
         const int width = TAdditionalColorData::GetTypeSize(type);
+        const int64_t size = static_cast<int64_t>(n) * std::max(width, 0);
         // A type without an element width cannot be measured: only an empty
         // tag of such a type can be kept without losing the record boundary.
+        if (parts && ((width < 0 && n != 0) || size > file.Remaining())) return noList();
         if (width < 0 && n != 0) {
             file.Fail();
             return false;
         }
-        const int64_t size = static_cast<int64_t>(n) * std::max(width, 0);
         const QByteArray data = file.Bytes(size);
         if (!file.ok()) return false;
         tags.AddTag(id, type, n, data.constData());
     }
+    if (parts && !parts->Take()) return noList();
+    found = true;
     return true;
 }
 
@@ -489,8 +501,13 @@ bool TColorData::ReadForm2(BinaryReader& file) {
     return true;
 }
 
-bool TColorData::WriteTo(BinaryWriter& file, int form) const {
-    return form == 1 ? WriteForm1(file) : WriteForm2(file);
+bool TColorData::WriteTo(BinaryWriter& file, int form, bool tagListAlways) const {
+    if (form == 1) {
+        if (!WriteForm1(file)) return false;
+        // Form 1 has a list only behind a PANTONE library record.
+        return Kind() == ckPantoneLibrary && tagListAlways ? WriteTags(file, true) : file.ok();
+    }
+    return WriteForm2(file, tagListAlways);
 }
 
 bool TColorData::WriteForm1(BinaryWriter& file) const {
@@ -515,7 +532,7 @@ bool TColorData::WriteForm1(BinaryWriter& file) const {
     return file.ok();
 }
 
-bool TColorData::WriteForm2(BinaryWriter& file) const {
+bool TColorData::WriteForm2(BinaryWriter& file, bool tagListAlways) const {
     // The text bits are written from the texts themselves, so a reader never
     // looks for a text that is not there.
     uint16_t flags = static_cast<uint16_t>(Flags & ~(kColorHasName | kColorHasFileName));
@@ -534,7 +551,7 @@ bool TColorData::WriteForm2(BinaryWriter& file) const {
         file.F64(v);
     if (ColorName && !WriteCountedUtf16(file, *ColorName)) return false;
     if (FileName && !WriteCountedUtf16(file, *FileName)) return false;
-    return WriteTags(file);
+    return WriteTags(file, tagListAlways);
 }
 
 bool TColorData::ReadTags(BinaryReader& file) {
@@ -548,8 +565,8 @@ bool TColorData::ReadTags(BinaryReader& file) {
     return true;
 }
 
-bool TColorData::WriteTags(BinaryWriter& file) const {
-    if (Tags.IsEmpty()) return file.ok();
+bool TColorData::WriteTags(BinaryWriter& file, bool always) const {
+    if (Tags.IsEmpty() && !always) return file.ok();
     // A reader takes a longer list for no list at all and would lose its place.
     if (Tags.Count() > kMaxTagsInList) {
         file.Fail();

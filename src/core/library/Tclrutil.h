@@ -157,14 +157,19 @@ public:
     // more reads form 2; a negative form reads nothing.
     bool ReadFrom(BinaryReader& file, int form);
     // Form 1 for 1, form 2 for every other number. False when a write failed
-    // or a text is too long for its 16-bit count.
-    bool WriteTo(BinaryWriter& file, int form) const;
+    // or a text is too long for its 16-bit count. With tagListAlways a record
+    // that may carry a tag list always has one, empty when it has no tags, so
+    // that no field after it can be taken for a list.
+    bool WriteTo(BinaryWriter& file, int form, bool tagListAlways = false) const;
     // Moves over n records of a form, exactly as reading them would.
     static bool SkipRecords(BinaryReader& file, int form, int64_t n);
     // The tag list behind a record. A byte that is not a marker, or a count
-    // above 10, is no list and the position is put back.
+    // above 10, is no list and the position is put back. A read that decides
+    // its optional parts (BinaryReader::Parts) also takes a list only when
+    // it reads whole and the read's answer takes it.
     bool ReadTags(BinaryReader& file);
-    bool WriteTags(BinaryWriter& file) const;
+    // The list when the record has tags, or always, empty when it has none.
+    bool WriteTags(BinaryWriter& file, bool always = false) const;
     static bool SkipTags(BinaryReader& file);
     // Old book kinds turned into the current ones after every read.
     void ConvertLegacyKind();
@@ -180,7 +185,7 @@ private:
     bool ReadForm1(BinaryReader& file);
     bool ReadForm2(BinaryReader& file);
     bool WriteForm1(BinaryWriter& file) const;
-    bool WriteForm2(BinaryWriter& file) const;
+    bool WriteForm2(BinaryWriter& file, bool tagListAlways) const;
 };
 
 // The nearest-colour judge: smallest sum of the channel differences; an equal

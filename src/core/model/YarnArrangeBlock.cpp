@@ -10,9 +10,11 @@
 #include "ErrorLog.h"
 #include "File.h"
 #include "Palettes.h"
+#include "TagListReads.h"
 
 #include <QByteArray>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -546,6 +548,8 @@ ErrorCode TYarnChoice::LoadFromFile(BinaryReader& file, uint16_t resolution, int
         const uint8_t mask = file.U8();
         const int n = slot.Yarn->GradeCount();
         const int form = version < kYarnBodyVersion120 ? 1 : 2;
+        // Only what follows the slot's last record can look like a list.
+        const int last = mask ? 7 - std::countl_zero(mask) : -1;
         try {
             for (int j = 0; j < kYarnColorwayCount && file.ok(); ++j) {
                 if (!(mask & (1 << j))) continue;
@@ -555,7 +559,10 @@ ErrorCode TYarnChoice::LoadFromFile(BinaryReader& file, uint16_t resolution, int
                 for (int k = 0; k < n; ++k) {
                     const int32_t number = file.I32();
                     TColorData color;
-                    if (!file.ok() || !color.ReadFrom(file, form)) return fail(kReadFailed);
+                    const bool read = j == last && k + 1 == n
+                                          ? color.ReadFrom(file, form)
+                                          : ReadColourBeforeAnother(color, file, form);
+                    if (!file.ok() || !read) return fail(kReadFailed);
                     table.emplace_back().SetColor(color, number);
                 }
                 slot.Colorways[size_t(j)] = std::move(table);
@@ -592,7 +599,7 @@ ErrorCode TYarnChoice::SaveToFile(BinaryWriter& file, int32_t selector) {
         if (!colorway) continue;
         for (const TGradeColor& grade : *colorway) {
             file.I32(grade.ColorNumber);
-            if (!grade.GetShade(0)->WriteTo(file, form)) return kWriteFailed;
+            if (!grade.GetShade(0)->WriteTo(file, form, true)) return kWriteFailed;
         }
     }
     return file.ok() ? 0 : kWriteFailed;
@@ -616,7 +623,10 @@ ErrorCode TYarnArrange::LoadFromFile(BinaryReader& file, const TQbVersion& versi
     Block block;
     ErrorCode code = 0;
     if (current) {
-        code = ReadCurrentForm(file, version.Number, resolution, block);
+        code = ReadDecidingTagLists(file, [&](BinaryReader& in) {
+            block = Block();
+            return ReadCurrentForm(in, version.Number, resolution, block);
+        });
     } else {
         OldLayout layout = OldLayout::C;
         if (version.Method == 'V' || version.Method == 'C') {

@@ -8,6 +8,7 @@
 #include "ErrorLog.h"
 #include "Palettes.h"
 #include "SaveFile.h"
+#include "TagListReads.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -91,7 +92,7 @@ ErrorCode TYarnInfor::WriteData(BinaryWriter& file, int selector) const {
     file.I16(int16_t(ColorCount()));
     const int form = WriteColorForm(selector);
     for (const TColorData& color : Colors)
-        if (!color.WriteTo(file, form)) return kWriteFailed;
+        if (!color.WriteTo(file, form, true)) return kWriteFailed;
     file.I16(int16_t(PairCount()));
     for (const InforPair& pair : Pairs) {
         file.I16(pair.Index);
@@ -121,7 +122,10 @@ bool TYarnInfor::ReadData(BinaryReader& file, int version, int depth) {
     const int form = ReadColorForm(version);
     for (int i = 0; i < colorCount; ++i) {
         TColorData color;
-        if (!color.ReadFrom(file, form)) return false;
+        // Only the pair count after the last colour can look like a list.
+        const bool read = i + 1 < colorCount ? ReadColourBeforeAnother(color, file, form)
+                                             : color.ReadFrom(file, form);
+        if (!read) return false;
         node.Colors.push_back(std::move(color));
     }
     const int pairCount = file.I16();
@@ -246,7 +250,14 @@ ErrorCode TYarnData::LoadFromFile(const QString& fileName) {
     }
     if (stamp[0] == 'P' && stamp[1] == 'T') {
         const int version = uint8_t(stamp[2]) | (uint8_t(stamp[3]) << 8);
-        return LoadFromFile(file, version, false);
+        // The body is all the file holds.
+        return ReadDecidingTagLists(
+            file,
+            [&](BinaryReader& in) {
+                Empty();
+                return LoadFromFile(in, version, false);
+            },
+            [](BinaryReader& in) { return in.Remaining() == 0; });
     }
     if (stamp[0] == 'P' && stamp[1] == 'V') return LoadFromPVFile(file);
     if (stamp[0] != 'P' && file.Seek(0)) return LoadFromHeaderlessFile(file);

@@ -370,6 +370,21 @@ ErrorCode ReadPattern(BinaryReader& in, QIODevice& file, int64_t width, int64_t 
     return 0;
 }
 
+// The last step of every form, the legacy ones and a block whose header does
+// not begin with 'P' included: from version 260 the product data block.
+ErrorCode ReadProductData(TPlan& plan, BinaryReader& in, QIODevice& file, uint16_t v) {
+    if (!PlanBlockHasProductData(v)) return 0;
+    if (!plan.productData) return Failed(kNoMemory, kLoadName);
+    // A product data block that cannot be read does not keep the design
+    // from opening: the sheet is taken whole or not at all, so it stays
+    // as a new plan has it. Only a stored list longer than the sheet's
+    // fails the whole read. The product data reader logs its own failure.
+    const ErrorCode code = plan.productData->LoadFromFile(in);
+    if (code == kProductDataListTooLong) return kReadFailed;
+    if (code != 0) SkipToEnd(file);
+    return 0;
+}
+
 // The block of the forms before version 200: the two arrangements and a
 // settings word.
 ErrorCode ReadLegacyBlock(TPlan& plan, BinaryReader& in, QIODevice& file,
@@ -405,10 +420,13 @@ ErrorCode ReadBlockOf(TPlan& plan, QIODevice& file, const TMorvatFileHeader& hea
     if (current && v > kPlanVersion) return kNewerVersion;
     plan.oldFileFlag = 1;
     plan.oldFilePending = 1;
-    if (version.Morvat != 'P') return 0;
-    if (!plan.yarnArrange || !plan.textureArrange) return Failed(kNoMemory, kLoadName);
     BinaryReader in(file);
-    if (!current) return ReadLegacyBlock(plan, in, file, header);
+    if (version.Morvat != 'P') return ReadProductData(plan, in, file, v);
+    if (!plan.yarnArrange || !plan.textureArrange) return Failed(kNoMemory, kLoadName);
+    if (!current) {
+        if (ErrorCode code = ReadLegacyBlock(plan, in, file, header)) return code;
+        return ReadProductData(plan, in, file, v);
+    }
 
     // Settings: the part the version stores; the rest as the version implies.
     const int stored = SettingsBytesOf(v);
@@ -460,11 +478,9 @@ ErrorCode ReadBlockOf(TPlan& plan, QIODevice& file, const TMorvatFileHeader& hea
             return code;
         const int64_t gw = in.U32(), gf = in.U32();
         if (!in.ok()) return Failed(kReadFailed, kLoadName);
-        // The saved tables belong to the arrangement just read: counts that
-        // disagree with it are not this design's.
-        if (gw != plan.GetGroupCount(0) || gf != plan.GetGroupCount(1) ||
-            !in.Need(4 * (2 * gw + 2 * gf)))
-            return Failed(kReadFailed, kLoadName);
+        // The tables are read as stored; whoever looks them up checks them
+        // against the repeat.
+        if (!in.Need(4 * (2 * gw + 2 * gf))) return Failed(kReadFailed, kLoadName);
         const std::pair<int, int64_t> tables[] = {{2, gw}, {3, gf}, {0, gw}, {1, gf}};
         for (const auto& [index, count] : tables) {
             std::vector<int32_t>& table = plan.positionTables[size_t(index)];
@@ -528,17 +544,7 @@ ErrorCode ReadBlockOf(TPlan& plan, QIODevice& file, const TMorvatFileHeader& hea
     if (!ReadMemo(in, ansi, plan.productMemo1) || !ReadMemo(in, ansi, plan.productMemo2))
         return Failed(kReadFailed, kLoadName);
 
-    if (PlanBlockHasProductData(v)) {
-        if (!plan.productData) return Failed(kNoMemory, kLoadName);
-        // A product data block that cannot be read does not keep the design
-        // from opening: the sheet is taken whole or not at all, so it stays
-        // as a new plan has it. Only a stored list longer than the sheet's
-        // fails the whole read. The product data reader logs its own failure.
-        const ErrorCode code = plan.productData->LoadFromFile(in);
-        if (code == kProductDataListTooLong) return kReadFailed;
-        if (code != 0) SkipToEnd(file);
-    }
-    return 0;
+    return ReadProductData(plan, in, file, v);
 }
 
 } // namespace

@@ -388,8 +388,14 @@ bool RedrawPattern(TPlan& plan, std::unique_ptr<TMorvatBitmap>& pattern, TYarnMa
     pattern.reset();
     if (!map) return true;
     const bool exact = plan.option.IsExactSize();
-    const int64_t width = exact ? plan.lowExactPx[0] : plan.lowRepeatPx[0];
-    const int64_t height = exact ? plan.lowExactPx[1] : plan.lowRepeatPx[1];
+    int64_t width = exact ? plan.lowExactPx[0] : plan.lowRepeatPx[0];
+    int64_t height = exact ? plan.lowExactPx[1] : plan.lowRepeatPx[1];
+    // The maps of an old file cover the canvas and were never fitted to a
+    // repeat: the pattern is the map itself.
+    if (plan.oldFileFlag) {
+        width = map->Width();
+        height = map->Height();
+    }
     const bool wasLocked = map->Elements() != nullptr;
     if (!map->Lock()) return false;
     pattern = NewPatternBitmap(width, height);

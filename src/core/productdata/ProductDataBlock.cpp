@@ -186,7 +186,11 @@ bool ReadStripeView(BinaryReader& file, std::unique_ptr<YarnArrangeProductData>&
     if (!file.ok()) return false;
     if (flag == 0) return true;
     view = std::make_unique<YarnArrangeProductData>();
-    return view->LoadFromFile(file) == 0;
+    if (view->LoadFromFile(file) == 0) return true;
+    // A table read to its end whose spans do not fit its columns is left
+    // out alone: the sheet keeps its own view and the rest of the block.
+    view.reset();
+    return file.ok();
 }
 
 } // namespace
@@ -223,11 +227,12 @@ ErrorCode YarnArrangeProductData::LoadFromFile(BinaryReader& file) {
         item.Label = file.Utf16Text();
         read.Items.push_back(std::move(item));
     }
-    if (!file.ok() || !ReadSpans(file, read.Repeats) || !ReadSpans(file, read.NestedRepeats) ||
-        !read.IsConsistent()) {
+    if (!file.ok() || !ReadSpans(file, read.Repeats) || !ReadSpans(file, read.NestedRepeats)) {
         file.Fail();
         return kReadFailed;
     }
+    // Read to its end, the file stays readable after a table that is no use.
+    if (!read.IsConsistent()) return kReadFailed;
     Items = std::move(read.Items);
     Repeats = std::move(read.Repeats);
     NestedRepeats = std::move(read.NestedRepeats);

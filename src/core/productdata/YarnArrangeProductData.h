@@ -105,8 +105,9 @@ public:
     // The stripe table of the product data block. The writer refuses a view
     // that is not consistent before it writes anything (0x40000105); the
     // reader takes the table whole or leaves the view as it was
-    // (0x40000104). Neither logs: the product data block that calls them
-    // writes the one record of a failure.
+    // (0x40000104), leaving the file readable after a table that was read
+    // to its end but is not consistent. Neither logs: the product data block
+    // that calls them writes the one record of a failure.
     ErrorCode SaveToFile(BinaryWriter& file) const;
     ErrorCode LoadFromFile(BinaryReader& file);
 };

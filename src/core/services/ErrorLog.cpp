@@ -13,6 +13,7 @@ namespace {
 
 const ErrorLogDesignSource* g_designSource = nullptr;
 const ErrorLogSystemSource* g_systemSource = nullptr;
+thread_local int g_pauses = 0;
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kEquals = QString(75, QLatin1Char('='));
@@ -149,7 +150,11 @@ QString ErrorLogFilePath() {
     return JoinPath(ErrorLogFolder(), name);
 }
 
+ErrorLogPause::ErrorLogPause() { ++g_pauses; }
+ErrorLogPause::~ErrorLogPause() { --g_pauses; }
+
 bool WriteErrorLog(ErrorCode code, const char* sourceFile, const char* function, int line) {
+    if (g_pauses > 0) return true;
     QString partOne = PartOneHead();
     Append(partOne, QStringLiteral("Type     : ") + TypeText(code));
     Append(partOne, TimeLine());

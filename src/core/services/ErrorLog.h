@@ -36,6 +36,16 @@ void SetErrorLogSystemSource(const ErrorLogSystemSource* source);
 // True when the whole record was written; callers need not look.
 bool WriteErrorLog(ErrorCode code, const char* sourceFile, const char* function, int line);
 
+// While one lives, WriteErrorLog writes nothing on this thread: for reads
+// that are tried again another way, whose failed tries are not failures.
+class ErrorLogPause {
+public:
+    ErrorLogPause();
+    ~ErrorLogPause();
+    ErrorLogPause(const ErrorLogPause&) = delete;
+    ErrorLogPause& operator=(const ErrorLogPause&) = delete;
+};
+
 // Appends a record of type EXCEPTION with the sender text, the address and
 // the exception's message.
 bool WriteExceptionLog(const QString& senderText, quintptr address, const QString& message);
@@ -57,5 +67,5 @@ constexpr const char* BaseName(const char* path) {
 
 // Writes the record of a raised code at the calling line:
 //   QB_LOG(0x40000104, "TPlan::LoadFromFile");
-#define QB_LOG(code, function) \
+#define QB_LOG(code, function)                                                                     \
     WriteErrorLog((code), ErrorLogDetail::BaseName(__FILE__), (function), __LINE__)

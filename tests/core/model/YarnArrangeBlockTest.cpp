@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace yarntest;
 
@@ -123,7 +124,216 @@ Bytes& OldSlotRecord(Bytes& b, bool named) {
     return b.u8(0x01).i32(7).color1(200, 100, 50);
 }
 
+// Random arrangements in which every field that can follow a colour record
+// begins like a tag list: a marker (0x32 or 0xFF), then a count of 0, of 1
+// to 10 or a negative one, formed by the field and the bytes after it.
+class MarkerLikeArrangements {
+public:
+    explicit MarkerLikeArrangements(unsigned seed) : rng_(seed) {}
+
+    void Make(TYarnArrange& arrange) {
+        const int tries = 1 + Pick(kYarnSlotCount);
+        for (int i = 0; i < tries; ++i) {
+            const int slot = Pick(kYarnSlotCount);
+            if (arrange.Slots[size_t(slot)].HasYarn()) continue;
+            MakeSlot(arrange.Slots[size_t(slot)]);
+            ++arrange.YarnCount;
+        }
+        // The warp row count: marker, then 0 or a small count from its own
+        // upper bytes, or a negative one from the first row's spare byte.
+        const int shape = Pick(3);
+        const int count = Marker() | (shape == 1 ? (1 + Pick(10)) << 8 : 0);
+        TYarnRowList& warp = arrange.Rows[kWarpSide];
+        for (int i = 0; i < count; ++i)
+            warp.push_back(Row(Pick(kMaxYarnCode + 1)));
+        warp[0].Spare = uint8_t(shape == 2 ? 0x80 + Pick(0x80) : 0);
+        arrange.Rows[kWeftSide] = {Row(Pick(kMaxYarnCode + 1))};
+        arrange.ProductRows[kWarpSide] = {Row(1)};
+    }
+
+private:
+    int Pick(int n) { return int(rng_() % unsigned(n)); }
+    int Marker() { return Pick(2) ? 0x32 : 0xFF; }
+
+    TColorData Colour() {
+        TColorData c;
+        c.SetNormal(uint8_t(Pick(256)), uint8_t(Pick(256)), uint8_t(Pick(256)));
+        c.Code = uint16_t(Pick(0x10000));
+        if (Pick(3) == 0) {
+            c.SetColorName(QStringLiteral("c%1").arg(Pick(100)));
+            c.Flags |= kColorHasName;
+        }
+        if (Pick(3) == 0) {
+            const char data[] = "tag";
+            for (int t = Pick(3); t >= 0; --t)
+                c.Tags.AddTag(uint16_t(Pick(2) ? 7 : kTagPantoneCode), 1, 4, data);
+        }
+        return c;
+    }
+
+    // A component whose pair count begins like a list: its low byte a
+    // marker, its high byte and the first pair giving the count.
+    void Component(TYarnInfor& node) {
+        const int colours = 1 + Pick(3);
+        for (int i = 0; i < colours; ++i)
+            node.Colors.push_back(Colour());
+        const int shape = Pick(4);
+        const int pairs = shape == 3 ? Pick(3) : Marker() | (shape == 1 ? (1 + Pick(10)) << 8 : 0);
+        for (int i = 0; i < pairs; ++i)
+            node.Pairs.push_back({int16_t(Pick(colours)), int16_t(Pick(100))});
+        if (!node.Pairs.empty() && shape < 3) {
+            node.Pairs[0].Index = 0;
+            node.Pairs[0].Value = int16_t(shape == 2 ? 0x80 + Pick(0x80) : 0x100 * Pick(3));
+        }
+    }
+
+    // A yarn name whose length begins like a list: its first unit's low byte
+    // ends the count (0 for U+AC00, negative for U+00E9).
+    QString Name() {
+        const int shape = Pick(3);
+        const int length = Marker() | (shape == 1 ? (1 + Pick(10)) << 8 : 0);
+        QString name(length, QChar(u'n'));
+        name[0] = shape == 2 ? QChar(0x00E9) : QChar(0xAC00);
+        return name;
+    }
+
+    void MakeSlot(TYarnChoice& slot) {
+        auto yarn = std::make_unique<TYarnData>();
+        yarn->Name = Name();
+        yarn->Dpi = 160;
+        yarn->StripWidth = 2;
+        yarn->StripHeight = 2;
+        yarn->CoreThickness = 3;
+        yarn->Thickness = 3.5;
+        yarn->Factor = 0.4;
+        yarn->Dyed = uint8_t(Pick(4) == 0);
+        yarn->Infor.CountValue = 30;
+        if (Pick(2)) {
+            yarn->Infor.PlyCount = 2;
+            yarn->Infor.Children.resize(2);
+            for (TYarnInfor& child : yarn->Infor.Children)
+                Component(child);
+        } else {
+            Component(yarn->Infor);
+        }
+        yarn->Pixels.assign(size_t(yarn->PixelBytes()), 0);
+        yarn->BuildGradeColors();
+        if (yarn->Dyed) {
+            slot.DyeColor = Marker();
+        } else {
+            const int colourways = 1 + Pick(2);
+            for (int k = 0; k < colourways; ++k) {
+                TGradeColorTable table(size_t(yarn->GradeCount()));
+                for (TGradeColor& grade : table)
+                    grade.SetColor(Colour(), Marker() | (Pick(2) ? 0 : Pick(11) << 8));
+                slot.Colorways[size_t(Pick(kYarnColorwayCount))] = std::move(table);
+            }
+        }
+        slot.Yarn = std::move(yarn);
+    }
+
+    std::mt19937 rng_;
+};
+
+void ExpectSameColourRecords(const TYarnInfor& a, const TYarnInfor& b) {
+    EXPECT_TRUE(a.Colors == b.Colors);
+    ASSERT_EQ(a.Children.size(), b.Children.size());
+    for (size_t k = 0; k < a.Children.size(); ++k)
+        ExpectSameColourRecords(a.Children[k], b.Children[k]);
+}
+
 } // namespace
+
+TEST_F(YarnArrangeBlockTest, FieldsAfterColourRecordsThatLookLikeTagListsReadBack) {
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        MarkerLikeArrangements maker(seed);
+        TYarnArrange arrange;
+        maker.Make(arrange);
+        const QByteArray bytes = Save(arrange, 2);
+        TYarnArrange back;
+        int64_t used = 0;
+        ASSERT_EQ(Load(bytes + "tail", back, Stamp('P', 'T', 270), 300, &used), 0u) << seed;
+        EXPECT_EQ(used, bytes.size()) << seed;
+        ExpectSameArrangement(arrange, back);
+        for (int i = 0; i < kYarnSlotCount; ++i) {
+            const TYarnChoice& slot = arrange.Slots[size_t(i)];
+            if (!slot.HasYarn()) continue;
+            ExpectSameColourRecords(slot.Yarn->Infor, back.Slots[size_t(i)].Yarn->Infor);
+            for (int c = 0; c < kYarnColorwayCount; ++c) {
+                if (!slot.HasColorway(c)) continue;
+                const TGradeColorTable& p = *slot.Colorways[size_t(c)];
+                const TGradeColorTable& q = *back.Slots[size_t(i)].Colorways[size_t(c)];
+                for (size_t k = 0; k < p.size(); ++k)
+                    EXPECT_TRUE(*p[k].GetShade(0) == *q[k].GetShade(0)) << seed;
+            }
+        }
+        if (HasFailure()) break;
+    }
+}
+
+// Blocks written without a list behind records that have no tags, as other
+// writers do: where the field after such a record looks like a list, the
+// block reads as the list belonging to the field.
+TEST_F(YarnArrangeBlockTest, StoredRecordsWithoutListBeforeMarkerLikeFieldsRead) {
+    auto colour = [](Bytes& b, int r) -> Bytes& {
+        return b.i32(1)
+            .u8(0)
+            .i16(0)
+            .i16(0)
+            .u8(0)
+            .u8(0)
+            .zeros(6)
+            .raw({0, 0, r, 0})
+            .f64(r)
+            .f64(0)
+            .f64(0)
+            .f64(999);
+    };
+    struct Case {
+        const char* what;
+        int pairCount;
+        int firstValue;
+        int rowCount;
+        int spare;
+    } cases[] = {
+        {"pair count 0x32, first pair (0, 0)", 0x32, 0, 1, 0},
+        {"pair count 0x3FF, first pair (0, 0)", 0x3FF, 0, 1, 0},
+        {"row count 0x32, first spare 0", 1, 5, 0x32, 0},
+        {"row count 0x2FF", 1, 5, 0x2FF, 0},
+        {"row count 0xFF, first spare 0x90", 1, 5, 0xFF, 0x90},
+    };
+    for (const Case& c : cases) {
+        Bytes b;
+        b.i32(1).u8(0x01);
+        b.utf16(QStringLiteral("Yn"));
+        b.u8(0).i16(160).i16(1).i16(1).i16(3).f64(0.4).u8(0);
+        b.header110(ytNormal, 1, 30, 3.0).i16(1);
+        colour(b, 40).i16(c.pairCount);
+        for (int i = 0; i < c.pairCount; ++i)
+            b.i16(0).i16(i == 0 ? c.firstValue : 7);
+        b.f64(3.5).u8(0);
+        b.u8(0x01).i32(9);
+        colour(b, 77).i32(c.rowCount);
+        for (int i = 0; i < c.rowCount; ++i) {
+            b.u8(i == 0 ? c.spare : 0).u8(0).u8(0).u8(0).zeros(4).f64(0.5).i32(4).zeros(4);
+            b.f64(20.0).i32(1).u8(0).zeros(3);
+        }
+        b.i32(0).i32(0).i32(0);
+        TYarnArrange back;
+        int64_t used = 0;
+        ASSERT_EQ(Load(b.b, back, Stamp('P', 'T', 270), 300, &used), 0u) << c.what;
+        EXPECT_EQ(used, b.b.size()) << c.what;
+        ASSERT_TRUE(back.Slots[0].HasYarn());
+        const TYarnInfor& infor = back.Slots[0].Yarn->Infor;
+        ASSERT_EQ(infor.ColorCount(), 1);
+        EXPECT_EQ(infor.Colors[0].R(), 40);
+        EXPECT_TRUE(infor.Colors[0].Tags.IsEmpty());
+        EXPECT_EQ(infor.PairCount(), c.pairCount) << c.what;
+        EXPECT_EQ(back.RowCount(kWarpSide), c.rowCount) << c.what;
+        ASSERT_TRUE(back.Slots[0].HasColorway(0));
+        EXPECT_EQ((*back.Slots[0].Colorways[0])[0].GetShade(0)->R(), 77);
+    }
+}
 
 TEST_F(YarnArrangeBlockTest, CurrentAndV10FormsReadBack) {
     struct Case {

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace plantest;
@@ -229,6 +230,90 @@ TEST_F(PlanBlockTest, AWholeDesignFileReadsBackIntoANewPlan) {
         EXPECT_EQ(Pixels(canvas), Pixels(window.canvas));
         EXPECT_EQ(palette.GetColorData(1)->GetColorValue(), kWhite);
         ExpectSameStoredPlan(plan, back, version == 270);
+    }
+}
+
+// The fields after a yarn's colour records take the bytes of a tag list (a
+// marker, then a count of 0): the next yarn's name length, a pair count and
+// the warp row count. Every design saved reopens.
+TEST_F(PlanBlockTest, DesignsWhoseFieldsAfterColourRecordsLookLikeTagListsReopen) {
+    QTemporaryDir dir(JoinPath(TempDir, QStringLiteral("designXXXXXX")));
+    ASSERT_TRUE(dir.isValid());
+    TYarnArrange& yarns = *plan.yarnArrange;
+    const std::function<void()> changes[] = {
+        [&] {
+            QString name(0x32, QLatin1Char('n'));
+            name[0] = QChar(0xAC00);
+            yarns.Slots[1].Yarn->Name = name;
+        },
+        [&] {
+            TYarnInfor& infor = yarns.Slots[0].Yarn->Infor;
+            infor.Pairs.assign(0x32, InforPair{0, 5});
+            infor.Pairs[0].Value = 0;
+        },
+        [&] {
+            TYarnRowList& warp = yarns.Rows[0];
+            warp.resize(0xFF, warp[0]);
+            warp[0].Spare = 0;
+        },
+    };
+    int step = 0;
+    for (const auto& change : changes) {
+        SCOPED_TRACE(step);
+        change();
+        QbRandom::Reset();
+        ASSERT_TRUE(plan.MakeWeaving(&window.canvas, kWhite, 2, 160));
+        const QString path = dir.filePath(QStringLiteral("cloth%1.trl").arg(step++));
+        TMorvatFileHeader header = Header(270, 2);
+        header.Canvas = window.canvasInfo;
+        QSaveFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(SaveDesignFile(file, *window.palette, header, window.canvas, plan), 0u);
+        TPalette palette;
+        TMorvatFileHeader read;
+        TMorvatBitmap canvas;
+        TPlan back;
+        ASSERT_EQ(LoadDesignFile(path, palette, read, canvas, back), 0u);
+        ExpectSameStoredPlan(plan, back, true);
+        EXPECT_EQ(back.yarnArrange->Slots[1].Yarn->Name, yarns.Slots[1].Yarn->Name);
+        EXPECT_EQ(back.yarnArrange->Slots[0].Yarn->Infor.Pairs, yarns.Slots[0].Yarn->Infor.Pairs);
+        EXPECT_EQ(back.yarnArrange->Rows[0], yarns.Rows[0]);
+    }
+}
+
+// Woven again for one side after its repeat changed, a design saves both
+// patterns at the new repeat and reopens as the same fabric.
+TEST_F(PlanBlockTest, ADesignWovenAgainForOneSideAfterItsRepeatChangedSavesAndReopens) {
+    QTemporaryDir dir(JoinPath(TempDir, QStringLiteral("designXXXXXX")));
+    ASSERT_TRUE(dir.isValid());
+    for (int16_t side : {int16_t(0), int16_t(1)}) {
+        SCOPED_TRACE(side);
+        const int32_t repeatBefore = plan.frontMap->Width();
+        plan.yarnArrange->Rows[0] = {Row(MakeYarnCode(0, 0), 3 + side, 20),
+                                     Row(MakeYarnCode(1, 0), 1, 40)};
+        QbRandom::Reset();
+        ASSERT_TRUE(plan.MakeWeaving(&window.canvas, kWhite, side, 160));
+        ASSERT_NE(plan.frontMap->Width(), repeatBefore);
+
+        const QString path = dir.filePath(QStringLiteral("side%1.trl").arg(side));
+        TMorvatFileHeader header = Header(270, 2);
+        header.Canvas = window.canvasInfo;
+        QSaveFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(SaveDesignFile(file, *window.palette, header, window.canvas, plan), 0u);
+        TPalette palette;
+        TMorvatFileHeader read;
+        TMorvatBitmap canvas;
+        TPlan back;
+        ASSERT_EQ(LoadDesignFile(path, palette, read, canvas, back), 0u);
+        ExpectSameStoredPlan(plan, back, true);
+        EXPECT_TRUE(back.CheckPatternSize(canvas.Width, canvas.Height));
+
+        // The same fabric as both sides woven at once.
+        QbRandom::Reset();
+        ASSERT_TRUE(plan.MakeWeaving(&window.canvas, kWhite, 2, 160));
+        EXPECT_EQ(Pixels(*back.frontPattern), Pixels(*plan.frontPattern));
+        EXPECT_EQ(Pixels(*back.backPattern), Pixels(*plan.backPattern));
     }
 }
 
@@ -549,6 +634,43 @@ TEST(PlanBlockVersions, EveryThresholdReadsItsForm) {
     }
 }
 
+// Old forms (200 to 239) store canvas-sized maps and no patterns; saved in
+// the current form they store patterns of the maps' size and reopen.
+TEST(PlanBlockVersions, OldFormsSaveInTheCurrentFormAndReopen) {
+    for (uint16_t v : {uint16_t(200), uint16_t(229), uint16_t(239)}) {
+        SCOPED_TRACE(v);
+        QByteArray block = VersionBlock(v);
+        // Direct colours in both maps, so that the patterns colour without
+        // yarns.
+        const int cells = 2 * kCanvasW * kCanvasH;
+        Bytes maps;
+        for (int i = 0; i < cells; ++i)
+            maps.i16(0x8000 | (i * 0x0421));
+        block.replace(block.size() - 2 * cells, 2 * cells, maps.b);
+        TPlan plan;
+        ASSERT_EQ(LoadBlock(block, plan, Header(v, 0, kCanvasW, kCanvasH)), 0u);
+
+        const TMorvatFileHeader current = Header(270, 0, kCanvasW, kCanvasH);
+        const QByteArray saved = SaveBlock(plan, current);
+        TPlan back;
+        int64_t used = 0;
+        ASSERT_EQ(LoadBlock(saved, back, current, &used), 0u);
+        EXPECT_EQ(used, saved.size());
+        EXPECT_EQ(back.oldFileFlag, 0);
+        EXPECT_EQ(Cells(*back.frontMap), Cells(*plan.frontMap));
+        EXPECT_EQ(Cells(*back.backMap), Cells(*plan.backMap));
+        ASSERT_TRUE(back.frontPattern && back.backPattern);
+        EXPECT_EQ(back.frontPattern->Width, kCanvasW);
+        EXPECT_EQ(back.frontPattern->Height, kCanvasH);
+        for (int y = 0; y < kCanvasH; ++y)
+            for (int x = 0; x < kCanvasW; ++x) {
+                const int cell = y * kCanvasW + x;
+                EXPECT_EQ(TopRow(*back.frontPattern, y)[x], (cell * 0x0421) & 0x7FFF);
+                EXPECT_EQ(TopRow(*back.backPattern, y)[x], ((cells / 2 + cell) * 0x0421) & 0x7FFF);
+            }
+    }
+}
+
 TEST(PlanBlockVersions, OlderAnsiTextsComeThroughTheCodePage) {
     // Before 270 texts are 8-bit; the reader turns their bytes back into the
     // program's characters.
@@ -567,9 +689,9 @@ TEST(PlanBlockVersions, OlderAnsiTextsComeThroughTheCodePage) {
     EXPECT_EQ(plan.productTexts[0], korean);
 }
 
-TEST(PlanBlockVersions, LegacyBlocksReadTheArrangementsAndASettingsWord) {
-    // Four empty slots of the oldest yarn layout, no rows; no weaves, no
-    // array; then the settings word.
+// The arrangements of a legacy block: four empty slots of the oldest yarn
+// layout, no rows; no weaves, no array. The settings word follows.
+Bytes LegacyArrangements() {
     Bytes arrangements;
     for (int slot = 0; slot < 4; ++slot) {
         arrangements.field("", 14).u8(0).u8(0);
@@ -580,6 +702,11 @@ TEST(PlanBlockVersions, LegacyBlocksReadTheArrangementsAndASettingsWord) {
     }
     arrangements.i32(0).i32(0);
     arrangements.u8(0).i32(0);
+    return arrangements;
+}
+
+TEST(PlanBlockVersions, LegacyBlocksReadTheArrangementsAndASettingsWord) {
+    const Bytes arrangements = LegacyArrangements();
     struct Case {
         uint8_t second;
         uint16_t v;
@@ -617,13 +744,39 @@ TEST(PlanBlockVersions, ANewerVersionReadsNothingAndLeavesThePlanAsMade) {
     EXPECT_EQ(plan.option, TWeavingOption{});
 }
 
-TEST(PlanBlockVersions, AHeaderNotBeginningWithPReadsNothing) {
-    TPlan plan;
-    int64_t used = -1;
-    EXPECT_EQ(LoadBlock(VersionBlock(270), plan, Header(270, 0, 3, 2, 'Q', 'T'), &used), 0u);
-    EXPECT_EQ(used, 0);
-    EXPECT_EQ(plan.oldFileFlag, 1);
-    EXPECT_FALSE(plan.frontMap);
+// Without a 'P' the plan block holds nothing but, from version 260, the
+// product data block; a legacy block of such a version is followed by one too.
+TEST(PlanBlockVersions, AHeaderNotBeginningWithPOrALegacyBlockReadsOnlyTheProductData) {
+    TProductDataCtype stored;
+    stored.DraftText = QStringLiteral("3(1, 2, 3) ");
+    stored.WarpTotal = 96;
+    const QByteArray product = ProductBytes(stored);
+    struct Case {
+        uint8_t first, second;
+        uint16_t v;
+        QByteArray before; // the legacy block
+        bool product;
+    } cases[] = {
+        {'Q', 'T', 270, {}, true},
+        {'Q', 'T', 260, {}, true},
+        {'Q', 'T', 259, {}, false},
+        {'P', 'C', 320, LegacyArrangements().raw({0x03}).b, true},
+        {'P', 'T', 150, LegacyArrangements().i16(0).b, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.v);
+        TPlan plan;
+        int64_t used = -1;
+        const QByteArray bytes = c.before + (c.product ? product : QByteArray());
+        ASSERT_EQ(LoadBlock(bytes + "tail", plan, Header(c.v, 0, 3, 2, c.first, c.second), &used),
+                  0u);
+        EXPECT_EQ(used, bytes.size());
+        EXPECT_EQ(plan.oldFileFlag, 1);
+        EXPECT_FALSE(plan.frontMap);
+        EXPECT_EQ(plan.productData->DraftText,
+                  c.product ? stored.DraftText : TProductDataCtype().DraftText);
+        EXPECT_EQ(plan.productData->WarpTotal, c.product ? 96 : 0);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -662,6 +815,11 @@ TEST_F(PlanBlockTest, CutsAnywhereInTheBlockAreRefused) {
     }
 }
 
+static int I32In(const QByteArray& b, int at) {
+    return int(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8) | (uint8_t(b[at + 2]) << 16) |
+               (uint32_t(uint8_t(b[at + 3])) << 24));
+}
+
 TEST(PlanBlockVersions, HostileSizesAndCountsAreRefused) {
     const TMorvatFileHeader header = Header(260, 0, kCanvasW, kCanvasH);
     const QByteArray good = VersionBlock(260);
@@ -695,13 +853,44 @@ TEST(PlanBlockVersions, HostileSizesAndCountsAreRefused) {
         {"pattern of 2 GiB", patched(patternAt, 65535)},
         {"pattern of no height", patched(patternAt + 4, 0)},
         {"pattern larger than the block", patched(patternAt + 4, 1000)},
-        {"warp group count of the arrangement plus one", patched(groupsAt, 2)},
-        {"weft group count of none", patched(groupsAt + 4, 0)},
         {"group count of four billion", patched(groupsAt, 0xFFFFFFFFll)},
     };
     for (const Case& c : cases) {
         TPlan plan;
         EXPECT_EQ(LoadBlock(c.bytes, plan, header), kReadFailed) << c.what;
+    }
+
+    // Group counts other than the arrangement's, with their tables as long
+    // as they say, are read as stored: nothing after them goes astray.
+    const int gw = I32In(good, groupsAt), gf = I32In(good, groupsAt + 4);
+    ASSERT_EQ(gw, 1);
+    const int tablesAt = groupsAt + 8;
+    struct Counts {
+        int warp, weft;
+    };
+    for (const Counts n : {Counts{2, gf}, Counts{gw, 0}, Counts{0, gf + 1}}) {
+        SCOPED_TRACE(testing::Message() << n.warp << " " << n.weft);
+        auto table = [&](int at, int count, int stored) {
+            QByteArray t = good.mid(at, 4 * std::min(count, stored));
+            for (int i = stored; i < count; ++i)
+                t += Bytes().i32(100 + i).b;
+            return t;
+        };
+        QByteArray b = good.left(groupsAt) + Bytes().i32(n.warp).i32(n.weft).b;
+        b += table(tablesAt, n.warp, gw);
+        b += table(tablesAt + 4 * gw, n.weft, gf);
+        b += table(tablesAt + 4 * (gw + gf), n.warp, gw);
+        b += table(tablesAt + 4 * (2 * gw + gf), n.weft, gf);
+        b += good.mid(tablesAt + 8 * (gw + gf));
+        TPlan plan;
+        int64_t used = 0;
+        ASSERT_EQ(LoadBlock(b, plan, header, &used), 0u);
+        EXPECT_EQ(used, b.size());
+        EXPECT_EQ(plan.positionTables[0].size(), size_t(n.warp));
+        EXPECT_EQ(plan.positionTables[3].size(), size_t(n.weft));
+        TPlan reference;
+        ASSERT_EQ(LoadBlock(good, reference, header), 0u);
+        EXPECT_EQ(plan.productTexts, reference.productTexts);
     }
 }
 

@@ -420,24 +420,6 @@ TEST_F(ProductDataBlockTest, CorruptAndHostileBlocksAreRefused) {
              item(b);
              b.i32(-1).i32(0);
          })},
-        {"span beyond the columns", stripes([&](Bytes& b) {
-             b.i32(2);
-             item(b);
-             item(b);
-             b.i32(1).i32(1).i32(2).i32(3).i32(0);
-         })},
-        {"span of no columns", stripes([&](Bytes& b) {
-             b.i32(1);
-             item(b);
-             b.i32(0).i32(1).i32(0).i32(0).i32(2);
-         })},
-        {"span starting before the columns", stripes([&](Bytes& b) {
-             b.i32(1);
-             item(b);
-             b.i32(1).i32(-1).i32(1).i32(2).i32(0);
-         })},
-        {"span over a table without columns",
-         stripes([](Bytes& b) { b.i32(0).i32(1).i32(0).i32(1).i32(2).i32(0); })},
     };
 
     TProductDataCtype sheet;
@@ -457,6 +439,59 @@ TEST_F(ProductDataBlockTest, CorruptAndHostileBlocksAreRefused) {
                    empty),
               0u);
     EXPECT_EQ(empty.WarpArrange->Repeats, (std::vector<RepeatSpan>{{0, 1, 2}}));
+}
+
+// A stripe table whose spans do not fit its columns is read to its end and
+// left out alone: the side keeps the sheet's view, the rest of the block is
+// taken.
+TEST_F(ProductDataBlockTest, AStripeTableWhoseSpansMissItsColumnsCostsOnlyThatTable) {
+    const auto item = [](Bytes& b) { b.i32(1).i32(2).i32(3).text(QStringLiteral("L")); };
+    const struct {
+        const char* name;
+        std::function<void(Bytes&)> table;
+    } cases[] = {
+        {"span beyond the columns",
+         [&](Bytes& b) {
+             b.i32(2);
+             item(b);
+             item(b);
+             b.i32(1).i32(1).i32(2).i32(3).i32(0);
+         }},
+        {"span of no columns",
+         [&](Bytes& b) {
+             b.i32(1);
+             item(b);
+             b.i32(0).i32(1).i32(0).i32(0).i32(2);
+         }},
+        {"span starting before the columns",
+         [&](Bytes& b) {
+             b.i32(1);
+             item(b);
+             b.i32(1).i32(-1).i32(1).i32(2).i32(0);
+         }},
+        {"span over a table without columns",
+         [](Bytes& b) { b.i32(0).i32(1).i32(0).i32(1).i32(2).i32(0); }},
+    };
+    for (const auto& c : cases) {
+        Bytes b;
+        b.i32(110).i32(1).text(QStringLiteral("Top")).i32(0).i32(0).i32(0).i32(0).i32(0);
+        b.i32(7).i32(8).u8(1);
+        c.table(b);
+        b.u8(1).i32(1);
+        item(b);
+        b.i32(1).i32(0).i32(1).i32(2).i32(0);
+        TProductDataCtype sheet;
+        sheet.WarpArrange = std::make_unique<YarnArrangeProductData>();
+        sheet.WarpArrange->Items = {{5, 6, 7, QStringLiteral("own")}};
+        EXPECT_EQ(Load(b.b + "tail", sheet), 0u) << c.name;
+        EXPECT_EQ(sheet.TopTexts[0], QStringLiteral("Top")) << c.name;
+        EXPECT_EQ(sheet.WarpTotal, 7) << c.name;
+        EXPECT_EQ(sheet.WeftTotal, 8) << c.name;
+        ASSERT_TRUE(sheet.WarpArrange && sheet.WeftArrange) << c.name;
+        ASSERT_EQ(sheet.WarpArrange->ItemCount(), 1);
+        EXPECT_EQ(sheet.WarpArrange->Items[0].Label, QStringLiteral("own")) << c.name;
+        EXPECT_EQ(sheet.WeftArrange->Repeats, (std::vector<RepeatSpan>{{0, 1, 2}})) << c.name;
+    }
 }
 
 TEST_F(ProductDataBlockTest, WriteFailuresAreReported) {
