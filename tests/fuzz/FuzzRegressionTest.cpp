@@ -6,6 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <ostream>
+
+namespace {} // namespace
+
+// The reader by its name in test listings.
+void PrintTo(const FuzzReader& reader, std::ostream* out) {
+    *out << reader.name;
+}
 
 namespace {
 
