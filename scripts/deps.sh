@@ -11,6 +11,7 @@ packages=(
   fonts-dejavu-core fonts-nanum
   poppler-utils python3 locales
   xclip xvfb  # tests only: the clipboard copy read back by another program
+  clang libclang-rt-14-dev
 )
 
 missing=()

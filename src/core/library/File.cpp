@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -65,6 +66,36 @@ bool BlockFits(QIODevice& file, int64_t size, int packing) {
     return int64_t(stored) >= size || size <= (int64_t(stored) + 1) * kMostInflation;
 }
 
+// Whether the file holds a whole tiled pixel stream for a picture of this
+// size: the flags and every data tile's block must be there. Walked without
+// decoding, before the picture's memory is allocated; the file is left where
+// it was.
+bool TiledFits(QIODevice& file, int32_t width, int32_t height, int bits, int packing) {
+    BinaryReader reader(file);
+    const int64_t start = reader.Pos();
+    const uint32_t tile = reader.U32();
+    reader.U32(); // reserved
+    bool fits = reader.ok() && tile > 0;
+    const int64_t across = fits ? (int64_t(width) + tile - 1) / tile : 0;
+    const int64_t down = fits ? (int64_t(height) + tile - 1) / tile : 0;
+    const QByteArray flags =
+        fits && across * down <= reader.Remaining() ? reader.Bytes(across * down) : QByteArray();
+    fits = fits && reader.ok() && flags.size() == across * down;
+    for (int64_t i = 0; fits && i < flags.size(); ++i) {
+        if (flags[qsizetype(i)] != 0) continue;
+        const int64_t tx = i % across, ty = i / across;
+        const int64_t w = tx == across - 1 ? width - tx * tile : tile;
+        const int64_t h = ty == down - 1 ? height - ty * tile : tile;
+        const int64_t size = int64_t(KitBytesPerLine(static_cast<int32_t>(w), bits)) * h;
+        fits = BlockFits(file, size, packing);
+        if (fits && packing == kPackingZlib)
+            fits = reader.Skip(int64_t(reader.U32()));
+        else if (fits)
+            fits = reader.Skip(size);
+    }
+    return file.seek(start) && fits;
+}
+
 void PaletteQuads(const TPalette& palette, RGBQUAD (&quads)[256]) {
     palette.GetRGBQuads(reinterpret_cast<uint8_t*>(quads), 256);
 }
@@ -115,7 +146,8 @@ ErrorCode LoadCurrentForm(QIODevice& file, BinaryReader& reader, TPalette& palet
         blockSize = int64_t(width) * n * height;
     else
         blockSize = int64_t(KitBytesPerLine(width, bits)) * height;
-    if (!tiled && !BlockFits(file, blockSize, oldRows ? kPackingRaw : header.Packing))
+    if (tiled ? !TiledFits(file, width, height, bits, header.Packing)
+              : !BlockFits(file, blockSize, oldRows ? kPackingRaw : header.Packing))
         return kMorvatReadFailed;
 
     if (!bitmap.Create(width, height, uint16_t(bits), nullptr)) {
@@ -218,7 +250,19 @@ ErrorCode LoadOldForm(QIODevice& file, BinaryReader& reader, int64_t start, TPal
     const int64_t rowLength = padded ? (width + 3) & ~int64_t(3) : width;
     const int64_t size = rowLength * height;
     const bool storedLength = lzw && letter == 'T' && oldVersion > 100;
+    // The rows must be in the file before the picture and its row buffer are
+    // made: raw rows whole, LZW rows as many as the stream can decode to.
     if (!lzw && reader.Remaining() < size) return kMorvatReadFailed;
+    if (lzw) {
+        int64_t input = reader.Remaining();
+        if (storedLength) {
+            const int64_t at = reader.Pos();
+            const uint32_t length = reader.U32();
+            if (!reader.ok() || !reader.Seek(at)) return kMorvatReadFailed;
+            input = std::min<int64_t>(length, input - 4);
+        }
+        if (size > LzwMostOutput(input)) return kMorvatReadFailed;
+    }
 
     RGBQUAD quads[256];
     PaletteQuads(palette, quads);

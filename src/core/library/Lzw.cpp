@@ -181,3 +181,10 @@ int64_t LZWdecoder_1(QIODevice& file, uint8_t* output, int64_t capacity, int64_t
     const LzwResult result = Decode(in, output, capacity);
     return result.bad ? kLzwBadContent : result.produced;
 }
+
+int64_t LzwMostOutput(int64_t inputBytes) {
+    if (inputBytes <= 0) return 0;
+    const int64_t codes = inputBytes * 8 / 9;
+    if (codes <= kTableSize) return codes * (codes + 1) / 2;
+    return int64_t(kTableSize) * (kTableSize + 1) / 2 + (codes - kTableSize) * kTableSize;
+}

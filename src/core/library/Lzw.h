@@ -22,3 +22,9 @@ int64_t LZWdecoder(QIODevice& file, uint8_t* output, int64_t capacity, int64_t* 
 // Decodes one stream of exactly length input bytes, never reading past it.
 // Returns the number of bytes written, or kLzwBadContent.
 int64_t LZWdecoder_1(QIODevice& file, uint8_t* output, int64_t capacity, int64_t length);
+
+// The most bytes a stream of inputBytes bytes can decode to: every code takes
+// at least 9 bits, and the n-th code after a clear stands for at most n bytes
+// (never more than the table's 4096). Readers judge a picture's size by it
+// before allocating its rows.
+int64_t LzwMostOutput(int64_t inputBytes);

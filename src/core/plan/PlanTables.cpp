@@ -93,7 +93,7 @@ void TKnapsack::Search(int64_t n) {
             }
             continue;
         }
-        if (reachable(n + k, 0)) {
+        if (k <= top - n && reachable(n + k, 0)) {
             offset = -k;
             take(n + k);
             return;
@@ -146,7 +146,8 @@ void TPlan::MakeYarnTable(int side) {
                 const int64_t a =
                     yarn ? CeilToInt64(dpi * 0.00625 * PositiveOrZero(yarn->Thickness)) : 0;
                 const int64_t b = density > 0 ? CeilToInt64(dpi / density) : 0;
-                rec.stripePx = ClampStripe(std::max<int64_t>(threads, 0) * std::max(a, b));
+                rec.stripePx =
+                    ClampStripe(SaturatingMul(std::max<int64_t>(threads, 0), std::max(a, b)));
             } else if (kind == TableKind::Knapsack) {
                 rec.stripePx = density > 0
                                    ? ClampStripe(TruncToInt64(
@@ -321,11 +322,11 @@ int32_t TPlan::MakeWidthTables(int side, int32_t& maxYarnLength, int32_t limit) 
         if (b < 1) b = 1;
         P = 0;
         Q = 0;
-        M += a;
-        E += b;
+        M = SaturatingAdd(M, a);
+        E = SaturatingAdd(E, b);
         if (exactSize) {
             if (E > limit) {
-                const int64_t over = E - limit;
+                const int64_t over = SaturatingAdd(E, -int64_t(limit));
                 const double ratio = double(a) / double(b);
                 E = limit;
                 b -= over;
@@ -334,7 +335,7 @@ int32_t TPlan::MakeWidthTables(int side, int32_t& maxYarnLength, int32_t limit) 
                 barFlag = 1;
             }
         } else if (M > limit) {
-            const int64_t over = M - limit;
+            const int64_t over = SaturatingAdd(M, -int64_t(limit));
             const double ratio = a > 0 ? double(b) / double(a) : 0.0;
             M = limit;
             a -= over;
@@ -359,9 +360,9 @@ int32_t TPlan::MakeWidthTables(int side, int32_t& maxYarnLength, int32_t limit) 
             row.ThreadCount == 0 ? 0.0 : double(RowStripePx(side, r)) / double(row.ThreadCount);
         const int64_t n = row.ThreadCount;
         P = TruncToInt64(double(n) * w + double(P));
-        Q += n;
+        Q = SaturatingAdd(Q, n);
         D = row.DensityPerInch;
-        T += n;
+        T = SaturatingAdd(T, n);
         if (const TYarnData* yarn = SlotYarn(yarnArrange.get(), (row.YarnCode - 1) >> 3))
             maxYarnLength = std::max<int32_t>(maxYarnLength, yarn->StripWidth);
         if (n != 0) {
@@ -392,7 +393,7 @@ int32_t TPlan::MakeWidthTablesNormal(int side, int32_t& maxYarnLength, int32_t l
         int64_t a = P;
         P = 0;
         Q = 0;
-        M += a;
+        M = SaturatingAdd(M, a);
         if (M > limit) {
             a -= M - limit;
             M = limit;
@@ -420,11 +421,11 @@ int32_t TPlan::MakeWidthTablesNormal(int side, int32_t& maxYarnLength, int32_t l
             } else {
                 n = row.ThreadCount;
                 stripe = rec ? rec->stripePx : 0;
-                P += stripe;
+                P = SaturatingAdd(P, stripe);
             }
         }
-        Q += n;
-        T += n;
+        Q = SaturatingAdd(Q, n);
+        T = SaturatingAdd(T, n);
         D = row.DensityPerInch;
         if (const TYarnData* yarn = SlotYarn(yarnArrange.get(), (row.YarnCode - 1) >> 3))
             maxYarnLength = std::max<int32_t>(maxYarnLength, yarn->StripWidth);

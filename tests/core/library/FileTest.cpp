@@ -429,6 +429,64 @@ TEST_F(FileTest, OldLzwFiles) {
     EXPECT_EQ(Load(longLength, mfkDesign), kMorvatReadFailed);
 }
 
+TEST_F(FileTest, SizesTheFileCannotHoldAreRefusedBeforeThePictureIsMade) {
+    // About 10 KB of file each, headers asking for a picture of about 1 GiB:
+    // the read status, and neither the picture nor a row buffer is made.
+    const QByteArray stream = LzwStream(QByteArray(9000, 'a'));
+    const QByteArray oldStart = OldTag() + Le16(3) + LegacyTable();
+    const QByteArray canvas = QByteArray(1, char(cstUserDefined)) + char(0) + Le16(160);
+    TPalette source;
+    QByteArray pictureStart = Le16(1);
+    {
+        MemoryFile block;
+        BinaryWriter writer(block);
+        ASSERT_EQ(source.WriteTo(writer, 1), 0u);
+        pictureStart += block.data() + Le16(8) + QByteArray(8000, '\0');
+    }
+    auto tiled = [&](uint32_t tile, const QByteArray& rest) {
+        return HeaderBytes(Header(300, 32000, 32000, 8, kPackingZlib)) + pictureStart + Le32(tile) +
+               Le32(0) + rest;
+    };
+    MemoryFile tinyBlock;
+    ASSERT_TRUE(WriteBlock(tinyBlock, "abcd", 4, kPackingZlib));
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int kind;
+    } cases[] = {
+        {"old C file", QByteArray("?C\0\0", 4) + oldStart + Le16(32000) + Le16(32000) + stream,
+         mfkDesign},
+        {"T file of version 200",
+         QByteArray("PT", 2) + Le16(200) + OldTag() + Le16(3) + Form0Block() + Le32(1) + Le16(160) +
+             Le32(32000) + Le32(32000) + Le32(uint32_t(stream.size())) + stream,
+         mfkDesign},
+        {"T file of version 209",
+         QByteArray("PT", 2) + Le16(209) + OldTag() + Le16(3) + Form0Block() + Le32(0x11) + canvas +
+             Le32(32000) + Le32(32000) + Le32(uint32_t(stream.size())) + stream,
+         mfkDesign},
+        {"T file whose stored length claims more than the file",
+         QByteArray("PT", 2) + Le16(209) + OldTag() + Le16(3) + Form0Block() + Le32(0x11) + canvas +
+             Le32(32000) + Le32(32000) + Le32(0x7FFFFFFF) + stream,
+         mfkDesign},
+        {"tiles of 64 with their flags cut short", tiled(64, QByteArray(10000, '\0')),
+         mfkPicture256},
+        {"one tile whose block is far too small",
+         tiled(32000, QByteArray(1, '\0') + tinyBlock.data() + QByteArray(10000, 'x')),
+         mfkPicture256},
+        {"raw tiles of 4096 cut short",
+         HeaderBytes(Header(300, 32000, 32000, 8, kPackingRaw)) + pictureStart + Le32(4096) +
+             Le32(0) + QByteArray(64 + 10000, '\0'),
+         mfkPicture256},
+    };
+    for (const Case& c : cases) {
+        TMorvatBitmap fresh;
+        MemoryFile file(c.bytes);
+        EXPECT_EQ(LoadFromMorvatFile(file, palette, header, fresh, c.kind), kMorvatReadFailed)
+            << c.what;
+        EXPECT_FALSE(fresh.HasPixels()) << c.what;
+    }
+}
+
 TEST_F(FileTest, DamagedContainersFailCleanly) {
     TPalette source;
     TMorvatBitmap picture;

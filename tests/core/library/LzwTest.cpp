@@ -217,3 +217,29 @@ TEST(LzwTest, DecodesGifStreamsWrittenByImageMagick) {
         EXPECT_EQ(file.pos(), picture.dataOffset + taken);
     }
 }
+
+TEST(LzwTest, MostOutputBoundsTheDensestStream) {
+    // Each code names the entry the one before it just made: the n-th code
+    // stands for n bytes, the most any stream can do, through every width up
+    // to a full table, then the longest entry again and again.
+    std::vector<Code> codes = {{256, 9}, {0, 9}};
+    int width = 9;
+    for (int code = 258; code < 4096; ++code) {
+        codes.push_back({code, width});
+        if (code + 1 >= (1 << width) && width < 12) ++width;
+    }
+    for (int i = 0; i < 50; ++i)
+        codes.push_back({4095, 12});
+    codes.push_back({257, 12});
+    const QByteArray stream = Frame(Pack(codes));
+    const int64_t expected = 3839 * 3840 / 2 + 50 * 3839;
+    std::vector<uint8_t> out(size_t(expected + 10));
+    MemoryFile file(stream);
+    int64_t produced = 0;
+    ASSERT_GT(LZWdecoder(file, out.data(), int64_t(out.size()), &produced), 0);
+    EXPECT_EQ(produced, expected);
+    EXPECT_GE(LzwMostOutput(stream.size()), produced);
+    EXPECT_LT(LzwMostOutput(stream.size()), 16 * produced); // a bound, not a guess
+    EXPECT_EQ(LzwMostOutput(0), 0);
+    EXPECT_EQ(LzwMostOutput(-5), 0);
+}

@@ -1,9 +1,11 @@
 #include "Plan.h"
 
+#include "PlanMath.h"
 #include "PlanTestSupport.h"
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 
 using namespace plantest;
@@ -260,11 +262,59 @@ TEST(PlanTablesTest, RowsOfNoDensityOrThreadsGiveNoWidthAndNoFault) {
         plan.option.modeFlag = uint8_t(mode / 2);
         plan.option.exactColor = uint8_t(mode % 2);
         plan.MakeYarnTable(0);
+        // Two billion threads at a density near nothing: the widest stripe
+        // the tables keep, never a product that overflowed.
+        if (mode == 0) {
+            EXPECT_EQ(plan.RowStripePx(0, 2), kMaxStripePx);
+        }
         plan.FreeWidthTables(0);
         plan.AllocWidthTables(0);
         int32_t longest = 0;
         plan.MakeWidthTables(0, longest, 1000);
         EXPECT_GE(plan.lowRepeatPx[0], 0);
         EXPECT_LE(plan.lowRepeatPx[0], 1000);
+    }
+}
+
+TEST(PlanTablesTest, RowsOfBillionsOfThreadsAtNoDensityAreHeldAtTheLimits) {
+    // A remainder far beyond every sum of the items comes down to the
+    // largest sum they make.
+    const int64_t far = std::numeric_limits<int64_t>::max() - 1;
+    TKnapsack search = Knapsack({3, 5, 7});
+    search.Search(far);
+    EXPECT_EQ(Chosen(search), (std::vector<int32_t>{2, 1, 0}));
+    EXPECT_EQ(search.offset, far - 15);
+
+    // Rows as a damaged design can hold them: groups of billions of threads
+    // at a density near nothing between ordinary ones, and stripes wider
+    // than any canvas; every sum and product of them is held at its limit.
+    const int code = MakeYarnCode(0, 0);
+    const std::vector<YarnArrayRow> rows = {Row(code, 2000000000, 1e-300, 2000000000, rmReverse),
+                                            Row(code, 1, 5),
+                                            Row(code, 2000000000, 1e-300, 2000000000, rmReverse),
+                                            Row(code, 1, 5),
+                                            Row(code, 2000000000, 1e-300),
+                                            Row(code, 5, 160, 1, rmNormal, 1e300),
+                                            Row(code, 5, 160, 1, rmNormal, 1e300)};
+    for (int mode = 0; mode < 4; ++mode) {
+        SCOPED_TRACE(mode);
+        TPlan plan;
+        MakePlainDesign(plan);
+        plan.yarnArrange->Rows[0] = rows;
+        plan.option.modeFlag = uint8_t(mode / 2);
+        plan.option.exactColor = uint8_t(mode % 2);
+        plan.MakeYarnTable(0);
+        for (const YarnTableRec& rec : plan.yarnTable[0]) {
+            EXPECT_GE(rec.stripePx, 0);
+            EXPECT_LE(rec.stripePx, kMaxStripePx);
+            EXPECT_GE(rec.amount, 0);
+        }
+        plan.AllocWidthTables(0);
+        int32_t longest = 0;
+        const int32_t threads = plan.MakeWidthTables(0, longest, 1000);
+        EXPECT_GE(threads, 0);
+        EXPECT_GE(plan.lowRepeatPx[0], 0);
+        EXPECT_LE(plan.lowRepeatPx[0], 1000);
+        EXPECT_GE(plan.lowExactPx[0], 0);
     }
 }

@@ -398,3 +398,20 @@ INSTANTIATE_TEST_SUITE_P(Checksums, WaysOfWeavingTest, testing::ValuesIn(kWaysOf
                          [](const testing::TestParamInfo<WayOfWeaving>& info) {
                              return std::string(info.param.name);
                          });
+
+TEST_F(WeavingTest, BillionsOfThreadsAtNoDensityWeaveWithinTheCanvas) {
+    // Rows a damaged design can hold: every mode weaves them, or refuses,
+    // with the sums held at their limits and the fabric inside the canvas.
+    plan.yarnArrange->Rows[0] = {Row(MakeYarnCode(0, 0), 2000000000, 1e-300, 2000000000),
+                                 Row(MakeYarnCode(0, 0), 2, 40)};
+    plan.yarnArrange->Rows[1] = {Row(MakeYarnCode(1, 0), 2000000000, 1e-300),
+                                 Row(MakeYarnCode(1, 0), 5, 160, 1, rmNormal, 1e300)};
+    for (int mode = 0; mode < 4; ++mode) {
+        SCOPED_TRACE(mode);
+        plan.option.modeFlag = uint8_t(mode / 2);
+        plan.option.exactColor = uint8_t(mode % 2);
+        if (!plan.MakeWeaving(&window.canvas, kWhite, 2, 160)) continue;
+        EXPECT_LE(plan.frontPattern->Width, window.canvas.Width);
+        EXPECT_LE(plan.frontPattern->Height, window.canvas.Height);
+    }
+}

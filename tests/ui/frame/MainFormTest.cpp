@@ -104,7 +104,9 @@ TEST(ProgramStart, OpensTheDesignNamedOnTheCommandLine) {
         Prepare(program, sandbox);
         program.start(QStringLiteral(QUILBA_TREE "/Bin/quilba-trelin"), {path});
         ASSERT_TRUE(program.waitForStarted(10000));
-        EXPECT_EQ(LogAppears(sandbox, 2500), logged) << path.toStdString();
+        // A record may take long in a slow (sanitizer) build; its absence
+        // is judged after the usual time.
+        EXPECT_EQ(LogAppears(sandbox, logged ? 15000 : 2500), logged) << path.toStdString();
         EXPECT_EQ(program.state(), QProcess::Running);
         program.terminate();
         EXPECT_TRUE(program.waitForFinished(10000));

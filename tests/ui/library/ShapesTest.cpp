@@ -107,11 +107,14 @@ TEST(ShapeMouseTest, ShapesReportTheMouseAndTheChipItsClicks) {
     for (TShapeControl* control :
          {static_cast<TShapeControl*>(&shape), static_cast<TShapeControl*>(&chip)}) {
         QPoint down, up;
+        // The handlers write to this pass's points: they go with the pass,
+        // before the chip's clicks below.
+        QObject pass;
         QObject::connect(
-            control, &TShapeControl::OnMouseDown,
+            control, &TShapeControl::OnMouseDown, &pass,
             [&](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { down = QPoint(x, y); });
         QObject::connect(
-            control, &TShapeControl::OnMouseUp,
+            control, &TShapeControl::OnMouseUp, &pass,
             [&](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { up = QPoint(x, y); });
         SignalCount moves(control, &TShapeControl::OnMouseMove);
         Press(control, QPoint(5, 6));

@@ -1,0 +1,186 @@
+// Writes a few good files of each small reader into <folder>/<reader>/, the
+// starting points of the fuzz runs: fuzz_seeds <folder>. Designs, weaves and
+// colour books come from the generators of the shipped data.
+#include "BinaryStream.h"
+#include "Compress.h"
+#include "DesignBuilder.h"
+#include "DesignFile.h"
+#include "File.h"
+#include "Palettes.h"
+#include "Yarn.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+
+namespace {
+
+bool Write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray Le16(uint16_t v) {
+    return QByteArray(1, char(v)) + char(v >> 8);
+}
+QByteArray Le32(uint32_t v) {
+    return Le16(uint16_t(v)) + Le16(uint16_t(v >> 16));
+}
+
+// LZW of single-symbol codes with a clear every 200 codes, in sub-blocks.
+QByteArray LzwStream(const QByteArray& data) {
+    QByteArray packed;
+    uint32_t bits = 0;
+    int count = 0;
+    auto put = [&](int code) {
+        bits |= uint32_t(code) << count;
+        for (count += 9; count >= 8; count -= 8, bits >>= 8)
+            packed += char(bits & 0xFF);
+    };
+    put(256);
+    for (int i = 0; i < data.size(); ++i) {
+        if (i % 200 == 199) put(256);
+        put(uint8_t(data[i]));
+    }
+    put(257);
+    if (count) packed += char(bits & 0xFF);
+    QByteArray framed;
+    for (int at = 0; at < packed.size(); at += 255)
+        framed += char(packed.mid(at, 255).size()) + packed.mid(at, 255);
+    return framed + '\0';
+}
+
+// The pictures: a current 8-bit container, a tiled one (version 300) and
+// an old 'C' file of LZW rows. The first byte chooses the kind.
+void Pictures(const QString& folder) {
+    TPalette palette;
+    TMorvatFileHeader header;
+    header.Version = QbVersion('P', 'T', 270);
+    header.Canvas.DPI = 160;
+    header.Canvas.Width = 12;
+    header.Canvas.Height = 9;
+    header.BitsPerPixel = 8;
+    header.Packing = kPackingZlib;
+    TMorvatBitmap picture, tag;
+    picture.Create(12, 9, 8, nullptr);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 12; ++x)
+            picture.ScanLine(y)[x] = uint8_t(x * y);
+    tag.Create(kTagWidth, kTagHeight, 8, nullptr);
+    QBuffer current;
+    current.open(QIODevice::WriteOnly);
+    SaveToMorvatFile(current, palette, header, tag, picture, mfkPicture256);
+    Write(folder + "/current", QByteArray(1, '\0') + current.data());
+
+    // Version 300 in tiles of 8: two across, two down, the last one white.
+    QByteArray tiled = current.data().left(TMorvatFileHeader::kSize + 2);
+    tiled[2] = char(300 & 0xFF);
+    tiled[3] = char(300 >> 8);
+    QBuffer paletteBlock;
+    paletteBlock.open(QIODevice::WriteOnly);
+    BinaryWriter writer(paletteBlock);
+    palette.WriteTo(writer, 1);
+    tiled += paletteBlock.data() + Le16(8) + QByteArray(kTagWidth * kTagHeight, '\0');
+    tiled += Le32(8) + Le32(0) + QByteArray("\0\0\0\1", 4);
+    const int widths[] = {8, 4}, heights[] = {8, 1};
+    for (int t = 0; t < 3; ++t) {
+        TMorvatBitmap piece;
+        piece.Create(widths[t % 2], heights[t / 2], 8, nullptr);
+        QBuffer block;
+        block.open(QIODevice::WriteOnly);
+        piece.WriteCompressed(block, kPackingZlib);
+        tiled += block.data();
+    }
+    Write(folder + "/tiled", QByteArray(1, '\0') + tiled);
+
+    QByteArray rows;
+    for (int i = 0; i < 12 * 9; ++i)
+        rows += char(i % 200);
+    QByteArray table;
+    for (int i = 0; i < 225; ++i)
+        table += QByteArray(1, '\0') + QByteArray(3, char(i % 64)) + QByteArray(4, '\0');
+    const QByteArray old = QByteArray("?C\0\0", 4) + QByteArray(kTagWidth * kTagHeight, '\0') +
+                           Le16(3) + table + Le16(12) + Le16(9) + LzwStream(rows);
+    Write(folder + "/old-lzw", QByteArray(1, '\3') + old);
+}
+
+// A plain weave of two yarns on a canvas of 24 x 24, raw and packed: far
+// smaller than the sample designs, so that a run tries many more of them.
+void Designs(const QString& folder) {
+    using namespace testdesign;
+    for (uint8_t packing : {uint8_t(kPackingRaw), uint8_t(kPackingZlib)}) {
+        TPlan plan;
+        SetSlot(plan, 0, MakeYarn(8, 4, 4, 4.0, {Colour(255, 0, 0)}));
+        SetSlot(plan, 1, MakeYarn(8, 4, 4, 4.0, {Colour(0, 0, 255)}));
+        plan.yarnArrange->Rows[0] = {Row(MakeYarnCode(0, 0), 2, 40), Row(MakeYarnCode(1, 0), 1, 20)};
+        plan.yarnArrange->Rows[1] = {Row(MakeYarnCode(1, 0), 2, 40)};
+        SetPattern(plan, 2, 2, {1, 0, 0, 1});
+        MarkReady(plan);
+        TMorvatBitmap canvas;
+        canvas.Create(24, 24, 16, nullptr);
+        plan.SetCanvasSize(24, 24);
+        plan.MakeWeaving(&canvas, 0xFFFFFF, 2, 160);
+        TMorvatFileHeader header;
+        header.Version = QbVersion('P', 'T', kMorvatFileVersion);
+        header.Canvas.SizeType = cstUserDefined;
+        header.Canvas.DPI = 160;
+        header.Canvas.Width = 24;
+        header.Canvas.Height = 24;
+        header.BitsPerPixel = 16;
+        header.Packing = packing;
+        TPalette palette;
+        const QString path = folder + QStringLiteral("/plain%1").arg(packing);
+        QDir().mkpath(folder);
+        if (SaveDesignFile(path, palette, header, canvas, plan) != 0) continue;
+        QFile saved(path);
+        saved.open(QIODevice::ReadOnly);
+        const QByteArray bytes = saved.readAll();
+        saved.close();
+        Write(path, QByteArray(1, '\0') + bytes);
+    }
+}
+
+void Palettes(const QString& folder) {
+    TPalette palette;
+    for (int i = 0; i < 256; ++i)
+        palette.SetNormal(uint8_t(i), uint8_t(i), uint8_t(255 - i), uint8_t(i * 3));
+    palette.SetUseColor(40);
+    QDir().mkpath(folder);
+    palette.SaveToFile(folder + "/palette.fcr");
+}
+
+void Yarns(const QString& folder) {
+    auto yarn = testdesign::MakeYarn(
+        8, 4, 2, 4.0, {testdesign::Colour(200, 30, 30), testdesign::Colour(0, 0, 90)});
+    QDir().mkpath(folder);
+    yarn->SaveToFile(folder + "/yarn.yrn");
+}
+
+void IniFiles(const QString& folder) {
+    Write(folder + "/language.lqa",
+          "[Message]\r\nLength=3\r\n0=\"First\"\r\n1=Second text\r\n2=%s and %d\r\n"
+          "[Common]\r\nLength = 2\r\n0=Yes\r\n1=No\r\n");
+    static const char utf16[] = "\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0"
+                                "1\0";
+    Write(folder + "/utf16.ini", QByteArray(utf16, sizeof utf16 - 1));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    Designs(folder + "/design");
+    Pictures(folder + "/picture");
+    Palettes(folder + "/palette");
+    Yarns(folder + "/yarn");
+    IniFiles(folder + "/ini");
+    return 0;
+}
