@@ -9,6 +9,7 @@
 #include "QbApplication.h"
 #include "QtBusyCursor.h"
 #include "QtPrompter.h"
+#include "SimpleAPTable_F.h"
 #include "SingleInstance.h"
 #include "ToolModes.h"
 #include "Splash.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     RegisterNewCanvas();
     RegisterEnlargeCanvas();
     RegisterFileManager();
+    RegisterSimpleAPTable();
     TMainForm mainForm;
     splash.reset();
     if (!mainForm.Created()) return 0;

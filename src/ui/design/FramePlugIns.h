@@ -97,6 +97,13 @@ struct TFramePlugIns {
     // Dialogs of the menu commands; each true when closed with OK.
     std::function<bool(CanvasInfo& info)> NewCanvasDialog;
     std::function<bool(TFileManagerRequest& request)> FileManager;
+    // The after-processing picture table of the weaving dialog: made hidden
+    // on a folder, a double-clicked picture's path handed to the callback;
+    // the folder it shows now.
+    std::function<QWidget*(QWidget* owner, const QString& folder,
+                           std::function<void(const QString& path)> picked)>
+        CreatePictureTable;
+    std::function<QString(QWidget* table)> PictureTableFolder;
     std::function<bool(const CanvasInfo& current, int32_t& width, int32_t& height)>
         EnlargeCanvasDialog;
     std::function<bool()> EnvironmentDialog;

@@ -4,6 +4,7 @@
 #include "ErrorLog.h"
 #include "File.h"
 #include "FormHelpers.h"
+#include "FramePlugIns.h"
 #include "IniFile.h"
 #include "MainImage.h"
 #include "MorvatBitmap.h"
@@ -175,8 +176,9 @@ TWeavingForm::TWeavingForm(QWidget* owner)
     rztbDensity->setRange(0, 100);
     rztbDensity->setValue(49);
     rzbtnView = new QPushButton(QStringLiteral("Open"), rztbshtSucker);
-    // The picture table window is not part of this program yet.
+    // Enabled once the page has made its picture table.
     rzbtnView->setEnabled(false);
+    connect(rzbtnView, &QPushButton::clicked, this, [this] { rzbtnViewClick(); });
     sucker->addWidget(fileimg, 0, 0, 3, 1);
     sucker->addWidget(lblfilename, 0, 1);
     sucker->addWidget(rzbtnView, 1, 1);
@@ -460,6 +462,13 @@ void TWeavingForm::OpenSuckerPage() {
     const int density = std::clamp(ini.ReadInteger(kSuckerSection, QStringLiteral("Density"), 50),
                                    rztbDensity->minimum(), rztbDensity->maximum());
     suckerDirectory_ = QFileInfo(directory).isDir() ? directory : SuckerDir;
+    if (const auto& create = FramePlugIns().CreatePictureTable) {
+        delete PictureTable;
+        QWidget* main = OwnerHandle ? OwnerHandle->window() : window();
+        PictureTable =
+            create(main, suckerDirectory_, [this](const QString& path) { InsertImage(path); });
+        rzbtnView->setEnabled(PictureTable != nullptr);
+    }
     TPlan* plan = CurrentPlan();
     if (!plan || !plan->sucker.image) {
         InsertImage(fileName);
@@ -495,6 +504,11 @@ void TWeavingForm::OpenSuckerPage() {
 
 void TWeavingForm::SaveSuckerIni() {
     if (!SuckerPageOpened) return;
+    if (PictureTable && FramePlugIns().PictureTableFolder) {
+        const QString shown = FramePlugIns().PictureTableFolder(PictureTable);
+        if (!shown.isEmpty()) suckerDirectory_ = shown;
+    }
+    delete PictureTable;
     TIniFile ini(SuckerIniPath());
     ini.WriteString(kSuckerSection, QStringLiteral("DirectoryName"), suckerDirectory_);
     ini.WriteInteger(kSuckerSection, QStringLiteral("Repro"), rztbRepro->value());
@@ -502,6 +516,12 @@ void TWeavingForm::SaveSuckerIni() {
     ini.UpdateFile();
     SuckerEntry.reset();
     RefreshColorViews();
+}
+
+void TWeavingForm::rzbtnViewClick() {
+    if (!PictureTable) return;
+    PictureTable->show();
+    PictureTable->raise();
 }
 
 void TWeavingForm::txtReproChange() {

@@ -7,6 +7,7 @@
 #include "Plan.h"
 #include "StringTable.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -75,6 +76,9 @@ public:
     // the page and the plan as they were, when it cannot be read.
     bool InsertImage(const QString& path);
     void OpenSuckerPage();
+    // Shows the picture table made by the Seer Sucker page.
+    void rzbtnViewClick();
+    QPointer<QWidget> PictureTable;
 
     void btnOKClick();
     void btnOneRepeatClick();

@@ -1,4 +1,5 @@
 #include "SimpleAPTable_F.h"
+#include "FramePlugIns.h"
 
 #include "Configuration.h"
 #include "FileManager_F.h"
@@ -205,4 +206,20 @@ void TSimpleAPTableForm::sbZoomOutClick() {
     bool ok = false;
     const int z = txtZoom->text().trimmed().toInt(&ok);
     if (ok) txtZoom->SetValue(std::max(1, z - 1));
+}
+
+void RegisterSimpleAPTable() {
+    TFramePlugIns& plugIns = FramePlugIns();
+    plugIns.CreatePictureTable = [](QWidget* owner, const QString& folder,
+                                    std::function<void(const QString&)> picked) -> QWidget* {
+        auto* table = new TSimpleAPTableForm(owner);
+        table->LoadSuckerImage = std::move(picked);
+        table->SelectDirectory(folder);
+        table->hide();
+        return table;
+    };
+    plugIns.PictureTableFolder = [](QWidget* table) {
+        auto* form = qobject_cast<TSimpleAPTableForm*>(table);
+        return form ? form->Folder : QString();
+    };
 }

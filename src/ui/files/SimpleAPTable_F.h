@@ -67,3 +67,6 @@ private:
 
     QFileSystemModel* folders_ = nullptr;
 };
+
+// Lets the weaving dialog make the table through the main window's entries.
+void RegisterSimpleAPTable();

@@ -4,6 +4,7 @@
 #include "Configuration.h"
 #include "ContainerBuilder.h"
 #include "FileManager_F.h"
+#include "FramePlugIns.h"
 #include "IniFile.h"
 #include "NumEdit.h"
 #include "SimpleAPTable_F.h"
@@ -91,6 +92,28 @@ TEST_F(SimpleAPTableTest, ZoomShowsTheTopLeftOfEveryThumbnailEnlarged) {
     }
     EXPECT_EQ(qBlue(cell.pixel(20, 5)), 0);
     EXPECT_EQ(qBlue(cell.pixel(20, 5 + 99)), 74);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SimpleAPTableTest, TheWeavingDialogsEntryMakesAHiddenTableThatHandsPicturesOn) {
+    WriteTestFile(folder_ + "/a.apt", testcontainer::DesignBytes(303, 0, mfkAfterProcess));
+    RegisterSimpleAPTable();
+    const TFramePlugIns& plugIns = FramePlugIns();
+    ASSERT_TRUE(plugIns.CreatePictureTable && plugIns.PictureTableFolder);
+    QStringList handed;
+    std::unique_ptr<QWidget> table(plugIns.CreatePictureTable(
+        nullptr, folder_, [&handed](const QString& path) { handed << path; }));
+    ASSERT_NE(table, nullptr);
+    EXPECT_FALSE(table->isVisible());
+    EXPECT_EQ(plugIns.PictureTableFolder(table.get()), folder_);
+    auto* form = qobject_cast<TSimpleAPTableForm*>(table.get());
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->Entries.size(), 1u);
+    form->DrawGridDblClick(0, 0);
+    EXPECT_EQ(handed, QStringList({folder_ + "/a.apt"}));
 }
 
 } // namespace
