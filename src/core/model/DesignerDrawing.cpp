@@ -37,9 +37,14 @@ void DrawLine(TWeaveGrid& grid, int32_t x1, int32_t y1, int32_t x2, int32_t y2, 
 
 TWeaveGrid CopyCells(const TWeaveGrid& grid, const TCellRect& rect) {
     TWeaveGrid tile(rect.Width(), rect.Height());
-    for (int32_t r = 0; r < tile.Height; ++r)
-        std::copy_n(&grid.Cells[size_t(rect.Top + r) * grid.Width + rect.Left], tile.Width,
-                    &tile.Cells[size_t(r) * tile.Width]);
+    for (int32_t r = 0; r < tile.Height; ++r) {
+        const int32_t y = rect.Top + r;
+        if (y < 0 || y >= grid.Height) continue;
+        for (int32_t c = 0; c < tile.Width; ++c) {
+            const int32_t x = rect.Left + c;
+            if (x >= 0 && x < grid.Width) tile.At(c, r) = grid.At(x, y);
+        }
+    }
     return tile;
 }
 

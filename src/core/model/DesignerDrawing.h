@@ -32,8 +32,8 @@ bool DrawDot(TWeaveGrid& grid, int32_t x, int32_t y, uint8_t value);
 // fall outside the grid are left out.
 void DrawLine(TWeaveGrid& grid, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t value);
 
-// The cells of a rectangle as a grid of its own; the rectangle must lie
-// inside the grid.
+// The cells of a rectangle as a grid of its own; cells of the rectangle that
+// lie outside the grid come as 0.
 TWeaveGrid CopyCells(const TWeaveGrid& grid, const TCellRect& rect);
 // Draws the tile with its top-left cell at (px, py); cells outside are left out.
 void PasteCells(TWeaveGrid& grid, const TWeaveGrid& tile, int32_t px, int32_t py);

@@ -106,6 +106,11 @@ TEST(DesignerDrawingTest, CopyAndPaste) {
     const TWeaveGrid tile = CopyCells(g, {0, 0, 2, 2});
     PasteCells(g, tile, 2, 1);
     EXPECT_EQ(Rows(g), (std::vector<std::string>{"1000", "0110", "0001"}));
+    // Cells beyond the edge come white, and pasting beyond it draws nothing there.
+    const TWeaveGrid edge = CopyCells(g, {3, 1, 5, 3});
+    EXPECT_EQ(Rows(edge), (std::vector<std::string>{"00", "10"}));
+    PasteCells(g, edge, 3, -1);
+    EXPECT_EQ(Rows(g), (std::vector<std::string>{"1001", "0110", "0001"}));
 }
 
 TEST(DesignerDrawingTest, FillRepeatsTheTileFromItsPlace) {
