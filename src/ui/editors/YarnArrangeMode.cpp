@@ -53,10 +53,17 @@ bool OpenYarnArrangeMode(TMainImageForm* design, QWidget* owner) {
 }
 
 void CloseYarnArrangeMode() {
+    const bool wasOpen = YarnArrangeForm != nullptr;
     delete YarnArrangeForm;
     YarnArrangeForm = nullptr;
     delete YarnAccountForm;
     YarnAccountForm = nullptr;
+    // Closing marks the complete sides ready again: the bars show whole repeats.
+    TMainImageForm* design = CurrentMainImageForm();
+    if (wasOpen && design && design->plan) {
+        design->RedrawWarpBar();
+        design->RedrawWeftBar();
+    }
 }
 
 void YarnArrangeUnitChanged() {
