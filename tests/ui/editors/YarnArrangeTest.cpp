@@ -10,6 +10,7 @@
 #include "PColorGrid.h"
 #include "PHLS.h"
 #include "StringTable.h"
+#include "TPSelectImage.h"
 #include "TestEnvironment.h"
 #include "YarnAccount_F.h"
 #include "YarnArrangeMode.h"
@@ -528,3 +529,20 @@ TEST_F(YarnArrangeTest, TheMainMenusModeOneEntryOpensAndClosesTheEditor) {
     EXPECT_EQ(YarnAccountForm, nullptr);
     plugIns.ToolModes[1] = saved;
 }
+
+namespace {
+
+TEST_F(YarnArrangeTest, ClosingTheEditorDrawsTheBarsInWholeRepeatsAgain) {
+    // While the editor is open its sides are not marked ready: the bar shows one pass.
+    ASSERT_EQ(CurrentMainImageForm(), design_.get());
+    ASSERT_EQ(design_->RedrawWarpBar(), 0u);
+    const std::vector<uint16_t> onePass = Pixels(*design_->ImageWarp->Bitmap);
+    CloseYarnArrangeMode();
+    EXPECT_EQ(design_->plan->yarnArrange->WarpReady, 1);
+    const std::vector<uint16_t> closed = Pixels(*design_->ImageWarp->Bitmap);
+    EXPECT_NE(closed, onePass);
+    ASSERT_EQ(design_->RedrawWarpBar(), 0u);
+    EXPECT_EQ(Pixels(*design_->ImageWarp->Bitmap), closed);
+}
+
+} // namespace
