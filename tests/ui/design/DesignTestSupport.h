@@ -1,13 +1,17 @@
 #pragma once
 // What the design window tests share: the frame as a design window sees
 // it, and a small woven design built in code.
+#include "CanvasInfo.h"
+#include "Configuration.h"
 #include "DesignBuilder.h"
 #include "DesignHost.h"
 #include "MainImage.h"
 #include "MorvatBitmap.h"
 #include "Palettes.h"
 #include "Plan.h"
+#include "StringTable.h"
 #include "TPWeaveImage.h"
+#include "TestEnvironment.h"
 #include "Yarn.h"
 #include "YarnArrange.h"
 
@@ -104,6 +108,35 @@ inline void MakeTwillDesign(TMainImageForm& window) {
     plan.yarnArrange->Rows[1] = {Row(MakeYarnCode(1, 0), 3, 40)};
     testdesign::SetPattern(plan, 3, 3, {1, 1, 0, 0, 1, 1, 1, 0, 1});
     testdesign::MarkReady(plan);
+}
+
+// Writes the language texts a test needs into the program tree below
+// `install` ("Bin/English.lqa" and, when given, "Bin/Trelin/English.lqa")
+// and loads the Message and Common tables from them.
+inline void LoadEnglishTexts(const QString& install, const char* binTexts,
+                             const char* moduleTexts = nullptr) {
+    WriteTestFile(install + "/Bin/English.lqa", binTexts);
+    if (moduleTexts) WriteTestFile(install + "/Bin/Trelin/English.lqa", moduleTexts);
+    LanguageName = "English";
+    MessageTable().LoadFromFile(BinDir, "English", "Message");
+    CommonTable().LoadFromFile(BinDir, "English", "Common");
+}
+
+// Shows the design area and makes the host the frame the design windows see.
+inline void ShowDesignArea(FakeHost& host, QMdiArea& area, int width = 1200, int height = 900) {
+    area.resize(width, height);
+    area.show();
+    host.area = &area;
+    SetDesignHost(&host);
+}
+
+// A new design window over a small user-defined canvas.
+inline std::unique_ptr<TMainImageForm> NewSmallDesign(int32_t width, int32_t height) {
+    auto window = std::make_unique<TMainImageForm>();
+    CanvasInfo info;
+    SetCanvasInfo(info, cstUserDefined, width, height);
+    EXPECT_EQ(window->InitForm(info), 0u);
+    return window;
 }
 
 } // namespace designtest

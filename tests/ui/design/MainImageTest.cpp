@@ -35,19 +35,12 @@ class MainImageTest : public testing::Test {
 protected:
     void SetUp() override {
         sandbox_.LoadFolders();
-        WriteTestFile(sandbox_.Install() + "/Bin/English.lqa",
-                      "[Message]\nLength=106\n11=The design has been changed. Save it?\\n\n"
-                      "105=The file could not be written.\n"
-                      "[Common]\nLength=60\n58=Unit\n");
-        WriteTestFile(sandbox_.Install() + "/Bin/Trelin/English.lqa",
-                      "[MainImage]\nLength=26\n0=Zoom In\n25=Save a JPEG copy too?\n");
-        LanguageName = "English";
-        MessageTable().LoadFromFile(BinDir, "English", "Message");
-        CommonTable().LoadFromFile(BinDir, "English", "Common");
-        area_.resize(1200, 900);
-        area_.show();
-        host_.area = &area_;
-        SetDesignHost(&host_);
+        LoadEnglishTexts(sandbox_.Install(),
+                         "[Message]\nLength=106\n11=The design has been changed. Save it?\\n\n"
+                         "105=The file could not be written.\n"
+                         "[Common]\nLength=60\n58=Unit\n",
+                         "[MainImage]\nLength=26\n0=Zoom In\n25=Save a JPEG copy too?\n");
+        ShowDesignArea(host_, area_);
         TestPrompter().Clear();
         folder_ = sandbox_.Root() + "/designs";
         QDir().mkpath(folder_);
@@ -59,11 +52,7 @@ protected:
 
     // A new design window over a small user-defined canvas.
     std::unique_ptr<TMainImageForm> SmallDesign(int32_t width = 40, int32_t height = 30) {
-        auto window = std::make_unique<TMainImageForm>();
-        CanvasInfo info;
-        SetCanvasInfo(info, cstUserDefined, width, height);
-        EXPECT_EQ(window->InitForm(info), 0u);
-        return window;
+        return NewSmallDesign(width, height);
     }
 
     // A twill woven on a small canvas, front shown.

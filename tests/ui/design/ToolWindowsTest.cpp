@@ -45,10 +45,7 @@ protected:
                       "[SimpleWindow]\nLength=18\n0=Shape\n1=Full\n3=Off\n17=Window\n");
         LanguageName = "English";
         CommonTable().LoadFromFile(BinDir, "English", "Common");
-        area_.resize(1000, 800);
-        area_.show();
-        host_.area = &area_;
-        SetDesignHost(&host_);
+        ShowDesignArea(host_, area_, 1000, 800);
         TestPrompter().Clear();
     }
     void TearDown() override {
@@ -57,11 +54,7 @@ protected:
     }
 
     std::unique_ptr<TMainImageForm> Design(int32_t width = 60, int32_t height = 48) {
-        auto window = std::make_unique<TMainImageForm>();
-        CanvasInfo info;
-        SetCanvasInfo(info, cstUserDefined, width, height);
-        EXPECT_EQ(window->InitForm(info), 0u);
-        return window;
+        return NewSmallDesign(width, height);
     }
 
     TestSandbox sandbox_;

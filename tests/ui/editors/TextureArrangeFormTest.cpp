@@ -51,23 +51,15 @@ class TextureArrangeFormTest : public testing::Test {
 protected:
     void SetUp() override {
         sandbox_.LoadFolders();
-        WriteTestFile(sandbox_.Install() + "/Bin/English.lqa",
-                      "[Message]\nLength=106\n48=All slots are in use.\n"
-                      "[Common]\nLength=70\n7=OK\n8=Cancel\n9=No\n10=Yes\n22=Delete\n32=Repeat\n");
-        WriteTestFile(sandbox_.Install() + "/Bin/Trelin/English.lqa",
-                      "[TextureArrange]\nLength=23\n0=Weave Arrangement\n5=Pattern size\n");
-        LanguageName = "English";
-        MessageTable().LoadFromFile(BinDir, "English", "Message");
-        CommonTable().LoadFromFile(BinDir, "English", "Common");
-        area_.resize(1200, 900);
-        area_.show();
-        host_.area = &area_;
-        SetDesignHost(&host_);
+        LoadEnglishTexts(
+            sandbox_.Install(),
+            "[Message]\nLength=106\n48=All slots are in use.\n"
+            "[Common]\nLength=70\n7=OK\n8=Cancel\n9=No\n10=Yes\n22=Delete\n32=Repeat\n",
+            "[TextureArrange]\nLength=23\n0=Weave Arrangement\n5=Pattern size\n");
+        ShowDesignArea(host_, area_);
         TestPrompter().Clear();
-        design_ = std::make_unique<TMainImageForm>();
-        CanvasInfo info;
-        SetCanvasInfo(info, cstUserDefined, 60, 48);
-        ASSERT_EQ(design_->InitForm(info), 0u);
+        design_ = NewSmallDesign(60, 48);
+        ASSERT_TRUE(design_->plan);
         MakeTwillDesign(*design_);
         // A library of one Found group and one Deriv group.
         for (auto& list : library_.Lists)

@@ -36,27 +36,18 @@ class YarnArrangeTest : public testing::Test {
 protected:
     void SetUp() override {
         sandbox_.LoadFolders();
-        WriteTestFile(sandbox_.Install() + "/Bin/English.lqa",
-                      "[Message]\nLength=106\n48=All slots are in use.\n"
-                      "[Common]\nLength=60\n22=Delete\n32=Repeat\n33=Mode\n37=Length\n");
-        WriteTestFile(sandbox_.Install() + "/Bin/Trelin/English.lqa",
-                      "[YarnArrange]\nLength=19\n0=Yarn Arrangement\n5=Yarns\n13=Background\n"
-                      "15=Other kind\n[YarnAccount]\nLength=6\n0=Yarn Consumption\n");
-        LanguageName = "English";
-        MessageTable().LoadFromFile(BinDir, "English", "Message");
-        CommonTable().LoadFromFile(BinDir, "English", "Common");
-        area_.resize(1200, 900);
-        area_.show();
-        host_.area = &area_;
-        SetDesignHost(&host_);
+        LoadEnglishTexts(sandbox_.Install(),
+                         "[Message]\nLength=106\n48=All slots are in use.\n"
+                         "[Common]\nLength=60\n22=Delete\n32=Repeat\n33=Mode\n37=Length\n",
+                         "[YarnArrange]\nLength=19\n0=Yarn Arrangement\n5=Yarns\n13=Background\n"
+                         "15=Other kind\n[YarnAccount]\nLength=6\n0=Yarn Consumption\n");
+        ShowDesignArea(host_, area_);
         TestPrompter().Clear();
         folder_ = sandbox_.Root() + "/yarns";
         QDir().mkpath(folder_);
 
-        design_ = std::make_unique<TMainImageForm>();
-        CanvasInfo info;
-        SetCanvasInfo(info, cstUserDefined, 60, 48);
-        ASSERT_EQ(design_->InitForm(info), 0u);
+        design_ = NewSmallDesign(60, 48);
+        ASSERT_TRUE(design_->plan);
         design_->palette->SetNormal(2, 0, 160, 0);
         design_->displayUnit = uInch;
         MakeTwillDesign(*design_);
