@@ -89,8 +89,8 @@ void TTextureChooserForm::Fill(const TTexture& library) {
         else
             delete top;
     }
-    for (int i = 0; i < Tree->topLevelItemCount(); ++i)
-        Tree->topLevelItem(i)->setExpanded(true);
+    // Categories and sub-categories open, so that every group is in sight.
+    Tree->expandToDepth(1);
 }
 
 void TTextureChooserForm::CurrentChanged() {
