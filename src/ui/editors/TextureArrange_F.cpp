@@ -15,6 +15,7 @@
 #include "Texture.h"
 #include "TextureArrange.h"
 #include "TextureArrangeCanvas.h"
+#include "TextureChooser.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,6 +40,13 @@
 TTextureArrangeForm* TextureArrangeForm = nullptr;
 
 namespace {
+// A text of the language section, or the English given when the installed
+// language files predate it.
+QString TextOr(const TStringTable& texts, int index, const QString& english) {
+    const QString text = texts.GetString(index);
+    return text.isEmpty() ? english : text;
+}
+
 
 constexpr ErrorCode kNoMemory = 0x40000010;
 constexpr ErrorCode kReadFailed = 0x40000104;
@@ -206,6 +214,8 @@ void TTextureArrangeForm::BuildControls() {
     ChoiceDataGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     ChoiceDataGrid->setCurrentCell(0, 0);
     pumnTexture = new QMenu(this);
+    mnitmAddTexture = pumnTexture->addAction(QString());
+    pumnTexture->addSeparator();
     mnitmNewTexture = pumnTexture->addAction(QString());
     mnitmDeleteTexture = pumnTexture->addAction(QString());
     layout->addWidget(ChoiceDataGrid);
@@ -393,6 +403,7 @@ void TTextureArrangeForm::BuildControls() {
     // Scrolling the grid closes its cell editor.
     connect(ArrayDataGrid->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { CloseArrayEditor(); });
+    connect(mnitmAddTexture, &QAction::triggered, this, [this] { mnitmAddTextureClick(); });
     connect(mnitmNewTexture, &QAction::triggered, this, [this] { mnitmNewTextureClick(); });
     connect(mnitmDeleteTexture, &QAction::triggered, this, [this] { mnitmDeleteTextureClick(); });
     connect(mnitmNewArray, &QAction::triggered, this, [this] { mnitmNewArrayClick(); });
@@ -432,6 +443,7 @@ void TTextureArrangeForm::FormCreate() {
     Label3->setText(Texts.GetString(1));
     rzchbxTableView->setText(Texts.GetString(2));
     mnitmNewTexture->setText(Texts.GetString(8));
+    mnitmAddTexture->setText(TextOr(Texts, 23, QStringLiteral("Add Weave...")));
     mnitmNewArray->setText(Texts.GetString(8));
     rgMode->setTitle(Texts.GetString(9));
     rgModeItems[0]->setText(Texts.GetString(10));
@@ -1504,6 +1516,17 @@ void TTextureArrangeForm::StepHistory(bool undo) {
 void TTextureArrangeForm::SettingsCanvas() {
     ReadSettings();
     SetCanvasSize(settingsWarp_, settingsWeft_);
+}
+
+void TTextureArrangeForm::mnitmAddTextureClick() {
+    // Read afresh each time: the group files may have changed since.
+    TTexture library;
+    library.LoadFromDirectory(TextureDir);
+    TTextureChooserForm chooser(library, TextOr(Texts, 24, QStringLiteral("Weave Library")), this);
+    if (chooser.exec() != QDialog::Accepted) return;
+    int category = 0, subCategory = 0, group = 0, weave = 0;
+    if (chooser.Chosen(category, subCategory, group, weave))
+        AddTexture(library, category, subCategory, group, weave);
 }
 
 void TTextureArrangeForm::mnitmNewTextureClick() {

@@ -58,6 +58,7 @@ public:
     QToolButton* sbZoomOut = nullptr;
     QTableWidget* ChoiceDataGrid = nullptr;
     QMenu* pumnTexture = nullptr;
+    QAction* mnitmAddTexture = nullptr;
     QAction* mnitmNewTexture = nullptr;
     QAction* mnitmDeleteTexture = nullptr;
     QStackedWidget* ModePanels = nullptr;
@@ -196,6 +197,9 @@ public:
     void UndoRedo(int key, Qt::KeyboardModifiers shift);
     void Undo();
     void Redo();
+    // Until the library browser exists, slots take weaves from the library's
+    // group files through a chooser: the chosen weave goes to AddTexture.
+    void mnitmAddTextureClick();
     void mnitmNewTextureClick();
     void mnitmDeleteTextureClick();
     void mnitmNewArrayClick();

@@ -10,8 +10,10 @@
 #include "Texture.h"
 #include "TextureArrange.h"
 #include "TextureArrangeCanvas.h"
+#include "TextureChooser.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -23,7 +25,9 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -536,6 +540,71 @@ TEST_F(TextureArrangeFormTest, StarterLibraryWeavesGoIntoTheSlots) {
     const TVorBitData& w = *(*twills)[0]->Textures[0];
     EXPECT_EQ(A().Slots[0].Cells, w.Cells);
     EXPECT_EQ(A().Slots[0].GroupName, (*twills)[0]->Name + " x " + (*twills)[0]->Name);
+}
+
+// The slot menu's Add Weave: the chooser lists the starter library's groups
+// and weaves with their sizes; OK takes the chosen weave into the next slot,
+// a weave already chosen is refused, Cancel takes nothing.
+TEST_F(TextureArrangeFormTest, SlotMenuChooserTakesAStarterLibraryWeave) {
+    TextureDir = QStringLiteral(QUILBA_TREE "/Texture");
+    TTexture starter;
+    starter.LoadFromDirectory(TextureDir);
+    const TTextureList* twills = starter.List(tcFound, tsTwill);
+    ASSERT_TRUE(twills && !twills->empty() && !(*twills)[0]->Textures.empty());
+    const TTextureItem& group = *(*twills)[0];
+    const TVorBitData& weave = *group.Textures[0];
+    const QString label = group.Name + " x " + group.Name;
+    Open();
+    ASSERT_TRUE(Take(tcDeriv, 0)); // slot 1 from the test library
+    ASSERT_TRUE(form_->mnitmAddTexture->isEnabled());
+    ASSERT_FALSE(form_->mnitmAddTexture->text().isEmpty());
+
+    // Runs the chooser the menu opens: picks the weave, then OK or Cancel.
+    auto choose = [&](bool ok) {
+        QString size;
+        bool okEnabledBefore = true;
+        QTimer::singleShot(0, [&] {
+            auto* chooser = qobject_cast<TTextureChooserForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(chooser, nullptr);
+            okEnabledBefore = chooser->OKBtn->isEnabled();
+            ASSERT_TRUE(chooser->SelectWeave(label, weave.Name));
+            size = chooser->Tree->currentItem()->text(1);
+            (ok ? chooser->OKBtn : chooser->CancelBtn)->click();
+        });
+        form_->mnitmAddTexture->trigger();
+        EXPECT_FALSE(okEnabledBefore); // nothing is taken before a weave is current
+        EXPECT_EQ(size, QStringLiteral("%1 x %2").arg(weave.Width).arg(weave.Height));
+    };
+
+    auto slotPicture = [&](int column) {
+        QCoreApplication::processEvents();
+        QTableWidget* grid = form_->ChoiceDataGrid;
+        const QRect r(grid->columnViewportPosition(column), 0, grid->columnWidth(column),
+                      grid->rowHeight(0));
+        return grid->viewport()->grab(r).toImage();
+    };
+    choose(false);
+    EXPECT_EQ(A().TextureCount, 1);
+    EXPECT_EQ(slotPicture(1), slotPicture(2));
+    choose(true);
+    ASSERT_EQ(A().TextureCount, 2);
+    const TTextureChoice& slot = A().Slots[1];
+    EXPECT_EQ(slot.Category, tcFound);
+    EXPECT_EQ(slot.SubCategory, tsTwill);
+    EXPECT_EQ(slot.GroupName, label);
+    EXPECT_EQ(slot.TextureName, weave.Name);
+    EXPECT_EQ(std::pair(int(slot.Width), int(slot.Height)),
+              std::pair(int(weave.Width), int(weave.Height)));
+    EXPECT_EQ(slot.Cells, weave.Cells);
+    // The slot shows the weave: its cell is no longer drawn like an empty one.
+    EXPECT_NE(slotPicture(1), slotPicture(2));
+    const int steps = A().Undo.UndoCount();
+    choose(true); // the same weave again
+    EXPECT_EQ(A().TextureCount, 2);
+    EXPECT_EQ(A().Undo.UndoCount(), steps);
+    // Undo takes the chosen weave out again.
+    form_->Undo();
+    EXPECT_EQ(A().TextureCount, 1);
 }
 
 TEST_F(TextureArrangeFormTest, DeletingAWeaveRenumbersRowsAndUndoBringsItBack) {
