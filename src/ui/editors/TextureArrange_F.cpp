@@ -1665,11 +1665,14 @@ bool OpenTextureArrangeMode(TMainImageForm* design, QWidget* owner) {
     QWidget* parentWindow = owner && owner->parentWidget() ? owner->parentWidget() : owner;
     auto* form = new TTextureArrangeForm(owner, parentWindow);
     TextureArrangeForm = form;
-    if (owner) {
-        const QRect frame = owner->frameGeometry();
-        form->move(frame.left(), frame.bottom() + 4);
-    }
     form->show();
+    if (owner) {
+        // Under the main menu, but never past the screen's edge.
+        const QRect frame = owner->frameGeometry();
+        QPoint at(frame.left(), frame.bottom() + 4);
+        if (owner->parentWidget()) at = owner->parentWidget()->mapToGlobal(at);
+        form->move(KeepOnScreen(form, at));
+    }
     form->ChoiceDataGrid->setFocus();
     return true;
 }

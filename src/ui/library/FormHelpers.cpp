@@ -7,11 +7,13 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTreeView>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 
 std::unique_ptr<QFont> ProgramFont;
 
@@ -63,4 +65,14 @@ QWidget* FindControlByHandle(QWindow* window) {
             if (widget->windowHandle() == w) return widget;
     }
     return nullptr;
+}
+
+QPoint KeepOnScreen(const QWidget* window, QPoint at) {
+    const QScreen* screen = window->screen();
+    if (!screen) return at;
+    const QRect room = screen->availableGeometry();
+    const QSize size = window->frameGeometry().size();
+    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
+    return at;
 }
