@@ -171,6 +171,15 @@ protected:
         plan.LoadSuckerImage(QStringLiteral("silk.apt"), &picture, &thumb, 1.5, 0.01);
     }
 
+    // Saves the window's design as a whole packed file of that version.
+    void SaveWholeFile(const QString& path, uint16_t version) {
+        TMorvatFileHeader header = Header(version, 2);
+        header.Canvas = window.canvasInfo;
+        QSaveFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(SaveDesignFile(file, *window.palette, header, window.canvas, plan), 0u);
+    }
+
     TestWindow window{64, 64};
     TPlan& plan = *window.plan;
 };
@@ -215,11 +224,7 @@ TEST_F(PlanBlockTest, AWholeDesignFileReadsBackIntoANewPlan) {
     ASSERT_TRUE(dir.isValid());
     for (uint16_t version : {uint16_t(270), uint16_t(250)}) {
         const QString path = dir.filePath(QStringLiteral("cloth%1.trl").arg(version));
-        TMorvatFileHeader header = Header(version, 2);
-        header.Canvas = window.canvasInfo;
-        QSaveFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(SaveDesignFile(file, *window.palette, header, window.canvas, plan), 0u);
+        ASSERT_NO_FATAL_FAILURE(SaveWholeFile(path, version));
 
         TPalette palette;
         TMorvatFileHeader read;
@@ -264,11 +269,7 @@ TEST_F(PlanBlockTest, DesignsWhoseFieldsAfterColourRecordsLookLikeTagListsReopen
         QbRandom::Reset();
         ASSERT_TRUE(plan.MakeWeaving(&window.canvas, kWhite, 2, 160));
         const QString path = dir.filePath(QStringLiteral("cloth%1.trl").arg(step++));
-        TMorvatFileHeader header = Header(270, 2);
-        header.Canvas = window.canvasInfo;
-        QSaveFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(SaveDesignFile(file, *window.palette, header, window.canvas, plan), 0u);
+        ASSERT_NO_FATAL_FAILURE(SaveWholeFile(path, 270));
         TPalette palette;
         TMorvatFileHeader read;
         TMorvatBitmap canvas;
@@ -296,11 +297,7 @@ TEST_F(PlanBlockTest, ADesignWovenAgainForOneSideAfterItsRepeatChangedSavesAndRe
         ASSERT_NE(plan.frontMap->Width(), repeatBefore);
 
         const QString path = dir.filePath(QStringLiteral("side%1.trl").arg(side));
-        TMorvatFileHeader header = Header(270, 2);
-        header.Canvas = window.canvasInfo;
-        QSaveFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(SaveDesignFile(file, *window.palette, header, window.canvas, plan), 0u);
+        ASSERT_NO_FATAL_FAILURE(SaveWholeFile(path, 270));
         TPalette palette;
         TMorvatFileHeader read;
         TMorvatBitmap canvas;
