@@ -19,6 +19,10 @@ class QUrl;
 class QWidget;
 class TMainImageForm;
 class TPalette;
+class TTextureOwner;
+enum class TWeaveLibraryMode;
+struct TWeaveGeneratorResult;
+struct TWeaveSheetData;
 
 // What the file manager's read callback is given.
 struct TFMReadParameter {
@@ -131,6 +135,18 @@ struct TFramePlugIns {
     // The grid dialog's calculator: takes the edit's text and writes its
     // result back.
     std::function<void(QLineEdit* edit, QWidget* owner)> Calculator;
+
+    // Weave editors (types in WeaveLink.h). The library browser shown for an
+    // owner or hidden (show false); its current mode (None without browser);
+    // the owner's design size changed (the browser's Save buttons).
+    std::function<void(TTextureOwner* owner, bool show)> WeaveLibraryShow;
+    std::function<TWeaveLibraryMode()> WeaveLibraryMode;
+    std::function<void()> WeaveLibraryOwnerChanged;
+    // The weave generator, modal: true with a result after OK.
+    std::function<bool(QWidget* owner, TWeaveGeneratorResult& result)> WeaveGenerator;
+    // The designer's print button: the print options dialog, then the sheet
+    // printed (OK) or saved as a picture (Save).
+    std::function<void(QWidget* owner, const TWeaveSheetData& data)> WeaveSheetPrint;
 
     // The update check at start: true when the update dialog closed with OK.
     std::function<bool()> UpdateCheckAtStart;
