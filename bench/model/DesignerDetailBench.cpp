@@ -3,6 +3,7 @@
 // cells) and the weave recomputed from them. The floor is one pass over the
 // weave's cells end by end, the least any grouping of the ends must do; the
 // ratio to it is printed as the counter "xFloor".
+#include "BenchWeaves.h"
 #include "DesignerDetail.h"
 
 #include <algorithm>
@@ -14,19 +15,8 @@ namespace {
 
 constexpr int32_t kSize = 999;
 
-// A 999-end weave whose ends all differ, the hard case for grouping: cells
-// from a multiplicative hash of end and pick.
 TWeaveGrid DistinctEnds() {
-    TWeaveGrid weave(kSize, kSize);
-    for (int32_t p = 0; p < kSize; ++p)
-        for (int32_t e = 0; e < kSize; ++e) {
-            uint32_t x = uint32_t(e) * 2654435761u + uint32_t(p) * 40503u;
-            x ^= x >> 15;
-            x *= 0x2c1b3c6du;
-            x ^= x >> 12;
-            weave.At(e, p) = uint8_t(x & 1);
-        }
-    return weave;
+    return DistinctEndsWeave(kSize);
 }
 
 // Reads every cell end by end and sums them.

@@ -1,0 +1,181 @@
+#include "DesignerView.h"
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+// Shown where a view without Repeat runs past its grid.
+constexpr QRgb kBeyondColor = 0xFFC0C0C0;
+// Grid lines are drawn from this many pixels a cell on; below they would
+// cover the cells.
+constexpr int32_t kGridFromZoom = 4;
+
+int32_t FloorDiv(int32_t a, int32_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+int32_t FloorMod(int32_t a, int32_t b) {
+    const int32_t m = a % b;
+    return m < 0 ? m + b : m;
+}
+} // namespace
+
+const std::array<QRgb, 8>& DesignerColors() {
+    static const std::array<QRgb, 8> colors = {0xFFFFFFFF, 0xFF000000, 0xFFFF0000, 0xFF00FF00,
+                                               0xFF0000FF, 0xFF00FFFF, 0xFFFF00FF, 0xFFFFFF00};
+    return colors;
+}
+
+void PaintDesignerCells(QPainter& painter, int32_t width, int32_t height, const TDesignerPaint& p) {
+    const int32_t z = std::max(1, p.Zoom);
+    painter.fillRect(QRect(0, 0, width, height), QColor::fromRgb(kBeyondColor));
+    if (!p.Grid || p.Grid->Width <= 0 || p.Grid->Height <= 0 || width <= 0 || height <= 0) return;
+    const TWeaveGrid& g = *p.Grid;
+    const int32_t columns = (width + z - 1) / z, rows = (height + z - 1) / z;
+    // The visible cells only, drawn at their size into one picture: each cell
+    // row is made once and copied down for the other pixel rows of the cell.
+    // Row j of the picture's cell rows holds the row rows - 1 - j counted up
+    // from the view's bottom.
+    std::vector<int32_t> sourceColumn(static_cast<size_t>(columns));
+    for (int32_t i = 0; i < columns; ++i) {
+        const int32_t c = p.FirstColumn + i;
+        sourceColumn[size_t(i)] =
+            p.Repeat ? FloorMod(c, g.Width) : (c < g.Width && c >= 0 ? c : -1);
+    }
+    static thread_local QImage frame;
+    if (frame.width() != columns * z || frame.height() != rows * z)
+        frame = QImage(columns * z, rows * z, QImage::Format_RGB32);
+    const std::array<QRgb, 8>& colors = DesignerColors();
+    const size_t rowBytes = size_t(columns) * size_t(z) * sizeof(QRgb);
+    for (int32_t j = 0; j < rows; ++j) {
+        auto* out = reinterpret_cast<QRgb*>(frame.scanLine(j * z));
+        const int32_t fromBottom = p.FirstRowFromBottom + (rows - 1 - j);
+        int32_t r = -1;
+        if (p.Repeat)
+            r = g.Height - 1 - FloorMod(fromBottom, g.Height);
+        else if (fromBottom >= 0 && fromBottom < g.Height)
+            r = g.Height - 1 - fromBottom;
+        const uint8_t* in = r < 0 ? nullptr : g.Cells.data() + size_t(r) * size_t(g.Width);
+        for (int32_t i = 0; i < columns; ++i) {
+            const int32_t c = sourceColumn[size_t(i)];
+            const QRgb color = !in || c < 0 ? kBeyondColor : colors[in[c] & 7];
+            std::fill_n(out + size_t(i) * size_t(z), z, color);
+        }
+        for (int32_t k = 1; k < z; ++k)
+            std::memcpy(frame.scanLine(j * z + k), out, rowBytes);
+    }
+    const int32_t top = height - rows * z;
+    painter.drawImage(QPoint(0, top), frame);
+
+    if (p.GridLines && z >= kGridFromZoom) {
+        const int32_t drawnW = p.Repeat ? width : std::min(width, (g.Width - p.FirstColumn) * z);
+        const int32_t drawnRows =
+            p.Repeat ? rows : std::clamp(g.Height - p.FirstRowFromBottom, 0, rows);
+        const int32_t drawnTop = p.Repeat ? 0 : std::max(0, height - drawnRows * z);
+        std::vector<QLine> blue, red;
+        for (int32_t i = 0; i <= columns; ++i) {
+            const int32_t x = i * z;
+            if (x > drawnW) break;
+            const int32_t c = p.FirstColumn + i;
+            (p.Repeat && FloorMod(c, g.Width) == 0 ? red : blue)
+                .push_back(QLine(x, drawnTop, x, height - 1));
+        }
+        for (int32_t j = 0; j <= drawnRows; ++j) {
+            const int32_t y = height - j * z;
+            const int32_t fromBottom = p.FirstRowFromBottom + j;
+            (p.Repeat && FloorMod(fromBottom, g.Height) == 0 ? red : blue)
+                .push_back(QLine(0, y, drawnW, y));
+        }
+        painter.setPen(QColor(0, 0, 255));
+        painter.drawLines(blue.data(), int(blue.size()));
+        painter.setPen(QColor(255, 0, 0));
+        painter.drawLines(red.data(), int(red.size()));
+    }
+    if (!p.Window.isEmpty()) {
+        // The window's moving outline: a dashed frame whose dashes advance
+        // with the phase.
+        const QRect w = p.Window;
+        const int32_t x0 = (w.left() - p.FirstColumn) * z;
+        const int32_t x1 = (w.left() + w.width() - p.FirstColumn) * z;
+        const int32_t y0 = height - (g.Height - w.top() - p.FirstRowFromBottom) * z;
+        const int32_t y1 = height - (g.Height - w.top() - w.height() - p.FirstRowFromBottom) * z;
+        QPen pen(Qt::black, 2, Qt::CustomDashLine);
+        pen.setDashPattern({3, 3});
+        pen.setDashOffset(p.OutlinePhase % 8);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(QPoint(x0, y0), QPoint(x1, y1)));
+        pen.setColor(Qt::white);
+        pen.setDashOffset((p.OutlinePhase + 3) % 8);
+        painter.setPen(pen);
+        painter.drawRect(QRect(QPoint(x0, y0), QPoint(x1, y1)));
+    }
+}
+
+TDesignerView::TDesignerView(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TDesignerView::SetGrid(const TWeaveGrid* grid) {
+    View.Grid = grid;
+    update();
+}
+
+void TDesignerView::SetZoom(int32_t zoom) {
+    View.Zoom = std::max(1, zoom);
+    update();
+}
+
+void TDesignerView::SetFirstColumn(int32_t column) {
+    View.FirstColumn = std::max(0, column);
+    update();
+}
+
+void TDesignerView::SetFirstRowFromBottom(int32_t row) {
+    View.FirstRowFromBottom = std::max(0, row);
+    update();
+}
+
+int32_t TDesignerView::ColumnsShown() const {
+    return width() / std::max(1, View.Zoom);
+}
+
+int32_t TDesignerView::RowsShown() const {
+    return height() / std::max(1, View.Zoom);
+}
+
+QPoint TDesignerView::CellAt(QPoint pixel) const {
+    const int32_t z = std::max(1, View.Zoom);
+    const int32_t gridHeight = View.Grid ? View.Grid->Height : 0;
+    const int32_t column = View.FirstColumn + FloorDiv(pixel.x(), z);
+    const int32_t fromBottom = View.FirstRowFromBottom + FloorDiv(height() - 1 - pixel.y(), z);
+    return QPoint(column, gridHeight - 1 - fromBottom);
+}
+
+void TDesignerView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    PaintDesignerCells(painter, width(), height(), View);
+}
+
+void TDesignerView::mousePressEvent(QMouseEvent* event) {
+    const QPoint c = CellAt(event->position().toPoint());
+    emit CellMouseDown(event->button(), event->modifiers(), c.x(), c.y());
+}
+
+void TDesignerView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint c = CellAt(event->position().toPoint());
+    emit CellMouseMove(event->buttons(), event->modifiers(), c.x(), c.y());
+}
+
+void TDesignerView::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint c = CellAt(event->position().toPoint());
+    emit CellMouseUp(event->button(), event->modifiers(), c.x(), c.y());
+}
+
+void TDesignerView::leaveEvent(QEvent*) {
+    emit MouseLeave();
+}
