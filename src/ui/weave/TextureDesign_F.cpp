@@ -120,6 +120,13 @@ TNumEdit* SizeEdit(QWidget* parent, int max) {
     return e;
 }
 
+// The designer's own changes of a size edit are no edits of the user's:
+// they leave Run and Cancel as they are.
+void ShowValue(TNumEdit* edit, int32_t value) {
+    const QSignalBlocker block(edit);
+    edit->SetValue(value);
+}
+
 void SetPressed(QToolButton* button, bool down) {
     const QSignalBlocker block(button);
     button->setChecked(down);
@@ -737,7 +744,7 @@ bool TTextureDesignForm::ApplySettings() {
         WindowRect = {};
         SetWindowFunctions(false);
         if (shafts > ends) {
-            EditShaft->SetValue(ends);
+            ShowValue(EditShaft, ends);
             shafts = ends;
         }
         if (CurrentMode == 0) {
@@ -1245,13 +1252,13 @@ void TTextureDesignForm::ReadNormal(const TVorBitData& weave) {
         return;
     }
     const int32_t w = weave.Width, h = weave.Height;
-    EditCol->SetValue(w);
-    EditRow->SetValue(h);
+    ShowValue(EditCol, w);
+    ShowValue(EditRow, h);
     if (CurrentMode == 1) {
         // Loom data beyond the designer's shafts are derived again instead.
         const bool shafts = weave.HasShafts != 0 && weave.ShaftCount >= kMinDetailShafts &&
                             weave.ShaftCount <= kMaxDetailShafts;
-        EditShaft->SetValue(shafts ? weave.ShaftCount : std::min(w, kMaxDetailShafts));
+        ShowValue(EditShaft, shafts ? weave.ShaftCount : std::min(w, kMaxDetailShafts));
         SetLocateImage();
         DetailWeave = GridFromPicks(weave.Cells.data(), w, h);
         if (shafts) {
@@ -1375,7 +1382,7 @@ void TTextureDesignForm::sbMinShaftClick() {
     SaveUndoAll();
     const int32_t n = ShaftMinimize(DetailWeave, Threading, LiftPlan);
     if (n > 1) {
-        EditShaft->SetValue(n);
+        ShowValue(EditShaft, n);
         LayoutDetail();
     }
     RepaintDetailImages();
@@ -1726,8 +1733,8 @@ void TTextureDesignForm::UndoStep(bool undo) {
     if (mode == 0) {
         std::swap(Weave, record->First);
         if (Weave.Width != record->First.Width || Weave.Height != record->First.Height) {
-            EditCol->SetValue(Weave.Width);
-            EditRow->SetValue(Weave.Height);
+            ShowValue(EditCol, Weave.Width);
+            ShowValue(EditRow, Weave.Height);
             UpdateScrollBars();
             EnableRotate(Weave.Width == Weave.Height);
             // A window the restored weave cannot hold goes.
@@ -1744,9 +1751,9 @@ void TTextureDesignForm::UndoStep(bool undo) {
         const bool resized = threading.Width != Threading.Width || lift.Height != LiftPlan.Height ||
                              threading.Height != Threading.Height;
         if (resized && mode == 3) {
-            EditCol->SetValue(threading.Width);
-            EditRow->SetValue(lift.Height);
-            EditShaft->SetValue(threading.Height);
+            ShowValue(EditCol, threading.Width);
+            ShowValue(EditRow, lift.Height);
+            ShowValue(EditShaft, threading.Height);
             SetLocateImage();
         }
         if (!resized || mode == 3) {
@@ -1780,8 +1787,8 @@ void TTextureDesignForm::rzbtnRunClick() {
 void TTextureDesignForm::rzbtnCancelClick() {
     DropPendingLine();
     CancelFunction();
-    EditCol->SetValue(Weave.Width);
-    EditRow->SetValue(Weave.Height);
+    ShowValue(EditCol, Weave.Width);
+    ShowValue(EditRow, Weave.Height);
     CurrentMode = sbWinOn->isEnabled() ? 0 : 1;
     {
         const QSignalBlocker b1(rgModeNormal), b2(rgModeDetail);
@@ -1840,8 +1847,8 @@ bool TTextureDesignForm::RunMakeMark(const TWeaveGeneratorResult& result) {
     ZoomLevel = 5;
     ZoomText->setText(QStringLiteral("5"));
     Ruler->SetZoom(16.0);
-    EditCol->SetValue(w);
-    EditRow->SetValue(h);
+    ShowValue(EditCol, w);
+    ShowValue(EditRow, h);
     rzbtnRun->setEnabled(false);
     EnableRotate(w == h);
     UpdateScrollBars();

@@ -185,6 +185,7 @@ TEST_F(TextureDesignTest, TextbookDraftsGiveTheirShaftsAndTheWeaveFollowsThem) {
         EXPECT_EQ(F().Threading.At(0, 7), 1);
         F().sbMinShaft->click();
         EXPECT_EQ(F().EditShaft->GetIntValue(), c.shafts);
+        EXPECT_FALSE(F().rzbtnRun->isEnabled()); // the designer's own count is no edit
         ASSERT_EQ(F().Threading.Height, c.shafts);
         ASSERT_EQ(F().LiftPlan.Width, c.shafts);
         for (int e = 0; e < c.weave.Width; ++e) {
