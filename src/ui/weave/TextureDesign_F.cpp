@@ -379,6 +379,16 @@ void TTextureDesignForm::BuildControls() {
     for (TDesignerView* v : {CenterImage, LiftImage, DrawImage})
         v->SetZoom(kDetailZoom);
     LineImage = new QLabel(DetailPanel);
+    auto ruler = [this](TROrientations orientation) {
+        auto* r = new TRuler(DetailPanel);
+        r->SetOrientations(orientation);
+        r->SetZoom(double(kDetailZoom));
+        return r;
+    };
+    CRulerH = ruler(soRHori);
+    LRulerH = ruler(soRHori);
+    CRulerV = ruler(soBVert);
+    DRulerV = ruler(soBVert);
     CScrollBarH = new QScrollBar(Qt::Horizontal, DetailPanel);
     CScrollBarV = new QScrollBar(Qt::Vertical, DetailPanel);
     LScrollBarH = new QScrollBar(Qt::Horizontal, DetailPanel);
@@ -425,18 +435,25 @@ void TTextureDesignForm::BuildControls() {
     connect(ScrollBarH, &QScrollBar::valueChanged, this, [this] { ScrollBarHScroll(); });
     connect(ScrollBarV, &QScrollBar::valueChanged, this, [this] { ScrollBarVScroll(); });
     connect(CScrollBarH, &QScrollBar::valueChanged, this, [this](int p) {
+        CRulerH->SetStart(p);
         CenterImage->SetFirstColumn(p);
         DrawImage->SetFirstColumn(p);
     });
     connect(CScrollBarV, &QScrollBar::valueChanged, this, [this](int p) {
         const int v = CScrollBarV->maximum() - p;
+        CRulerV->SetStart(v);
         CenterImage->SetFirstRowFromBottom(v);
         LiftImage->SetFirstRowFromBottom(v);
     });
-    connect(LScrollBarH, &QScrollBar::valueChanged, this,
-            [this](int p) { LiftImage->SetFirstColumn(p); });
-    connect(DScrollBarV, &QScrollBar::valueChanged, this,
-            [this](int p) { DrawImage->SetFirstRowFromBottom(DScrollBarV->maximum() - p); });
+    connect(LScrollBarH, &QScrollBar::valueChanged, this, [this](int p) {
+        LiftImage->SetFirstColumn(p);
+        LRulerH->SetStart(p);
+    });
+    connect(DScrollBarV, &QScrollBar::valueChanged, this, [this](int p) {
+        const int v = DScrollBarV->maximum() - p;
+        DrawImage->SetFirstRowFromBottom(v);
+        DRulerV->SetStart(v);
+    });
     connect(Image, &TDesignerView::CellMouseDown, this,
             [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
                 ImageMouseDown(b, x, y);
@@ -1592,6 +1609,14 @@ void TTextureDesignForm::LayoutDetail() {
     LScrollBarH->setGeometry(lift.left(), barY, lift.width(), kBarThickness);
     CScrollBarV->setGeometry(barX, center.top(), kBarThickness, center.height());
     DScrollBarV->setGeometry(barX, draw.top(), kBarThickness, draw.height());
+    // The rulers follow their views.
+    constexpr int kRulerSize = 20;
+    CRulerH->setGeometry(center.left(), center.top() - 26, center.width(), kRulerSize);
+    LRulerH->setGeometry(lift.left(), lift.top() - 26, lift.width(), kRulerSize);
+    CRulerV->setGeometry(center.left() - 24, center.top(), kRulerSize, center.height());
+    DRulerV->setGeometry(draw.left() - 24, draw.top(), kRulerSize, draw.height());
+    for (TRuler* r : {CRulerH, LRulerH, CRulerV, DRulerV})
+        r->SetStart(0);
     CenterImage->SetFirstColumn(0);
     DrawImage->SetFirstColumn(0);
     LiftImage->SetFirstColumn(0);

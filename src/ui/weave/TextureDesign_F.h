@@ -31,6 +31,7 @@ class QToolButton;
 class TDesignerView;
 class TNumEdit;
 class TPRuler2D;
+class TRuler;
 
 class TTextureDesignForm : public QWidget, public TTextureOwner {
     Q_OBJECT
@@ -91,6 +92,10 @@ public:
     TDesignerView* LiftImage = nullptr;
     TDesignerView* DrawImage = nullptr;
     QLabel* LineImage = nullptr;
+    TRuler* CRulerH = nullptr;
+    TRuler* CRulerV = nullptr;
+    TRuler* LRulerH = nullptr;
+    TRuler* DRulerV = nullptr;
     QScrollBar* CScrollBarH = nullptr;
     QScrollBar* CScrollBarV = nullptr;
     QScrollBar* LScrollBarH = nullptr;
