@@ -1,9 +1,11 @@
 #include "TextureDesign_F.h"
 
 #include "../design/DesignTestSupport.h"
+#include "Configuration.h"
 #include "DesignerDetail.h"
 #include "DesignerView.h"
 #include "FramePlugIns.h"
+#include "IniFile.h"
 #include "NumEdit.h"
 #include "TestEnvironment.h"
 #include "Texture.h"
@@ -540,6 +542,45 @@ TEST_F(TextureDesignTest, TheGeneratorsResultReplacesTheWeave) {
     // In detail the generator cannot be reached.
     F().rgModeDetail->click();
     EXPECT_FALSE(F().sbCommon->isEnabled());
+}
+
+TEST_F(TextureDesignTest, ItOpensWhereMainIniSaysAndAtItsDefaultsOtherwise) {
+    // Without entries: 210 pixels from the owner's right edge, centred.
+    EXPECT_EQ(F().pos(), QPoint(1280 - 210 - 768, (900 - 620) / 2));
+    form_.reset();
+    {
+        TIniFile ini(ModuleConfigDir + "/Main.ini");
+        ini.WriteInteger("TextureDesign", "FormLeft", -40);
+        ini.WriteInteger("TextureDesign", "FormTop", 30);
+        ini.WriteInteger("TextureDesign", "FormWidth", 700);
+        ini.WriteInteger("TextureDesign", "FormHeight", 100000);
+    }
+    form_ = std::make_unique<TTextureDesignForm>(nullptr);
+    form_->show();
+    form_->InitForm();
+    EXPECT_EQ(F().pos(), QPoint(0, 30));
+    EXPECT_EQ(F().width(), 700);
+    EXPECT_EQ(F().height(), 620); // a size no window can have takes the default
+}
+
+TEST_F(TextureDesignTest, DetailModeReadsDeriveShaftsAndClearThreadsEveryEndOnTheFirst) {
+    Detail(20);
+    TVorBitData twill;
+    ASSERT_TRUE(twill.Create("Twill", 8, 8, 0));
+    const TWeaveGrid cells = ByRule(8, 8, [](int e, int p) { return ((e - p) % 4 + 4) % 4 < 2; });
+    for (int p = 0; p < 8; ++p)
+        for (int e = 0; e < 8; ++e)
+            twill.SetCell(e, p, cells.At(e, 7 - p));
+    F().ReadNormal(twill); // no loom data: derived and minimised
+    EXPECT_EQ(F().DetailWeave, cells);
+    EXPECT_EQ(F().EditShaft->GetIntValue(), 4);
+    EXPECT_EQ(F().Threading.Height, 4);
+    F().sbClear->click();
+    EXPECT_EQ(F().DetailWeave, TWeaveGrid(8, 8));
+    for (int e = 0; e < 8; ++e)
+        EXPECT_EQ(F().Threading.At(e, 3), 1);
+    Key(Qt::Key_Z);
+    EXPECT_EQ(F().DetailWeave, cells);
 }
 
 TEST(WeaveDesignerModeTest, TextureDesignOpensTheDesignerAndKeepsTheYarnModes) {
