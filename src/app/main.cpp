@@ -15,6 +15,7 @@
 #include "Splash.h"
 #include "YarnArrangeMode.h"
 #include "TextureArrange_F.h"
+#include "WeaveLibrary.h"
 
 #include <QFileInfo>
 #include <QObject>
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     RegisterWeavingToolModes();
     RegisterYarnArrange();
     RegisterTextureArrange();
+    RegisterWeaveLibrary();
     RegisterNewCanvas();
     RegisterEnlargeCanvas();
     RegisterFileManager();
