@@ -341,6 +341,16 @@ TEST_F(TextureFormTest, ThumbnailsRepeatFromTheLowerLeftWithZoomLines) {
     EXPECT_EQ(form_->Zoom(), 1);
 }
 
+TEST_F(TextureFormTest, AWeaveWhoseCellsDoNotMatchItsSizeIsNeitherDrawnNorRead) {
+    form_->Library->Item(tcDeriv, tsPlain, 0)->Textures[0]->Width = 40; // 2 x 1 cells held
+    form_->rzbtnDeriveClick();
+    ClickList(form_->PlainListBox, 0);
+    const QImage cell = GridCell(0, 0);
+    EXPECT_EQ(cell.pixel(5, 5), qRgb(255, 255, 255));
+    DoubleClickWeave(0, 0);
+    EXPECT_TRUE(owner_.read.empty());
+}
+
 TEST_F(TextureFormTest, GridRowsGrowForALargeGroupAndStay) {
     TTextureItem* group = form_->Library->Item(tcDeriv, tsPlain, 0);
     form_->rzbtnDeriveClick();
