@@ -150,6 +150,13 @@ TEST_F(WeaveSheetTest, ShaftsAndHeaderChangeTheSheetsSize) {
     const QString title = WeaveSheetTitle(d, true);
     EXPECT_TRUE(title.startsWith("[ TEXTURE SIZE : 8 x 4 ]        "));
     EXPECT_TRUE(title.endsWith(", ")); // no registered organisation
+    {
+        TIniFile registry(sandbox_.MachineRegistry());
+        registry.WriteString("Software\\Microsoft\\Windows\\CurrentVersion", "RegisteredOrganization",
+                             "Weavers Ltd");
+        ASSERT_TRUE(registry.UpdateFile());
+    }
+    EXPECT_TRUE(WeaveSheetTitle(d, true).endsWith(", Weavers Ltd"));
     EXPECT_EQ(WeaveSheetLayout(d, 1, 1, 8, 80, true).Width, 15 * 80 + 114);
     EXPECT_EQ(WeaveSheetLayout(d, 1, 1, 8, 80, true).Height, 8 * 12 + 252);
     // Plain weave: two shafts; one repeated end: one shaft.
