@@ -3,6 +3,7 @@
 #include "../design/DesignTestSupport.h"
 #include "Configuration.h"
 #include "FramePlugIns.h"
+#include "IniFile.h"
 #include "TestEnvironment.h"
 #include "Texture.h"
 #include "TextureArrange.h"
@@ -369,6 +370,18 @@ TEST_F(TextureFormTest, CloseBoxHidesAndTellsTheOwner) {
     form_->close();
     EXPECT_TRUE(form_->isHidden());
     EXPECT_EQ(owner_.closed, 1);
+}
+
+TEST_F(TextureFormTest, WindowPlaceIsKeptInMainIni) {
+    form_->move(40, 30);
+    form_->resize(360, 500);
+    form_.reset();
+    const TIniFile ini(JoinPath(ModuleConfigDir, "Main.ini"));
+    EXPECT_EQ(ini.ReadInteger("TextureTable", "FormWidth", 0), 360);
+    EXPECT_EQ(ini.ReadInteger("TextureTable", "FormHeight", 0), 500);
+    TTextureForm again;
+    again.InitForm();
+    EXPECT_EQ(again.size(), QSize(360, 500));
 }
 
 // The weave arrangement editor opens the browser as its owner 1: a Read
