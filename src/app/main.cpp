@@ -16,6 +16,7 @@
 #include "YarnArrangeMode.h"
 #include "TextureArrange_F.h"
 #include "TextureDesign_F.h"
+#include "WeaveLibrary.h"
 
 #include <QFileInfo>
 #include <QObject>
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     RegisterYarnArrange();
     RegisterTextureArrange();
     RegisterWeaveDesigner();
+    RegisterWeaveLibrary();
     RegisterNewCanvas();
     RegisterEnlargeCanvas();
     RegisterFileManager();

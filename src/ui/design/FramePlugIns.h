@@ -19,6 +19,7 @@ class QUrl;
 class QWidget;
 class TMainImageForm;
 class TPalette;
+class TTexture;
 class TTextureOwner;
 enum class TWeaveLibraryMode;
 struct TWeaveGeneratorResult;
@@ -142,6 +143,12 @@ struct TFramePlugIns {
     std::function<void(TTextureOwner* owner, bool show)> WeaveLibraryShow;
     std::function<TWeaveLibraryMode()> WeaveLibraryMode;
     std::function<void()> WeaveLibraryOwnerChanged;
+    // The browser's library and where the weave under its grid's current
+    // cell lies (none without a browser or a weave there): the weave
+    // arrangement editor takes its slots' library places from it.
+    std::function<const TTexture*(int& category, int& subCategory, int& groupIndex,
+                                  int& weaveIndex)>
+        WeaveLibrarySelection;
     // The weave generator, modal: true with a result after OK.
     std::function<bool(QWidget* owner, TWeaveGeneratorResult& result)> WeaveGenerator;
     // The designer's print button: the print options dialog, then the sheet

@@ -16,6 +16,7 @@
 #include "TextureArrange.h"
 #include "TextureArrangeCanvas.h"
 #include "TextureChooser.h"
+#include "WeaveLink.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -68,6 +69,29 @@ void Fail(ErrorCode code, const char* routine, int line) {
     WriteErrorLog(code, ErrorLogDetail::BaseName(__FILE__), routine, line);
     ShowErrorMessage(code);
 }
+
+// The editor as the library browser's owner 1: a Read takes the weave under
+// the browser's current cell into the next slot, a Save writes the canvas.
+class TArrangeLibraryOwner : public QObject, public TTextureOwner {
+public:
+    explicit TArrangeLibraryOwner(TTextureArrangeForm* form) : QObject(form), form_(form) {}
+    int OwnerKind() const override { return 1; }
+    int DesignWidth() const override { return form_->Canvas().Width; }
+    int DesignHeight() const override { return form_->Canvas().Height; }
+    void ReadNormal(const TVorBitData&) override {
+        const auto& selection = FramePlugIns().WeaveLibrarySelection;
+        int category = 0, subCategory = 0, group = 0, weave = 0;
+        const TTexture* library =
+            selection ? selection(category, subCategory, group, weave) : nullptr;
+        if (library) form_->AddTexture(*library, category, subCategory, group, weave);
+    }
+    void ReadWindow(const TVorBitData& weave) override { ReadNormal(weave); }
+    void CopyToVorBitData(TVorBitData& weave) override { form_->CopyToVorBitData(weave); }
+    void LibraryClosed() override { form_->TextureFormClosed(); }
+
+private:
+    TTextureArrangeForm* form_;
+};
 
 // The choice grid draws each slot's thumbnail and caption.
 class TChoiceGridDelegate : public QStyledItemDelegate {
@@ -165,6 +189,8 @@ TTextureArrangeForm::TTextureArrangeForm(QWidget* owner, QWidget* parentWindow)
 }
 
 TTextureArrangeForm::~TTextureArrangeForm() {
+    if (libraryOwner_ && FramePlugIns().WeaveLibraryShow)
+        FramePlugIns().WeaveLibraryShow(libraryOwner_.get(), false);
     FormDestroy();
     if (TextureArrangeForm == this) TextureArrangeForm = nullptr;
 }
@@ -529,6 +555,9 @@ void TTextureArrangeForm::FormCreate() {
     UpdateScrollBars();
     UndoEnabled = 1;
     created_ = true;
+    // The library browser serves this editor while the Table View box is ticked.
+    libraryOwner_ = std::make_unique<TArrangeLibraryOwner>(this);
+    rzchbxTableViewClick();
 }
 
 void TTextureArrangeForm::FormDestroy() {
@@ -644,6 +673,8 @@ void TTextureArrangeForm::SetCanvasSize(int32_t ends, int32_t picks) {
     sbRotateL->setEnabled(ends == picks);
     sbRotateR->setEnabled(ends == picks);
     TextureImage->update();
+    // A Found group takes only weaves of its own size.
+    if (FramePlugIns().WeaveLibraryOwnerChanged) FramePlugIns().WeaveLibraryOwnerChanged();
 }
 
 void TTextureArrangeForm::UpdateScrollBars() {
@@ -1641,6 +1672,8 @@ void TTextureArrangeForm::mnitmDeleteArrayClick() {
 
 void TTextureArrangeForm::rzchbxTableViewClick() {
     if (libraryBrowser_) libraryBrowser_->setVisible(rzchbxTableView->isChecked());
+    else if (libraryOwner_ && FramePlugIns().WeaveLibraryShow)
+        FramePlugIns().WeaveLibraryShow(libraryOwner_.get(), rzchbxTableView->isChecked());
 }
 
 std::unique_ptr<TVorBitData> TTextureArrangeForm::GetVorBitData(const QString& name) {

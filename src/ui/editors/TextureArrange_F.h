@@ -36,6 +36,7 @@ class TNumEdit;
 class TPRuler2D;
 class TPWeaveImage;
 class TTexture;
+class TTextureOwner;
 class TTextureArrange;
 class TVorBitData;
 struct TWeaveGrid;
@@ -242,6 +243,9 @@ private:
     void LayoutCanvasPanel();
 
     QWidget* libraryBrowser_ = nullptr;
+    // What the weave library browser calls back into while it serves this
+    // editor.
+    std::unique_ptr<TTextureOwner> libraryOwner_;
     QWidget* openEditor_ = nullptr;
     bool created_ = false;
     int32_t settingsWarp_ = 50;
