@@ -19,6 +19,7 @@
 
 class BinaryReader;
 class BinaryWriter;
+class TXlsxSheet;
 class TYarnArrange;
 
 // "#,##0.00": two decimals after a point, thousands separated by commas,
@@ -197,6 +198,21 @@ public:
     // force nothing changes when both exist. Without an arrangement both
     // views are empty.
     void AnalyzeYarnArrange(bool force, const TYarnArrange* arrange);
+
+    // ---- The spreadsheet workbook
+
+    // Writes the sheet as a workbook; an existing file is replaced only by a
+    // whole workbook. False after a failure, which the user has been told.
+    bool SaveExcelFile(const QString& fileName) const;
+    // The worksheet's sections top to bottom, each answering its last row.
+    void BuildExcelSheet(TXlsxSheet& sheet) const;
+    int32_t WriteSheetTitle(TXlsxSheet& sheet) const;
+    int32_t WriteSheetTopTable(TXlsxSheet& sheet) const;
+    // The warp (side 0, with the draft rows) or weft stripe table.
+    int32_t WriteSheetStripes(TXlsxSheet& sheet, int side, int32_t first, int32_t rows) const;
+    int32_t WriteSheetYarnWeights(TXlsxSheet& sheet, int32_t first) const;
+    int32_t WriteSheetPegNote(TXlsxSheet& sheet, int32_t first) const;
+    int32_t WriteSheetFooter(TXlsxSheet& sheet, int32_t first) const;
 
     // ---- The product data block at the end of the plan block
 
