@@ -157,8 +157,7 @@ TSheetTable LayoutStripeTable(const TProductDataCtype& sheet, int side) {
                     if (kind == 1 && !text.isEmpty())
                         format = WrapBy(LabelWidth(sheet, side, text), kTableWrapWidth);
                 }
-                if (!text.isEmpty())
-                    table.Boxes.push_back(Box(column, row, 1, 1, TSheetFill::White, text, format));
+                table.Boxes.push_back(Box(column, row, 1, 1, TSheetFill::White, text, format));
             }
     if (!view) return table;
     for (int kind : {3, 4}) {
