@@ -70,7 +70,8 @@ void TSheetGrid::mousePressEvent(QMouseEvent* event) {
     const int row = int(event->position().y()) / (kRowHeight + 1);
     if (event->button() == Qt::LeftButton && column < TSheetTable::kColumns && row < rows_)
         emit CellPressed(column, row);
-    QWidget::mousePressEvent(event);
+    // Taken here: a press on a table is not a press on the panel below.
+    event->accept();
 }
 
 // ---- TProductDataTypeCForm -------------------------------------------------
