@@ -12,18 +12,25 @@ namespace {
 
 uint8_t HorizontalOf(TXlsxAlign align) {
     switch (align) {
-    case TXlsxAlign::Left: return LXW_ALIGN_LEFT;
-    case TXlsxAlign::Center: return LXW_ALIGN_CENTER;
-    case TXlsxAlign::Right: return LXW_ALIGN_RIGHT;
-    default: return LXW_ALIGN_NONE;
+    case TXlsxAlign::Left:
+        return LXW_ALIGN_LEFT;
+    case TXlsxAlign::Center:
+        return LXW_ALIGN_CENTER;
+    case TXlsxAlign::Right:
+        return LXW_ALIGN_RIGHT;
+    default:
+        return LXW_ALIGN_NONE;
     }
 }
 
 uint8_t VerticalOf(TXlsxAlign align) {
     switch (align) {
-    case TXlsxAlign::Top: return LXW_ALIGN_VERTICAL_TOP;
-    case TXlsxAlign::Center: return LXW_ALIGN_VERTICAL_CENTER;
-    default: return LXW_ALIGN_NONE;
+    case TXlsxAlign::Top:
+        return LXW_ALIGN_VERTICAL_TOP;
+    case TXlsxAlign::Center:
+        return LXW_ALIGN_VERTICAL_CENTER;
+    default:
+        return LXW_ALIGN_NONE;
     }
 }
 
@@ -102,7 +109,8 @@ bool TXlsxSheet::Save(const QString& fileName) const {
         auto found = formats.find(key);
         if (found != formats.end()) return found->second;
         lxw_format* format = workbook_add_format(workbook);
-        if (cell.Horizontal != TXlsxAlign::None) format_set_align(format, HorizontalOf(cell.Horizontal));
+        if (cell.Horizontal != TXlsxAlign::None)
+            format_set_align(format, HorizontalOf(cell.Horizontal));
         if (cell.Vertical != TXlsxAlign::None) format_set_align(format, VerticalOf(cell.Vertical));
         if (cell.TextFormat) format_set_num_format(format, "@");
         if (cell.Borders & 1) format_set_left(format, LXW_BORDER_THIN);
@@ -119,9 +127,10 @@ bool TXlsxSheet::Save(const QString& fileName) const {
     for (const Range& range : merges_) {
         if (!ok) break;
         const Cell& first = cells_.at({range.FirstRow, range.FirstColumn});
-        ok = worksheet_merge_range(sheet, lxw_row_t(range.FirstRow - 1), lxw_col_t(range.FirstColumn),
-                                   lxw_row_t(range.LastRow - 1), lxw_col_t(range.LastColumn),
-                                   first.Text.toUtf8().constData(), formatOf(first)) == LXW_NO_ERROR;
+        ok = worksheet_merge_range(sheet, lxw_row_t(range.FirstRow - 1),
+                                   lxw_col_t(range.FirstColumn), lxw_row_t(range.LastRow - 1),
+                                   lxw_col_t(range.LastColumn), first.Text.toUtf8().constData(),
+                                   formatOf(first)) == LXW_NO_ERROR;
     }
     // Every cell again with its own format, so that outlines reach the
     // cells inside merged ranges too.
@@ -142,7 +151,8 @@ bool TXlsxSheet::Save(const QString& fileName) const {
         QFile::remove(temporary.fileName());
         return false;
     }
-    if (std::rename(path.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+    if (std::rename(path.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) !=
+        0) {
         QFile::remove(temporary.fileName());
         return false;
     }

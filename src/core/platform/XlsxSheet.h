@@ -15,8 +15,8 @@ class TXlsxSheet {
 public:
     // Column widths in characters for columns first to last.
     void SetColumnWidth(int first, int last, double width);
-    void Write(int row, int column, const QString& text, TXlsxAlign horizontal,
-               TXlsxAlign vertical, bool textFormat);
+    void Write(int row, int column, const QString& text, TXlsxAlign horizontal, TXlsxAlign vertical,
+               bool textFormat);
     // A merged range; a range overlapping one already merged is written
     // into its first cell alone.
     void Merge(int firstRow, int firstColumn, int lastRow, int lastColumn, const QString& text,

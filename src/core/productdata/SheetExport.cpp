@@ -47,10 +47,14 @@ int32_t TProductDataCtype::WriteSheetTopTable(TXlsxSheet& sheet) const {
                 continue;
             }
             QString text;
-            if (p < 10 && p % 2 == 0) text = Strings.GetString(5 + 5 * t + p / 2);
-            else if (p < 10) text = TopTexts.value(6 * t + p / 2);
-            else if (p == 10) text = TopTexts.value(18 + t);
-            else text = TopTexts.value(6 * t + 5);
+            if (p < 10 && p % 2 == 0)
+                text = Strings.GetString(5 + 5 * t + p / 2);
+            else if (p < 10)
+                text = TopTexts.value(6 * t + p / 2);
+            else if (p == 10)
+                text = TopTexts.value(18 + t);
+            else
+                text = TopTexts.value(6 * t + 5);
             Pair(sheet, row, 2 * p, text);
         }
     }
@@ -89,7 +93,8 @@ int32_t TProductDataCtype::WriteSheetStripes(TXlsxSheet& sheet, int side, int32_
                 continue;
             }
             bool written = false;
-            const auto* spans = view ? (kind == 3 ? &view->Repeats : &view->NestedRepeats) : nullptr;
+            const auto* spans =
+                view ? (kind == 3 ? &view->Repeats : &view->NestedRepeats) : nullptr;
             for (size_t j = 0; spans && j < spans->size(); ++j) {
                 const RepeatSpan& span = (*spans)[j];
                 if (span.ItemCount <= 0) continue;
@@ -103,8 +108,8 @@ int32_t TProductDataCtype::WriteSheetStripes(TXlsxSheet& sheet, int side, int32_
                     // these two bands only.
                     const int from = std::max(kLastColumn - (span.ItemCount - endColumn), 2);
                     if (row - 5 >= S)
-                        sheet.Merge(row - 5, from, row - 5, kLastColumn, QStringLiteral("->") + count,
-                                    TXlsxAlign::Right, C, false);
+                        sheet.Merge(row - 5, from, row - 5, kLastColumn,
+                                    QStringLiteral("->") + count, TXlsxAlign::Right, C, false);
                     sheet.Merge(row, 2, row, endColumn, count, TXlsxAlign::Left, C, false);
                 } else {
                     sheet.Merge(row, endColumn - span.ItemCount + 1, row, endColumn, count, C, C,
@@ -135,11 +140,16 @@ int32_t TProductDataCtype::WriteSheetYarnWeights(TXlsxSheet& sheet, int32_t S) c
             const int side = column < 12 ? 0 : 1;
             QString text;
             if (row == S + 1) {
-                if (k == 0) text = Strings.GetString(31);
-                else if (k == 1) text = Strings.GetString(32);
-                else if (k <= 5) text = Strings.GetString(32) + QString::number(k - 1);
-                else if (k == 6) text = Strings.GetString(25);
-                else text = Strings.GetString(27 + k);
+                if (k == 0)
+                    text = Strings.GetString(31);
+                else if (k == 1)
+                    text = Strings.GetString(32);
+                else if (k <= 5)
+                    text = Strings.GetString(32) + QString::number(k - 1);
+                else if (k == 6)
+                    text = Strings.GetString(25);
+                else
+                    text = Strings.GetString(27 + k);
             } else if (row == E) {
                 if (k == 0) text = Strings.GetString(39);
                 if (k == 6) text = QString::number(side == 0 ? WarpTotal : WeftTotal);
@@ -149,7 +159,8 @@ int32_t TProductDataCtype::WriteSheetYarnWeights(TXlsxSheet& sheet, int32_t S) c
                 if (k == 6) text = QString::number(extra);
                 // A warp without threads shares nothing rather than failing.
                 if (k == 8)
-                    text = FormatShare(WarpTotal != 0 ? double(extra) * 100.0 / double(WarpTotal) : 0.0);
+                    text = FormatShare(WarpTotal != 0 ? double(extra) * 100.0 / double(WarpTotal)
+                                                      : 0.0);
             } else if (row <= E - 2) {
                 text = GetYarnWeightCellText(side, k, row - S);
             }

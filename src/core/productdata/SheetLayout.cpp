@@ -54,10 +54,14 @@ int32_t LabelWidth(const TProductDataCtype& sheet, int side, const QString& labe
 }
 
 QString YarnHeader(const TProductDataCtype& sheet, int k, int& caption) {
-    if (k == 0) caption = 31;
-    else if (k <= 5) caption = 32;
-    else if (k == 6) caption = 25;
-    else caption = 27 + k;
+    if (k == 0)
+        caption = 31;
+    else if (k <= 5)
+        caption = 32;
+    else if (k == 6)
+        caption = 25;
+    else
+        caption = 27 + k;
     QString text = sheet.Strings.GetString(caption);
     if (k >= 2 && k <= 5) text += QString::number(k - 1);
     return text;
@@ -109,8 +113,8 @@ TSheetTable LayoutTopTable(const TProductDataCtype& sheet) {
             if (row == 2 && column == 2) {
                 // The two extra-ends cells stand alone.
                 for (int c : {2, 3})
-                    table.Boxes.push_back(Box(c, row, 1, 1, TSheetFill::White,
-                                              sheet.GetTopCellText(c, row, -1)));
+                    table.Boxes.push_back(
+                        Box(c, row, 1, 1, TSheetFill::White, sheet.GetTopCellText(c, row, -1)));
                 continue;
             }
             const int group = (24 * row + column) / 4;
@@ -205,17 +209,19 @@ TSheetTable LayoutYarnWeightTable(const TProductDataCtype& sheet) {
         table.Boxes.push_back(Box(column, 1, 1, 1, TSheetFill::Face, text,
                                   WrapBy(CaptionWidth(sheet, caption), kTableWrapWidth)));
     }
-    const int64_t extra = LenientSheetNumber(sheet.GetTopCellText(0, 0, TProductDataCtype::kFirstExtraEnds)) +
-                          LenientSheetNumber(sheet.GetTopCellText(0, 0, TProductDataCtype::kSecondExtraEnds));
+    const int64_t extra =
+        LenientSheetNumber(sheet.GetTopCellText(0, 0, TProductDataCtype::kFirstExtraEnds)) +
+        LenientSheetNumber(sheet.GetTopCellText(0, 0, TProductDataCtype::kSecondExtraEnds));
     for (int row = 2; row < table.Rows; ++row)
         for (int column = 0; column < TSheetTable::kColumns; ++column) {
             const int side = column < 12 ? 0 : 1;
             const int k = column % 12;
-            TSheetBox box = Box(column, row, 1, 1, k == 0 ? TSheetFill::Face : TSheetFill::White,
-                                QString());
+            TSheetBox box =
+                Box(column, row, 1, 1, k == 0 ? TSheetFill::Face : TSheetFill::White, QString());
             if (row == totalRow) {
                 if (k == 0) box.Text = sheet.Strings.GetString(39);
-                if (k == 6) box.Text = QString::number(side == 0 ? sheet.WarpTotal : sheet.WeftTotal);
+                if (k == 6)
+                    box.Text = QString::number(side == 0 ? sheet.WarpTotal : sheet.WeftTotal);
                 if (k == 8) box.Text = QStringLiteral("100");
             } else if (row == sumRow && side == 0) {
                 if (k == 0) box.Text = sheet.Strings.GetString(15);
@@ -229,14 +235,15 @@ TSheetTable LayoutYarnWeightTable(const TProductDataCtype& sheet) {
                 box.Text = sheet.GetYarnWeightCellText(side, k, row);
                 const auto& widths = side == 0 ? sheet.WarpCellWidths : sheet.WeftCellWidths;
                 if (!box.Text.isEmpty())
-                    box.Format = WrapBy(WidthEntry(widths, int64_t(12) * (row - 2) + k),
-                                        kTableWrapWidth);
+                    box.Format =
+                        WrapBy(WidthEntry(widths, int64_t(12) * (row - 2) + k), kTableWrapWidth);
             }
             if (k == 0 && (row == totalRow || (row == sumRow && side == 0)))
-                box.Format = WrapBy(CaptionWidth(sheet, row == totalRow ? 39 : 15), kTableWrapWidth);
+                box.Format =
+                    WrapBy(CaptionWidth(sheet, row == totalRow ? 39 : 15), kTableWrapWidth);
             if (k == 1) {
-                const int32_t color = row >= sumRow ? 0xFFFFFF
-                                                    : sheet.GetYarnWeightCellColor(side, column, row);
+                const int32_t color =
+                    row >= sumRow ? 0xFFFFFF : sheet.GetYarnWeightCellColor(side, column, row);
                 box.Fill = TSheetFill::Color;
                 box.FillColor = color;
                 box.TextColor = 0xFFFFFF - (color & 0xFFFFFF);
@@ -248,12 +255,13 @@ TSheetTable LayoutYarnWeightTable(const TProductDataCtype& sheet) {
 
 TSheetTable LayoutPegNoteTable(const TProductDataCtype& sheet) {
     TSheetTable table;
-    const int lines = std::max(SheetTextLines(sheet.GetPegText()), SheetTextLines(sheet.GetNoteText()));
+    const int lines =
+        std::max(SheetTextLines(sheet.GetPegText()), SheetTextLines(sheet.GetNoteText()));
     table.Rows = lines / 2 + 1;
     table.Boxes.push_back(Caption(sheet, 0, 0, 1, table.Rows, 40));
-    table.Boxes.push_back(
-        Box(1, 0, 15, table.Rows, TSheetFill::White, sheet.GetPegText(), TSheetTextFormat::LeftTop));
-    table.Boxes.push_back(
-        Box(16, 0, 8, table.Rows, TSheetFill::White, sheet.GetNoteText(), TSheetTextFormat::LeftTop));
+    table.Boxes.push_back(Box(1, 0, 15, table.Rows, TSheetFill::White, sheet.GetPegText(),
+                              TSheetTextFormat::LeftTop));
+    table.Boxes.push_back(Box(16, 0, 8, table.Rows, TSheetFill::White, sheet.GetNoteText(),
+                              TSheetTextFormat::LeftTop));
     return table;
 }

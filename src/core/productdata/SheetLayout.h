@@ -11,10 +11,10 @@ class TProductDataCtype;
 
 enum class TSheetFill : uint8_t { White, Face, Color };
 enum class TSheetTextFormat : uint8_t {
-    Centered,     // one line, centred both ways
-    Wrapped,      // broken at words, centred from the top
-    Left,         // one line, left, centred vertically
-    LeftTop,      // left and top, tabs expanded
+    Centered,      // one line, centred both ways
+    Wrapped,       // broken at words, centred from the top
+    Left,          // one line, left, centred vertically
+    LeftTop,       // left and top, tabs expanded
     LeftTopWrapped // left and top, broken at words, tabs expanded
 };
 

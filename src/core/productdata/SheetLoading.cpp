@@ -29,7 +29,9 @@ bool TProductDataCtype::LoadPeg(const QStringList& pickLines) {
     int pairs = 0;
     for (int i = 0; i < n; ++i) {
         if (i % 2 == 0) {
-            const QString pad = i < 9 ? QStringLiteral("  ") : i < 99 ? QStringLiteral(" ") : QString();
+            const QString pad = i < 9    ? QStringLiteral("  ")
+                                : i < 99 ? QStringLiteral(" ")
+                                         : QString();
             numbered.append(PairNumber(i, pairs) + pad + QLatin1Char('\t') + PegLines[i]);
         } else {
             numbered.append(QStringLiteral("     \t") + PegLines[i]);
@@ -44,8 +46,8 @@ bool TProductDataCtype::LoadPeg(const QStringList& pickLines) {
     }
     const qsizetype stops = widest / kTabWidth;
     const auto gap = [stops](qsizetype length) {
-        const bool three = length / kTabWidth < stops ||
-                           (length / kTabWidth == stops && length % kTabWidth == 0);
+        const bool three =
+            length / kTabWidth < stops || (length / kTabWidth == stops && length % kTabWidth == 0);
         return three ? QStringLiteral("\t\t\t") : QStringLiteral("\t\t");
     };
     const QString lineEnd = QStringLiteral("\r\n");
@@ -115,7 +117,8 @@ void TProductDataCtype::LoadYarnInformation(int side, bool overwrite,
     total = int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
     for (SYarnColorAndUsages& line : lines) {
         // A side without threads shares nothing rather than dividing by 0.
-        const double share = total != 0 ? double(line.Threads.toLongLong()) * 100.0 / double(total) : 0.0;
+        const double share =
+            total != 0 ? double(line.Threads.toLongLong()) * 100.0 / double(total) : 0.0;
         line.Percent = FormatShare(share);
     }
 }

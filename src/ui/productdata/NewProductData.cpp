@@ -1,11 +1,11 @@
 #include "NewProductData.h"
 
 #include "Configuration.h"
-#include "Formats.h"
 #include "FormHelpers.h"
+#include "Formats.h"
 #include "MainImageRecord.h"
-#include "ProductDataFields.h"
 #include "Plan.h"
+#include "ProductDataFields.h"
 #include "ProductWeights.h"
 
 #include <QGridLayout>
@@ -61,8 +61,8 @@ public:
         const QFontMetrics metrics(option.font);
         for (size_t j = 0; j < 10 && first + j < sequence.size(); ++j) {
             const YarnSequenceItem& entry = sequence[first + j];
-            const QString text = r % 2 != 0 ? QString(QChar(entry.letter))
-                                            : QString::number(entry.threads);
+            const QString text =
+                r % 2 != 0 ? QString(QChar(entry.letter)) : QString::number(entry.threads);
             const int x = option.rect.left() + 20 * int(j + 1);
             const int w = metrics.horizontalAdvance(text);
             painter->drawText(QPoint(x - w / 2, option.rect.top() + 3 + metrics.ascent()), text);
@@ -76,7 +76,8 @@ private:
 };
 
 TNewProductDataForm::TNewProductDataForm(QWidget* owner) : QDialog(owner) {
-    SetUpProductDialog(this, QStringLiteral("NewProductDataForm"), strings_, QStringLiteral("NewProductData"));
+    SetUpProductDialog(this, QStringLiteral("NewProductDataForm"), strings_,
+                       QStringLiteral("NewProductData"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 6, 10, 6);
@@ -112,9 +113,9 @@ TNewProductDataForm::TNewProductDataForm(QWidget* owner) : QDialog(owner) {
     warping->addWidget(lbWarping);
     fields->addWidget(lb[0], 0, 0);
     fields->addLayout(warping, 0, 1, 1, 3);
-    const std::pair<QLabel*, TNumEdit*> pairs[] = {{lb[1], edWarp},  {lb[2], edReed},
+    const std::pair<QLabel*, TNumEdit*> pairs[] = {{lb[1], edWarp},      {lb[2], edReed},
                                                    {lb[3], edInserting}, {lb[4], edWidth},
-                                                   {lb[5], edWeft},  {lb[6], edWeight}};
+                                                   {lb[5], edWeft},      {lb[6], edWeight}};
     for (int i = 0; i < 6; ++i) {
         fields->addWidget(pairs[i].first, 1 + i / 2, (i % 2) * 2);
         fields->addWidget(pairs[i].second, 1 + i / 2, (i % 2) * 2 + 1);
@@ -196,7 +197,8 @@ void TNewProductDataForm::SetupGrid(QTableWidget* grid, int side) {
     // A cell editor closed by Enter moves on to the next free text.
     connect(grid->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
             [this, side](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
-                if (hint == QAbstractItemDelegate::SubmitModelCache) GridKeyDown(side, Qt::Key_Return);
+                if (hint == QAbstractItemDelegate::SubmitModelCache)
+                    GridKeyDown(side, Qt::Key_Return);
             });
     connect(grid, &QTableWidget::cellClicked, this, [this, grid, side](int row, int column) {
         if (IsEditableCell(side, row, column)) grid->editItem(grid->item(row, column));
@@ -319,13 +321,13 @@ void TNewProductDataForm::CalcWeight() {
             const YarnSpecItem& spec = specs[size_t(i)];
             const TYarnWeighing yarn =
                 YarnWeighingOfCode(plan_->yarnArrange.get(), spec.code, correction);
-            const double q =
-                side == 0 ? WarpYarnWeight(W, spec.threads, spec.width, TotalThreads[0], yarn,
-                                           correction.Warp)
-                          : WeftYarnWeight(W, D, spec.threads, TotalThreads[1], yarn,
-                                           correction.Weft);
+            const double q = side == 0 ? WarpYarnWeight(W, spec.threads, spec.width,
+                                                        TotalThreads[0], yarn, correction.Warp)
+                                       : WeftYarnWeight(W, D, spec.threads, TotalThreads[1], yarn,
+                                                        correction.Weft);
             sum += q;
-            if (i < Grid(side)->rowCount()) SetCell(Grid(side), i, kWeightColumn, FormatFixed(q, 4));
+            if (i < Grid(side)->rowCount())
+                SetCell(Grid(side), i, kWeightColumn, FormatFixed(q, 4));
         }
         Grid(side)->viewport()->update();
     }

@@ -1,11 +1,11 @@
 #include "OldProductData.h"
 
 #include "Configuration.h"
-#include "Formats.h"
 #include "FormHelpers.h"
+#include "Formats.h"
 #include "MainImage.h"
-#include "ProductDataFields.h"
 #include "Plan.h"
+#include "ProductDataFields.h"
 #include "ProductWeights.h"
 
 #include <QGridLayout>
@@ -64,14 +64,15 @@ private:
 };
 
 TProductDataForm::TProductDataForm(QWidget* owner) : QDialog(owner) {
-    SetUpProductDialog(this, QStringLiteral("ProductDataForm"), strings_, QStringLiteral("ProductData"));
+    SetUpProductDialog(this, QStringLiteral("ProductDataForm"), strings_,
+                       QStringLiteral("ProductData"));
     const TStringTable& common = CommonTable();
 
     auto* layout = new QVBoxLayout(this);
     auto* sides = new QHBoxLayout;
     for (int side = 0; side < 2; ++side) {
-        auto* box = new QGroupBox(side == 0 ? QStringLiteral("<<WARP>>") : QStringLiteral("<<WEFT>>"),
-                                  this);
+        auto* box = new QGroupBox(
+            side == 0 ? QStringLiteral("<<WARP>>") : QStringLiteral("<<WEFT>>"), this);
         auto* boxLayout = new QVBoxLayout(box);
         QTableWidget* yarns = MakeGrid(box, 6, kYarnRows);
         QTableWidget* rows = MakeGrid(box, 7, kArrayRows);
@@ -106,8 +107,9 @@ TProductDataForm::TProductDataForm(QWidget* owner) : QDialog(owner) {
     for (TNumEdit* computed : {edWarpCount, edWeight, edWeights})
         computed->setEnabled(false);
     const std::pair<QLabel*, TNumEdit*> pairs[] = {
-        {lbarWidth, edWidth},        {lbWeftDensity, edWeft}, {lbWeftWidth, edWeftWidth},
-        {lbTotalWarpCount, edWarpCount}, {lbWeight, edWeight},   {lbWeights, edWeights}};
+        {lbarWidth, edWidth},       {lbWeftDensity, edWeft},
+        {lbWeftWidth, edWeftWidth}, {lbTotalWarpCount, edWarpCount},
+        {lbWeight, edWeight},       {lbWeights, edWeights}};
     for (int i = 0; i < 6; ++i) {
         fields->addWidget(pairs[i].first, i / 3, (i % 3) * 2);
         fields->addWidget(pairs[i].second, i / 3, (i % 3) * 2 + 1);
@@ -198,10 +200,14 @@ void TProductDataForm::FormCreate() {
 
 void TProductDataForm::InitGridHeaders() {
     const TStringTable& common = CommonTable();
-    const QStringList yarnHeaders{QString(),           strings_.GetString(0), common.GetString(37),
-                                  strings_.GetString(1), strings_.GetString(9), strings_.GetString(10)};
-    const QStringList rowHeaders{QStringLiteral("No"),  strings_.GetString(0), common.GetString(33),
-                                 common.GetString(37),  strings_.GetString(1), strings_.GetString(3),
+    const QStringList yarnHeaders{QString(),
+                                  strings_.GetString(0),
+                                  common.GetString(37),
+                                  strings_.GetString(1),
+                                  strings_.GetString(9),
+                                  strings_.GetString(10)};
+    const QStringList rowHeaders{QStringLiteral("No"), strings_.GetString(0), common.GetString(33),
+                                 common.GetString(37), strings_.GetString(1), strings_.GetString(3),
                                  common.GetString(32)};
     for (int side = 0; side < 2; ++side) {
         YarnGrid(side)->setHorizontalHeaderLabels(yarnHeaders);
@@ -340,8 +346,9 @@ void TProductDataForm::btOKClick() {
             if (!ready_) continue;
             auto& usage = plan_->usageLists[size_t(side)];
             for (int u = 0; u < int(usage.size()); ++u)
-                usage[size_t(u)].weightPerYard =
-                    u < YarnGrid(side)->rowCount() ? ProductNumber(CellText(YarnGrid(side), u, 4)) : 0.0;
+                usage[size_t(u)].weightPerYard = u < YarnGrid(side)->rowCount()
+                                                     ? ProductNumber(CellText(YarnGrid(side), u, 4))
+                                                     : 0.0;
         }
         plan_->productTexts[6] = FormatGeneral(edWidth->GetValue());
         plan_->productTexts[7] = FormatGeneral(edWeft->GetValue());

@@ -28,8 +28,8 @@ public:
 
     QTableWidget *sgWarp = nullptr, *sgWeft = nullptr, *sgWarpArray = nullptr,
                  *sgWeftArray = nullptr;
-    TNumEdit *edWidth = nullptr, *edWeft = nullptr, *edWeftWidth = nullptr,
-             *edWarpCount = nullptr, *edWeight = nullptr, *edWeights = nullptr;
+    TNumEdit *edWidth = nullptr, *edWeft = nullptr, *edWeftWidth = nullptr, *edWarpCount = nullptr,
+             *edWeight = nullptr, *edWeights = nullptr;
     QLabel *lbarWidth = nullptr, *lbWeftDensity = nullptr, *lbWeftWidth = nullptr,
            *lbTotalWarpCount = nullptr, *lbWeight = nullptr, *lbWeights = nullptr;
     QPushButton *btUnit = nullptr, *btOK = nullptr, *btCancel = nullptr, *btSource = nullptr;

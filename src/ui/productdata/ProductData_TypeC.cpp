@@ -7,6 +7,7 @@
 #include "Productdatactype.h"
 #include "Prompter.h"
 
+#include "SheetPainting.h"
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -22,7 +23,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include "SheetPainting.h"
 
 namespace {
 
@@ -186,7 +186,8 @@ TProductDataTypeCForm::TProductDataTypeCForm(QWidget* owner) : QDialog(owner) {
         panel->installEventFilter(this);
 
     PopupMenu = new QMenu(this);
-    PopupMenu->addAction(strings_.GetString(46), this, &TProductDataTypeCForm::Load_YarnArrangeClick);
+    PopupMenu->addAction(strings_.GetString(46), this,
+                         &TProductDataTypeCForm::Load_YarnArrangeClick);
     PopupMenu->addAction(strings_.GetString(47), this, &TProductDataTypeCForm::Load_Draft_PegClick);
     PopupMenu->addSeparator();
     PopupMenu->addAction(strings_.GetString(48), this, &TProductDataTypeCForm::btnSaveExcelClick);
@@ -202,8 +203,8 @@ TProductDataTypeCForm::TProductDataTypeCForm(QWidget* owner) : QDialog(owner) {
     connect(btnSaveExcel, &QPushButton::clicked, this, &TProductDataTypeCForm::btnSaveExcelClick);
 
     ChooseExportFile = [this](QString& fileName) {
-        fileName = QFileDialog::getSaveFileName(this, QString(), QString(),
-                                                QStringLiteral("Microsoft Office Excel File (*.xlsx)"));
+        fileName = QFileDialog::getSaveFileName(
+            this, QString(), QString(), QStringLiteral("Microsoft Office Excel File (*.xlsx)"));
         return !fileName.isEmpty();
     };
     resize(985, 700);
@@ -234,7 +235,8 @@ void TProductDataTypeCForm::LoadHeaderFields() {
     const TProductDataCtype* sheet = Sheet();
     for (QLineEdit* edit : fields_) {
         const int tag = edit->property("Tag").toInt();
-        edit->setText(sheet && tag < sheet->HeaderTexts.size() ? sheet->HeaderTexts[tag] : QString());
+        edit->setText(sheet && tag < sheet->HeaderTexts.size() ? sheet->HeaderTexts[tag]
+                                                               : QString());
     }
 }
 
@@ -316,7 +318,8 @@ void TProductDataTypeCForm::MeasureCellTexts() {
 void TProductDataTypeCForm::CommitHeaderField(QLineEdit* edit) {
     TProductDataCtype* sheet = Sheet();
     const int tag = edit->property("Tag").toInt();
-    if (sheet && tag >= 0 && tag < sheet->HeaderTexts.size()) sheet->HeaderTexts[tag] = edit->text();
+    if (sheet && tag >= 0 && tag < sheet->HeaderTexts.size())
+        sheet->HeaderTexts[tag] = edit->text();
 }
 
 void TProductDataTypeCForm::CommitMemo(QPlainTextEdit* memo) {
@@ -326,9 +329,12 @@ void TProductDataTypeCForm::CommitMemo(QPlainTextEdit* memo) {
     QString text = memo->toPlainText();
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     const QString hint = memo->property("Hint").toString();
-    if (hint == QLatin1String("Draft")) sheet->DraftText = text;
-    else if (hint == QLatin1String("Peg")) sheet->SetPegText(text);
-    else if (hint == QLatin1String("Note")) sheet->SetNoteText(text);
+    if (hint == QLatin1String("Draft"))
+        sheet->DraftText = text;
+    else if (hint == QLatin1String("Peg"))
+        sheet->SetPegText(text);
+    else if (hint == QLatin1String("Note"))
+        sheet->SetNoteText(text);
     memo->clear();
 }
 
@@ -452,7 +458,8 @@ bool TProductDataTypeCForm::eventFilter(QObject* watched, QEvent* event) {
             CommitNumeric();
             return true;
         }
-        if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && edit->property("Tag").isValid()) {
+        if (auto* edit = qobject_cast<QLineEdit*>(watched);
+            edit && edit->property("Tag").isValid()) {
             CommitHeaderField(edit);
             return false;
         }
@@ -496,9 +503,8 @@ void TProductDataTypeCForm::btnSaveExcelClick() {
     QString target;
     if (!ChooseExportFile || !ChooseExportFile(target)) return;
     if (!target.endsWith(QLatin1String(".xlsx"))) target += QStringLiteral(".xlsx");
-    if (QFileInfo::exists(target) &&
-        MessageDlg(MessageTable().GetString(4), mtWarning, mbOK | mbCancel, QStringLiteral("Warning")) !=
-            mrOk)
+    if (QFileInfo::exists(target) && MessageDlg(MessageTable().GetString(4), mtWarning,
+                                                mbOK | mbCancel, QStringLiteral("Warning")) != mrOk)
         return;
     // The workbook is written beside the target and takes its place only
     // when whole: a failed export leaves the old file as it was.

@@ -25,12 +25,13 @@ QString DropThirdTabs(const QString& text) {
 }
 
 // Fields of the header and footer lines: "caption text" in six columns each.
-void PaintFields(QPainter& painter, const TProductDataCtype& sheet, int firstCaption,
-                 int firstText, int top, int cellWidth, int cellHeight) {
+void PaintFields(QPainter& painter, const TProductDataCtype& sheet, int firstCaption, int firstText,
+                 int top, int cellWidth, int cellHeight) {
     for (int i = 0; i < 4; ++i) {
-        const QString text = sheet.Strings.GetString(firstCaption + i) + QLatin1Char(' ') +
-                             (firstText + i < sheet.HeaderTexts.size() ? sheet.HeaderTexts[firstText + i]
-                                                                        : QString());
+        const QString text =
+            sheet.Strings.GetString(firstCaption + i) + QLatin1Char(' ') +
+            (firstText + i < sheet.HeaderTexts.size() ? sheet.HeaderTexts[firstText + i]
+                                                      : QString());
         const QRect rect(QPoint((cellWidth + 1) * 6 * i + 1, top),
                          QPoint((cellWidth + 1) * (6 * i + 6), top + cellHeight));
         PaintSheetText(painter, rect, text, TSheetTextFormat::Left);
@@ -46,12 +47,24 @@ void DrawProductSheetPiece(TProductSheetPiece piece, const TProductDataCtype& sh
     TSheetTable table;
     int rows = 0;
     switch (piece) {
-    case TProductSheetPiece::Header: rows = 3; break;
-    case TProductSheetPiece::Footer: rows = 1; break;
-    case TProductSheetPiece::TopTable: table = LayoutTopTable(sheet); break;
-    case TProductSheetPiece::WarpTable: table = LayoutStripeTable(sheet, 0); break;
-    case TProductSheetPiece::WeftTable: table = LayoutStripeTable(sheet, 1); break;
-    case TProductSheetPiece::YarnWeightTable: table = LayoutYarnWeightTable(sheet); break;
+    case TProductSheetPiece::Header:
+        rows = 3;
+        break;
+    case TProductSheetPiece::Footer:
+        rows = 1;
+        break;
+    case TProductSheetPiece::TopTable:
+        table = LayoutTopTable(sheet);
+        break;
+    case TProductSheetPiece::WarpTable:
+        table = LayoutStripeTable(sheet, 0);
+        break;
+    case TProductSheetPiece::WeftTable:
+        table = LayoutStripeTable(sheet, 1);
+        break;
+    case TProductSheetPiece::YarnWeightTable:
+        table = LayoutYarnWeightTable(sheet);
+        break;
     case TProductSheetPiece::DraftPegNote:
         table = LayoutPegNoteTable(sheet);
         for (TSheetBox& box : table.Boxes)

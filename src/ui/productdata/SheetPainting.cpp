@@ -30,7 +30,8 @@ void PaintSheetText(QPainter& painter, const QRect& rect, const QString& text,
     if (text.isEmpty()) return;
     QTextOption option;
     // Tab stops every eight characters, as the sheet's texts are laid out.
-    option.setTabStopDistance(8.0 * QFontMetrics(painter.font()).horizontalAdvance(QLatin1Char('x')));
+    option.setTabStopDistance(8.0 *
+                              QFontMetrics(painter.font()).horizontalAdvance(QLatin1Char('x')));
     switch (format) {
     case TSheetTextFormat::Centered:
         option.setAlignment(Qt::AlignCenter);

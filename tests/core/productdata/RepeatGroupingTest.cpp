@@ -45,7 +45,9 @@ const GroupingCase kCases[] = {
     {"empty", {}, ""},
     {"single row folds its repeats", {Row(1, 3, rmNormal, 24)}, "1:72"},
     {"normal rows stand alone", {Row(1, 1), Row(2, 1), Row(3, 1)}, "1:10 2:20 3:30"},
-    {"equal repeats group", {Row(1, 1), Row(2, 3), Row(3, 3), Row(4, 1)}, "1:10 3*2[2:20 3:30] 4:40"},
+    {"equal repeats group",
+     {Row(1, 1), Row(2, 3), Row(3, 3), Row(4, 1)},
+     "1:10 3*2[2:20 3:30] 4:40"},
     {"different repeats fold", {Row(1, 1), Row(2, 2)}, "1:10 2:40"},
     {"reverse run mirrored in a group",
      {Row(1, 1, rmReverse), Row(2, 1, rmReverse), Row(3, 2, rmCenter)},
@@ -53,7 +55,8 @@ const GroupingCase kCases[] = {
     {"center once mirrors at top level",
      {Row(1, 1, rmReverse), Row(2, 1, rmReverse), Row(3, 1, rmCenter)},
      "1:10 2:20 3:30 2:20 1:10"},
-    {"one reverse row around a center", {Row(1, 1, rmReverse), Row(3, 4, rmCenter)},
+    {"one reverse row around a center",
+     {Row(1, 1, rmReverse), Row(3, 4, rmCenter)},
      "4*3[1:10 3:30 1:10]"},
     {"one normal row before a center", {Row(1, 1), Row(3, 1, rmCenter)}, "1*2[1:10 3:30]"},
     {"nested repeats",
@@ -74,7 +77,8 @@ class RepeatGroupingTest : public ::testing::TestWithParam<GroupingCase> {};
 
 TEST_P(RepeatGroupingTest, RowsGiveTheirRecords) {
     TRepeatProductList out;
-    MakeRepeatData(GetParam().rows, [](int code) { return int16_t(code * 10); }, out);
+    MakeRepeatData(
+        GetParam().rows, [](int code) { return int16_t(code * 10); }, out);
     EXPECT_EQ(Describe(out), GetParam().expected);
 }
 
@@ -89,8 +93,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, RepeatGroupingTest, ::testing::ValuesIn(kCases),
 TEST(RepeatGroupingTest, StripesCarryCountAndWidthAndMirroredCopiesLookUpAgain) {
     TRepeatProductList out;
     int lookups = 0;
-    MakeRepeatData({Row(9, 1, rmReverse), Row(17, 2, rmCenter)},
-                   [&](int code) { return int16_t(++lookups * 100 + code); }, out);
+    MakeRepeatData(
+        {Row(9, 1, rmReverse), Row(17, 2, rmCenter)},
+        [&](int code) { return int16_t(++lookups * 100 + code); }, out);
     ASSERT_EQ(out.size(), 1u);
     const auto& members = out[0]->Children;
     ASSERT_EQ(members.size(), 3u);

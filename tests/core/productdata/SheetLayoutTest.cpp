@@ -32,8 +32,8 @@ struct TotalCase {
 };
 
 TEST_F(SheetLayoutTest, TotalFollowsTheLastStripe) {
-    const TotalCase cases[] = {{0, 8, 2, 1}, {5, 8, 7, 1}, {21, 13, 23, 1}, {22, 13, 2, 6},
-                               {43, 18, 23, 6}};
+    const TotalCase cases[] = {
+        {0, 8, 2, 1}, {5, 8, 7, 1}, {21, 13, 23, 1}, {22, 13, 2, 6}, {43, 18, 23, 6}};
     sheet_.WarpTotal = 321;
     for (const TotalCase& c : cases) {
         Stripes(0, c.items);

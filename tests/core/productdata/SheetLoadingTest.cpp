@@ -33,10 +33,10 @@ TEST_F(SheetLoadingTest, PegNumbersLoseTheirPaddingAsTheyGrow) {
         picks.append(QStringLiteral("1 "));
     sheet_.LoadPeg(picks);
     const QString text = sheet_.GetPegText();
-    EXPECT_TRUE(text.contains(QStringLiteral("(5)  \t1 ")));   // i = 8
-    EXPECT_TRUE(text.contains(QStringLiteral("(6) \t1 ")));    // i = 10
-    EXPECT_TRUE(text.contains(QStringLiteral("(50) \t1 ")));   // i = 98
-    EXPECT_TRUE(text.contains(QStringLiteral("(51)\t1 ")));    // i = 100
+    EXPECT_TRUE(text.contains(QStringLiteral("(5)  \t1 "))); // i = 8
+    EXPECT_TRUE(text.contains(QStringLiteral("(6) \t1 ")));  // i = 10
+    EXPECT_TRUE(text.contains(QStringLiteral("(50) \t1 "))); // i = 98
+    EXPECT_TRUE(text.contains(QStringLiteral("(51)\t1 ")));  // i = 100
 }
 
 TEST_F(SheetLoadingTest, NoPicksGiveAnEmptyPegText) {

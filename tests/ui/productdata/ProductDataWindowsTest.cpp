@@ -28,8 +28,9 @@ class ProductDataWindowsTest : public testing::Test {
 protected:
     void SetUp() override {
         sandbox_.LoadFolders();
-        LoadEnglishTexts(sandbox_.Install(), "[Message]\nLength=31\n4=Exists\n30=Not written\n"
-                                             "[Common]\nLength=62\n7=OK\n8=Cancel\n58=Unit\n59=Cm\n61=Inch\n");
+        LoadEnglishTexts(sandbox_.Install(),
+                         "[Message]\nLength=31\n4=Exists\n30=Not written\n"
+                         "[Common]\nLength=62\n7=OK\n8=Cancel\n58=Unit\n59=Cm\n61=Inch\n");
         ShowDesignArea(host_, area_);
         TestPrompter().Clear();
         folder_ = sandbox_.Root() + "/designs";
