@@ -125,6 +125,17 @@ TEST_F(ProductDataWindowsTest, DialogBCancelLeavesThePlanAndEnterWalksTheFreeTex
     EXPECT_TRUE(plan.specLists[0][0].specText4.isEmpty());
 }
 
+TEST_F(ProductDataWindowsTest, DialogBGrowsItsTableForLongSequences) {
+    auto design = WeighedDesign();
+    TPlan& plan = *design->plan;
+    for (const auto& [entries, rows] : {std::pair{35, 26}, std::pair{140, 28}}) {
+        plan.yarnArrange->Rows[0].assign(size_t(entries), Row(MakeYarnCode(0, 0), 10, 40));
+        TNewProductDataForm dialog(nullptr);
+        // Data rows below the header: 2 x ceil(n / 10) + 1 rows in all, 27 at least.
+        EXPECT_EQ(dialog.sgWarp->rowCount(), rows) << entries;
+    }
+}
+
 // ---------------------------------------------------------------- dialog A
 
 TEST_F(ProductDataWindowsTest, DialogAComputesWarpCountAndWeightsAndOkStores) {
