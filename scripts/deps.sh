@@ -10,7 +10,9 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-nanum
   poppler-utils python3 locales
+  libxlsxwriter-dev
   xclip xvfb  # tests only: the clipboard copy read back by another program
+  python3-openpyxl  # tests only: the exported workbook read back by another reader
   clang libclang-rt-14-dev
 )
 

@@ -6,6 +6,7 @@
 #include "FileManager_F.h"
 #include "FullView.h"
 #include "NewCanvas.h"
+#include "ProductDataSheet.h"
 #include "QbApplication.h"
 #include "QtBusyCursor.h"
 #include "QtPrompter.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     RegisterEnlargeCanvas();
     RegisterFileManager();
     RegisterSimpleAPTable();
+    RegisterProductData();
     TMainForm mainForm;
     splash.reset();
     if (!mainForm.Created()) return 0;

@@ -36,7 +36,8 @@ int64_t CellNumber(const QString& text) {
     return TextToInt(text, value) ? value : 0;
 }
 
-// "#,##0.00": two decimals and thousands separated by commas.
+} // namespace
+
 QString FormatShare(double value) {
     QString text = FormatFixed(value, 2);
     const qsizetype point = text.indexOf(QLatin1Char('.'));
@@ -45,8 +46,6 @@ QString FormatShare(double value) {
         text.insert(at, QLatin1Char(','));
     return text;
 }
-
-} // namespace
 
 TProductDataCtype::TProductDataCtype() {
     MakeDefaultTexts();

@@ -19,6 +19,18 @@
 
 class BinaryReader;
 class BinaryWriter;
+class TXlsxSheet;
+class TYarnArrange;
+
+// "#,##0.00": two decimals after a point, thousands separated by commas,
+// whatever the user's locale, so that the sheet reads the same everywhere.
+QString FormatShare(double value);
+
+// One yarn a side's repeat uses: its code and its threads over the repeat.
+struct TSheetYarnUsage {
+    uint16_t Code = 0;
+    int32_t Threads = 0;
+};
 
 // The product data block's versions: the current form stores every text as
 // UTF-16; from 100 below 110 most texts were 8-bit in the system code page.
@@ -164,6 +176,43 @@ public:
 
     TYarnUsageLines& Yarns(int side) { return side == 0 ? WarpYarns : WeftYarns; }
     const TYarnUsageLines& Yarns(int side) const { return side == 0 ? WarpYarns : WeftYarns; }
+
+    // ---- Filling from the design
+
+    // The Peg lines become the pick texts given (the lifted shafts of each
+    // pick); the Peg text lays them out numbered in pairs, two columns of
+    // two lines at a time, lined up with tabs. True.
+    bool LoadPeg(const QStringList& pickLines);
+    // The Peg lines numbered in pairs for the spreadsheet: blanks, no tabs,
+    // one LF after each.
+    QString GetPegSheetText() const;
+    // The Note text with its CR characters removed.
+    QString GetNoteSheetText() const;
+    // Rebuilds the side's yarn lines from the yarns its repeat uses, in
+    // order of first use, with their colours from the arrangement's slots
+    // and their shares of the side's total. With overwrite off a side that
+    // has lines keeps them as they are.
+    void LoadYarnInformation(int side, bool overwrite, const std::vector<TSheetYarnUsage>& usage,
+                             const TYarnArrange* arrange);
+    // The warp and weft stripe views from the arrangement's rows; without
+    // force nothing changes when both exist. Without an arrangement both
+    // views are empty.
+    void AnalyzeYarnArrange(bool force, const TYarnArrange* arrange);
+
+    // ---- The spreadsheet workbook
+
+    // Writes the sheet as a workbook; an existing file is replaced only by a
+    // whole workbook. False after a failure, which the user has been told.
+    bool SaveExcelFile(const QString& fileName) const;
+    // The worksheet's sections top to bottom, each answering its last row.
+    void BuildExcelSheet(TXlsxSheet& sheet) const;
+    int32_t WriteSheetTitle(TXlsxSheet& sheet) const;
+    int32_t WriteSheetTopTable(TXlsxSheet& sheet) const;
+    // The warp (side 0, with the draft rows) or weft stripe table.
+    int32_t WriteSheetStripes(TXlsxSheet& sheet, int side, int32_t first, int32_t rows) const;
+    int32_t WriteSheetYarnWeights(TXlsxSheet& sheet, int32_t first) const;
+    int32_t WriteSheetPegNote(TXlsxSheet& sheet, int32_t first) const;
+    int32_t WriteSheetFooter(TXlsxSheet& sheet, int32_t first) const;
 
     // ---- The product data block at the end of the plan block
 

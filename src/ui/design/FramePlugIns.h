@@ -18,12 +18,14 @@ class QLineEdit;
 class QUrl;
 class QWidget;
 class TMainImageForm;
+class TMorvatBitmap;
 class TPalette;
 class TTexture;
 class TTextureOwner;
 enum class TWeaveLibraryMode;
 struct TWeaveGeneratorResult;
 struct TWeaveSheetData;
+class TProductDataCtype;
 
 // What the file manager's read callback is given.
 struct TFMReadParameter {
@@ -66,6 +68,32 @@ struct TToolModeEntry {
     std::function<void(TMainImageForm* window)> Paint;
     // The current design's length unit changed.
     std::function<void()> UnitChanged;
+};
+
+// What product data dialog A leaves for the page header after it closed:
+// the six texts (empty after Cancel) and the repeat totals of both sides.
+struct TProductDataAResult {
+    QString ReedWidthText;
+    QString WeftDensityText;
+    QString WarpCountText;
+    QString LengthText;
+    QString WeightText;
+    QString TotalWeightText;
+    int32_t WarpThreads = 0;
+    int32_t WeftThreads = 0;
+    double WarpWidth = 0.0; // inches
+    double WeftWidth = 0.0;
+};
+
+// The pieces of the C-type product sheet, top to bottom.
+enum class TProductSheetPiece {
+    Header,
+    TopTable,
+    WarpTable,
+    WeftTable,
+    YarnWeightTable,
+    DraftPegNote,
+    Footer
 };
 
 struct TFramePlugIns {
@@ -115,6 +143,17 @@ struct TFramePlugIns {
     std::function<void()> AboutBox;
     std::function<void()> AboutBoxUpdateFont; // while the About box is open
     std::function<void()> PrintCommand;
+    // The product data of the current design: the sheet C editor (modal),
+    // dialog A (true when closed with OK; the result is filled either way)
+    // and dialog B (true when closed with OK).
+    std::function<void(QWidget* owner)> ProductDataEditor;
+    std::function<bool(QWidget* owner, TProductDataAResult& result)> ProductDataDialogA;
+    std::function<bool(QWidget* owner)> ProductDataDialogB;
+    // One piece of the C-type sheet drawn into a 24-bit bitmap made at the
+    // piece's size, which is also given back in pixels.
+    std::function<void(TProductSheetPiece piece, TProductDataCtype& model, TMorvatBitmap& bitmap,
+                       int32_t& width, int32_t& height)>
+        DrawProductSheet;
     // The font dialog (the program's own when empty).
     std::function<bool(QFont& font)> FontDialog;
     // The save dialog of a design's close question (the program's own when

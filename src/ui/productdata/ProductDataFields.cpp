@@ -1,0 +1,28 @@
+#include "ProductDataFields.h"
+
+#include "Configuration.h"
+#include "FormHelpers.h"
+
+void SetUpProductDialog(QDialog* dialog, const QString& name, TStringTable& strings,
+                        const QString& section) {
+    dialog->setObjectName(name);
+    dialog->setWindowTitle(name);
+    dialog->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint);
+    strings.LoadFromFile(ModuleBinDir, LanguageName, section);
+    ApplyFormFont(dialog);
+}
+
+TNumEdit* ProductNumberField(QWidget* parent, int decimals) {
+    auto* edit = new TNumEdit(parent);
+    edit->SetIntegerOnly(decimals == 0);
+    edit->SetDecimals(decimals);
+    edit->SetAllowBlank(true);
+    edit->SetAlignment(taRightJustify);
+    return edit;
+}
+
+double ProductNumber(const QString& text) {
+    double value = 0.0;
+    return TextToFloat(text, value) ? value : 0.0;
+}

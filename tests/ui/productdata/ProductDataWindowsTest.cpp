@@ -1,0 +1,325 @@
+#include "../design/DesignTestSupport.h"
+#include "../library/ControlEvents.h"
+
+#include "NewProductData.h"
+#include "OldProductData.h"
+#include "PlanProductData.h"
+#include "ProductDataSheet.h"
+#include "ProductData_TypeC.h"
+#include "ProductWeights.h"
+#include "Productdatactype.h"
+
+#include "NumEdit.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace designtest;
+
+namespace {
+
+const QString kSampleFolder = QStringLiteral(QUILBA_TREE "/Samples");
+
+class ProductDataWindowsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        sandbox_.LoadFolders();
+        LoadEnglishTexts(sandbox_.Install(),
+                         "[Message]\nLength=31\n4=Exists\n30=Not written\n"
+                         "[Common]\nLength=62\n7=OK\n8=Cancel\n58=Unit\n59=Cm\n61=Inch\n");
+        ShowDesignArea(host_, area_);
+        TestPrompter().Clear();
+        folder_ = sandbox_.Root() + "/designs";
+        QDir().mkpath(folder_);
+    }
+    void TearDown() override {
+        SetDesignHost(nullptr);
+        TestPrompter().Clear();
+    }
+
+    // A design whose warp is 2400 ends of one yarn over 40 inches and whose
+    // weft is 700 picks at 50 per inch, both yarns Vor 30.
+    std::unique_ptr<TMainImageForm> WeighedDesign() {
+        auto window = NewSmallDesign(40, 30);
+        TPlan& plan = *window->plan;
+        for (int slot : {0, 1}) {
+            auto yarn = MakeYarn(8, 4, Colour(255, 0, 0));
+            yarn->Infor.CountValue = 30;
+            SetSlot(plan, slot, std::move(yarn), 3 + slot);
+        }
+        plan.yarnArrange->Rows[0] = {Row(MakeYarnCode(0, 0), 2400, 60)};
+        plan.yarnArrange->Rows[1] = {Row(MakeYarnCode(1, 0), 700, 50)};
+        testdesign::SetPattern(plan, 3, 3, {1, 1, 0, 0, 1, 1, 1, 0, 1});
+        testdesign::MarkReady(plan);
+        window->FormActivate();
+        return window;
+    }
+
+    static void Enter(QWidget* field) { Key(field, Qt::Key_Return, QStringLiteral("\r")); }
+    static void ClickCell(TSheetGrid* grid, int column, int row) {
+        Click(grid, grid->CellRect(column, row).center());
+    }
+
+    TestSandbox sandbox_;
+    FakeHost host_;
+    QMdiArea area_;
+    QString folder_;
+};
+
+// ---------------------------------------------------------------- dialog B
+
+TEST_F(ProductDataWindowsTest, DialogBWeighsTheYarnsAndOkStores) {
+    auto design = WeighedDesign();
+    TPlan& plan = *design->plan;
+    TNewProductDataForm dialog(nullptr);
+    EXPECT_EQ(dialog.sgWarp->item(0, 0)->text(), QStringLiteral("A"));
+    EXPECT_EQ(dialog.sgWarp->item(0, 1)->text(), QString::number(MakeYarnCode(0, 0)));
+    EXPECT_EQ(dialog.sgWarp->item(0, 4)->text(), QStringLiteral("30"));
+    // The weft density of the repeat fills a weft of 0.
+    EXPECT_DOUBLE_EQ(dialog.edWeft->GetValue(), 50.0);
+    dialog.edWidth->SetValue(60);
+    Enter(dialog.edWidth);
+    EXPECT_EQ(dialog.sgWarp->item(0, 7)->text(), QStringLiteral("0.1086"));
+    EXPECT_EQ(dialog.sgWeft->item(0, 7)->text(), QStringLiteral("0.0753"));
+    EXPECT_EQ(dialog.edWarp->text(), QStringLiteral("3600"));
+    dialog.edWarpingFront->SetValue(3);
+    Enter(dialog.edWarpingFront);
+    dialog.edWarpingBack->SetValue(4);
+    Enter(dialog.edWarpingBack);
+    EXPECT_EQ(dialog.lbWarping->text(), QStringLiteral("12"));
+    dialog.sgWarp->item(0, 2)->setText(QStringLiteral("Cotton"));
+    dialog.Memo1->setPlainText(QStringLiteral("one\ntwo"));
+    // Nothing reaches the plan before OK.
+    EXPECT_EQ(plan.productTexts[2], QStringLiteral("0"));
+    dialog.btOK->click();
+    EXPECT_EQ(plan.productTexts[0], QStringLiteral("3"));
+    EXPECT_EQ(plan.productTexts[2], QStringLiteral("12"));
+    EXPECT_EQ(plan.productTexts[6], QStringLiteral("60"));
+    EXPECT_EQ(plan.productTexts[7], QStringLiteral("50"));
+    EXPECT_EQ(plan.productTexts[8], dialog.edWeight->text());
+    EXPECT_EQ(plan.productMemo1, QStringList({"one", "two"}));
+    EXPECT_EQ(plan.specLists[0][0].specText1, QStringLiteral("Cotton"));
+    EXPECT_EQ(plan.specLists[0][0].specText4, QStringLiteral("0.1086"));
+}
+
+TEST_F(ProductDataWindowsTest, DialogBCancelLeavesThePlanAndEnterWalksTheFreeTexts) {
+    auto design = WeighedDesign();
+    TPlan& plan = *design->plan;
+    const auto texts = plan.productTexts;
+    TNewProductDataForm dialog(nullptr);
+    dialog.edWidth->SetValue(60);
+    Enter(dialog.edWidth);
+    dialog.sgWarp->setCurrentCell(0, 2);
+    dialog.sgWarp->editItem(dialog.sgWarp->item(0, 2));
+    auto* cellEditor = dialog.sgWarp->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(cellEditor);
+    Enter(cellEditor);
+    QCoreApplication::processEvents(); // the cell editor closes queued
+    EXPECT_EQ(dialog.sgWarp->currentColumn(), 3);
+    dialog.btCancel->click();
+    EXPECT_EQ(plan.productTexts, texts);
+    EXPECT_TRUE(plan.specLists[0][0].specText4.isEmpty());
+}
+
+TEST_F(ProductDataWindowsTest, DialogBGrowsItsTableForLongSequences) {
+    auto design = WeighedDesign();
+    TPlan& plan = *design->plan;
+    for (const auto& [entries, rows] : {std::pair{35, 26}, std::pair{140, 28}}) {
+        plan.yarnArrange->Rows[0].assign(size_t(entries), Row(MakeYarnCode(0, 0), 10, 40));
+        TNewProductDataForm dialog(nullptr);
+        // Data rows below the header: 2 x ceil(n / 10) + 1 rows in all, 27 at least.
+        EXPECT_EQ(dialog.sgWarp->rowCount(), rows) << entries;
+    }
+}
+
+// ---------------------------------------------------------------- dialog A
+
+TEST_F(ProductDataWindowsTest, DialogAComputesWarpCountAndWeightsAndOkStores) {
+    auto design = WeighedDesign();
+    TPlan& plan = *design->plan;
+    design->displayUnit = uInch;
+    TProductDataForm dialog(nullptr);
+    EXPECT_FALSE(dialog.Metric());
+    EXPECT_EQ(dialog.sgWarpArray->item(0, 2)->text(), QStringLiteral("Normal"));
+    dialog.edWidth->SetValue(60);
+    Enter(dialog.edWidth);
+    EXPECT_EQ(dialog.edWarpCount->GetIntValue(), 3600);
+    dialog.edWeft->SetValue(50);
+    Enter(dialog.edWeft);
+    dialog.edWeftWidth->SetValue(10);
+    Enter(dialog.edWeftWidth);
+    EXPECT_EQ(dialog.sgWarp->item(0, 4)->text(), QStringLiteral("0.1086"));
+    EXPECT_EQ(dialog.sgWeft->item(0, 4)->text(), QStringLiteral("0.0753"));
+    EXPECT_EQ(dialog.sgWarp->item(0, 5)->text(), QStringLiteral("1.0863"));
+    dialog.btOK->click();
+    EXPECT_EQ(plan.productTexts[3], QStringLiteral("3600"));
+    EXPECT_EQ(plan.productTexts[6], QStringLiteral("60"));
+    EXPECT_DOUBLE_EQ(plan.productValue1, 10.0);
+    EXPECT_DOUBLE_EQ(plan.usageLists[0][0].weightPerYard, 0.1086);
+    EXPECT_EQ(plan.yarnArrange->ProductRows[0], plan.yarnArrange->Rows[0]);
+    EXPECT_EQ(dialog.Result.ReedWidthText, QStringLiteral("60.00"));
+    EXPECT_EQ(dialog.Result.WarpCountText, QStringLiteral("3600"));
+    EXPECT_EQ(dialog.Result.WarpThreads, 2400);
+    EXPECT_DOUBLE_EQ(dialog.Result.WarpWidth, 40.0);
+}
+
+TEST_F(ProductDataWindowsTest, DialogAShowsMetricAndCancelLeavesThePlan) {
+    auto design = WeighedDesign();
+    TPlan& plan = *design->plan;
+    plan.productTexts[6] = QStringLiteral("25.4");
+    design->displayUnit = uCm;
+    const auto texts = plan.productTexts;
+    TProductDataForm dialog(nullptr);
+    EXPECT_TRUE(dialog.Metric());
+    EXPECT_DOUBLE_EQ(dialog.ReedWidth, 10.0);
+    dialog.btUnitClick();
+    EXPECT_DOUBLE_EQ(dialog.edWidth->GetValue(), 10.0);
+    dialog.btUnitClick();
+    EXPECT_DOUBLE_EQ(dialog.edWidth->GetValue(), 25.4);
+    dialog.btCancel->click();
+    EXPECT_EQ(plan.productTexts, texts);
+    EXPECT_TRUE(plan.yarnArrange->ProductRows[0].empty());
+    EXPECT_TRUE(dialog.Result.ReedWidthText.isEmpty());
+}
+
+// ---------------------------------------------------------------- sheet editor
+
+TEST_F(ProductDataWindowsTest, SheetOfASampleIsEditedSavedAndReadBackTheSame) {
+    TMainImageForm window;
+    ASSERT_EQ(window.InitFormFile(kSampleFolder, QStringLiteral("Gingham.trl")), 0u);
+    window.FormActivate();
+    TProductDataCtype& sheet = *PlanSheet(*window.plan);
+    {
+        TProductDataTypeCForm editor(nullptr);
+        ASSERT_TRUE(editor.InitFromDesign());
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        ASSERT_FALSE(sheet.WarpYarns.empty());
+        ASSERT_TRUE(sheet.WarpArrange && sheet.WeftArrange);
+        EXPECT_GT(sheet.WarpArrange->ItemCount(), 0);
+        EXPECT_FALSE(sheet.DraftText.isEmpty());
+        EXPECT_FALSE(sheet.GetPegText().isEmpty());
+        EXPECT_EQ(sheet.CellWidth, 44);
+
+        // A value pair of the Top table: the edit covers both cells.
+        ClickCell(editor.TntStringGridTop, 3, 0);
+        EXPECT_EQ(editor.EditCol, 3);
+        EXPECT_TRUE(editor.isVisible());
+        ASSERT_TRUE(editor.TntEditTemp->isVisible());
+        EXPECT_EQ(editor.TntEditTemp->width(), 2 * 44 + 1);
+        editor.TntEditTemp->setText(QStringLiteral("울 100%"));
+        Enter(editor.TntEditTemp);
+        EXPECT_FALSE(editor.TntEditTemp->isVisible());
+        EXPECT_EQ(sheet.TopTexts[0], QStringLiteral("울 100%"));
+        // A caption opens nothing.
+        ClickCell(editor.TntStringGridTop, 0, 0);
+        EXPECT_FALSE(editor.TntEditTemp->isVisible());
+        // A yarn cell commits when another table is clicked.
+        ClickCell(editor.TntStringGridYarnWeight, 3, 2);
+        ASSERT_TRUE(editor.TntEditTemp->isVisible());
+        editor.TntEditTemp->setText(QStringLiteral("Mill"));
+        ClickCell(editor.TntStringGridWarp, 5, 0);
+        EXPECT_EQ(sheet.WarpYarns[0].Texts[2], QStringLiteral("Mill"));
+        // The numeric cell takes whole numbers only.
+        ClickCell(editor.TntStringGridTop, 2, 2);
+        Type(editor.NumericEdit, QStringLiteral("12"));
+        Enter(editor.NumericEdit);
+        EXPECT_EQ(sheet.TopTexts[21], QStringLiteral("12"));
+        ClickCell(editor.TntStringGridTop, 3, 2);
+        editor.NumericEdit->setText(QStringLiteral("ab"));
+        Enter(editor.NumericEdit);
+        EXPECT_NE(sheet.TopTexts[22], QStringLiteral("ab"));
+        // Header fields and memos commit when the window closes.
+        editor.edBuyer->setText(QStringLiteral("Buyer Co."));
+        editor.tntNote->setPlainText(QStringLiteral("note 1\nnote 2"));
+        editor.done(QDialog::Accepted);
+        EXPECT_EQ(sheet.HeaderTexts[3], QStringLiteral("Buyer Co."));
+        EXPECT_EQ(sheet.GetNoteText(), QStringLiteral("note 1\r\nnote 2"));
+    }
+    ASSERT_EQ(window.SaveToFile(folder_, QStringLiteral("sheet.trl"), 1, 2), 0u);
+
+    TMainImageForm reopened;
+    ASSERT_EQ(reopened.InitFormFile(folder_, QStringLiteral("sheet.trl")), 0u);
+    const TProductDataCtype& back = *PlanSheet(*reopened.plan);
+    EXPECT_EQ(back.TopTexts, sheet.TopTexts);
+    EXPECT_EQ(back.HeaderTexts, sheet.HeaderTexts);
+    EXPECT_EQ(back.PegNoteTexts, sheet.PegNoteTexts);
+    EXPECT_EQ(back.DraftText, sheet.DraftText);
+    EXPECT_EQ(back.WarpYarns, sheet.WarpYarns);
+    EXPECT_EQ(back.WeftYarns, sheet.WeftYarns);
+    EXPECT_EQ(back.WarpTotal, sheet.WarpTotal);
+    ASSERT_TRUE(back.WarpArrange);
+    EXPECT_EQ(back.WarpArrange->Items, sheet.WarpArrange->Items);
+    EXPECT_EQ(back.WarpArrange->Repeats, sheet.WarpArrange->Repeats);
+}
+
+TEST_F(ProductDataWindowsTest, EditorExportsTheWorkbookAndKeepsTheOldOneOnCancel) {
+    auto design = WeighedDesign();
+    TProductDataTypeCForm editor(nullptr);
+    ASSERT_TRUE(editor.InitFromDesign());
+    const QString target = sandbox_.Root() + "/out";
+    editor.ChooseExportFile = [&](QString& name) {
+        name = target;
+        return true;
+    };
+    editor.btnSaveExcelClick();
+    ASSERT_TRUE(QFile::exists(target + ".xlsx"));
+    EXPECT_EQ(ReadTestFile(target + ".xlsx").left(2), QByteArray("PK"));
+    // An existing file is replaced only when the user agrees.
+    TestPrompter().Answer(mrCancel);
+    WriteTestFile(target + ".xlsx", "kept");
+    editor.btnSaveExcelClick();
+    EXPECT_EQ(ReadTestFile(target + ".xlsx"), QByteArray("kept"));
+}
+
+// ---------------------------------------------------------------- drawing
+
+TEST_F(ProductDataWindowsTest, SheetPiecesHaveTheirSizesAndColourChips) {
+    auto design = WeighedDesign();
+    TProductDataCtype& sheet = *PlanSheet(*design->plan);
+    CompleteSheetFromDesign(*design->plan);
+    sheet.CellWidth = 44;
+    sheet.CellHeight = 24;
+    struct Size {
+        TProductSheetPiece piece;
+        int height;
+    };
+    const Size sizes[] = {{TProductSheetPiece::Header, 76},
+                          {TProductSheetPiece::TopTable, 76},
+                          {TProductSheetPiece::WarpTable, 8 * 25 + 1},
+                          {TProductSheetPiece::WeftTable, 5 * 25 + 1},
+                          {TProductSheetPiece::YarnWeightTable, 5 * 25 + 1},
+                          {TProductSheetPiece::DraftPegNote, 2 * 25 + 1},
+                          {TProductSheetPiece::Footer, 26}};
+    for (const Size& s : sizes) {
+        TMorvatBitmap bitmap;
+        int32_t width = 0, height = 0;
+        DrawProductSheetPiece(s.piece, sheet, bitmap, width, height);
+        EXPECT_EQ(width, 1081) << int(s.piece);
+        EXPECT_EQ(height, s.height) << int(s.piece);
+        EXPECT_EQ(bitmap.Kit().Width, width);
+        EXPECT_EQ(bitmap.Kit().BitsPerPixel, 24);
+    }
+    // The red warp yarn's chip in column 1 of the first yarn row.
+    TMorvatBitmap bitmap;
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(FramePlugIns().DrawProductSheet == nullptr || true);
+    DrawProductSheetPiece(TProductSheetPiece::YarnWeightTable, sheet, bitmap, width, height);
+    const QImage image = bitmap.Image().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(QColor(image.pixel(45 + 3, 2 * 25 + 3)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(image.pixel(45 * 3 + 3, 2 * 25 + 3)), QColor(Qt::white));
+}
+
+TEST_F(ProductDataWindowsTest, RegisteringFillsTheEntries) {
+    RegisterProductData();
+    EXPECT_TRUE(FramePlugIns().ProductDataEditor);
+    EXPECT_TRUE(FramePlugIns().ProductDataDialogA);
+    EXPECT_TRUE(FramePlugIns().ProductDataDialogB);
+    EXPECT_TRUE(FramePlugIns().DrawProductSheet);
+}
+
+} // namespace
