@@ -6,6 +6,7 @@
 #include "FileManager_F.h"
 #include "FullView.h"
 #include "NewCanvas.h"
+#include "Palette.h"
 #include "QbApplication.h"
 #include "QtBusyCursor.h"
 #include "QtPrompter.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     splash->repaint();
     QbApplication::setApplicationName(ApplicationTitle());
     RegisterFullView();
+    RegisterPalette();
     RegisterWeavingToolModes();
     RegisterYarnArrange();
     RegisterTextureArrange();
