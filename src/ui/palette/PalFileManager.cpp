@@ -12,6 +12,8 @@
 #include "Prompter.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QButtonGroup>
 #include <QFile>
 #include <QFileInfo>
@@ -158,8 +160,16 @@ TPFMForm::TPFMForm(TPaletteForm* owner) : QDialog(owner), owner_(owner) {
     const QModelIndex start = folders_->index(ColorDir);
     if (start.isValid()) {
         PFMDirectoryShellTree->setCurrentIndex(start);
-        PFMDirectoryShellTree->scrollTo(start);
+        for (QModelIndex up = start.parent(); up.isValid(); up = up.parent())
+            PFMDirectoryShellTree->expand(up);
+        // The folders are read in the background; the choice stays in sight.
+        connect(
+            folders_, &QFileSystemModel::directoryLoaded, this,
+            [this] { PFMDirectoryShellTree->scrollTo(PFMDirectoryShellTree->currentIndex()); },
+            Qt::QueuedConnection);
     }
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 TPFMForm::~TPFMForm() = default;
