@@ -12,18 +12,18 @@
 #include "Prompter.h"
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QButtonGroup>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QTreeView>

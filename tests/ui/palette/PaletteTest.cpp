@@ -215,6 +215,24 @@ TEST_F(PaletteTest, TheStepsOfAClosedDesignAreForgotten) {
     form_->sbUndoClick(); // nothing to undo, nothing bound
 }
 
+TEST_F(PaletteTest, ARightClickSetsTheUseColourOnlyOnADeepCanvas) {
+    QPoint cell7;
+    for (int y = 0; y < form_->DIB256Palette->height() && cell7.isNull(); ++y)
+        for (int x = 0; x < form_->DIB256Palette->width(); ++x)
+            if (form_->DIB256Palette->MouseCoord(x, y) == 7) {
+                cell7 = QPoint(x, y);
+                break;
+            }
+    ASSERT_FALSE(cell7.isNull());
+    const uint16_t use = Palette().GetUseColor();
+    form_->DIB256PaletteMouseDown(Qt::LeftButton, cell7.x(), cell7.y());
+    EXPECT_EQ(Palette().GetUseColor(), use);
+    ASSERT_NE(design_->iMainImage->Bitmap->BitsPerPixel, 8);
+    form_->DIB256PaletteMouseDown(Qt::RightButton, cell7.x(), cell7.y());
+    EXPECT_EQ(Palette().GetUseColor(), 7);
+    EXPECT_EQ(form_->FGColor->Text1(), "6");
+}
+
 // ---------------------------------------------------------------- redraw
 
 TEST_F(PaletteTest, ABurstOfEditsRecoloursTheDesignOnceWhenTheCountdownRunsOut) {
