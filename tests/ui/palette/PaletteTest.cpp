@@ -16,9 +16,12 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -89,7 +92,9 @@ uint32_t Rgb(int r, int g, int b) {
 class PaletteHost : public FakeHost {
 public:
     QWidget* colorLibrary = nullptr;
+    QWidget* userColorLib = nullptr;
     QWidget* ColorLibraryWindow() const override { return colorLibrary; }
+    QWidget* UserColorLibWindow() const override { return userColorLib; }
 };
 
 class PaletteTest : public testing::Test {
@@ -489,6 +494,99 @@ TEST_F(PaletteTest, TwoClicksOnTheLibraryButtonOpenAndCloseThePanel) {
     form_->sbLibraryClick();
     form_->DocumentActivated();
     EXPECT_EQ(form_->PanelMode, 3);
+}
+
+TEST_F(PaletteTest, ThePantoneAndUserColourWindowsPlugInThroughTheirEntries) {
+    TFramePlugIns& plugIns = FramePlugIns();
+    const TFramePlugIns saved = plugIns;
+    QWidget pantone;
+    int made = 0, loaded = 0;
+    plugIns.CreatePantoneLibrary = [&](QWidget*) -> QWidget* {
+        ++made;
+        return &pantone;
+    };
+    plugIns.PantoneLoadCurrentBook = [&](QWidget*) { ++loaded; };
+    plugIns.PantoneSearchMask = [](QWidget*) { return QStringLiteral("99-9999;1"); };
+    TColorData book;
+    book.SetNormal(11, 22, 33);
+    book.SetFlags(ckPantoneLibrary);
+    plugIns.PantoneFindByText = [&](QWidget*, const QString& text, int, TColorData& found) {
+        if (text != "19-4052") return false;
+        found = book;
+        return true;
+    };
+    plugIns.PantoneFindNearestColor = [&](QWidget*, uint32_t, TColorData& found, QString& code) {
+        found = book;
+        code = "19-4052 TCX";
+        return true;
+    };
+    form_->sbLibraryClick(); // item 0: the PANTONE book
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(form_->BookKind, 5);
+    EXPECT_EQ(form_->rzedLibrarySearch->inputMask(), "99-9999");
+    form_->rzedLibrarySearch->setText("19-4052");
+    ASSERT_TRUE(form_->rzbtLibrarySearchOK->isEnabled());
+    form_->rzbtLibrarySearchOKClick();
+    EXPECT_EQ(Palette().GetColorData(3)->Kind(), ckPantoneLibrary);
+    EXPECT_EQ(Entry(3), Rgb(11, 22, 33));
+    form_->PageControlLibrary->setCurrentWidget(form_->TabSheetLibraryFinder);
+    EXPECT_EQ(form_->LabelLibraryFinder->text(), "19-4052 TCX");
+    // Matching in mode 1 takes the PANTONE window's nearest colour.
+    Palette().SetNormal(3, 1, 1, 1);
+    EXPECT_EQ(form_->MatchToLibrary(Rgb(1, 1, 1), 1), Rgb(11, 22, 33));
+    EXPECT_EQ(Palette().GetColorData(3)->Kind(), ckPantoneLibrary);
+
+    // User colours: found by name in the search folder with its sub-folders.
+    QWidget user;
+    host_.userColorLib = &user;
+    QString searchedFolder;
+    bool subFolders = false;
+    plugIns.UserColorFindByName = [&](QWidget*, const QString& name, const QString& folder,
+                                      bool sub) {
+        searchedFolder = folder;
+        subFolders = sub;
+        return name == "Sky";
+    };
+    TColorData sky;
+    sky.SetUserColor(0, 0, 100, 150, 200, "lib.ucl", "Sky");
+    plugIns.UserColorGetFound = [&](QWidget*, TColorData& found) {
+        found = sky;
+        return true;
+    };
+    form_->rzcomboboxLibrary->setCurrentIndex(4);
+    form_->rzcomboboxLibraryChange();
+    form_->rzedLibrarySearch->setText("Sky");
+    EXPECT_EQ(searchedFolder, ColorDir);
+    EXPECT_TRUE(subFolders);
+    form_->rzbtLibrarySearchOKClick();
+    EXPECT_TRUE(Palette().GetColorData(3)->Flags & kColorUser);
+    EXPECT_EQ(Entry(3), Rgb(100, 150, 200));
+    EXPECT_EQ(form_->EntryNameText(3), "lib.ucl - Sky ");
+
+    plugIns = saved;
+    host_.userColorLib = nullptr;
+    form_->DTPColorLibraryForm = nullptr; // the stack window goes by itself
+}
+
+TEST_F(PaletteTest, ADragFromAnywhereButTheUserLibraryGridIsRefused) {
+    TFramePlugIns& plugIns = FramePlugIns();
+    const TFramePlugIns saved = plugIns;
+    QWidget user;
+    host_.userColorLib = &user;
+    int taken = 0;
+    plugIns.UserColorLibIsDragSource = [&](QWidget*, QObject* source) { return source == &user; };
+    plugIns.UserColorLibTakeDragColors = [&](QWidget*, std::vector<TColorData>&) { ++taken; };
+    QMimeData data;
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form_->DIB256Palette, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form_->DIB256Palette, &drop);
+    EXPECT_EQ(taken, 0);
+    EXPECT_TRUE(form_->UndoList().empty());
+    plugIns = saved;
+    host_.userColorLib = nullptr;
 }
 
 // ---------------------------------------------------------------- matching
