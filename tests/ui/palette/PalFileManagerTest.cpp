@@ -26,7 +26,10 @@ protected:
         LoadEnglishTexts(sandbox_.Install(),
                          "[Message]\nLength=60\n0=Please enter a name.\n49=Overwrite it?\n"
                          "[PalFileManager]\nLength=12\n3=Read\n10=Choose a file first\n");
-        qputenv("XDG_DATA_HOME", (sandbox_.Root() + "/share").toUtf8());
+        // The desktop trash of the sandbox.
+        savedDataHome_ = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(sandbox_.Root() + "/share"));
+        QDir().mkpath(sandbox_.Root() + "/share");
         TestPrompter().Clear();
         folder_ = sandbox_.Root() + "/palettes";
         QDir().mkpath(folder_);
@@ -44,6 +47,10 @@ protected:
         manager_.reset();
         form_.reset();
         TestPrompter().Clear();
+        if (savedDataHome_.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", savedDataHome_);
     }
 
     // A palette file of `count` colours whose entry i is (i, g, 0).
@@ -71,6 +78,7 @@ protected:
     uint32_t Entry(int i) const { return design_.GetColorData(uint8_t(i))->GetColorValue(); }
 
     TestSandbox sandbox_;
+    QByteArray savedDataHome_;
     QString folder_;
     TPalette design_;
     std::unique_ptr<TPaletteForm> form_;
@@ -234,6 +242,7 @@ TEST_F(PalFileManagerTest, DeleteAsksAndMovesTheFileToTheTrash) {
     TestPrompter().Answer(mrYes);
     manager_->ListViewDblClick();
     EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(QFile::exists(sandbox_.Root() + "/share/Trash/files/old.fcr"));
     EXPECT_TRUE(manager_->FileNames.isEmpty());
     for (int i = 0; i < TPalette::kEntryCount; ++i)
         ASSERT_EQ(manager_->PreviewPalette->GetColorData(uint8_t(i))->GetColorValue(), 0xFFFFFFu);
