@@ -7,6 +7,7 @@
 #include "FullView.h"
 #include "NewCanvas.h"
 #include "ProductDataSheet.h"
+#include "Palette.h"
 #include "QbApplication.h"
 #include "QtBusyCursor.h"
 #include "QtPrompter.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     splash->repaint();
     QbApplication::setApplicationName(ApplicationTitle());
     RegisterFullView();
+    RegisterPalette();
     RegisterWeavingToolModes();
     RegisterYarnArrange();
     RegisterTextureArrange();

@@ -46,6 +46,7 @@ public:
     virtual QWidget* PaletteWindow() const { return nullptr; }
     virtual QWidget* ColorLibraryWindow() const { return nullptr; }
     virtual QWidget* UserColorLibWindow() const { return nullptr; }
+    virtual QWidget* ColorChartWindow() const { return nullptr; }
     // Relays of the design window's canvas events to the floating main
     // menu: true when the window may act on the event itself.
     virtual bool CanvasMouseDown(TMainImageForm*, Qt::MouseButton, Qt::KeyboardModifiers, int,

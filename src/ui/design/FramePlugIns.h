@@ -12,13 +12,16 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QFont;
 class QLineEdit;
+class QObject;
 class QUrl;
 class QWidget;
 class TMainImageForm;
 class TMorvatBitmap;
+class TColorData;
 class TPalette;
 class TTexture;
 class TTextureOwner;
@@ -123,6 +126,60 @@ struct TFramePlugIns {
     std::function<void(QWidget* palette)> PaletteRefresh;
     // The colour library window shows again what it shows.
     std::function<void(QWidget* colorLibrary)> ColorLibraryRefreshView;
+    // What the palette window's library panel asks of the colour library
+    // window: its view mode (0 the palette table, 1 the printer guide, 2 QB
+    // Standard, 3 QB Textile) for a design's picture (none: no design), its
+    // view built anew or cleared, a printer guide page with its grid cell
+    // (row and column 1-based), the first of the book pages shown and the
+    // palette table's row.
+    std::function<void(QWidget* colorLibrary, int viewMode, TMainImageForm* design)>
+        ColorLibrarySetViewMode;
+    std::function<void(QWidget* colorLibrary, TMainImageForm* design)> ColorLibraryInitForm;
+    std::function<void(QWidget* colorLibrary)> ColorLibraryClearView;
+    std::function<void(QWidget* colorLibrary, int pageIndex, int row, int column)>
+        ColorLibraryShowPrinterCell;
+    std::function<void(QWidget* colorLibrary, int firstPage)> ColorLibrarySetBookPage;
+    std::function<void(QWidget* colorLibrary, int row)> ColorLibrarySetTableRow;
+    // What the colour library window reads of the palette window: the book
+    // place of the last code or nearest colour found (page index -1: none).
+    std::function<void(QWidget* palette, int& pageIndex, int& entryIndex)> PaletteFoundEntry;
+    // The colour chart: the palette window's chart button shows it, a chosen
+    // entry is marked in it; its own close tells the palette window.
+    std::function<void(QWidget* colorChart, int index)> ColorChartSelectEntry;
+    std::function<void(QWidget* palette)> PaletteChartClosed;
+    // The colourway window while it is open (Exists true): a palette entry
+    // changed (the redraw countdown ran out), or colours were dropped or
+    // read into its colourway palette.
+    std::function<bool()> ColourwayWindowExists;
+    std::function<void(int index)> ColourwayPaletteChanged;
+    std::function<void()> ColourwayDropColor;
+    // The user colour library window seen from the palette window: is a drag
+    // source its colour grid; the colours of the grid's selection, row by
+    // row, up to the last one its open library holds (the drag ends); a
+    // colour found by name or nearest colour in the libraries of a folder
+    // (the library is opened and the colour selected); the selected colour.
+    std::function<bool(QWidget* userColorLib, QObject* source)> UserColorLibIsDragSource;
+    std::function<void(QWidget* userColorLib, std::vector<TColorData>& colors)>
+        UserColorLibTakeDragColors;
+    std::function<bool(QWidget* userColorLib, const QString& name, const QString& folder,
+                       bool subFolders)>
+        UserColorFindByName;
+    std::function<bool(QWidget* userColorLib, uint32_t rgb, const QString& folder,
+                       bool subFolders, TColorData& found)>
+        UserColorFindNearest;
+    std::function<bool(QWidget* userColorLib, TColorData& found)> UserColorGetFound;
+    // The PANTONE library window, made on first use by the palette window
+    // (owner: the main window): its current book loaded, the search mask of
+    // its codes, a text search from the start (direction 0) or from the
+    // selected record backward (-1) or forward (1), and the nearest colour
+    // of its current book with its code text.
+    std::function<QWidget*(QWidget* owner)> CreatePantoneLibrary;
+    std::function<void(QWidget* pantone)> PantoneLoadCurrentBook;
+    std::function<QString(QWidget* pantone)> PantoneSearchMask;
+    std::function<bool(QWidget* pantone, const QString& text, int direction, TColorData& found)>
+        PantoneFindByText;
+    std::function<bool(QWidget* pantone, uint32_t rgb, TColorData& found, QString& code)>
+        PantoneFindNearestColor;
     // The user colour library window checks a palette's user colours
     // against their library files.
     std::function<void(QWidget* userColorLib, TPalette& palette)> VerifyUserColorFiles;

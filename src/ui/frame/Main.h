@@ -214,6 +214,7 @@ public:
     QString PrivateClipboardFormat() const override { return ClipboardFormat; }
     QWidget* ColorLibraryWindow() const override { return ColorLibraryForm; }
     QWidget* UserColorLibWindow() const override { return UserColorLibForm; }
+    QWidget* ColorChartWindow() const override { return ColorChartForm; }
     bool CanvasMouseDown(TMainImageForm* w, Qt::MouseButton b, Qt::KeyboardModifiers s, int x,
                          int y) override;
     bool CanvasMouseMove(TMainImageForm* w, Qt::KeyboardModifiers s, int x, int y) override;
