@@ -1,0 +1,8 @@
+#include "ColorLibrary_F.h"
+
+#include "MainImage.h"
+
+TPaletteChangedCallback& ColorLibraryPaletteChanged() {
+    static TPaletteChangedCallback callback = &RecolourCurrentDocument;
+    return callback;
+}
