@@ -59,7 +59,9 @@ bool OpenColorways(QWidget* menu) {
     if (menu)
         if (auto* print = menu->findChild<QPushButton*>(QStringLiteral("sbColorPrint")))
             print->setEnabled(printable);
-    form->move(5, 5);
+    // Near the main window's top left corner.
+    QWidget* main = form->parentWidget();
+    form->move(main ? main->mapToGlobal(QPoint(5, 5)) : QPoint(5, 5));
     form->show();
     return true;
 }

@@ -204,7 +204,7 @@ void TMainMenuForm::OpenMode(int mode, QToolButton* button) {
     const TToolModeEntry& entry = FramePlugIns().ToolModes[size_t(mode)];
     if (!entry.Open) return; // the mode's windows are not part of this program yet
     ToolMode = static_cast<int8_t>(mode);
-    if (mode == 5) SetClientHeight(NormalClientHeight + 35);
+    if (mode == 5) SetClientHeight(NormalClientHeight + kExitBarHeight + kColourPanelHeight);
     if (!entry.Open(this)) {
         SetClientHeight(NormalClientHeight);
         ToolMode = 0;
