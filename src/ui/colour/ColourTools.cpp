@@ -6,6 +6,7 @@
 #include "BusyCursor.h"
 #include "ColorChange_F.h"
 #include "ColorFile.h"
+#include "ColorLibrary_F.h"
 #include "Configuration.h"
 #include "DesignHost.h"
 #include "ErrorLog.h"
@@ -156,6 +157,12 @@ void RegisterColourTools() {
     TToolModeEntry& colorways = FramePlugIns().ToolModes[5];
     colorways.Open = OpenColorways;
     colorways.Close = CloseColorways;
+    FramePlugIns().CreateColorLibrary = [](QWidget* owner) -> QWidget* {
+        return new TColorLibraryForm(owner);
+    };
+    FramePlugIns().ColorLibraryRefreshView = [](QWidget* window) {
+        if (auto* library = qobject_cast<TColorLibraryForm*>(window)) library->RefreshView();
+    };
     FramePlugIns().ColorFileItem = FMColorItem;
     FramePlugIns().ColorwayPrint = [] {
         if (ColorChangeForm) ColorChangeForm->Printing();
