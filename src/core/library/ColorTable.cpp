@@ -56,10 +56,12 @@ QString ColorKindText(const TColorData& color) {
     return text;
 }
 
-QString ColorTableCode(const TColorData& color) {
+namespace {
+
+// The code of the colour's guide or book by its kind; empty for a plain
+// colour.
+QString BookCodeOfKind(const TColorData& color, uint16_t kind) {
     QString code;
-    const uint16_t kind =
-        color.Flags & uint16_t(~(kColorHasName | kColorHasFileName | kColorUser | kColorProtected));
     switch (kind) {
     case 0:
         if (color.Code > 0) code = TPrinterColor::CodeText(color.Code, color.Number);
@@ -83,11 +85,43 @@ QString ColorTableCode(const TColorData& color) {
     default:
         break;
     }
+    return code;
+}
+
+QString CmyText(const TColorData& color) {
+    return QStringLiteral(" %1 - %2 - %3").arg(255 - color.R()).arg(255 - color.G()).arg(255 - color.B());
+}
+
+} // namespace
+
+QString ColorTableCode(const TColorData& color) {
+    const uint16_t kind =
+        color.Flags & uint16_t(~(kColorHasName | kColorHasFileName | kColorUser | kColorProtected));
+    QString code = BookCodeOfKind(color, kind);
     if (color.Flags & kColorUser)
         code = QStringLiteral("%1 - %2:(%3)")
                    .arg(color.FileName.value_or(QString()), color.ColorName.value_or(QString()),
                         code);
     return code;
+}
+
+QString ChartStatusText(const TColorData& color, int index) {
+    const uint16_t kind = color.Flags & kColorKindMask;
+    QString kindText, code;
+    if (color.Flags & kColorUser) {
+        kindText = QStringLiteral("User Color");
+        const QString file = color.FileName.value_or(QString());
+        const QString name = color.ColorName.value_or(QString());
+        code = kind == 0 && color.Code == 0
+                   ? QStringLiteral("%1 - %2 ").arg(file, name)
+                   : QStringLiteral("%1 - %2:(%3)").arg(file, name, BookCodeOfKind(color, kind));
+    } else {
+        kindText = ColorKindText(color);
+        code = BookCodeOfKind(color, kind);
+        if ((kind == 0 && color.Code == 0) || ((kind == 2 || kind == 5) && code.isEmpty()))
+            code = CmyText(color);
+    }
+    return QStringLiteral(" %1 : (%2) : %3").arg(index - 1).arg(kindText, code);
 }
 
 ErrorCode CountPixelShares(TMorvatBitmap& bitmap, std::array<double, 256>& shares) {

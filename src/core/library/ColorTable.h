@@ -17,6 +17,10 @@ QString ColorKindText(const TColorData& color);
 // colour name and that code as "file - name:(code)".
 QString ColorTableCode(const TColorData& color);
 
+// The colour chart's status line for palette entry `index`:
+// " number : (kind) : code", number = index - 1.
+QString ChartStatusText(const TColorData& color, int index);
+
 // The percentage of the pixels holding each index of an 8-bit picture; all
 // 0 for any other depth. 0x40000010 when the rows cannot be read (shares 0).
 ErrorCode CountPixelShares(TMorvatBitmap& bitmap, std::array<double, 256>& shares);

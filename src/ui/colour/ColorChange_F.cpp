@@ -489,8 +489,11 @@ void TColorChangeForm::Printing() {
 }
 
 void DrawWrappedName(QPainter& canvas, const QString& text, const QRect& rect, int dpi) {
-    const int lineHeight = dpi > 0 ? dpi * 20 / 160 : 20;
-    const int inset = dpi > 0 ? dpi * 5 / 160 : 5;
+    DrawWrappedLines(canvas, text, rect, dpi > 0 ? dpi * 20 / 160 : 20, dpi > 0 ? dpi * 5 / 160 : 5);
+}
+
+void DrawWrappedLines(QPainter& canvas, const QString& text, const QRect& rect, int lineHeight,
+                      int inset) {
     canvas.setPen(Qt::black);
     const QFontMetrics metrics = canvas.fontMetrics();
     const int width = rect.width();

@@ -109,6 +109,9 @@ private:
 // or cut greedily into left-aligned lines that start above the box so that
 // the last one ends in it. dpi 0 takes the screen lengths (lines 20, inset 5).
 void DrawWrappedName(QPainter& canvas, const QString& text, const QRect& rect, int dpi);
+// The same with its line height and the inset of the first line given.
+void DrawWrappedLines(QPainter& canvas, const QString& text, const QRect& rect, int lineHeight,
+                      int inset);
 
 // The window while colourway mode is open; null otherwise.
 extern TColorChangeForm* ColorChangeForm;

@@ -5,6 +5,7 @@
 
 #include "BusyCursor.h"
 #include "ColorChange_F.h"
+#include "ColorChart_F.h"
 #include "ColorFile.h"
 #include "ColorLibrary_F.h"
 #include "Configuration.h"
@@ -162,6 +163,9 @@ void RegisterColourTools() {
     };
     FramePlugIns().ColorLibraryRefreshView = [](QWidget* window) {
         if (auto* library = qobject_cast<TColorLibraryForm*>(window)) library->RefreshView();
+    };
+    FramePlugIns().CreateColorChart = [](QWidget* owner) -> QWidget* {
+        return new TColorChartForm(owner);
     };
     FramePlugIns().ColorFileItem = FMColorItem;
     FramePlugIns().ColorwayPrint = [] {

@@ -58,3 +58,22 @@ TEST(ColorTableTest, PixelSharesCountEveryIndexOfAnEightBitCanvasOnly) {
     ASSERT_EQ(CountPixelShares(fabric, shares), 0u);
     for (double s : shares) EXPECT_EQ(s, 0.0);
 }
+
+TEST(ColorTableTest, TheChartStatusLineNamesNumberKindAndCode) {
+    TColorData plain;
+    plain.SetNormal(255, 0, 10);
+    EXPECT_EQ(ChartStatusText(plain, 1), QStringLiteral(" 0 : (Normal Color) :  0 - 255 - 245"));
+    TColorData guide;
+    guide.SetPrinterColor(17, 3, 1, 2, 3);
+    EXPECT_EQ(ChartStatusText(guide, 251),
+              QStringLiteral(" 250 : (Printer Color) : ") + TPrinterColor::CodeText(17, 3));
+    // A user colour of kind 0 without a code: a trailing blank, no parentheses.
+    TColorData user;
+    user.SetUserColor(0, 0, 9, 9, 9, QStringLiteral("mine.ucl"), QStringLiteral("Sky"));
+    EXPECT_EQ(ChartStatusText(user, 5), QStringLiteral(" 4 : (User Color) : mine.ucl - Sky "));
+    // A PT Textile colour its book does not know (no book loaded) shows CMY.
+    TColorData textile;
+    textile.SetPantoneTextile(12, 1, 0, 0, 0);
+    EXPECT_EQ(ChartStatusText(textile, 2),
+              QStringLiteral(" 1 : (PT Textile Color) :  255 - 255 - 255"));
+}
