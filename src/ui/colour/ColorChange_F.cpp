@@ -449,9 +449,13 @@ bool TColorChangeForm::ComposePageHigh(TMorvatBitmap& page, int32_t dpi) {
                          int32_t(int64_t(printer.height()) * dpi / resolution), dpi, true);
 }
 
+bool PrintsToPdfFile() {
+    const QPrinter& printer = Printer();
+    return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+}
+
 void TColorChangeForm::Printing() {
-    // A PDF file is always a printer, installed or not.
-    if (!IsPrinterInstalled() && Printer().outputFormat() != QPrinter::PdfFormat) {
+    if (!IsPrinterInstalled() && !PrintsToPdfFile()) {
         ShowMessageBox(MessageTable().GetString(103), QStringLiteral("Warning"), MB_OK);
         return;
     }

@@ -224,8 +224,7 @@ bool TColorChartForm::ComposeChartPage(TMorvatBitmap& page, int width, int heigh
 }
 
 void TColorChartForm::PrintButtonClick() {
-    // A PDF file is always a printer, installed or not.
-    if (!IsPrinterInstalled() && Printer().outputFormat() != QPrinter::PdfFormat) {
+    if (!IsPrinterInstalled() && !PrintsToPdfFile()) {
         ShowMessageBox(MessageTable().GetString(103), QStringLiteral("Warning"), MB_OK);
         return;
     }

@@ -237,10 +237,20 @@ TEST_F(ColorChangeTest, ThePrintPageHoldsTheFourColourwaysAndPrintsIntoAPdf) {
     EXPECT_EQ((*design_->plan->yarnArrange->Slots[0].Colorways[0])[0].GetShade(0)->GetColorValue(),
               0x00FF00u);
 
+    // Without a printer or a PDF file to print into: the warning, nothing else.
+    QPrinter& printer = Printer();
+    printer.setOutputFileName(QString());
+    if (PrinterNames().isEmpty()) {
+        TestPrompter().Clear();
+        form.Printing();
+        ASSERT_EQ(TestPrompter().shown().size(), 1u);
+        EXPECT_EQ(TestPrompter().shown()[0].text, QStringLiteral("No printer"));
+        EXPECT_EQ(TestPrompter().shown()[0].caption, QStringLiteral("Warning"));
+    }
+
     // Through the dialog into a PDF of 5 x 6.25 inch pages at 160 dots per inch.
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("ways.pdf"));
-    QPrinter& printer = Printer();
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     printer.setResolution(160);
