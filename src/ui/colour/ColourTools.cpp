@@ -168,6 +168,11 @@ void RegisterColourTools() {
         return new TColorChartForm(owner);
     };
     FramePlugIns().ColorFileItem = FMColorItem;
+    // A new screen size scales the colourway window with it.
+    FramePlugIns().DisplayChanged = [earlier = FramePlugIns().DisplayChanged] {
+        if (earlier) earlier();
+        if (ColorChangeForm) ColorChangeForm->ArrangeLayout();
+    };
     FramePlugIns().ColorwayPrint = [] {
         if (ColorChangeForm) ColorChangeForm->Printing();
     };
