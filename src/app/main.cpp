@@ -3,6 +3,7 @@
 // main window is made and the message loop runs.
 #include "Main.h"
 #include "EnlargeCanvas.h"
+#include "ColourTools.h"
 #include "FileManager_F.h"
 #include "FullView.h"
 #include "NewCanvas.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     RegisterFileManager();
     RegisterSimpleAPTable();
     RegisterProductData();
+    RegisterColourTools();
     TMainForm mainForm;
     splash.reset();
     if (!mainForm.Created()) return 0;

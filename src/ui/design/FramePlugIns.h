@@ -229,6 +229,9 @@ struct TFramePlugIns {
     // colourways; 0 and 6 unused). The part that builds a mode's windows
     // fills its entry; a mode without Open does not open.
     std::array<TToolModeEntry, 6> ToolModes;
+    // The File and Print buttons of colourway mode.
+    std::function<void()> ColorFileItem;
+    std::function<void()> ColorwayPrint;
     // The grid dialog's calculator: takes the edit's text and writes its
     // result back.
     std::function<void(QLineEdit* edit, QWidget* owner)> Calculator;

@@ -92,6 +92,14 @@ TMainMenuForm::TMainMenuForm(QWidget* owner) : QWidget(owner, Qt::Tool) {
     colourRow->setContentsMargins(1, 3, 1, 3);
     sbColorFile = new QPushButton(MenuTexts.GetString(5), Panel1);
     sbColorPrint = new QPushButton(MenuTexts.GetString(6), Panel1);
+    sbColorFile->setObjectName(QStringLiteral("sbColorFile"));
+    sbColorPrint->setObjectName(QStringLiteral("sbColorPrint"));
+    connect(sbColorFile, &QPushButton::clicked, this, [] {
+        if (FramePlugIns().ColorFileItem) FramePlugIns().ColorFileItem();
+    });
+    connect(sbColorPrint, &QPushButton::clicked, this, [] {
+        if (FramePlugIns().ColorwayPrint) FramePlugIns().ColorwayPrint();
+    });
     colourRow->addWidget(sbColorFile);
     colourRow->addWidget(sbColorPrint);
 
@@ -180,14 +188,23 @@ void TMainMenuForm::ModeButtonClick(int mode, QToolButton* button) {
     CloseMode();
     if (wasOpen) return; // a second click closes the mode
     button->setChecked(false);
-    const TToolModeEntry& entry = FramePlugIns().ToolModes[size_t(mode)];
     if (mode == 5 && !ColourwaysMayOpen(CurrentMainImageForm())) {
         ShowMessageBox(MenuTexts.GetString(10), QStringLiteral("Warning"), MB_OK);
         return;
     }
+    OpenMode(mode, button);
+}
+
+void TMainMenuForm::EnterColorFileMode() {
+    CloseMode();
+    OpenMode(5, sbColor);
+}
+
+void TMainMenuForm::OpenMode(int mode, QToolButton* button) {
+    const TToolModeEntry& entry = FramePlugIns().ToolModes[size_t(mode)];
     if (!entry.Open) return; // the mode's windows are not part of this program yet
     ToolMode = static_cast<int8_t>(mode);
-    if (mode == 5) SetClientHeight(NormalClientHeight + 35);
+    if (mode == 5) SetClientHeight(NormalClientHeight + kExitBarHeight + kColourPanelHeight);
     if (!entry.Open(this)) {
         SetClientHeight(NormalClientHeight);
         ToolMode = 0;

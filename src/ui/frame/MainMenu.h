@@ -67,6 +67,8 @@ public:
     // the mode closes after it.
     void PostUserCommand(int code);
     Q_INVOKABLE void WMUserCommand(int code);
+    // A colour file was read: colourway mode opens on its colourways.
+    Q_INVOKABLE void EnterColorFileMode();
 
     // Button handlers.
     void sbYarnClick();
@@ -86,6 +88,7 @@ protected:
 
 private:
     void ModeButtonClick(int mode, QToolButton* button);
+    void OpenMode(int mode, QToolButton* button);
     QToolButton* ModeButton(int mode) const;
     void SetClientHeight(int height);
     // The palette choice follows the yarn under a point of a design.

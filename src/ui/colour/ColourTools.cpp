@@ -1,0 +1,179 @@
+// Colourway mode of the floating main menu and its colour files: the
+// mode's window, its Print button, and the File button's file manager over
+// ".trc" files.
+#include "ColourTools.h"
+
+#include "BusyCursor.h"
+#include "ColorChange_F.h"
+#include "ColorChart_F.h"
+#include "ColorFile.h"
+#include "ColorLibrary_F.h"
+#include "Configuration.h"
+#include "DesignHost.h"
+#include "ErrorLog.h"
+#include "File.h"
+#include "FramePlugIns.h"
+#include "IniFile.h"
+#include "MainImage.h"
+#include "MorvatBitmap.h"
+#include "Palettes.h"
+#include "Plan.h"
+#include "TPWeaveImage.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QPushButton>
+#include <array>
+#include <optional>
+
+namespace {
+
+const QString kColorFilter = QStringLiteral("Quilba Trelin Color File (*.trc)|*.trc");
+const QString kFileManager = QStringLiteral("FileManager");
+const QString kColorDirectory = QStringLiteral("ColorDirectoryName");
+
+// The colourways of a colour file just read, waiting for the mode to open.
+std::optional<std::array<TPalette, 4>>& PendingColorways() {
+    static std::optional<std::array<TPalette, 4>> pending;
+    return pending;
+}
+
+QWidget* MainMenuWidget() {
+    QMdiArea* area = (DesignHost() ? DesignHost()->DesignArea() : nullptr);
+    QWidget* main = area ? area->window() : nullptr;
+    return main ? main->findChild<QWidget*>(QStringLiteral("MainMenuForm")) : nullptr;
+}
+
+bool OpenColorways(QWidget* menu) {
+    if (!CurrentMainImageForm()) return false;
+    auto* form = new TColorChangeForm(menu);
+    ColorChangeForm = form;
+    bool printable = false;
+    if (auto& pending = PendingColorways()) {
+        for (int k = 0; k < TColorways::kCount; ++k) *form->Palette(k) = (*pending)[size_t(k)];
+        pending.reset();
+        form->RefreshColorways();
+        printable = true;
+    } else {
+        printable = form->InitColorways();
+    }
+    if (menu)
+        if (auto* print = menu->findChild<QPushButton*>(QStringLiteral("sbColorPrint")))
+            print->setEnabled(printable);
+    // Near the main window's top left corner.
+    QWidget* main = form->parentWidget();
+    form->move(main ? main->mapToGlobal(QPoint(5, 5)) : QPoint(5, 5));
+    form->show();
+    return true;
+}
+
+void CloseColorways() {
+    if (!ColorChangeForm) return;
+    TColorChangeForm* form = ColorChangeForm;
+    form->ApplyColorway();
+    ColorChangeForm = nullptr;
+    form->hide();
+    form->deleteLater();
+}
+
+ErrorCode FMColorOnRead(const TFMReadParameter& parameter) {
+    if (DesignHost()) DesignHost()->CloseToolMode();
+    const TBusyCursor busy;
+    auto* window = new TMainImageForm();
+    QFile file(JoinPath(parameter.DirectoryName, parameter.FileName));
+    if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly)) {
+        QB_LOG(0x40000101, "TMainForm::FMColorOnRead");
+        delete window;
+        return 0x40000101;
+    }
+    TMorvatFileHeader header;
+    ErrorCode status = window->InitFormColorFile(file, header);
+    std::array<TPalette, 4> colorways;
+    if (status == 0)
+        status = ReadColorwayPalettes(file, header,
+                                      {&colorways[0], &colorways[1], &colorways[2], &colorways[3]});
+    if (status != 0) {
+        delete window;
+        return status;
+    }
+    // The colourways are rendered from a weaving of this run: the maps of
+    // the file alone colour nothing.
+    window->Reweave();
+    PendingColorways() = std::move(colorways);
+    if (QWidget* menu = MainMenuWidget())
+        QMetaObject::invokeMethod(menu, "EnterColorFileMode", Qt::DirectConnection);
+    else
+        OpenColorways(nullptr);
+    PendingColorways().reset();
+    return 0;
+}
+
+ErrorCode FMColorOnSave(const QString& folder, const QString& fileName, int, int compression) {
+    TMainImageForm* design = CurrentMainImageForm();
+    if (!design || !design->plan || !ColorChangeForm) {
+        QB_LOG(0x40000200, "TMainForm::FMColorOnSave");
+        return 0x40000200;
+    }
+    TMorvatBitmap* body = design->iMainImage->Bitmap;
+    TMorvatFileHeader header;
+    header.Version = QbVersion('P', 'T', kMorvatFileVersion);
+    header.Canvas = design->canvasInfo;
+    header.BitsPerPixel = body->BitsPerPixel;
+    header.Packing = uint8_t(compression);
+    TMorvatBitmap thumbnail;
+    TColorwayPictures pictures{};
+    TColorwayPalettes palettes{};
+    for (int k = 0; k < TColorways::kCount; ++k) {
+        pictures[size_t(k)] = ColorChangeForm->Image(k)->Bitmap;
+        palettes[size_t(k)] = ColorChangeForm->Palette(k);
+    }
+    if (ErrorCode status = MakeColorFileThumbnail(thumbnail, pictures)) return status;
+    // The design window keeps its own name: a later save of the design must
+    // not write a plain design over the colour file.
+    return SaveColorFile(JoinPath(folder, fileName), *design->palette, header, *body, *design->plan,
+                         thumbnail, palettes);
+}
+
+void FMColorItem() {
+    if (!FramePlugIns().FileManager) return;
+    TFileManagerRequest request;
+    request.ColorDepth = 0;
+    request.Filter = kColorFilter;
+    request.Compress = !DesignHost() || DesignHost()->PackingChoice() != 0;
+    TMainImageForm* design = CurrentMainImageForm();
+    request.SaveEnabled = design && design->plan && design->plan->IsWoven();
+    if (request.SaveEnabled) request.OnSave = FMColorOnSave;
+    request.OnRead = FMColorOnRead;
+    request.OnFileName = [](const QString& typed, int) { return ColorFileName(typed); };
+    if (!FramePlugIns().FileManager(request)) return;
+    TIniFile ini(JoinPath(ModuleConfigDir, QStringLiteral("Main.ini")));
+    ini.WriteString(kFileManager, kColorDirectory, request.SelectedDirectory);
+    ini.UpdateFile();
+}
+
+} // namespace
+
+void RegisterColourTools() {
+    TToolModeEntry& colorways = FramePlugIns().ToolModes[5];
+    colorways.Open = OpenColorways;
+    colorways.Close = CloseColorways;
+    FramePlugIns().CreateColorLibrary = [](QWidget* owner) -> QWidget* {
+        return new TColorLibraryForm(owner);
+    };
+    FramePlugIns().ColorLibraryRefreshView = [](QWidget* window) {
+        if (auto* library = qobject_cast<TColorLibraryForm*>(window)) library->RefreshView();
+    };
+    FramePlugIns().CreateColorChart = [](QWidget* owner) -> QWidget* {
+        return new TColorChartForm(owner);
+    };
+    FramePlugIns().ColorFileItem = FMColorItem;
+    // A new screen size scales the colourway window with it.
+    FramePlugIns().DisplayChanged = [earlier = FramePlugIns().DisplayChanged] {
+        if (earlier) earlier();
+        if (ColorChangeForm) ColorChangeForm->ArrangeLayout();
+    };
+    FramePlugIns().ColorwayPrint = [] {
+        if (ColorChangeForm) ColorChangeForm->Printing();
+    };
+}
