@@ -6,6 +6,7 @@
 #include "FileManager_F.h"
 #include "FullView.h"
 #include "NewCanvas.h"
+#include "PrintCommand.h"
 #include "QbApplication.h"
 #include "QtBusyCursor.h"
 #include "QtPrompter.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     RegisterEnlargeCanvas();
     RegisterFileManager();
     RegisterSimpleAPTable();
+    RegisterPrint();
     TMainForm mainForm;
     splash.reset();
     if (!mainForm.Created()) return 0;

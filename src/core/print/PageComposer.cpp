@@ -118,9 +118,6 @@ bool TPageComposer::ComposeImageChipPage(TMorvatBitmap& page) {
     return true;
 }
 
-namespace {
-
-// The captions and frames of the front-and-back page, lengths at dpi.
 bool DrawFrontBackFrames(TMorvatBitmap& page, int32_t W, int32_t H, int32_t dpi) {
     QPainter* canvas = page.GetCanvas();
     if (!canvas) return false;
@@ -147,8 +144,6 @@ bool DrawFrontBackFrames(TMorvatBitmap& page, int32_t W, int32_t H, int32_t dpi)
     page.ReleaseCanvas(canvas);
     return true;
 }
-
-} // namespace
 
 bool TPageComposer::ComposeFrontBackPage(TMorvatBitmap& page, bool& print) {
     TPlan* plan = form_.plan.get();

@@ -128,33 +128,7 @@ bool TPageComposer::ComposeFrontBackPageHigh(TMorvatBitmap& page, bool& print, i
     if (!ok) return false;
     const int64_t W = size.width(), H = size.height();
     const auto s = [dpi](int32_t v) { return int64_t(ScaleLength(v, dpi)); };
-    QPainter* canvas = page.GetCanvas();
-    if (!canvas) return false;
-    page.ReleaseCanvas(canvas);
-    // Captions and frames as at 160, every length scaled.
-    {
-        QPainter* c = page.GetCanvas();
-        QFont font = c->font();
-        font.setPointSize(int(std::max<int64_t>(1, s(18))));
-        c->setFont(font);
-        c->setPen(QColor(0, 0, 255));
-        const QString front = QStringLiteral("[ FRONT   SIDE ]"), back = QStringLiteral("[ BACK   SIDE ]");
-        const QFontMetrics m(font);
-        c->drawText(int(s(70)), int(s(48)) + m.ascent(), front);
-        c->drawText(int(s(70)), int(H / 2 + s(16)) + m.ascent(), back);
-        const int tf = m.horizontalAdvance(front), tb = m.horizontalAdvance(back);
-        c->setPen(QPen(Qt::black, double(std::max<int64_t>(1, s(3)))));
-        const int w = int(W), h = int(H);
-        const QPoint f[] = {{int(tf + s(80)), int(s(62))}, {int(w - s(10)), int(s(62))},
-                            {int(w - s(10)), int(h / 2 + s(3))}, {int(s(10)), int(h / 2 + s(3))},
-                            {int(s(10)), int(s(62))}, {int(s(60)), int(s(62))}};
-        const QPoint b[] = {{int(tb + s(80)), int(h / 2 + s(30))}, {int(w - s(10)), int(h / 2 + s(30))},
-                            {int(w - s(10)), int(h - s(31))}, {int(s(10)), int(h - s(31))},
-                            {int(s(10)), int(h / 2 + s(30))}, {int(s(60)), int(h / 2 + s(30))}};
-        c->drawPolyline(f, 6);
-        c->drawPolyline(b, 6);
-        page.ReleaseCanvas(c);
-    }
+    if (!DrawFrontBackFrames(page, int32_t(W), int32_t(H), dpi)) return false;
     const int64_t bodyW = std::min(z.bodyW, W - z.weftW - s(46));
     const int64_t bodyH = std::min(z.bodyH, H / 2 - z.warpH - s(89));
     if (bodyW <= 0 || bodyH <= 0) return false;

@@ -45,3 +45,6 @@ void TileRowMirrored(uint16_t* dest, int64_t width, const uint16_t* source,
 void TileArea(TMorvatBitmap& page, int64_t left, int64_t top, int64_t width, int64_t rows,
               const TMorvatBitmap& source, int64_t x0, int64_t y0, bool bottomAnchored,
               bool mirror = false);
+
+// The captions and frames of the front-and-back page, lengths scaled to dpi.
+bool DrawFrontBackFrames(TMorvatBitmap& page, int32_t width, int32_t height, int32_t dpi);

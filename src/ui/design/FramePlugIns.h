@@ -9,6 +9,7 @@
 #include "ErrorCode.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,7 @@ class QLineEdit;
 class QUrl;
 class QWidget;
 class TMainImageForm;
+class TMorvatBitmap;
 class TPalette;
 
 // What the file manager's read callback is given.
@@ -110,6 +112,22 @@ struct TFramePlugIns {
     std::function<void()> AboutBox;
     std::function<void()> AboutBoxUpdateFont; // while the About box is open
     std::function<void()> PrintCommand;
+    // The product data dialogs the print dialog opens: dialog A hands back
+    // its warp and weft repeat widths (inches), their thread counts and six
+    // texts (reed width, weft density, warp count, length, weight, total
+    // weight); dialog B keeps its values in the plan; the sheet C editor
+    // edits the current design's sheet. Each true when closed with OK.
+    std::function<bool(QWidget* owner, double& warpWidth, double& weftWidth, int32_t& warpThreads,
+                       int32_t& weftThreads, QStringList& texts)>
+        ProductDataDialogA;
+    std::function<bool(QWidget* owner)> ProductDataDialogB;
+    std::function<bool(QWidget* owner)> ProductDataEditor;
+    // Draws piece 0..6 of the current design's product data sheet C into an
+    // empty bitmap (header, top table, warp table, weft table, yarn weight
+    // table, draft with peg and note, footer), giving its size; false when
+    // it cannot.
+    std::function<bool(TMorvatBitmap& piece, int index, int32_t& width, int32_t& height)>
+        DrawProductDataSheetPiece;
     // The font dialog (the program's own when empty).
     std::function<bool(QFont& font)> FontDialog;
     // The save dialog of a design's close question (the program's own when
