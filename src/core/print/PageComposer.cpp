@@ -34,7 +34,11 @@ bool CreatePage(TMorvatBitmap& page, int64_t width, int64_t height) {
     page.FreeBitmap();
     page.SetBottomUp(false);
     if (!page.Create(int32_t(width), int32_t(height), 16, nullptr)) return false;
-    page.FillRect(kWhiteRef, QRect(0, 0, int(width), int(height)));
+    // White row by row: the page can be hundreds of megabytes at 720.
+    for (int32_t y = 0; y < page.Height; ++y) {
+        uint16_t* row = reinterpret_cast<uint16_t*>(page.ScanLine(y));
+        std::fill_n(row, page.Width, kWhite555);
+    }
     return true;
 }
 
