@@ -91,7 +91,8 @@ TPrintForm::TPrintForm(QWidget* owner) : QDialog(owner) {
     ApplyFormFont(this);
     setWindowTitle(StringTable.GetString(0));
     // Without a printer the pages go to a PDF file beside the design.
-    if (!IsPrinterInstalled() && Printer().outputFormat() != QPrinter::PdfFormat) {
+    if (!IsPrinterInstalled() && (Printer().outputFormat() != QPrinter::PdfFormat ||
+                                  Printer().outputFileName().isEmpty())) {
         Printer().setOutputFormat(QPrinter::PdfFormat);
         const TMainImageForm* design = Design();
         const QString name = design ? QFileInfo(design->designFileName).completeBaseName() : QString();
