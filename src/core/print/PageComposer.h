@@ -20,6 +20,7 @@
 class QPainter;
 class TMainImageRecord;
 class TMorvatBitmap;
+class TYarnData;
 
 // What the composers are told of the current printer: its printable area in
 // printer dots and its dots per inch; installed false when there is none.
@@ -60,6 +61,10 @@ bool CreatePage(TMorvatBitmap& page, int64_t width, int64_t height);
 constexpr int32_t ScaleLength(int32_t v, int32_t dpi) {
     return int32_t(int64_t(v) * dpi / 160);
 }
+
+// The legend line of a yarn: count (the plies' counts, "30*40" when they
+// differ), count system, plies, twist and twists per inch after the title.
+QString YarnLegendLine(const QString& title, const TYarnData& yarn);
 
 // Arguments of the product data A page that dialog A leaves in the print
 // dialog.

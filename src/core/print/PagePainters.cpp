@@ -84,8 +84,9 @@ bool DrawHeader(TMorvatBitmap& page, const TMainImageRecord& form, int32_t top, 
 const char* const kSlotRanges[8] = {": 1~8> ",   ": 9~16> ",  ": 17~24> ", ": 25~32> ",
                                     ": 33~40> ", ": 41~48> ", ": 49~56> ", ": 57~64> "};
 
-// The legend line of a yarn slot.
-QString YarnLine(const QString& title, const TYarnData& yarn) {
+} // namespace
+
+QString YarnLegendLine(const QString& title, const TYarnData& yarn) {
     const int row = YarnCountSystemRow(yarn.CountSystem);
     const QString unit = row >= 0 ? QString::fromLatin1(YarnCountSystems[size_t(row)].Name) : QString();
     const TYarnInfor& root = yarn.Infor;
@@ -117,6 +118,8 @@ QString YarnLine(const QString& title, const TYarnData& yarn) {
     return QStringLiteral("%1 %2 %3,  %4 twist yarn,  %5 twist,  %6 TPI.")
         .arg(title).arg(int(root.CountValue), 4).arg(unit).arg(ply, 2).arg(twist, tpi);
 }
+
+namespace {
 
 // The first row of a side with a yarn code, or none.
 const YarnArrayRow* FirstRowWithCode(const TYarnRowList& rows, int code) {
@@ -161,7 +164,7 @@ bool TPageComposer::DrawYarnLegend(TMorvatBitmap& bitmap, int32_t x, int32_t& y,
         const TYarnChoice& slot = arrange->Slots[size_t(s)];
         if (!slot.HasYarn() || !IsYarnSlotUsed(s)) continue;
         const QString title = form_.texts.GetString(7) + QString::fromLatin1(kSlotRanges[s]);
-        TextAt(*canvas, x, y, YarnLine(title, *slot.Yarn));
+        TextAt(*canvas, x, y, YarnLegendLine(title, *slot.Yarn));
         y += 20;
         if (paged && pageHeight > 0) {
             const int32_t p = (y + 25) / pageHeight;

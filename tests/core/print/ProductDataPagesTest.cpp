@@ -132,4 +132,31 @@ TEST_F(ProductDataPagesTest, SheetCPageStacksThePiecesWithTwoWhiteRows) {
     EXPECT_EQ(image.pixelColor(5, 12), QColor(255, 0, 0));
 }
 
+TEST(YarnLegendLineTest, CountsPliesAndTwistAsTheLegendPrintsThem) {
+    struct Case {
+        uint8_t system;
+        std::vector<int16_t> plies; // empty: a single yarn of count 20
+        uint8_t twistZ;
+        const char* line;
+    } cases[] = {
+        {0x80, {}, 1, "Yarn: 1~8>    20 Cotton,   1 twist yarn,  Z twist,  12.50 TPI."},
+        {0x80, {30, 30}, 0, "Yarn: 1~8>  30 /  2  Cotton,  2 twist yarn, S twist , 12.50 TPI."},
+        {0x80, {30, 40}, 0, "Yarn: 1~8>  30*40 /  2  Cotton,  2 twist yarn, S twist , 12.50 TPI."},
+        {0x81, {30, 40}, 1, "Yarn: 1~8>   2 / 30*40  Worsted,  2 twist yarn, Z twist , 12.50 TPI."},
+    };
+    for (const Case& c : cases) {
+        TYarnData yarn;
+        yarn.CountSystem = c.system;
+        yarn.Infor.TwistZ = c.twistZ;
+        yarn.Infor.Tpi = 12.5;
+        yarn.Infor.CountValue = 20;
+        yarn.Infor.PlyCount = uint8_t(c.plies.empty() ? 1 : c.plies.size());
+        for (int16_t count : c.plies) {
+            yarn.Infor.Children.emplace_back();
+            yarn.Infor.Children.back().CountValue = count;
+        }
+        EXPECT_EQ(YarnLegendLine("Yarn: 1~8> ", yarn), QString::fromLatin1(c.line));
+    }
+}
+
 } // namespace

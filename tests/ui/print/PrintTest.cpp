@@ -3,7 +3,9 @@
 // a PDF file and read back with poppler's tools, the preview and its
 // positions, and pages saved as pictures with the old file kept aside.
 #include "DesignTestSupport.h"
+#include "File.h"
 #include "FramePlugIns.h"
+#include "Palettes.h"
 #include "IniFile.h"
 #include "MainImage.h"
 #include "Plan.h"
@@ -30,6 +32,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace designtest;
 
@@ -68,6 +71,7 @@ protected:
     void TearDown() override {
         RunPrintDialog = nullptr;
         FramePlugIns().ProductDataEditor = nullptr;
+        FramePlugIns().DrawProductDataSheetPiece = nullptr;
         design_.reset();
         SetDesignHost(nullptr);
         TestPrompter().Clear();
@@ -257,6 +261,27 @@ TEST_F(PrintTest, PreviewPlacesTheImageByButtonAndByDragging) {
     EXPECT_GT(CountPixels(shown, Reddish) + CountPixels(shown, Bluish), 20);
 }
 
+TEST_F(PrintTest, SheetCPrintsItsPiecesAsWideAsThePageOverSeveralPages) {
+    FramePlugIns().ProductDataEditor = [](QWidget*) { return true; };
+    FramePlugIns().DrawProductDataSheetPiece = [](TMorvatBitmap& piece, int, int32_t& w, int32_t& h) {
+        w = 600;
+        h = 300;
+        piece.Create(w, h, 24, nullptr);
+        piece.FillRect(0x0000FF, QRect(0, 0, w, h));
+        piece.FillRect(0xFFFFFF, QRect(0, h - 20, w, 20));
+        return true;
+    };
+    PrintWith([](TPrintForm& d) { d.rgA4HeaderItems->button(5)->click(); });
+    // Seven pieces of 2:1 at the page's width: two to a page.
+    EXPECT_EQ(PdfPages(), 4);
+    const QImage first = PdfPage(1);
+    EXPECT_GT(CountPixels(first, Reddish), first.width() * first.height() / 2);
+    // Without the sheet's drawing nothing is printed and nothing fails loudly.
+    FramePlugIns().DrawProductDataSheetPiece = nullptr;
+    PrintWith([](TPrintForm& d) { d.rgA4HeaderItems->button(5)->click(); });
+    EXPECT_FALSE(QFile::exists(pdf_));
+}
+
 class PageSaveTest : public PrintTest {
 protected:
     QString SaveAs(TPrintForm& dialog, const QString& name, int filter) {
@@ -286,6 +311,28 @@ TEST_F(PageSaveTest, JpegRecords160DpiAndBitmapTheCanvasDpi) {
     EXPECT_EQ(bmp.size(), jpeg.size());
     // The same page: the header band's purple and the fabric.
     EXPECT_EQ(bmp.pixelColor(bmp.width() / 2, 0), QColor(128, 0, 128).toRgb().convertTo(QColor::Rgb));
+}
+
+TEST_F(PageSaveTest, PictureContainersKeepThePageAtVersion225) {
+    TPrintForm dialog;
+    for (auto [name, filter, bits] : {std::tuple{"page.mvf", 4, 16}, std::tuple{"page.mvx", 3, 8}}) {
+        const QString path = SaveAs(dialog, name, filter);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        TPalette palette;
+        TMorvatFileHeader header;
+        TMorvatBitmap picture;
+        ASSERT_EQ(LoadFromMorvatFile(file, palette, header, picture, GetFileKind(path.right(4))), 0u) << name;
+        EXPECT_EQ(header.Version.Number, kPagePictureVersion);
+        EXPECT_EQ(header.Canvas.SizeType, cstUserDefined);
+        EXPECT_EQ(header.BitsPerPixel, bits);
+        EXPECT_EQ(picture.Width, header.Canvas.Width);
+        EXPECT_GT(picture.Height, 1000);
+        if (bits == 8) {
+            // The page's purple, red and blue are among the chosen colours.
+            EXPECT_GT(palette.GetUseColor(), 1);
+        }
+    }
 }
 
 TEST_F(PageSaveTest, OverwriteMovesTheOldFileAsideAndAFailedSaveRestoresIt) {
