@@ -29,6 +29,25 @@ QSize A4PageSize(const TPrinterPage& printer, int32_t dpi) {
     return QSize(ScaleLength(kNoPrinterPageWidth, dpi), ScaleLength(kNoPrinterPageHeight, dpi));
 }
 
+TPrintResolution DecidePrintResolution(TPrintKind kind, bool highResolution, int32_t statusDpi,
+                                       bool hairEffect, int32_t canvasDpi) {
+    TPrintResolution r;
+    int32_t dpi = canvasDpi;
+    const bool productData = kind == pkProductDataA || kind == pkProductDataB;
+    if (highResolution) {
+        dpi = std::clamp(statusDpi, 320, 720);
+        if (hairEffect) dpi = 160;
+        if (!productData) r.weaveDpi = dpi;
+    }
+    if (productData) {
+        r.pageDpi = 160;
+        return r;
+    }
+    r.high = dpi >= 320;
+    r.pageDpi = r.high ? dpi : canvasDpi;
+    return r;
+}
+
 bool CreatePage(TMorvatBitmap& page, int64_t width, int64_t height) {
     if (!PageSizeAllowed(width, height)) return false;
     page.FreeBitmap();

@@ -66,6 +66,21 @@ constexpr int32_t ScaleLength(int32_t v, int32_t dpi) {
 // differ), count system, plies, twist and twists per inch after the title.
 QString YarnLegendLine(const QString& title, const TYarnData& yarn);
 
+// How a print is made: the resolution the design is woven again at (0: not
+// woven again), whether the composers at 320 and more are used, and the
+// resolution the page is composed and printed at.
+struct TPrintResolution {
+    int32_t weaveDpi = 0;
+    bool high = false;
+    int32_t pageDpi = 160;
+};
+// The decision of the print command. statusDpi is [Printing] DPI (480 when
+// missing), kept within 320..720; a hair effect prints at 160; the product
+// data pages A and B are never woven again and are laid out at 160; below
+// 320 the page is composed at the canvas resolution.
+TPrintResolution DecidePrintResolution(TPrintKind kind, bool highResolution, int32_t statusDpi,
+                                       bool hairEffect, int32_t canvasDpi);
+
 // Arguments of the product data A page that dialog A leaves in the print
 // dialog.
 struct TProductDataAValues {

@@ -34,12 +34,6 @@ void Fail(int line) {
     ShowErrorMessage(kPrintFailed);
 }
 
-// The resolution of high-resolution prints from the settings, kept to what
-// the printing composers and the weaving handle.
-int32_t HighPrintDpi() {
-    return std::clamp(StatusSettings::PrintingDpi(), 320, 720);
-}
-
 // Weaves the design again at dpi into the plan's print bitmaps: the yarn
 // images at dpi, both sides, the warp and weft strips.
 bool WeaveForPrinting(TPlan& plan, uint32_t background, int32_t dpi) {
@@ -88,19 +82,14 @@ void PrintCurrentDesign(QWidget* owner) {
         return;
     }
     const int32_t canvasDpi = design->canvasInfo.DPI > 0 ? design->canvasInfo.DPI : 160;
-    int32_t dpi = canvasDpi;
+    const TPrintResolution resolution =
+        DecidePrintResolution(kind, dialog.cbHigh->isChecked(), StatusSettings::PrintingDpi(),
+                              option.hairEffect != heNone, canvasDpi);
     const uint32_t background = design->BackgroundColor();
-    bool woven = false;
-    if (dialog.cbHigh->isChecked()) {
-        dpi = HighPrintDpi();
-        if (option.hairEffect != heNone) dpi = 160;
-        if (kind != pkProductDataA && kind != pkProductDataB) {
-            woven = true;
-            if (!WeaveForPrinting(plan, background, dpi)) {
-                plan.MakeYarnImages(160);
-                return Fail(__LINE__);
-            }
-        }
+    const bool woven = resolution.weaveDpi > 0;
+    if (woven && !WeaveForPrinting(plan, background, resolution.weaveDpi)) {
+        plan.MakeYarnImages(160);
+        return Fail(__LINE__);
     }
     // The yarn pictures go back to the screen resolution whatever happens.
     struct YarnImagesBack {
@@ -111,20 +100,13 @@ void PrintCurrentDesign(QWidget* owner) {
         }
     } yarnImagesBack{plan, woven};
 
-    int position = dialog.TickedPosition();
     double x = 0, y = 0;
-    if (position == 0 && dialog.FreePosition) {
-        position = ppFree;
-        const int w = std::max(1, dialog.Panel->width()), h = std::max(1, dialog.Panel->height());
-        x = double(dialog.ViewImage->x() * 10000 / w);
-        y = double(dialog.ViewImage->y() * 10000 / h);
-        dialog.FreePosition = false;
-    }
+    const int position = dialog.TakePrintPosition(x, y);
 
     TMorvatBitmap page;
     TPageComposer composer(*design, TPrintForm::CurrentPrinterPage());
-    const bool high = dpi >= 320;
-    if (!high) dpi = canvasDpi;
+    const bool high = resolution.high;
+    const int32_t dpi = resolution.pageDpi;
     bool print = true, composed = false;
     const int across = dialog.spRow->value(), down = dialog.spCol->value();
     switch (kind) {
@@ -137,11 +119,9 @@ void PrintCurrentDesign(QWidget* owner) {
                         : composer.ComposeFrontBackPage(page, print);
         break;
     case pkProductDataA:
-        dpi = 160;
         composed = composer.ComposeProductDataAPage(page, dialog.ProductDataA);
         break;
     case pkProductDataB:
-        dpi = 160;
         composed = composer.ComposeProductDataBPage(page);
         break;
     case pkFree: composed = high ? composer.ComposeFreePageHigh(page, dpi) : composer.ComposeFreePage(page); break;

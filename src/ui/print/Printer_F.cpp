@@ -252,6 +252,17 @@ int TPrintForm::TickedPosition() const {
     return 0;
 }
 
+int TPrintForm::TakePrintPosition(double& x, double& y) {
+    x = y = 0;
+    const int ticked = TickedPosition();
+    if (ticked != 0 || !FreePosition) return ticked;
+    const int w = std::max(1, Panel->width()), h = std::max(1, Panel->height());
+    x = double(ViewImage->x() * 10000 / w);
+    y = double(ViewImage->y() * 10000 / h);
+    FreePosition = false;
+    return ppFree;
+}
+
 void TPrintForm::UpdatePrinterLine() {
     QString name = QStringLiteral("Not Available");
     if (IsPrinterInstalled() && Printer().outputFormat() != QPrinter::PdfFormat)

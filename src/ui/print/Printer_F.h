@@ -86,6 +86,10 @@ public:
     int A4HeaderIndex() const;
     // Position 1..9 of the first ticked button, 0 for none.
     int TickedPosition() const;
+    // The position the print command uses: the ticked button 1..9; else 10
+    // when the image was dragged, with its place in ten-thousandths of the
+    // panel (and the drag forgotten); else 0.
+    int TakePrintPosition(double& x, double& y);
     // Whether the dialog may print: a printer or the PDF file to print to.
     static bool PrinterAvailable();
     // The current printer's page as the composers need it.

@@ -43,6 +43,35 @@ TEST(PageSizeTest, A4PageFollowsThePrinterOrTheFixedPage) {
     }
 }
 
+TEST(PrintResolutionTest, TheCommandsDecisionTable) {
+    struct Case {
+        TPrintKind kind;
+        bool high;
+        int statusDpi;
+        bool hair;
+        int canvasDpi;
+        int weaveDpi;
+        bool highComposer;
+        int pageDpi;
+    } cases[] = {
+        {pkImage, false, 480, false, 160, 0, false, 160},     // not ticked: no weaving
+        {pkImage, true, 480, false, 160, 480, true, 480},     // the default 480
+        {pkFree, true, 720, false, 160, 720, true, 720},
+        {pkRepeat, true, 300, false, 160, 320, true, 320},    // raised into the range
+        {pkImageChip, true, 5000, false, 160, 720, true, 720}, // lowered into the range
+        {pkFrontBack, true, 480, true, 160, 160, false, 160}, // hair: woven at 160
+        {pkProductDataA, true, 480, false, 200, 0, false, 160},
+        {pkProductDataB, false, 480, false, 200, 0, false, 160},
+        {pkFreeHeader, false, 480, false, 200, 0, false, 200}, // the canvas resolution
+    };
+    for (const Case& c : cases) {
+        const TPrintResolution r = DecidePrintResolution(c.kind, c.high, c.statusDpi, c.hair, c.canvasDpi);
+        EXPECT_EQ(r.weaveDpi, c.weaveDpi) << c.kind << " " << c.statusDpi;
+        EXPECT_EQ(r.high, c.highComposer) << c.kind << " " << c.statusDpi;
+        EXPECT_EQ(r.pageDpi, c.pageDpi) << c.kind << " " << c.statusDpi;
+    }
+}
+
 TEST_F(PageComposerTest, ImagePageCutsALargeBodyToItsLeftAndBottom) {
     PageWindow window(1400, 1900);
     TPageComposer composer(window, noPrinter);

@@ -195,8 +195,9 @@ TEST_F(PrintTest, HighResolutionWeavesAtTheClampedDpiAndPutsYarnImagesBack) {
     TPlan& plan = *design_->plan;
     ASSERT_TRUE(plan.frontMapHigh);
     EXPECT_FALSE(plan.frontPatternHigh); // handed to the page and freed
-    for (const auto& image : plan.slotImages)
+    for (const auto& image : plan.slotImages) {
         if (image) EXPECT_EQ(image->dpi, 160);
+    }
     const QImage page = PdfPage(1);
     const QImage topLeft = page.copy(0, 0, page.width() / 2, page.height() / 2);
     EXPECT_GT(CountPixels(topLeft, Reddish) + CountPixels(topLeft, Bluish), 500);
@@ -256,6 +257,14 @@ TEST_F(PrintTest, PreviewPlacesTheImageByButtonAndByDragging) {
     EXPECT_TRUE(dialog.FreePosition);
     EXPECT_EQ(dialog.TickedPosition(), 0);
     EXPECT_EQ(dialog.ViewImage->pos(), QPoint(0, 305 - h));
+    // Position 10 in ten-thousandths of the panel, taken once.
+    double x = -1, y = -1;
+    EXPECT_EQ(dialog.TakePrintPosition(x, y), 10);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, double((305 - h) * 10000 / 305));
+    EXPECT_EQ(dialog.TakePrintPosition(x, y), 0);
+    dialog.Positions[8]->click();
+    EXPECT_EQ(dialog.TakePrintPosition(x, y), 9);
     // The preview picture shows the fabric.
     const QImage shown = dialog.ViewImage->pixmap().toImage();
     EXPECT_GT(CountPixels(shown, Reddish) + CountPixels(shown, Bluish), 20);
@@ -280,6 +289,22 @@ TEST_F(PrintTest, SheetCPrintsItsPiecesAsWideAsThePageOverSeveralPages) {
     FramePlugIns().DrawProductDataSheetPiece = nullptr;
     PrintWith([](TPrintForm& d) { d.rgA4HeaderItems->button(5)->click(); });
     EXPECT_FALSE(QFile::exists(pdf_));
+}
+
+TEST_F(PrintTest, ADesignExactlyTwoPagesWideSpansTwoPages) {
+    const QSize page = A4PageSize(TPrintForm::CurrentPrinterPage(), 160);
+    design_.reset();
+    for (auto [width, pages] : {std::pair{2 * page.width(), 2}, std::pair{2 * page.width() + 1, 3}}) {
+        auto wide = NewSmallDesign(width, 100);
+        wide->FormActivate();
+        TPrintForm dialog;
+        EXPECT_EQ(dialog.PagesAcross, pages) << width;
+        EXPECT_EQ(dialog.PagesDown, 1);
+        EXPECT_EQ(dialog.UpDown1->maximum(), pages);
+        // Only a design on one page can be placed.
+        EXPECT_FALSE(dialog.Positions[0]->isEnabled());
+        EXPECT_TRUE(dialog.Allparts->isEnabled());
+    }
 }
 
 class PageSaveTest : public PrintTest {
