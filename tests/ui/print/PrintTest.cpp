@@ -195,9 +195,8 @@ TEST_F(PrintTest, HighResolutionWeavesAtTheClampedDpiAndPutsYarnImagesBack) {
     TPlan& plan = *design_->plan;
     ASSERT_TRUE(plan.frontMapHigh);
     EXPECT_FALSE(plan.frontPatternHigh); // handed to the page and freed
-    for (const auto& image : plan.slotImages) {
-        if (image) EXPECT_EQ(image->dpi, 160);
-    }
+    for (const auto& image : plan.slotImages)
+        EXPECT_TRUE(!image || image->dpi == 160);
     const QImage page = PdfPage(1);
     const QImage topLeft = page.copy(0, 0, page.width() / 2, page.height() / 2);
     EXPECT_GT(CountPixels(topLeft, Reddish) + CountPixels(topLeft, Bluish), 500);
