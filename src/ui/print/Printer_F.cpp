@@ -184,9 +184,12 @@ void TPrintForm::BuildControls() {
     for (QPushButton* b : {PrinterSetupBtn, SaveBtn, PrintBtn, CancelBtn})
         buttons->addWidget(b);
     main->addLayout(buttons, 4, 0, 1, 3);
+    // With the preview shown the panel is taller: the controls stay on top.
+    main->setRowStretch(5, 1);
 
     // ---- preview panel
     auto* preview = new QVBoxLayout(rzpnlPreview);
+    preview->setContentsMargins(2, 2, 2, 2);
     auto* positions = new QGridLayout;
     static const char* const kNames[9] = {"LT", "MT", "RT", "LM", "MM", "RM", "LB", "MB", "RB"};
     auto* positionGroup = new QButtonGroup(rzpnlPreview);
