@@ -9,6 +9,7 @@
 #include "NewCanvas.h"
 #include "ProductDataSheet.h"
 #include "Palette.h"
+#include "PrintCommand.h"
 #include "QbApplication.h"
 #include "QtBusyCursor.h"
 #include "QtPrompter.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     RegisterSimpleAPTable();
     RegisterProductData();
     RegisterColourTools();
+    RegisterPrint();
     TMainForm mainForm;
     splash.reset();
     if (!mainForm.Created()) return 0;

@@ -9,6 +9,7 @@
 #include "ErrorCode.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>

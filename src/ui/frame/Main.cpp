@@ -910,6 +910,7 @@ void TMainForm::FPrinterSetupItemClick() {
 }
 
 void TMainForm::FPrintingItemClick() {
+    if (!LeaveAndCloseModes()) return;
     if (FramePlugIns().PrintCommand) FramePlugIns().PrintCommand();
 }
 

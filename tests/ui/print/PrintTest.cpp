@@ -1,0 +1,388 @@
+// The print dialog and the print command on a small woven design: the
+// choices the dialog gives, the method kept in status.ini, pages printed to
+// a PDF file and read back with poppler's tools, the preview and its
+// positions, and pages saved as pictures with the old file kept aside.
+#include "DesignTestSupport.h"
+#include "File.h"
+#include "FramePlugIns.h"
+#include "Palettes.h"
+#include "IniFile.h"
+#include "MainImage.h"
+#include "Plan.h"
+#include "PrintCommand.h"
+#include "Printer_F.h"
+#include "Printers.h"
+#include "Settings.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QToolButton>
+#include <QComboBox>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMouseEvent>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+#include <tuple>
+
+using namespace designtest;
+
+namespace {
+
+void Mouse(QWidget* w, QEvent::Type type, QPoint at) {
+    QMouseEvent event(type, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &event);
+}
+
+class PrintTest : public testing::Test {
+protected:
+    void SetUp() override {
+        sandbox_.LoadFolders();
+        LoadEnglishTexts(sandbox_.Install(),
+                         "[Message]\nLength=106\n4=This name already exists.\n"
+                         "[Common]\nLength=97\n8=Cancel\n17=Copies\n18=Printer Setup\n27=Print\n"
+                         "31=Size\n87=Printer\n88=Method\n",
+                         "[MainImage]\nLength=26\n4=No back side.\n5=Warp\n6=Weft\n7=Yarn\n"
+                         "[Printer]\nLength=13\n0=Print\n1=A4\n2=Free\n11=Old file.\n12=Preview\n");
+        ShowDesignArea(host_, area_);
+        TestPrompter().Clear();
+        pdf_ = sandbox_.Root() + "/out.pdf";
+        Printer().setOutputFormat(QPrinter::PdfFormat);
+        Printer().setOutputFileName(pdf_);
+        Printer().setPageSize(QPageSize(QPageSize::A4));
+        Printer().setFullPage(false);
+        design_ = NewSmallDesign(300, 240);
+        MakeTwillDesign(*design_);
+        design_->Reweave();
+        design_->FormActivate();
+        ASSERT_TRUE(design_->plan->IsWoven());
+    }
+    void TearDown() override {
+        RunPrintDialog = nullptr;
+        FramePlugIns().ProductDataEditor = nullptr;
+        FramePlugIns().DrawProductSheet = nullptr;
+        design_.reset();
+        SetDesignHost(nullptr);
+        TestPrompter().Clear();
+    }
+
+    // Prints with the dialog set up by choose and closed with Print.
+    void PrintWith(const std::function<void(TPrintForm&)>& choose) {
+        QFile::remove(pdf_);
+        RunPrintDialog = [&choose](TPrintForm& dialog) {
+            choose(dialog);
+            return int(QDialog::Accepted);
+        };
+        PrintCurrentDesign(nullptr);
+    }
+
+    int PdfPages() {
+        QProcess info;
+        info.start("pdfinfo", {pdf_});
+        EXPECT_TRUE(info.waitForFinished(30000));
+        for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split('\n'))
+            if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
+        return 0;
+    }
+
+    // Page n of the PDF rendered at 40 dots per inch.
+    QImage PdfPage(int n) {
+        const QString prefix = sandbox_.Root() + "/render";
+        QProcess render;
+        render.start("pdftoppm", {"-r", "40", "-f", QString::number(n), "-l", QString::number(n),
+                                  "-singlefile", "-png", pdf_, prefix});
+        EXPECT_TRUE(render.waitForFinished(30000));
+        return QImage(prefix + ".png");
+    }
+
+    static int CountPixels(const QImage& image, const std::function<bool(QColor)>& like) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += like(image.pixelColor(x, y)) ? 1 : 0;
+        return n;
+    }
+    static bool Reddish(QColor c) { return c.red() > 150 && c.green() < 100 && c.blue() < 100; }
+    static bool Bluish(QColor c) { return c.blue() > 150 && c.red() < 100 && c.green() < 100; }
+
+    TestSandbox sandbox_;
+    QMdiArea area_;
+    FakeHost host_;
+    QString pdf_;
+    std::unique_ptr<TMainImageForm> design_;
+};
+
+TEST_F(PrintTest, SizeAndHeaderChoicesGiveThePrintKinds) {
+    TPrintForm dialog;
+    EXPECT_EQ(dialog.PrintKind, pkImage);
+    dialog.rgA4HeaderItems->button(2)->click();
+    EXPECT_EQ(dialog.PrintKind, pkFrontBack);
+    dialog.rgSizeItems->button(1)->click();
+    EXPECT_EQ(dialog.PrintKind, pkFree);
+    EXPECT_TRUE(dialog.rgFreeHeader->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.rgA4Header->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.SaveBtn->isEnabled());
+    dialog.rgFreeHeaderItems->button(1)->click();
+    EXPECT_EQ(dialog.PrintKind, pkFreeHeader);
+    dialog.rgSizeItems->button(2)->click();
+    EXPECT_EQ(dialog.PrintKind, pkRepeat);
+    EXPECT_TRUE(dialog.gbRepeat->isVisibleTo(&dialog));
+    // Back to A4: the first header item again, whatever was chosen before.
+    dialog.rgSizeItems->button(0)->click();
+    EXPECT_EQ(dialog.PrintKind, pkImage);
+    EXPECT_EQ(dialog.A4HeaderIndex(), 0);
+
+    // Sheet C without its editor: the failure is shown, the kind stays 5.
+    dialog.rgA4HeaderItems->button(5)->click();
+    EXPECT_EQ(dialog.PrintKind, pkFree);
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    int editorRuns = 0;
+    FramePlugIns().ProductDataEditor = [&editorRuns](QWidget*) { return ++editorRuns > 0; };
+    dialog.rgA4HeaderItems->button(5)->click();
+    EXPECT_EQ(dialog.PrintKind, pkProductDataC);
+    EXPECT_EQ(editorRuns, 1);
+}
+
+TEST_F(PrintTest, MethodIsKeptInStatusIniWhicheverButtonCloses) {
+    {
+        TPrintForm dialog;
+        EXPECT_EQ(dialog.cbMethod->count(), 3);
+        EXPECT_EQ(dialog.cbMethod->itemText(1), "Method - 2");
+        dialog.cbMethod->setCurrentIndex(2);
+        dialog.reject();
+    }
+    EXPECT_EQ(StatusSettings::PrinterMethod(), 2);
+    TPrintForm again;
+    EXPECT_EQ(again.cbMethod->currentIndex(), 2);
+}
+
+TEST_F(PrintTest, ImagePagePrintsToAPdfPageWithTheFabric) {
+    PrintWith([](TPrintForm& d) { d.cbHigh->setChecked(false); });
+    ASSERT_TRUE(QFile::exists(pdf_));
+    EXPECT_EQ(PdfPages(), 1);
+    const QImage page = PdfPage(1);
+    ASSERT_FALSE(page.isNull());
+    // A4 at 40 dots per inch; the twill's red warp and blue weft show in
+    // the top left quarter, where the body lies; the rest is white.
+    EXPECT_NEAR(page.width(), 331, 2);
+    EXPECT_NEAR(page.height(), 468, 2);
+    const QImage topLeft = page.copy(0, 0, page.width() / 2, page.height() / 2);
+    EXPECT_GT(CountPixels(topLeft, Reddish) + CountPixels(topLeft, Bluish), 500);
+    // Inside the page frame, below the fabric: white.
+    const QImage bottomRight = page.copy(page.width() / 2, page.height() * 3 / 4, page.width() / 2 - 12,
+                                         page.height() / 4 - 16);
+    EXPECT_EQ(CountPixels(bottomRight, [](QColor c) { return c.lightness() < 200; }), 0);
+}
+
+TEST_F(PrintTest, HighResolutionWeavesAtTheClampedDpiAndPutsYarnImagesBack) {
+    // A resolution below the printing range is raised to 320.
+    TIniFile ini(StatusIniPath());
+    ini.WriteInteger("Printing", "DPI", 100);
+    ASSERT_TRUE(UpdateSettingsFile(ini));
+    PrintWith([](TPrintForm& d) { d.cbHigh->setChecked(true); });
+    EXPECT_EQ(PdfPages(), 1);
+    TPlan& plan = *design_->plan;
+    ASSERT_TRUE(plan.frontMapHigh);
+    EXPECT_FALSE(plan.frontPatternHigh); // handed to the page and freed
+    for (const auto& image : plan.slotImages)
+        EXPECT_TRUE(!image || image->dpi == 160);
+    const QImage page = PdfPage(1);
+    const QImage topLeft = page.copy(0, 0, page.width() / 2, page.height() / 2);
+    EXPECT_GT(CountPixels(topLeft, Reddish) + CountPixels(topLeft, Bluish), 500);
+}
+
+TEST_F(PrintTest, RepeatPageAndFreePagePrintAndCurrentPagePrintsOnlyThatPage) {
+    PrintWith([](TPrintForm& d) {
+        d.cbHigh->setChecked(false);
+        d.rgSizeItems->button(2)->click();
+        d.spRow->setValue(3);
+        d.spCol->setValue(2);
+    });
+    EXPECT_EQ(PdfPages(), 1);
+    PrintWith([](TPrintForm& d) {
+        d.cbHigh->setChecked(false);
+        d.rgSizeItems->button(1)->click();
+        d.cbCurrentPage->setChecked(true);
+        d.UpDown1->setValue(1);
+    });
+    EXPECT_EQ(PdfPages(), 1);
+}
+
+TEST_F(PrintTest, FrontAndBackPrintsBothSides) {
+    PrintWith([](TPrintForm& d) {
+        d.cbHigh->setChecked(false);
+        d.rgA4HeaderItems->button(2)->click();
+    });
+    EXPECT_EQ(PdfPages(), 1);
+    const QImage page = PdfPage(1);
+    const QImage front = page.copy(0, 0, page.width(), page.height() / 2);
+    const QImage back = page.copy(0, page.height() / 2, page.width(), page.height() / 2);
+    EXPECT_GT(CountPixels(front, Reddish) + CountPixels(front, Bluish), 200);
+    EXPECT_GT(CountPixels(back, Reddish) + CountPixels(back, Bluish), 200);
+}
+
+TEST_F(PrintTest, PreviewPlacesTheImageByButtonAndByDragging) {
+    TPrintForm dialog;
+    dialog.show();
+    dialog.rgSizeItems->button(1)->click();
+    ASSERT_TRUE(dialog.View->isEnabled());
+    dialog.View->click();
+    ASSERT_TRUE(dialog.rzpnlPreview->isVisible());
+    EXPECT_EQ(dialog.RPageNUM->text(), "1/1");
+    EXPECT_TRUE(dialog.Positions[4]->isEnabled());
+    EXPECT_FALSE(dialog.Allparts->isEnabled());
+    // A portrait page: the panel is 214 x 305, the image scaled to it.
+    ASSERT_EQ(dialog.Panel->size(), QSize(214, 305));
+    const int w = dialog.ViewImage->width(), h = dialog.ViewImage->height();
+    EXPECT_GT(w, 0);
+    EXPECT_GT(h, 0);
+    dialog.Positions[4]->click(); // MM
+    EXPECT_EQ(dialog.ViewImage->pos(), QPoint((214 - w) / 2, (305 - h) / 2));
+    // Dragged past the left and bottom edges: held at left 0, top H - h.
+    Mouse(dialog.Panel, QEvent::MouseButtonPress, QPoint(100, 100));
+    Mouse(dialog.Panel, QEvent::MouseMove, QPoint(2, 300));
+    Mouse(dialog.Panel, QEvent::MouseButtonRelease, QPoint(2, 300));
+    EXPECT_TRUE(dialog.FreePosition);
+    EXPECT_EQ(dialog.TickedPosition(), 0);
+    EXPECT_EQ(dialog.ViewImage->pos(), QPoint(0, 305 - h));
+    // Position 10 in ten-thousandths of the panel, taken once.
+    double x = -1, y = -1;
+    EXPECT_EQ(dialog.TakePrintPosition(x, y), 10);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, double((305 - h) * 10000 / 305));
+    EXPECT_EQ(dialog.TakePrintPosition(x, y), 0);
+    dialog.Positions[8]->click();
+    EXPECT_EQ(dialog.TakePrintPosition(x, y), 9);
+    // The preview picture shows the fabric.
+    const QImage shown = dialog.ViewImage->pixmap().toImage();
+    EXPECT_GT(CountPixels(shown, Reddish) + CountPixels(shown, Bluish), 20);
+}
+
+TEST_F(PrintTest, SheetCPrintsItsPiecesAsWideAsThePageOverSeveralPages) {
+    FramePlugIns().ProductDataEditor = [](QWidget*) {};
+    FramePlugIns().DrawProductSheet = [](TProductSheetPiece, TProductDataCtype&, TMorvatBitmap& piece,
+                                         int32_t& w, int32_t& h) {
+        w = 600;
+        h = 300;
+        piece.Create(w, h, 24, nullptr);
+        piece.FillRect(0x0000FF, QRect(0, 0, w, h));
+        piece.FillRect(0xFFFFFF, QRect(0, h - 20, w, 20));
+    };
+    PrintWith([](TPrintForm& d) { d.rgA4HeaderItems->button(5)->click(); });
+    // Seven pieces of 2:1 at the page's width: two to a page.
+    EXPECT_EQ(PdfPages(), 4);
+    const QImage first = PdfPage(1);
+    EXPECT_GT(CountPixels(first, Reddish), first.width() * first.height() / 2);
+    // Without the sheet's drawing nothing is printed and nothing fails loudly.
+    FramePlugIns().DrawProductSheet = nullptr;
+    PrintWith([](TPrintForm& d) { d.rgA4HeaderItems->button(5)->click(); });
+    EXPECT_FALSE(QFile::exists(pdf_));
+}
+
+TEST_F(PrintTest, ADesignExactlyTwoPagesWideSpansTwoPages) {
+    const QSize page = A4PageSize(TPrintForm::CurrentPrinterPage(), 160);
+    design_.reset();
+    for (auto [width, pages] : {std::pair{2 * page.width(), 2}, std::pair{2 * page.width() + 1, 3}}) {
+        auto wide = NewSmallDesign(width, 100);
+        wide->FormActivate();
+        TPrintForm dialog;
+        EXPECT_EQ(dialog.PagesAcross, pages) << width;
+        EXPECT_EQ(dialog.PagesDown, 1);
+        EXPECT_EQ(dialog.UpDown1->maximum(), pages);
+        // Only a design on one page can be placed.
+        EXPECT_FALSE(dialog.Positions[0]->isEnabled());
+        EXPECT_TRUE(dialog.Allparts->isEnabled());
+    }
+}
+
+class PageSaveTest : public PrintTest {
+protected:
+    QString SaveAs(TPrintForm& dialog, const QString& name, int filter) {
+        const QString path = sandbox_.Root() + "/" + name;
+        dialog.RunSaveDialog = [path, filter](QString& chosen, int& index) {
+            chosen = path;
+            index = filter;
+            return true;
+        };
+        dialog.SaveBtnClick();
+        return path;
+    }
+};
+
+TEST_F(PageSaveTest, JpegRecords160DpiAndBitmapTheCanvasDpi) {
+    TPrintForm dialog;
+    SaveAs(dialog, "page", 1);
+    QImage jpeg(sandbox_.Root() + "/page.jpg");
+    ASSERT_FALSE(jpeg.isNull());
+    EXPECT_EQ(jpeg.size(), A4PageSize(TPrintForm::CurrentPrinterPage(), 160));
+    EXPECT_NEAR(jpeg.dotsPerMeterX() * 0.0254, 160, 1);
+    SaveAs(dialog, "page.BMP", 2);
+    QImage bmp(sandbox_.Root() + "/page.BMP");
+    ASSERT_FALSE(bmp.isNull());
+    EXPECT_EQ(bmp.depth() == 16 || bmp.depth() == 32, true);
+    EXPECT_NEAR(bmp.dotsPerMeterX() * 0.0254, design_->canvasInfo.DPI, 1);
+    EXPECT_EQ(bmp.size(), jpeg.size());
+    // The same page: the header band's purple and the fabric.
+    EXPECT_EQ(bmp.pixelColor(bmp.width() / 2, 0), QColor(128, 0, 128).toRgb().convertTo(QColor::Rgb));
+}
+
+TEST_F(PageSaveTest, PictureContainersKeepThePageAtVersion225) {
+    TPrintForm dialog;
+    for (auto [name, filter, bits] : {std::tuple{"page.mvf", 4, 16}, std::tuple{"page.mvx", 3, 8}}) {
+        const QString path = SaveAs(dialog, name, filter);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        TPalette palette;
+        TMorvatFileHeader header;
+        TMorvatBitmap picture;
+        ASSERT_EQ(LoadFromMorvatFile(file, palette, header, picture, GetFileKind(path.right(4))), 0u) << name;
+        EXPECT_EQ(header.Version.Number, kPagePictureVersion);
+        EXPECT_EQ(header.Canvas.SizeType, cstUserDefined);
+        EXPECT_EQ(header.BitsPerPixel, bits);
+        EXPECT_EQ(picture.Width, header.Canvas.Width);
+        EXPECT_GT(picture.Height, 1000);
+        if (bits == 8) {
+            // The page's purple, red and blue are among the chosen colours.
+            EXPECT_GT(palette.GetUseColor(), 1);
+        }
+    }
+}
+
+TEST_F(PageSaveTest, OverwriteMovesTheOldFileAsideAndAFailedSaveRestoresIt) {
+    const QString page = sandbox_.Root() + "/page.jpg";
+    WriteTestFile(page, "old page");
+    WriteTestFile(sandbox_.Root() + "/page.~jpg", "older backup");
+    TPrintForm dialog;
+    TestPrompter().Answer(IDOK);
+    SaveAs(dialog, "page.jpg", 1);
+    EXPECT_FALSE(QImage(page).isNull());
+    QFile backup(sandbox_.Root() + "/page.~jpg");
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), "old page");
+    backup.close();
+
+    // A design without a woven back cannot give the front-and-back page.
+    WriteTestFile(page, "old page");
+    design_->plan->backMap.reset();
+    dialog.PrintKind = pkFrontBack;
+    TestPrompter().Clear();
+    TestPrompter().Answer(IDOK);
+    SaveAs(dialog, "page.jpg", 1);
+    QFile kept(page);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "old page");
+    EXPECT_FALSE(QFile::exists(sandbox_.Root() + "/page.~jpg"));
+}
+
+} // namespace
