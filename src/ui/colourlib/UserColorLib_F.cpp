@@ -116,6 +116,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton) form_->StringGridDblClick();
     }
+    void resizeEvent(QResizeEvent* event) override {
+        QTableWidget::resizeEvent(event);
+        form_->FitGridColumns();
+    }
     void startDrag(Qt::DropActions) override {
         QList<int> indexes;
         for (const QModelIndex& index : selectedIndexes()) {
@@ -556,15 +560,19 @@ QByteArray TUserColorLibForm::DragData(const QList<int>& indexes) const {
     return bytes;
 }
 
-void TUserColorLibForm::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    const int columns = std::max(1, (StringGrid->viewport()->width() - 20 - 1) / (100 + 1));
+void TUserColorLibForm::FitGridColumns() {
+    const int columns = std::max(1, (StringGrid->width() - 20 - 1) / (100 + 1));
     const int total = StringGrid->columnCount() * StringGrid->rowCount();
     if (columns != StringGrid->columnCount()) {
         StringGrid->setColumnCount(columns);
         StringGrid->setRowCount(total / columns);
     }
     RefreshGrid();
+}
+
+void TUserColorLibForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FitGridColumns();
 }
 
 bool TUserColorLibForm::PrintUserLibrary(int size, int copies, bool method) {

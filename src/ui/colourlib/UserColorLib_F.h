@@ -59,6 +59,8 @@ public:
     int CellNumber(int row, int column) const;
     void SetCurrentCell(int index);
     void RefreshGrid();
+    // As many columns as the grid's width holds, the cell total kept.
+    void FitGridColumns();
     void GridRightClick(int row, int column, const QPoint& globalPos);
     void StringGridDblClick();
     void rztbLoadOnPaletteClick();
