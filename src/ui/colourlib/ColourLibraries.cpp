@@ -1,4 +1,5 @@
 #include "ColourLibraries.h"
+#include "ColourBookSheets.h"
 #include "DTPColorLibrary_F.h"
 #include "FramePlugIns.h"
 #include "UserColorData_F.h"
@@ -34,6 +35,9 @@ void RegisterColourLibraries() {
     plugIns.PrintLibrary = [](int size, int firstPage, int sheetCount, int copies, int output) {
         return DTPColorLibraryForm &&
                DTPColorLibraryForm->PrintLibrary(size, firstPage, sheetCount, copies, output);
+    };
+    plugIns.StartLibraryPrint = [](QWidget* owner, int bookKind, int chipSize, int start, int count) {
+        StartLibraryPrint(owner, bookKind, chipSize, start, count);
     };
     plugIns.UserLibraryPrintFile = [](const QString& file) {
         if (UserColorLibForm) UserColorLibForm->LocatePrint = file;

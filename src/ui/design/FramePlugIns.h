@@ -112,6 +112,11 @@ struct TFramePlugIns {
     std::function<bool(int size, int copies, int method)> PrintUserLibrary;
     std::function<bool(int size, int firstPage, int sheetCount, int copies, int output)>
         PrintLibrary;
+    // The print page's Start for a book kind (1 printer guide, 2 QB Standard,
+    // 3 QB Textile, 4 user colours, 5 PANTONE): the combined print dialog,
+    // then the sheets from a start page for a number of sheets.
+    std::function<void(QWidget* owner, int bookKind, int chipSize, int start, int count)>
+        StartLibraryPrint;
 
     // Dialogs of the menu commands; each true when closed with OK.
     std::function<bool(CanvasInfo& info)> NewCanvasDialog;

@@ -1,6 +1,8 @@
 // The PANTONE library window on hand-made books, the user colour library
 // window over a temporary colour folder, and the library sheets composed
 // and printed to PDF (no printer is installed where the tests run).
+#include "ColourBookSheets.h"
+#include "ColorLibrary.h"
 #include "ColourLibraries.h"
 #include "ColourSheets.h"
 #include "Configuration.h"
@@ -318,6 +320,50 @@ TEST_F(ColourLibrariesTest, ShowWindowsForALook) {
     QEventLoop loop;
     QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+} // namespace
+
+namespace {
+
+// The printer guide: start 0 is page 1; start 36 for three pages gives two
+// hue halves, the grey sheet and a light sheet; beyond page 73 nothing.
+TEST_F(ColourLibrariesTest, ColourBookSheetsByPage) {
+    EXPECT_EQ(PrintColourBookSheets(1, 0, 0, 1, 1, 0, false), 2);
+    EXPECT_EQ(PrintColourBookSheets(1, 0, 36, 3, 1, 0, false), 4);
+    EXPECT_EQ(PrintColourBookSheets(1, 0, 74, 2, 1, 0, false), 0);
+
+    // A hue sheet's first chip is the guide's colour of page 1, column 1, row 1.
+    TMorvatBitmap sheet;
+    const int W = 1200, H = 1700;
+    ASSERT_TRUE(MakeColourBookSheet(sheet, skGuideHue, 0, 0, W, H));
+    TPrinterColor guide;
+    guide.SetPosition(0, 0, 0);
+    uint8_t r, g, b;
+    HlsToRgb(guide.Hue, guide.Lightness, guide.Saturation, r, g, b);
+    const int cw = (W - 30) / 18, ch = (H - 100) / 15;
+    EXPECT_EQ(Pixel(sheet, 20 + cw / 2, 70 + (ch - 30) / 2), qRgb(r, g, b) & 0xFFFFFF);
+    // The grey sheet shows columns 19 to 36 in its lower band.
+    ASSERT_TRUE(MakeColourBookSheet(sheet, skGuideGrey, 36, 0, W, H));
+    const int hb = (H - 140) / 2, gch = hb / 7;
+    guide.SetPosition(36, 18, 0);
+    HlsToRgb(guide.Hue, guide.Lightness, guide.Saturation, r, g, b);
+    EXPECT_EQ(Pixel(sheet, 20 + cw / 2, 70 + hb + 30 + (gch - 30) / 2), qRgb(r, g, b) & 0xFFFFFF);
+
+    // The QB books shipped with the program: 20 pages a small sheet, 5 large.
+    ASSERT_TRUE(QFile::copy(QUILBA_TREE "/Color/Standard.qbc", ColorDir + "/Standard.qbc"));
+    const TStandardColor book(ColorDir + "/Standard.qbc");
+    ASSERT_GT(book.PageCount(), 0);
+    const int small = (book.PageCount() + 19) / 20, large = (book.PageCount() + 4) / 5;
+    EXPECT_EQ(PrintColourBookSheets(2, 0, 0, 1000, 1, 0, false), small);
+    EXPECT_EQ(PrintColourBookSheets(2, 1, 0, 1000, 1, 0, false), large);
+    EXPECT_EQ(PrintColourBookSheets(2, 1, 65535, 1, 1, 0, false), 1); // from the first page
+
+    // Printed: one light sheet, one PDF page.
+    EXPECT_EQ(PrintColourBookSheets(1, 0, 40, 1, 1, 0, true), 1);
+    const QStringList pdfs = QDir(sandbox_.Root() + "/pdf").entryList({"*.pdf"});
+    ASSERT_EQ(pdfs.size(), 1);
+    EXPECT_EQ(PdfPages(sandbox_.Root() + "/pdf/" + pdfs[0]), 1);
 }
 
 } // namespace
