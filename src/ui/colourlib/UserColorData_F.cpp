@@ -1,6 +1,12 @@
 #include "UserColorData_F.h"
+#include "ColorLibrary.h"
+#include "Configuration.h"
+#include "DTPColorLibrary_F.h"
 #include "Prompter.h"
 #include "StringTable.h"
+
+#include <QComboBox>
+#include <QLabel>
 
 #include <QApplication>
 #include <QFormLayout>
@@ -14,6 +20,19 @@ TUserColorDataForm::TUserColorDataForm(QWidget* owner) : QDialog(owner) {
     auto* form = new QFormLayout(this);
     EditName = new QLineEdit(this);
     form->addRow(QStringLiteral("Name"), EditName);
+    cbColorBook = new QComboBox(this);
+    cbColorBook->addItems({QStringLiteral("Normal Color"), QStringLiteral("Printer Color"),
+                           QStringLiteral("QB Standard Color"), QStringLiteral("QB Textile Color"),
+                           QStringLiteral("PANTONE") + QChar(0xAE) + QStringLiteral(" Color"),
+                           QStringLiteral("PT 1000 Color"), QStringLiteral("PT Textile Color")});
+    form->addRow(QStringLiteral("ColorBook"), cbColorBook);
+    EditSearch = new QLineEdit(this);
+    form->addRow(QStringLiteral("Search"), EditSearch);
+    LabelSearch = new QLabel(QStringLiteral("None"), this);
+    form->addRow(LabelSearch);
+    connect(cbColorBook, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int index) { cbColorBookChange(index); });
+    connect(EditSearch, &QLineEdit::textChanged, this, [this] { EditSearchChange(); });
     const auto spin = [this, form](const char* caption) {
         auto* box = new QSpinBox(this);
         box->setRange(0, 255);
@@ -46,6 +65,116 @@ TUserColorDataForm::TUserColorDataForm(QWidget* owner) : QDialog(owner) {
     connect(sbCancel, &QPushButton::clicked, this, [this] { done(0); });
 }
 
+TUserColorDataForm::~TUserColorDataForm() = default;
+
+const TStandardColor& TUserColorDataForm::Standard() {
+    if (!standard_)
+        standard_ = std::make_unique<TStandardColor>(JoinPath(ColorDir, QStringLiteral("Standard.qbc")));
+    return *standard_;
+}
+
+const TTextileColor& TUserColorDataForm::Textile() {
+    if (!textile_)
+        textile_ = std::make_unique<TTextileColor>(JoinPath(ColorDir, QStringLiteral("Textile.qbc")));
+    return *textile_;
+}
+
+void TUserColorDataForm::SetColorValue(uint32_t value) {
+    ColorValue = value & 0xFFFFFF;
+    const QSignalBlocker r(spEditRed), g(spEditGreen), b(spEditBlue);
+    spEditRed->setValue(int(ColorValue >> 16 & 0xFF));
+    spEditGreen->setValue(int(ColorValue >> 8 & 0xFF));
+    spEditBlue->setValue(int(ColorValue & 0xFF));
+    ShowColor();
+}
+
+void TUserColorDataForm::cbColorBookChange(int index) {
+    BookIndex = index;
+    cbColorBook->setCurrentIndex(index);
+    PlainColor = index == 0;
+    for (QSpinBox* box : {spEditRed, spEditGreen, spEditBlue})
+        box->setEnabled(PlainColor);
+    QString code;
+    const TColorData* source = SourceColor;
+    if (source && ColorValue != 0xFFFFFF) {
+        switch (index) {
+        case 1: code = TPrinterColor::CodeText(source->Code, source->Number); break;
+        case 2: code = Standard().CodeTextOf(source->Code, source->Number); break;
+        case 3: code = Textile().CodeTextOf(source->Code, source->Number); break;
+        case 4:
+            if (const QByteArray* tag = source->Tags.GetTagData(kTagPantoneCode))
+                code = QString::fromLatin1(tag->constData());
+            break;
+        default: break;
+        }
+    }
+    EditSearch->setText(index == 0 ? QString() : code);
+    EditSearchChange();
+}
+
+bool TUserColorDataForm::EditSearchChange() {
+    const QString text = EditSearch->text().trimmed();
+    found_ = false;
+    if (text.isEmpty() || BookIndex == 0) {
+        LabelSearch->setText(QStringLiteral("None"));
+        if (BookIndex != 0) {
+            QPalette palette = ShapeColor->palette();
+            palette.setColor(QPalette::Window, Qt::white);
+            ShapeColor->setPalette(palette);
+        }
+        return false;
+    }
+    switch (BookIndex) {
+    case 1: {
+        int page, row, column;
+        if (TPrinterColor::FindByCode(text, page, row, column)) {
+            PrinterPage = page;
+            PrinterColumn = column;
+            PrinterRow = row;
+            TPrinterColor guide;
+            guide.SetPosition(page - 1, column - 1, row - 1);
+            SetColorValue(HlsToRgbValue(guide.Hue, guide.Lightness, guide.Saturation));
+            found_ = true;
+        }
+        break;
+    }
+    case 2:
+    case 3: {
+        int pageIndex = -1, entryIndex = -1;
+        uint16_t number = 0;
+        if (BookIndex == 2 && Standard().FindByCode(text, pageIndex, entryIndex) && entryIndex >= 0) {
+            const TStandardColorEntry* e = Standard().GetEntry(pageIndex, entryIndex, &number);
+            SetColorValue(uint32_t(e->R) << 16 | uint32_t(e->G) << 8 | e->B);
+            BookNumber = e->Number;
+            found_ = true;
+        } else if (BookIndex == 3 && Textile().FindByCode(text, pageIndex, entryIndex) && entryIndex >= 0) {
+            const TTextileColorEntry* e = Textile().GetEntry(pageIndex, entryIndex, &number);
+            SetColorValue(uint32_t(e->R) << 16 | uint32_t(e->G) << 8 | e->B);
+            BookNumber = e->Number;
+            found_ = true;
+        }
+        if (found_) BookPage = number;
+        break;
+    }
+    case 4:
+        if (DTPColorLibraryForm && DTPColorLibraryForm->FindByCode(text, WorkColor, false, false)) {
+            SetColorValue(WorkColor.GetColorValue());
+            BookPage = WorkColor.Code;
+            BookNumber = WorkColor.Number;
+            found_ = true;
+        }
+        break;
+    default: break;
+    }
+    LabelSearch->setText(found_ ? QStringLiteral("Found") : QStringLiteral("None"));
+    if (!found_) {
+        QPalette palette = ShapeColor->palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        ShapeColor->setPalette(palette);
+    }
+    return found_;
+}
+
 void TUserColorDataForm::ShowColor() {
     QPalette palette = ShapeColor->palette();
     palette.setColor(QPalette::Window, QColor::fromRgb(ColorValue));
@@ -55,13 +184,22 @@ void TUserColorDataForm::ShowColor() {
 void TUserColorDataForm::StartEdit(const TColorData* source) {
     ResultCode = 2;
     EditExisting = source != nullptr;
-    ColorValue = source ? source->GetColorValue() & 0xFFFFFF : 0xFFFFFF;
+    SourceColor = source;
+    SetColorValue(source ? source->GetColorValue() : 0xFFFFFF);
     EditName->setText(source ? source->ColorName.value_or(QString()) : QStringLiteral("Undefined"));
-    const QSignalBlocker r(spEditRed), g(spEditGreen), b(spEditBlue);
-    spEditRed->setValue(int(ColorValue >> 16 & 0xFF));
-    spEditGreen->setValue(int(ColorValue >> 8 & 0xFF));
-    spEditBlue->setValue(int(ColorValue & 0xFF));
-    ShowColor();
+    int book = 0;
+    if (source) {
+        switch (source->Flags & 0xFFF & kColorKindMask) {
+        case 0: book = source->Code ? 1 : 0; break;
+        case 3: book = 2; break;
+        case 4: book = 3; break;
+        case 6: book = 4; break;
+        case 1: book = 5; break;
+        case 2: book = 6; break;
+        default: book = BookIndex; break;
+        }
+    }
+    cbColorBookChange(book);
     EditName->selectAll();
     EditName->setFocus();
 }
@@ -78,6 +216,14 @@ bool TUserColorDataForm::sbOkDelClick(int tag) {
         CurrentPrompter().MessageDlg(MessageTable().GetString(refusal), mtWarning, mbOK, QString());
         EditName->clear();
         EditName->setFocus();
+        return false;
+    }
+    // A book colour must have been found by its code.
+    if (BookIndex != 0 && !found_) {
+        QApplication::beep();
+        CurrentPrompter().MessageDlg(QStringLiteral("The color code was not found."), mtWarning,
+                                     mbOK, QString());
+        EditSearch->setFocus();
         return false;
     }
     ResultCode = tag;

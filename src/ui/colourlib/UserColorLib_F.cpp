@@ -478,10 +478,23 @@ void TUserColorLibForm::UserDataOnChange(TUserColorDataForm& dialog) {
         if (SelectedCell == count + 1) Colors.emplace_back();
         if (SelectedCell < 1 || SelectedCell > int(Colors.size())) return;
         TColorData& target = Colors[size_t(SelectedCell - 1)];
-        target.SetFlags(kColorUser);
-        target.Code = 0;
-        target.Number = 0;
-        target.SetColorValue(dialog.ColorValue);
+        // Flags, code and number by the book the colour was found in.
+        static const uint16_t kFlags[] = {0x4000, 0x4000, 0x4003, 0x4004, 0x4006, 0x4001, 0x4002};
+        const int book = std::clamp(dialog.BookIndex, 0, 6);
+        if (book == 4) target.Assign(dialog.WorkColor);
+        target.SetFlags(kFlags[book]);
+        if (book == 0) {
+            target.Code = 0;
+            target.Number = 0;
+        } else if (book == 1) {
+            const int p = dialog.PrinterPage - 1, r = dialog.PrinterRow - 1;
+            target.Code = uint16_t(p < 36 ? p * 15 + r + 1 : p == 36 ? 541 + r : (p - 37) * 15 + r + 548);
+            target.Number = uint8_t(dialog.PrinterColumn - 1);
+        } else if (book != 4) {
+            target.Code = uint16_t(dialog.BookPage);
+            target.Number = uint8_t(dialog.BookNumber);
+        }
+        if (book != 4) target.SetColorValue(dialog.ColorValue);
         target.SetColorName(dialog.EditName->text());
         target.Flags |= kColorHasName;
     } else if (dialog.ResultCode == 1 && SelectedCell >= 1 && SelectedCell <= count) {

@@ -367,3 +367,64 @@ TEST_F(ColourLibrariesTest, ColourBookSheetsByPage) {
 }
 
 } // namespace
+
+namespace {
+
+// Book colours found by their code in the dialog become user colours of
+// that book: QB Standard with its page and number, a printer-guide colour
+// with its running row, a PANTONE colour with its record; an unknown code
+// is refused.
+TEST_F(ColourLibrariesTest, DialogFindsBookColoursByCode) {
+    ASSERT_TRUE(QFile::copy(QUILBA_TREE "/Color/Standard.qbc", ColorDir + "/Standard.qbc"));
+    ASSERT_TRUE(WritePantoneBook(ColorDir + "/Pantone/Hand Made.pcl", Book(20)));
+    TDTPColorLibraryForm* pantone = PantoneLibraryWindow(nullptr);
+    std::unique_ptr<QWidget> pantoneOwner(pantone);
+    pantone->SelectBook(0, "Hand Made", 0);
+    TUserColorList start{UserColour("Moss", 40, 80, 40)};
+    ASSERT_EQ(SaveUserColorLibrary(ColorDir + "/a.ucl", start), 0);
+    std::unique_ptr<QWidget> owner(FramePlugIns().CreateUserColorLib(nullptr));
+    auto& window = *UserColorLibForm;
+    TUserColorDataForm& dialog = *window.UserColorDialog;
+
+    const TStandardColor book(ColorDir + "/Standard.qbc");
+    uint16_t pageNumber = 0;
+    const TStandardColorEntry* entry = book.GetEntry(3, 2, &pageNumber);
+    ASSERT_TRUE(entry);
+    window.GridRightClick(0, 1, QPoint(5, 5));
+    dialog.EditName->setText("Std");
+    dialog.cbColorBookChange(2);
+    dialog.EditSearch->setText("no such code");
+    EXPECT_FALSE(dialog.sbOkDelClick(0));
+    dialog.EditSearch->setText(book.CodeText(*entry));
+    ASSERT_TRUE(dialog.sbOkDelClick(0));
+    ASSERT_EQ(window.Colors.size(), 2u);
+    EXPECT_EQ(window.Colors[1].Flags & 0x7FFF, 0x4003 | kColorHasName);
+    EXPECT_EQ(window.Colors[1].Code, pageNumber);
+    EXPECT_EQ(window.Colors[1].Number, entry->Number);
+    EXPECT_EQ(window.Colors[1].R(), entry->R);
+
+    // Shown again, the colour's own code is in the search field.
+    window.GridRightClick(0, 1, QPoint(5, 5));
+    EXPECT_EQ(dialog.cbColorBook->currentIndex(), 2);
+    EXPECT_EQ(dialog.EditSearch->text(), book.CodeText(*entry));
+
+    window.GridRightClick(0, 2, QPoint(5, 5));
+    dialog.EditName->setText("Guide");
+    dialog.cbColorBookChange(1);
+    dialog.EditSearch->setText("05-03:12");
+    ASSERT_TRUE(dialog.sbOkDelClick(0));
+    EXPECT_EQ(window.Colors[2].Code, 4 * 15 + 2 + 1);
+    EXPECT_EQ(window.Colors[2].Number, 11);
+
+    window.GridRightClick(0, 3, QPoint(5, 5));
+    dialog.EditName->setText("Pantone");
+    dialog.cbColorBookChange(4);
+    dialog.EditSearch->setText("HM 1007");
+    ASSERT_TRUE(dialog.sbOkDelClick(0));
+    EXPECT_EQ(window.Colors[3].Kind(), ckPantoneLibrary);
+    EXPECT_TRUE(window.Colors[3].Flags & kColorUser);
+    EXPECT_EQ(PantoneTagText(window.Colors[3], kTagPantoneColorName), "Made-up 7");
+    EXPECT_EQ(window.Colors[3].ColorName, "Pantone");
+}
+
+} // namespace
