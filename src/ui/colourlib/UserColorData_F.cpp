@@ -67,16 +67,46 @@ TUserColorDataForm::TUserColorDataForm(QWidget* owner) : QDialog(owner) {
 
 TUserColorDataForm::~TUserColorDataForm() = default;
 
-const TStandardColor& TUserColorDataForm::Standard() {
-    if (!standard_)
-        standard_ = std::make_unique<TStandardColor>(JoinPath(ColorDir, QStringLiteral("Standard.qbc")));
-    return *standard_;
+namespace {
+
+// The program-wide book when the main window made it, else one read here
+// from the colour folder.
+template <class Book>
+const Book& BookOf(const std::unique_ptr<Book>& global, std::unique_ptr<Book>& own,
+                   const char* file) {
+    if (global) return *global;
+    if (!own) own = std::make_unique<Book>(JoinPath(ColorDir, QString::fromLatin1(file)));
+    return *own;
 }
 
+// The first entry whose code text is the text: its colour, page number and
+// entry number.
+template <class Book>
+bool FindInBook(const Book& book, const QString& text, uint32_t& value, int& page, int& number) {
+    int pageIndex = -1, entryIndex = -1;
+    uint16_t pageNumber = 0;
+    if (!book.FindByCode(text, pageIndex, entryIndex) || entryIndex < 0) return false;
+    const auto* e = book.GetEntry(pageIndex, entryIndex, &pageNumber);
+    if (!e) return false;
+    value = uint32_t(e->R) << 16 | uint32_t(e->G) << 8 | e->B;
+    page = pageNumber;
+    number = e->Number;
+    return true;
+}
+
+} // namespace
+
+const TStandardColor& TUserColorDataForm::Standard() {
+    return BookOf(StandardColorBook, standard_, kStandardBookFile);
+}
 const TTextileColor& TUserColorDataForm::Textile() {
-    if (!textile_)
-        textile_ = std::make_unique<TTextileColor>(JoinPath(ColorDir, QStringLiteral("Textile.qbc")));
-    return *textile_;
+    return BookOf(TextileColorBook, textile_, kTextileBookFile);
+}
+const TPantone1000& TUserColorDataForm::Thousand() {
+    return BookOf(Pantone1000Book, thousand_, kPantone1000BookFile);
+}
+const TPantoneTextile& TUserColorDataForm::PtTextile() {
+    return BookOf(PantoneTextileBook, ptTextile_, kPantoneTextileBookFile);
 }
 
 void TUserColorDataForm::SetColorValue(uint32_t value) {
@@ -101,6 +131,8 @@ void TUserColorDataForm::cbColorBookChange(int index) {
         case 1: code = TPrinterColor::CodeText(source->Code, source->Number); break;
         case 2: code = Standard().CodeTextOf(source->Code, source->Number); break;
         case 3: code = Textile().CodeTextOf(source->Code, source->Number); break;
+        case 5: code = Thousand().CodeTextOf(source->Code, source->Number); break;
+        case 6: code = PtTextile().CodeTextOf(source->Code, source->Number); break;
         case 4:
             if (const QByteArray* tag = source->Tags.GetTagData(kTagPantoneCode))
                 code = QString::fromLatin1(tag->constData());
@@ -139,21 +171,20 @@ bool TUserColorDataForm::EditSearchChange() {
         break;
     }
     case 2:
-    case 3: {
-        int pageIndex = -1, entryIndex = -1;
-        uint16_t number = 0;
-        if (BookIndex == 2 && Standard().FindByCode(text, pageIndex, entryIndex) && entryIndex >= 0) {
-            const TStandardColorEntry* e = Standard().GetEntry(pageIndex, entryIndex, &number);
-            SetColorValue(uint32_t(e->R) << 16 | uint32_t(e->G) << 8 | e->B);
-            BookNumber = e->Number;
-            found_ = true;
-        } else if (BookIndex == 3 && Textile().FindByCode(text, pageIndex, entryIndex) && entryIndex >= 0) {
-            const TTextileColorEntry* e = Textile().GetEntry(pageIndex, entryIndex, &number);
-            SetColorValue(uint32_t(e->R) << 16 | uint32_t(e->G) << 8 | e->B);
-            BookNumber = e->Number;
-            found_ = true;
+    case 3:
+    case 5:
+    case 6: {
+        uint32_t value = 0;
+        int page = 0, number = 0;
+        found_ = BookIndex == 2   ? FindInBook(Standard(), text, value, page, number)
+                 : BookIndex == 3 ? FindInBook(Textile(), text, value, page, number)
+                 : BookIndex == 5 ? FindInBook(Thousand(), text, value, page, number)
+                                  : FindInBook(PtTextile(), text, value, page, number);
+        if (found_) {
+            SetColorValue(value);
+            BookPage = page;
+            BookNumber = number;
         }
-        if (found_) BookPage = number;
         break;
     }
     case 4:

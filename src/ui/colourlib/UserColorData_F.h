@@ -12,6 +12,8 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class TPantone1000;
+class TPantoneTextile;
 class TStandardColor;
 class TTextileColor;
 class QPushButton;
@@ -65,7 +67,11 @@ private:
     void SetColorValue(uint32_t value);
     const TStandardColor& Standard();
     const TTextileColor& Textile();
+    const TPantone1000& Thousand();
+    const TPantoneTextile& PtTextile();
     std::unique_ptr<TStandardColor> standard_;
     std::unique_ptr<TTextileColor> textile_;
+    std::unique_ptr<TPantone1000> thousand_;
+    std::unique_ptr<TPantoneTextile> ptTextile_;
     bool found_ = false;
 };

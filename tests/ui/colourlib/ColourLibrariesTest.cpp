@@ -425,6 +425,20 @@ TEST_F(ColourLibrariesTest, DialogFindsBookColoursByCode) {
     EXPECT_TRUE(window.Colors[3].Flags & kColorUser);
     EXPECT_EQ(PantoneTagText(window.Colors[3], kTagPantoneColorName), "Made-up 7");
     EXPECT_EQ(window.Colors[3].ColorName, "Pantone");
+
+    // The PT 1000 book shipped with the program.
+    ASSERT_TRUE(QFile::copy(QUILBA_TREE "/Color/Thousand.ptc", ColorDir + "/Thousand.ptc"));
+    const TPantone1000 thousand(ColorDir + "/Thousand.ptc");
+    const TPantone1000Entry* ptEntry = thousand.GetEntry(1, 0, &pageNumber);
+    ASSERT_TRUE(ptEntry);
+    window.GridRightClick(0, 4, QPoint(5, 5));
+    dialog.EditName->setText("Thousand");
+    dialog.cbColorBookChange(5);
+    dialog.EditSearch->setText(thousand.CodeText(*ptEntry));
+    ASSERT_TRUE(dialog.sbOkDelClick(0));
+    EXPECT_EQ(window.Colors[4].Kind(), ckPantone1000);
+    EXPECT_EQ(window.Colors[4].Code, pageNumber);
+    EXPECT_EQ(window.Colors[4].B(), ptEntry->B);
 }
 
 } // namespace
