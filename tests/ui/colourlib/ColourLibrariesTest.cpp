@@ -442,3 +442,40 @@ TEST_F(ColourLibrariesTest, DialogFindsBookColoursByCode) {
 }
 
 } // namespace
+
+namespace {
+
+// The remembered book is selected with or without its extension; a book
+// chosen is remembered for the next start; the working copy takes the
+// rewrites, never the book file.
+TEST_F(ColourLibrariesTest, PantoneSettingsAndWorkingCopy) {
+    ASSERT_TRUE(WritePantoneBook(ColorDir + "/Pantone/Alpha.pcl", Book(8)));
+    ASSERT_TRUE(WritePantoneBook(ColorDir + "/Pantone/Beta.pcl", Book(9)));
+    ASSERT_TRUE(WritePantoneBook(ColorDir + "/Pantone/Upper.PCL", Book(9)));
+    const QString ini = ModuleConfigDir + "/ColorLibrary.ini";
+    for (const QByteArray& stored : {QByteArray("Beta"), QByteArray("Beta.pcl")}) {
+        WriteTestFile(ini, "[PantoneColor]\r\nFileName=" + stored + "\r\n");
+        TDTPColorLibraryForm window(nullptr);
+        EXPECT_EQ(window.LibraryNameComboBx->count(), 2);
+        EXPECT_EQ(window.LibraryNameComboBx->currentText(), "Beta") << stored.constData();
+    }
+    {
+        TDTPColorLibraryForm window(nullptr);
+        window.LibraryNameComboBx->setCurrentIndex(0);
+        window.LibraryNameComboBxCloseUp();
+        EXPECT_EQ(window.Columns[1].Chips[0].Text, "HM 1008");
+        TColorData changed = BookColor(1, 9, 9, 9);
+        ASSERT_TRUE(RewritePantoneRecord(window.WorkingCopyPath, 7, changed));
+        window.ShowPage();
+        EXPECT_EQ(window.Columns[1].Chips[0].Rgb, 0x090909u);
+    }
+    EXPECT_TRUE(ReadTestFile(ini).contains("FileName=Alpha"));
+    TPantoneBookFile book;
+    ASSERT_TRUE(book.Open(ColorDir + "/Pantone/Alpha.pcl"));
+    ASSERT_TRUE(book.Skip(7));
+    TColorData original;
+    ASSERT_TRUE(book.Read(original));
+    EXPECT_EQ(original, Book(8)[7]);
+}
+
+} // namespace
