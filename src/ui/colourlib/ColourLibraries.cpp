@@ -26,6 +26,9 @@ void RegisterColourLibraries() {
     plugIns.VerifyUserColorFiles = [](QWidget* window, TPalette& palette) {
         if (auto* form = dynamic_cast<TUserColorLibForm*>(window)) form->VerifyUserColorFiles(palette);
     };
+    plugIns.VerifyPaletteUserColors = [](QWidget* window, TPalette& palette) {
+        if (auto* form = dynamic_cast<TUserColorLibForm*>(window)) form->VerifyPaletteUserColors(palette);
+    };
     plugIns.CreatePantoneLibrary = [](QWidget* owner) -> QWidget* {
         return PantoneLibraryWindow(owner);
     };

@@ -472,6 +472,25 @@ bool TUserColorLibForm::IsNameUnique(const QString& name) const {
 
 void TUserColorLibForm::VerifyUserColorFiles(TPalette& palette) { ::VerifyUserColorFiles(palette); }
 
+void TUserColorLibForm::VerifyPaletteUserColors(TPalette& palette) {
+    for (int i = 0; i <= 251; ++i) {
+        TColorData* entry = palette.GetColorData(uint8_t(i));
+        if (!(entry->Flags & kColorUser)) continue;
+        const QString file = entry->FileName.value_or(QString());
+        bool found = false;
+        if (QFileInfo(file).isFile() && ShowAndLoad(QFileInfo(file).absolutePath(), file)) {
+            const int index = FindColorName(Colors, entry->ColorName.value_or(QString()));
+            if (index >= 0) {
+                found = true;
+                SelectedCell = index + 1;
+                LocatePrint = file;
+                SetCurrentCell(index);
+            }
+        }
+        if (!found) entry->SetNormal(entry->R(), entry->G(), entry->B());
+    }
+}
+
 void TUserColorLibForm::UserDataOnChange(TUserColorDataForm& dialog) {
     const int count = int(Colors.size());
     if (dialog.ResultCode == 0) {

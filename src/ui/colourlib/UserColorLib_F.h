@@ -53,6 +53,10 @@ public:
     void GetFoundUserColor(TColorData& destination);
     bool IsNameUnique(const QString& name) const;
     void VerifyUserColorFiles(TPalette& palette);
+    // After a colour file is read: a user colour stays one only when the
+    // library its file name names holds a colour of its name (that library
+    // is then shown); the others become plain colours.
+    void VerifyPaletteUserColors(TPalette& palette);
     void UserDataOnChange(TUserColorDataForm& dialog);
 
     // The grid: cell n (0-based) shows colour n.

@@ -107,6 +107,9 @@ struct TFramePlugIns {
     // current PANTONE book printed (size 0 small, else large) from a page
     // for a number of sheets, output 0/1 the print method, 2 a picture file.
     std::function<QWidget*(QWidget* owner)> CreatePantoneLibrary;
+    // After a colour file is read: the palette's user colours looked up by
+    // name in their libraries (VerifyUserColorFiles when empty).
+    std::function<void(QWidget* userColorLib, TPalette& palette)> VerifyPaletteUserColors;
     std::function<void(QWidget* palette, uint8_t index)> PaletteRecordUndo;
     std::function<void(const QString& file)> UserLibraryPrintFile;
     std::function<bool(int size, int copies, int method)> PrintUserLibrary;

@@ -277,6 +277,12 @@ TEST_F(ColourLibrariesTest, SearchesVerificationAndPrinting) {
     FramePlugIns().VerifyUserColorFiles(&window, palette);
     EXPECT_FALSE(palette.GetColorData(7)->Flags & kColorUser);
     EXPECT_TRUE(palette.GetColorData(8)->Flags & kColorUser);
+    // Looked up by name: a colour its library no longer holds becomes plain.
+    palette.SetUserColor(9, 0, 0, 4, 5, 6, ColorDir + "/a.ucl", QString("Renamed"));
+    FramePlugIns().VerifyPaletteUserColors(&window, palette);
+    EXPECT_TRUE(palette.GetColorData(8)->Flags & kColorUser);
+    EXPECT_FALSE(palette.GetColorData(9)->Flags & kColorUser);
+    EXPECT_EQ(palette.GetColorData(9)->B(), 6);
 
     // 141 colours small: two sheets, the second with one chip, to PDF.
     TMorvatBitmap picture;
