@@ -2,6 +2,7 @@
 // program already running for this user takes the file over, otherwise the
 // main window is made and the message loop runs.
 #include "Main.h"
+#include "ColourLibraries.h"
 #include "EnlargeCanvas.h"
 #include "ColourTools.h"
 #include "FileManager_F.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
     RegisterProductData();
     RegisterColourTools();
     RegisterPrint();
+    RegisterColourLibraries();
     TMainForm mainForm;
     splash.reset();
     if (!mainForm.Created()) return 0;

@@ -185,6 +185,29 @@ struct TFramePlugIns {
     // against their library files.
     std::function<void(QWidget* userColorLib, TPalette& palette)> VerifyUserColorFiles;
 
+    // The PANTONE and user colour libraries. The PANTONE library window,
+    // made on first use with the main window as owner (the same window on
+    // every call). The palette window records an entry on its undo list
+    // before a library window writes it. The library panel's print page:
+    // the user library named by UserLibraryPrintFile printed at a chip size
+    // (0 small, 1 medium, 2 large) with copies and print method; the
+    // current PANTONE book printed (size 0 small, else large) from a page
+    // for a number of sheets, output 0/1 the print method, 2 a picture file.
+    std::function<QWidget*(QWidget* owner)> CreatePantoneLibrary;
+    // After a colour file is read: the palette's user colours looked up by
+    // name in their libraries (VerifyUserColorFiles when empty).
+    std::function<void(QWidget* userColorLib, TPalette& palette)> VerifyPaletteUserColors;
+    std::function<void(QWidget* palette, uint8_t index)> PaletteRecordUndo;
+    std::function<void(const QString& file)> UserLibraryPrintFile;
+    std::function<bool(int size, int copies, int method)> PrintUserLibrary;
+    std::function<bool(int size, int firstPage, int sheetCount, int copies, int output)>
+        PrintLibrary;
+    // The print page's Start for a book kind (1 printer guide, 2 QB Standard,
+    // 3 QB Textile, 4 user colours, 5 PANTONE): the combined print dialog,
+    // then the sheets from a start page for a number of sheets.
+    std::function<void(QWidget* owner, int bookKind, int chipSize, int start, int count)>
+        StartLibraryPrint;
+
     // Dialogs of the menu commands; each true when closed with OK.
     std::function<bool(CanvasInfo& info)> NewCanvasDialog;
     std::function<bool(TFileManagerRequest& request)> FileManager;

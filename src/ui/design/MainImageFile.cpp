@@ -220,7 +220,9 @@ ErrorCode TMainImageForm::InitFormColorFile(QIODevice& file, TMorvatFileHeader& 
         return 0x40000104;
     }
     TDesignHost& host = DesignHostOrNone();
-    if (FramePlugIns().VerifyUserColorFiles && host.UserColorLibWindow())
+    if (FramePlugIns().VerifyPaletteUserColors && host.UserColorLibWindow())
+        FramePlugIns().VerifyPaletteUserColors(host.UserColorLibWindow(), *palette);
+    else if (FramePlugIns().VerifyUserColorFiles && host.UserColorLibWindow())
         FramePlugIns().VerifyUserColorFiles(host.UserColorLibWindow(), *palette);
     CanvasInfo info = header.Canvas;
     if (!SetupCanvas(info)) {

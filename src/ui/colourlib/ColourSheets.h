@@ -1,0 +1,39 @@
+#pragma once
+// Colour sheets at 160 dots per inch: the PANTONE book sheets and the user
+// colour library sheets composed into one tall picture, sheet 1 in the
+// lowest band, and printed through the current printer. Without a printer
+// the sheets go into a PDF file.
+#include "PantoneBook.h"
+#include "UserColorLibrary.h"
+
+#include <QString>
+
+class TMorvatBitmap;
+
+inline constexpr int kSheetDpi = 160;
+
+// The printer's printable area in 160-dpi dots; false when it has none.
+bool SheetPageSize(int& width, int& height);
+
+// The PANTONE sheets of a book from firstPage (1-based): size 0 small (10
+// columns, two blocks of pages, one text line), any other large (5
+// columns, a text line per tag choice). The number of sheets drawn goes to
+// sheets. False when the book cannot be read or the picture not made.
+bool ComposePantoneSheets(const QString& bookPath, const std::vector<TPantoneTagChoice>& choices,
+                          int currentChoice, const QString& bookLabel, int size, int firstPage,
+                          int sheetCount, int width, int height, TMorvatBitmap& picture,
+                          int* sheets = nullptr);
+
+// The sheets of a user library: size 0 small (10 x 14), 1 medium (10 x 10),
+// 2 large (5 x 7); file is the footer's text.
+bool ComposeUserLibrarySheets(const TUserColorList& colors, const QString& file, int size,
+                              int width, int height, TMorvatBitmap& picture, int* sheets = nullptr);
+
+// Prints the picture at 160 dpi, page position 1. Without an installed
+// printer the pages are written to a PDF file in the sheet PDF folder and
+// its path goes to pdfPath.
+bool PrintSheets(TMorvatBitmap& picture, const QString& title, int copies, int method,
+                 QString* pdfPath = nullptr);
+// Where sheets go without a printer (the documents folder unless set).
+void SetSheetPdfFolder(const QString& folder);
+QString SheetPdfFolder();

@@ -1,0 +1,487 @@
+// The PANTONE library window on hand-made books, the user colour library
+// window over a temporary colour folder, and the library sheets composed
+// and printed to PDF (no printer is installed where the tests run).
+#include "ColourBookSheets.h"
+#include "ColorLibrary.h"
+#include "ColourLibraries.h"
+#include "ColourSheets.h"
+#include "Configuration.h"
+#include "DTPColorLibrary_F.h"
+#include "FramePlugIns.h"
+#include "MorvatBitmap.h"
+#include "Palettes.h"
+#include "StringTable.h"
+#include "TestEnvironment.h"
+#include "UserColorData_F.h"
+#include "UserColorLib_F.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QEventLoop>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A made-up book colour with order, code and name tags.
+TColorData BookColor(int n, uint8_t r, uint8_t g, uint8_t b) {
+    TColorData c;
+    c.SetNormal(r, g, b);
+    c.Flags = ckPantoneLibrary;
+    const int32_t order = n;
+    c.Tags.AddTag(kTagBookOrder, 4, 1, &order);
+    const QByteArray code = "HM " + QByteArray::number(1000 + n) + '\0';
+    c.Tags.AddTag(kTagPantoneCode, 2, code.size(), code.constData());
+    const QByteArray name = "Made-up " + QByteArray::number(n) + '\0';
+    c.Tags.AddTag(kTagPantoneColorName, 2, name.size(), name.constData());
+    const uint8_t readOnly = 0;
+    c.Tags.AddTag(kTagReadOnly, 1, 1, &readOnly);
+    if (n == 1) {
+        const QByteArray title("PANTONE  Hand Made", 19);
+        c.Tags.AddTag(kTagBookTitle, 2, title.size(), title.constData());
+    }
+    return c;
+}
+
+std::vector<TColorData> Book(int n) {
+    std::vector<TColorData> v;
+    for (int i = 0; i < n; ++i)
+        v.push_back(BookColor(i + 1, uint8_t(i * 7), uint8_t(255 - i), uint8_t(i * 3)));
+    return v;
+}
+
+TColorData UserColour(const QString& name, uint8_t r, uint8_t g, uint8_t b) {
+    TColorData c;
+    c.SetUserColor(0, 0, r, g, b, std::nullopt, name);
+    return c;
+}
+
+int PdfPages(const QString& pdf) {
+    QProcess info;
+    info.start("pdfinfo", {pdf});
+    EXPECT_TRUE(info.waitForFinished(20000));
+    for (const QString& line : QString::fromLocal8Bit(info.readAllStandardOutput()).split('\n'))
+        if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+QRgb Pixel(TMorvatBitmap& bitmap, int x, int y) {
+    const QImage image = bitmap.Image();
+    return image.pixel(x, y) & 0xFFFFFF;
+}
+
+class ColourLibrariesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        sandbox_.LoadFolders();
+        FramePlugIns() = TFramePlugIns{};
+        RegisterColourLibraries();
+        ColorDir = sandbox_.Root() + "/colour";
+        QDir().mkpath(ColorDir + "/Pantone");
+        QDir().mkpath(ModuleBinDir);
+        QDir().mkpath(ModuleConfigDir);
+        SetSheetPdfFolder(sandbox_.Root() + "/pdf");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(sandbox_.Root() + "/data"));
+        QDir().mkpath(sandbox_.Root() + "/data");
+        TestPrompter().Clear();
+    }
+    TestSandbox sandbox_;
+};
+
+TEST_F(ColourLibrariesTest, PantoneWindowPagesAndSearches) {
+    ASSERT_TRUE(WritePantoneBook(ColorDir + "/Pantone/Hand Made.pcl", Book(36)));
+    TDTPColorLibraryForm window(nullptr);
+    window.resize(900, 600);
+    ASSERT_EQ(window.LibraryNameComboBx->count(), 1);
+    window.SelectBook(0, "Hand Made", 0);
+    // Three choices; the second is the one shown first.
+    ASSERT_EQ(window.rzcomboTagChange->count(), 3);
+    EXPECT_EQ(window.rzcomboTagChange->currentIndex(), 1);
+    EXPECT_EQ(window.lbBookName->text(), QString("PANTONE") + QChar(0xAE) + "Hand Made");
+    EXPECT_EQ(window.ScrollBarPantone->maximum(), 1);
+    EXPECT_EQ(window.Columns[0].Chips[0].Text, "HM 1001");
+    EXPECT_EQ(window.Columns[0].Chips[1].Rgb, 0x07FE03u);
+    window.ScrollBarPantone->setValue(1);
+    EXPECT_EQ(window.Columns[0].Title, "< 2 >");
+    EXPECT_TRUE(window.Columns[4].Chips[0].Visible);
+    EXPECT_FALSE(window.Columns[4].Chips[1].Visible);
+
+    TColorData found;
+    ASSERT_TRUE(window.FindByText("made-up 3", found, false, false));
+    EXPECT_EQ(window.SelectedIndex(), 2);
+    EXPECT_EQ(window.ScrollBarPantone->value(), 0);
+    EXPECT_TRUE(window.Columns[0].Chips[2].Selected);
+    ASSERT_TRUE(window.FindByText("made-up 3", found, true, false));
+    EXPECT_EQ(window.SelectedIndex(), 29); // "Made-up 30"
+    ASSERT_TRUE(window.FindByText("hm 101", found, true, true));
+    EXPECT_EQ(window.SelectedIndex(), 18); // "HM 1019", the last containing one before
+    ASSERT_TRUE(window.FindByText("made-up 1", found, true, true));
+    EXPECT_EQ(window.SelectedIndex(), 0); // an equal text ends the search
+    EXPECT_FALSE(window.FindByText("", found, false, false));
+
+    uint32_t colorref = 0;
+    QString text;
+    ASSERT_TRUE(window.FindNearestColor(70, 245, 30, colorref, text, &found));
+    EXPECT_EQ(window.SelectedIndex(), 10);
+    EXPECT_EQ(colorref, PackRGB(70, 245, 30));
+    EXPECT_EQ(text, "HM 1011");
+
+    // The tag choice moves to the front and labels the chips.
+    window.rzcomboTagChangeCloseUp(2);
+    EXPECT_EQ(window.rzcomboTagChange->itemText(0), "PANTONE Color Name");
+    EXPECT_EQ(window.ScrollBarPantone->value(), 1);
+    EXPECT_EQ(window.Columns[0].Chips[0].Text, "Made-up 8");
+
+    // A middle click selects only; the book file itself is never written.
+    window.ChipMouseDown(1, 3, Qt::MiddleButton);
+    EXPECT_EQ(window.SelectedIndex(), 17);
+    EXPECT_TRUE(window.Columns[1].Chips[3].Selected);
+    EXPECT_FALSE(window.Columns[0].Chips[3].Selected);
+}
+
+TEST_F(ColourLibrariesTest, PantoneSheetsSmallMakeTwoSheetsFor150Colours) {
+    const QString path = sandbox_.Root() + "/book.pcl";
+    ASSERT_TRUE(WritePantoneBook(path, Book(150)));
+    const std::vector<TPantoneTagChoice> choices = {{"PANTONE Book Order", kTagBookOrder},
+                                                    {"Code", kTagPantoneCode}};
+    TMorvatBitmap picture;
+    int sheets = 0;
+    ASSERT_TRUE(ComposePantoneSheets(path, choices, 1, "Hand Made", 0, 1, 5, 1200, 1700, picture,
+                                     &sheets));
+    EXPECT_EQ(sheets, 2);
+    EXPECT_EQ(picture.Width, 1200);
+    EXPECT_EQ(picture.Height, 3400);
+    // Sheet 1 is the lower band: its first chip is colour 0 = (0, 255, 0).
+    const int T = (7 * 160 / 72) * 3 / 2;
+    const int chipW = (1200 - 48 - 90) / 10;
+    const int chipH = (1700 - 100 - 16 * T) / 14;
+    EXPECT_EQ(Pixel(picture, 24 + chipW / 2, 1700 + 50 + T + chipH / 2), 0x00FF00u);
+    // Sheet 2 (top band) holds colours 140..149: pages 21 and 22.
+    EXPECT_EQ(Pixel(picture, 24 + chipW / 2, 50 + T + chipH / 2), qRgb(140 * 7 % 256, 115, 164) & 0xFFFFFF);
+    EXPECT_EQ(Pixel(picture, 24 + (chipW + 10) * 2 + chipW / 2, 50 + T + chipH / 2), 0xFFFFFFu);
+    // A count of 0 sheets makes nothing.
+    EXPECT_FALSE(ComposePantoneSheets(path, choices, 1, "", 0, 1, 0, 1200, 1700, picture));
+}
+
+TEST_F(ColourLibrariesTest, PantoneBookPrintsToPdfWithoutPrinter) {
+    ASSERT_TRUE(WritePantoneBook(ColorDir + "/Pantone/Hand Made.pcl", Book(150)));
+    TDTPColorLibraryForm window(nullptr);
+    window.SelectBook(0, "Hand Made", 0);
+    ASSERT_TRUE(window.PrintLibrary(0, 1, 5, 1, 0));
+    const QStringList pdfs = QDir(sandbox_.Root() + "/pdf").entryList({"*.pdf"});
+    ASSERT_EQ(pdfs.size(), 1);
+    EXPECT_EQ(PdfPages(sandbox_.Root() + "/pdf/" + pdfs[0]), 2);
+    // Output 2 saves the sheets as a picture.
+    window.PicturePath = sandbox_.Root() + "/sheets";
+    window.PictureFilterIndex = 5;
+    ASSERT_TRUE(window.PrintLibrary(1, 1, 1, 1, 2));
+    EXPECT_TRUE(QImage(sandbox_.Root() + "/sheets.png").width() > 0);
+}
+
+TEST_F(ColourLibrariesTest, UserLibraryWindowFilesAndEdits) {
+    TUserColorList colours{UserColour("Moss", 40, 80, 40), UserColour("Sky", 100, 150, 250)};
+    ASSERT_EQ(SaveUserColorLibrary(ColorDir + "/a.ucl", colours), 0);
+    QWidget* made = FramePlugIns().CreateUserColorLib(nullptr);
+    std::unique_ptr<QWidget> owner(made);
+    auto& window = *UserColorLibForm;
+    EXPECT_EQ(window.windowTitle(), ColorDir + "/a.ucl");
+    ASSERT_EQ(window.Colors.size(), 2u);
+
+    // New on an existing name is refused and the file kept.
+    const QByteArray kept = ReadTestFile(ColorDir + "/a.ucl");
+    window.NewFileFunc("a");
+    EXPECT_EQ(ReadTestFile(ColorDir + "/a.ucl"), kept);
+    EXPECT_TRUE(window.Colors.empty());
+    ASSERT_EQ(window.LoadFromFile(ColorDir + "/a.ucl"), 0);
+    window.NewFileFunc("b");
+    EXPECT_EQ(ReadTestFile(ColorDir + "/b.ucl"), QByteArray(4, '\0'));
+    EXPECT_EQ(window.FileListView->count(), 2);
+
+    // Rename never replaces an existing file.
+    window.FileListView->setCurrentRow(1); // b.ucl
+    window.RenameLibraryFile("a");
+    EXPECT_EQ(ReadTestFile(ColorDir + "/a.ucl"), kept);
+    window.RenameLibraryFile("c");
+    EXPECT_TRUE(QFile::exists(ColorDir + "/c.ucl"));
+    EXPECT_FALSE(QFile::exists(ColorDir + "/b.ucl"));
+
+    // A colour added on the new-colour cell through the dialog.
+    ASSERT_EQ(window.LoadFromFile(ColorDir + "/a.ucl"), 0);
+    window.GridRightClick(0, 2, QPoint(10, 10));
+    EXPECT_EQ(window.SelectedCell, 3);
+    window.UserColorDialog->EditName->setText("sky"); // taken, in another case
+    EXPECT_FALSE(window.UserColorDialog->sbOkDelClick(0));
+    window.UserColorDialog->EditName->setText("Sand");
+    window.UserColorDialog->spEditRed->setValue(200);
+    ASSERT_TRUE(window.UserColorDialog->sbOkDelClick(0));
+    ASSERT_EQ(window.Colors.size(), 3u);
+    EXPECT_EQ(window.Colors[2].ColorName, "Sand");
+    EXPECT_EQ(window.Colors[2].R(), 200);
+    EXPECT_TRUE(window.Colors[2].Flags & kColorUser);
+    // Right clicks past the new-colour cell do nothing.
+    window.GridRightClick(1, 0, QPoint(10, 10));
+    EXPECT_EQ(window.SelectedCell, 3);
+
+    // Dragged colours carry their records.
+    const QByteArray drag = window.DragData({0, 2});
+    EXPECT_EQ(drag.left(4), QByteArray("\x02\0\0\0", 4));
+
+    // Save As, then delete to the desktop trash.
+    window.SaveLibraryAs("d");
+    TUserColorList back;
+    ASSERT_EQ(LoadUserColorLibrary(ColorDir + "/d.ucl", back), 0);
+    EXPECT_EQ(back.size(), 3u);
+    TestPrompter().Answer(mrYes);
+    window.FileCommand = 3;
+    window.FileListView->setCurrentItem(window.FileListView->findItems("d.ucl", Qt::MatchExactly)[0]);
+    window.FileListViewDblClick();
+    EXPECT_FALSE(QFile::exists(ColorDir + "/d.ucl"));
+    EXPECT_TRUE(QDir(sandbox_.Root() + "/data/Trash/files").exists("d.ucl"));
+    EXPECT_TRUE(window.Colors.empty());
+    EXPECT_EQ(window.FileCommand, 0);
+}
+
+TEST_F(ColourLibrariesTest, SearchesVerificationAndPrinting) {
+    QDir().mkpath(ColorDir + "/more");
+    TUserColorList a{UserColour("Moss", 40, 80, 40)};
+    TUserColorList b;
+    for (int i = 0; i < 141; ++i)
+        b.push_back(UserColour(QString("Tone %1").arg(i), uint8_t(i), 10, 200));
+    ASSERT_EQ(SaveUserColorLibrary(ColorDir + "/a.ucl", a), 0);
+    ASSERT_EQ(SaveUserColorLibrary(ColorDir + "/more/b.ucl", b), 0);
+    std::unique_ptr<QWidget> owner(FramePlugIns().CreateUserColorLib(nullptr));
+    auto& window = *UserColorLibForm;
+
+    EXPECT_FALSE(window.FindUserColorByName("tone 5", ColorDir, false));
+    ASSERT_TRUE(window.FindUserColorByName("TONE 5", ColorDir, true));
+    EXPECT_EQ(window.windowTitle(), ColorDir + "/more/b.ucl");
+    EXPECT_EQ(window.SelectedCell, 6);
+    TColorData found;
+    ASSERT_TRUE(window.FindNearestInLibraries(0x2A5028, ColorDir, true, found));
+    EXPECT_EQ(found.ColorName, "Moss");
+    EXPECT_EQ(window.windowTitle(), ColorDir + "/a.ucl");
+
+    // Verification through the entry the design window calls.
+    TPalette palette;
+    palette.SetUserColor(7, 0, 0, 1, 2, 3, ColorDir + "/gone.ucl", QString("Lost"));
+    palette.SetUserColor(8, 0, 0, 1, 2, 3, ColorDir + "/a.ucl", QString("Moss"));
+    FramePlugIns().VerifyUserColorFiles(&window, palette);
+    EXPECT_FALSE(palette.GetColorData(7)->Flags & kColorUser);
+    EXPECT_TRUE(palette.GetColorData(8)->Flags & kColorUser);
+    // Looked up by name: a colour its library no longer holds becomes plain.
+    palette.SetUserColor(9, 0, 0, 4, 5, 6, ColorDir + "/a.ucl", QString("Renamed"));
+    FramePlugIns().VerifyPaletteUserColors(&window, palette);
+    EXPECT_TRUE(palette.GetColorData(8)->Flags & kColorUser);
+    EXPECT_FALSE(palette.GetColorData(9)->Flags & kColorUser);
+    EXPECT_EQ(palette.GetColorData(9)->B(), 6);
+
+    // 141 colours small: two sheets, the second with one chip, to PDF.
+    TMorvatBitmap picture;
+    int sheets = 0;
+    ASSERT_TRUE(ComposeUserLibrarySheets(b, "b.ucl", 0, 1300, 1700, picture, &sheets));
+    EXPECT_EQ(sheets, 2);
+    EXPECT_EQ(Pixel(picture, 74, 65 + 40), qRgb(140, 10, 200) & 0xFFFFFF); // top band: sheet 2
+    EXPECT_EQ(Pixel(picture, 74 + 115, 65 + 40), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(picture, 74 + 115, 1700 + 65 + 40), qRgb(1, 10, 200) & 0xFFFFFF);
+    FramePlugIns().UserLibraryPrintFile(ColorDir + "/more/b.ucl");
+    ASSERT_TRUE(FramePlugIns().PrintUserLibrary(0, 1, 0));
+    const QStringList pdfs = QDir(sandbox_.Root() + "/pdf").entryList({"*.pdf"});
+    ASSERT_EQ(pdfs.size(), 1);
+    EXPECT_EQ(PdfPages(sandbox_.Root() + "/pdf/" + pdfs[0]), 2);
+    EXPECT_EQ(window.windowTitle(), ColorDir + "/more/b.ucl");
+}
+
+} // namespace
+
+namespace {
+
+// Shows both windows on a hand-made book and library for a look on a real
+// display: runs only with QUILBA_SHOW_SECONDS set.
+TEST_F(ColourLibrariesTest, ShowWindowsForALook) {
+    const int seconds = qEnvironmentVariableIntValue("QUILBA_SHOW_SECONDS");
+    if (seconds <= 0) GTEST_SKIP() << "QUILBA_SHOW_SECONDS not set";
+    ASSERT_TRUE(WritePantoneBook(ColorDir + "/Pantone/Hand Made.pcl", Book(60)));
+    TUserColorList colours;
+    for (int i = 0; i < 12; ++i)
+        colours.push_back(UserColour(QString("Shade %1").arg(i + 1), uint8_t(20 * i), uint8_t(240 - 15 * i), 120));
+    ASSERT_EQ(SaveUserColorLibrary(ColorDir + "/Mine.ucl", colours), 0);
+    TDTPColorLibraryForm pantone(nullptr);
+    pantone.SelectBook(0, "Hand Made", 0);
+    TColorData found;
+    pantone.FindByText("HM 1012", found, false, false);
+    pantone.move(0, 0);
+    pantone.show();
+    std::unique_ptr<QWidget> library(FramePlugIns().CreateUserColorLib(nullptr));
+    library->move(780, 0);
+    library->show();
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+namespace {
+
+// The printer guide: start 0 is page 1; start 36 for three pages gives two
+// hue halves, the grey sheet and a light sheet; beyond page 73 nothing.
+TEST_F(ColourLibrariesTest, ColourBookSheetsByPage) {
+    EXPECT_EQ(PrintColourBookSheets(1, 0, 0, 1, 1, 0, false), 2);
+    EXPECT_EQ(PrintColourBookSheets(1, 0, 36, 3, 1, 0, false), 4);
+    EXPECT_EQ(PrintColourBookSheets(1, 0, 74, 2, 1, 0, false), 0);
+
+    // A hue sheet's first chip is the guide's colour of page 1, column 1, row 1.
+    TMorvatBitmap sheet;
+    const int W = 1200, H = 1700;
+    ASSERT_TRUE(MakeColourBookSheet(sheet, skGuideHue, 0, 0, W, H));
+    TPrinterColor guide;
+    guide.SetPosition(0, 0, 0);
+    uint8_t r, g, b;
+    HlsToRgb(guide.Hue, guide.Lightness, guide.Saturation, r, g, b);
+    const int cw = (W - 30) / 18, ch = (H - 100) / 15;
+    EXPECT_EQ(Pixel(sheet, 20 + cw / 2, 70 + (ch - 30) / 2), qRgb(r, g, b) & 0xFFFFFF);
+    // The grey sheet shows columns 19 to 36 in its lower band.
+    ASSERT_TRUE(MakeColourBookSheet(sheet, skGuideGrey, 36, 0, W, H));
+    const int hb = (H - 140) / 2, gch = hb / 7;
+    guide.SetPosition(36, 18, 0);
+    HlsToRgb(guide.Hue, guide.Lightness, guide.Saturation, r, g, b);
+    EXPECT_EQ(Pixel(sheet, 20 + cw / 2, 70 + hb + 30 + (gch - 30) / 2), qRgb(r, g, b) & 0xFFFFFF);
+
+    // The QB books shipped with the program: 20 pages a small sheet, 5 large.
+    ASSERT_TRUE(QFile::copy(QUILBA_TREE "/Color/Standard.qbc", ColorDir + "/Standard.qbc"));
+    const TStandardColor book(ColorDir + "/Standard.qbc");
+    ASSERT_GT(book.PageCount(), 0);
+    const int small = (book.PageCount() + 19) / 20, large = (book.PageCount() + 4) / 5;
+    EXPECT_EQ(PrintColourBookSheets(2, 0, 0, 1000, 1, 0, false), small);
+    EXPECT_EQ(PrintColourBookSheets(2, 1, 0, 1000, 1, 0, false), large);
+    EXPECT_EQ(PrintColourBookSheets(2, 1, 65535, 1, 1, 0, false), 1); // from the first page
+
+    // Printed: one light sheet, one PDF page.
+    EXPECT_EQ(PrintColourBookSheets(1, 0, 40, 1, 1, 0, true), 1);
+    const QStringList pdfs = QDir(sandbox_.Root() + "/pdf").entryList({"*.pdf"});
+    ASSERT_EQ(pdfs.size(), 1);
+    EXPECT_EQ(PdfPages(sandbox_.Root() + "/pdf/" + pdfs[0]), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Book colours found by their code in the dialog become user colours of
+// that book: QB Standard with its page and number, a printer-guide colour
+// with its running row, a PANTONE colour with its record; an unknown code
+// is refused.
+TEST_F(ColourLibrariesTest, DialogFindsBookColoursByCode) {
+    ASSERT_TRUE(QFile::copy(QUILBA_TREE "/Color/Standard.qbc", ColorDir + "/Standard.qbc"));
+    ASSERT_TRUE(WritePantoneBook(ColorDir + "/Pantone/Hand Made.pcl", Book(20)));
+    TDTPColorLibraryForm* pantone = PantoneLibraryWindow(nullptr);
+    std::unique_ptr<QWidget> pantoneOwner(pantone);
+    pantone->SelectBook(0, "Hand Made", 0);
+    TUserColorList start{UserColour("Moss", 40, 80, 40)};
+    ASSERT_EQ(SaveUserColorLibrary(ColorDir + "/a.ucl", start), 0);
+    std::unique_ptr<QWidget> owner(FramePlugIns().CreateUserColorLib(nullptr));
+    auto& window = *UserColorLibForm;
+    TUserColorDataForm& dialog = *window.UserColorDialog;
+
+    const TStandardColor book(ColorDir + "/Standard.qbc");
+    uint16_t pageNumber = 0;
+    const TStandardColorEntry* entry = book.GetEntry(3, 2, &pageNumber);
+    ASSERT_TRUE(entry);
+    window.GridRightClick(0, 1, QPoint(5, 5));
+    dialog.EditName->setText("Std");
+    dialog.cbColorBookChange(2);
+    dialog.EditSearch->setText("no such code");
+    EXPECT_FALSE(dialog.sbOkDelClick(0));
+    dialog.EditSearch->setText(book.CodeText(*entry));
+    ASSERT_TRUE(dialog.sbOkDelClick(0));
+    ASSERT_EQ(window.Colors.size(), 2u);
+    EXPECT_EQ(window.Colors[1].Flags & 0x7FFF, 0x4003 | kColorHasName);
+    EXPECT_EQ(window.Colors[1].Code, pageNumber);
+    EXPECT_EQ(window.Colors[1].Number, entry->Number);
+    EXPECT_EQ(window.Colors[1].R(), entry->R);
+
+    // Shown again, the colour's own code is in the search field.
+    window.GridRightClick(0, 1, QPoint(5, 5));
+    EXPECT_EQ(dialog.cbColorBook->currentIndex(), 2);
+    EXPECT_EQ(dialog.EditSearch->text(), book.CodeText(*entry));
+
+    window.GridRightClick(0, 2, QPoint(5, 5));
+    dialog.EditName->setText("Guide");
+    dialog.cbColorBookChange(1);
+    dialog.EditSearch->setText("05-03:12");
+    ASSERT_TRUE(dialog.sbOkDelClick(0));
+    EXPECT_EQ(window.Colors[2].Code, 4 * 15 + 2 + 1);
+    EXPECT_EQ(window.Colors[2].Number, 11);
+
+    window.GridRightClick(0, 3, QPoint(5, 5));
+    dialog.EditName->setText("Pantone");
+    dialog.cbColorBookChange(4);
+    dialog.EditSearch->setText("HM 1007");
+    ASSERT_TRUE(dialog.sbOkDelClick(0));
+    EXPECT_EQ(window.Colors[3].Kind(), ckPantoneLibrary);
+    EXPECT_TRUE(window.Colors[3].Flags & kColorUser);
+    EXPECT_EQ(PantoneTagText(window.Colors[3], kTagPantoneColorName), "Made-up 7");
+    EXPECT_EQ(window.Colors[3].ColorName, "Pantone");
+
+    // The PT 1000 book shipped with the program.
+    ASSERT_TRUE(QFile::copy(QUILBA_TREE "/Color/Thousand.ptc", ColorDir + "/Thousand.ptc"));
+    const TPantone1000 thousand(ColorDir + "/Thousand.ptc");
+    const TPantone1000Entry* ptEntry = thousand.GetEntry(1, 0, &pageNumber);
+    ASSERT_TRUE(ptEntry);
+    window.GridRightClick(0, 4, QPoint(5, 5));
+    dialog.EditName->setText("Thousand");
+    dialog.cbColorBookChange(5);
+    dialog.EditSearch->setText(thousand.CodeText(*ptEntry));
+    ASSERT_TRUE(dialog.sbOkDelClick(0));
+    EXPECT_EQ(window.Colors[4].Kind(), ckPantone1000);
+    EXPECT_EQ(window.Colors[4].Code, pageNumber);
+    EXPECT_EQ(window.Colors[4].B(), ptEntry->B);
+}
+
+} // namespace
+
+namespace {
+
+// The remembered book is selected with or without its extension; a book
+// chosen is remembered for the next start; the working copy takes the
+// rewrites, never the book file.
+TEST_F(ColourLibrariesTest, PantoneSettingsAndWorkingCopy) {
+    ASSERT_TRUE(WritePantoneBook(ColorDir + "/Pantone/Alpha.pcl", Book(8)));
+    ASSERT_TRUE(WritePantoneBook(ColorDir + "/Pantone/Beta.pcl", Book(9)));
+    ASSERT_TRUE(WritePantoneBook(ColorDir + "/Pantone/Upper.PCL", Book(9)));
+    const QString ini = ModuleConfigDir + "/ColorLibrary.ini";
+    for (const QByteArray& stored : {QByteArray("Beta"), QByteArray("Beta.pcl")}) {
+        WriteTestFile(ini, "[PantoneColor]\r\nFileName=" + stored + "\r\n");
+        TDTPColorLibraryForm window(nullptr);
+        EXPECT_EQ(window.LibraryNameComboBx->count(), 2);
+        EXPECT_EQ(window.LibraryNameComboBx->currentText(), "Beta") << stored.constData();
+    }
+    {
+        TDTPColorLibraryForm window(nullptr);
+        window.LibraryNameComboBx->setCurrentIndex(0);
+        window.LibraryNameComboBxCloseUp();
+        EXPECT_EQ(window.Columns[1].Chips[0].Text, "HM 1008");
+        TColorData changed = BookColor(1, 9, 9, 9);
+        ASSERT_TRUE(RewritePantoneRecord(window.WorkingCopyPath, 7, changed));
+        window.ShowPage();
+        EXPECT_EQ(window.Columns[1].Chips[0].Rgb, 0x090909u);
+    }
+    EXPECT_TRUE(ReadTestFile(ini).contains("FileName=Alpha"));
+    TPantoneBookFile book;
+    ASSERT_TRUE(book.Open(ColorDir + "/Pantone/Alpha.pcl"));
+    ASSERT_TRUE(book.Skip(7));
+    TColorData original;
+    ASSERT_TRUE(book.Read(original));
+    EXPECT_EQ(original, Book(8)[7]);
+}
+
+} // namespace
