@@ -185,15 +185,13 @@ struct TFramePlugIns {
     // against their library files.
     std::function<void(QWidget* userColorLib, TPalette& palette)> VerifyUserColorFiles;
 
-    // The PANTONE and user colour libraries. The PANTONE library window,
-    // made on first use with the main window as owner (the same window on
-    // every call). The palette window records an entry on its undo list
+    // The PANTONE and user colour libraries (the PANTONE window itself is
+    // CreatePantoneLibrary above). The palette window records an entry on its undo list
     // before a library window writes it. The library panel's print page:
     // the user library named by UserLibraryPrintFile printed at a chip size
     // (0 small, 1 medium, 2 large) with copies and print method; the
     // current PANTONE book printed (size 0 small, else large) from a page
     // for a number of sheets, output 0/1 the print method, 2 a picture file.
-    std::function<QWidget*(QWidget* owner)> CreatePantoneLibrary;
     // After a colour file is read: the palette's user colours looked up by
     // name in their libraries (VerifyUserColorFiles when empty).
     std::function<void(QWidget* userColorLib, TPalette& palette)> VerifyPaletteUserColors;
