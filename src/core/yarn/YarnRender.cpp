@@ -370,3 +370,42 @@ YarnRenderResult Simulation(const TYarnData& yarn, const YarnGeometry& geometry,
     out.CoreBottom = out.CoreTop + core;
     return out;
 }
+
+int StripRowOfStored(int height) {
+    return height <= kYarnStripHeight ? (kYarnStripHeight - height) / 2 : 0;
+}
+
+int StoredRowShown(int height) {
+    return height <= kYarnStripHeight ? 0 : (height - kYarnStripHeight) / 2;
+}
+
+std::vector<uint8_t> StoredPixelsOfStrip(const uint8_t* strip, int stride, int width, int height) {
+    width = std::max(width, 0);
+    height = std::clamp(height, 0, kYarnStripHeight);
+    std::vector<uint8_t> out(size_t(width) * size_t(height), 0);
+    const int top = StripRowOfStored(height);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = strip + size_t(top + y) * size_t(stride);
+        for (int x = 0; x < width; ++x)
+            out[size_t(y) * size_t(width) + size_t(x)] = StoredPixelOf(row[x]);
+    }
+    return out;
+}
+
+std::vector<uint8_t> StoredPixelsOfDyedStrip(const uint16_t* strip, int stride, int width,
+                                             int height) {
+    width = std::max(width, 0);
+    height = std::clamp(height, 0, kYarnStripHeight);
+    std::vector<uint8_t> out(size_t(width) * size_t(height) * 2, 0);
+    const int top = StripRowOfStored(height);
+    for (int y = 0; y < height; ++y) {
+        const uint16_t* row = strip + size_t(top + y) * size_t(stride);
+        for (int x = 0; x < width; ++x) {
+            const uint16_t v = row[x] == 0x7FFF ? 0x8000 : row[x];
+            const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 2;
+            out[at] = uint8_t(v & 0xFF);
+            out[at + 1] = uint8_t(v >> 8);
+        }
+    }
+    return out;
+}

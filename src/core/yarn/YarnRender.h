@@ -164,3 +164,22 @@ struct YarnRenderResult {
 // read) lends its rows outside the core when KeepFancy is set.
 YarnRenderResult Simulation(const TYarnData& yarn, const YarnGeometry& geometry,
                             const YarnRenderInput& input, const YarnRandom& random);
+
+// ---------------------------------------------------------------------------
+// Strip and yarn file pixels
+
+// The stored byte of a strip value: 0 for empty, colour x 8 + shade + 1.
+constexpr uint8_t StoredPixelOf(uint8_t v) {
+    return v <= 1 ? 0 : uint8_t(((v - 2) / 7) * 8 + (v - 2) % 7 + 1);
+}
+// The first strip row of a stored picture of a height, and the first stored
+// row shown (a picture taller than the strip shows its middle rows).
+int StripRowOfStored(int height);
+int StoredRowShown(int height);
+// The stored pixels (width x height) of rows (80 - height) div 2 onward of
+// an 8-bit strip picture (stride bytes a row).
+std::vector<uint8_t> StoredPixelsOfStrip(const uint8_t* strip, int stride, int width, int height);
+// The same of a dyed (RGB555) picture, stride in pixels: white is stored
+// as empty; two bytes a pixel, little-endian.
+std::vector<uint8_t> StoredPixelsOfDyedStrip(const uint16_t* strip, int stride, int width,
+                                             int height);

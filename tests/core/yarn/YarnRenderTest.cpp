@@ -290,3 +290,22 @@ TEST(YarnRenderTest, PaletteNamesEveryShadeOfEveryColour) {
     EXPECT_EQ(palette[StripValue(0, 0)], yarn.GradeColors[0].GetShade(-3)->GetColorValue());
     EXPECT_EQ(palette[200], 0x123456u);
 }
+
+TEST(YarnRenderTest, StripValuesAreStoredAsColourAndShade) {
+    const std::pair<uint8_t, uint8_t> cases[] = {{0, 0}, {1, 0}, {2, 1}, {8, 7}, {9, 9}, {16, 17}};
+    for (const auto& [strip, stored] : cases)
+        EXPECT_EQ(StoredPixelOf(strip), stored) << int(strip);
+    // A picture 60 rows high sits at rows 10..69; one 100 high shows rows 10..89.
+    EXPECT_EQ(StripRowOfStored(60), 10);
+    EXPECT_EQ(StoredRowShown(100), 10);
+    YarnStrip strip(4);
+    strip.At(2, 10) = 9;
+    const std::vector<uint8_t> stored = StoredPixelsOfStrip(strip.Bytes.data(), 4, 4, 60);
+    ASSERT_EQ(stored.size(), 240u);
+    EXPECT_EQ(stored[2], 9);
+    EXPECT_EQ(stored[3], 0);
+    std::vector<uint16_t> dyed(2 * 80, 0x7FFF);
+    dyed[39 * 2 + 1] = 0x001F; // a one-row picture sits at row 39
+    const std::vector<uint8_t> two = StoredPixelsOfDyedStrip(dyed.data(), 2, 2, 1);
+    EXPECT_EQ(two, (std::vector<uint8_t>{0x00, 0x80, 0x1F, 0x00}));
+}
