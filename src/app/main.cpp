@@ -14,6 +14,7 @@
 #include "ToolModes.h"
 #include "Splash.h"
 #include "YarnArrangeMode.h"
+#include "YarnDesignMode.h"
 #include "TextureArrange_F.h"
 
 #include <QFileInfo>
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     RegisterFullView();
     RegisterWeavingToolModes();
     RegisterYarnArrange();
+    RegisterYarnDesign();
     RegisterTextureArrange();
     RegisterNewCanvas();
     RegisterEnlargeCanvas();

@@ -138,7 +138,7 @@ public:
     void WMCopyData(const QString& path);
     // The private requests: leave the main window's mode without asking,
     // and refresh the menus and take the active child as current design.
-    void WMLeaveMode();
+    Q_INVOKABLE void WMLeaveMode();
     void WMRefreshMenus();
 
     // ---- modes
