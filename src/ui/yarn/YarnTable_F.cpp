@@ -214,6 +214,13 @@ void TYarnTableForm::RefreshFiles() {
     YarnTableGrid->UpdateLayout();
 }
 
+QMimeData* TYarnTableForm::YarnDragData(int index) const {
+    if (index < 0 || index >= int(fileNames_.size())) return nullptr;
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(QDir(folder_).filePath(fileNames_[size_t(index)]))});
+    return data;
+}
+
 void TYarnTableForm::ThumbDoubleClicked(int index) {
     if (index < 0 || index >= int(fileNames_.size())) return;
     const QString path = QDir(folder_).filePath(fileNames_[size_t(index)]);
@@ -335,12 +342,8 @@ void TYarnThumbGrid::mouseMoveEvent(QMouseEvent* e) {
     if (!(e->buttons() & Qt::LeftButton) || !table_->DragEnabled || pressed_ < 0) return;
     if ((e->position().toPoint() - pressPoint_).manhattanLength() < QApplication::startDragDistance())
         return;
-    // The yarn travels as its file, which the yarn slots take.
-    auto* data = new QMimeData;
-    data->setUrls({QUrl::fromLocalFile(
-        QDir(table_->Folder()).filePath(table_->FileNames()[size_t(pressed_)]))});
     auto* drag = new QDrag(this);
-    drag->setMimeData(data);
+    drag->setMimeData(table_->YarnDragData(pressed_));
     pressed_ = -1;
     drag->exec(Qt::CopyAction);
 }

@@ -12,6 +12,7 @@
 
 class QFileSystemModel;
 class QLabel;
+class QMimeData;
 class QToolButton;
 class QTreeView;
 class QWidget;
@@ -38,6 +39,9 @@ public:
     // One entry per file; none where the file could not be read.
     const std::vector<std::unique_ptr<TYarnData>>& ThumbYarns() const { return thumbYarns_; }
 
+    // What the drag of thumbnail i carries: the yarn file, which the yarn
+    // slots take. Null for no thumbnail.
+    QMimeData* YarnDragData(int index) const;
     // The double-click on thumbnail i, as the grid does it.
     void ThumbDoubleClicked(int index);
     // The status panels for thumbnail i (-1 none).
