@@ -3,6 +3,8 @@
 #include "Configuration.h"
 #include "DIB256Palette.h"
 #include "FormHelpers.h"
+#include "PCMY.h"
+#include "PHLS.h"
 #include "Palettes.h"
 #include "Yarn.h"
 
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -62,13 +65,23 @@ TBaseYarnDesignForm::TBaseYarnDesignForm(QWidget* owner) : QDialog(owner) {
     cells->addStretch(1);
     layout->addLayout(cells);
 
-    DIB256Palette = new TDIB256Palette(this);
+    pcColor = new QTabWidget(this);
+    pcColor->setObjectName(QStringLiteral("pcColor"));
+    DIB256Palette = new TDIB256Palette(pcColor);
     DIB256Palette->setObjectName(QStringLiteral("DIB256Palette"));
     DIB256Palette->SetNumXSquares(10);
     DIB256Palette->SetNumYSquares(5);
     DIB256Palette->SetTab(2);
     DIB256Palette->setMinimumSize(300, 150);
-    layout->addWidget(DIB256Palette);
+    pcColor->addTab(DIB256Palette, TextOr(Texts, 4, "Palette"));
+    CMY = new TPCMY(pcColor);
+    pcColor->addTab(CMY, QStringLiteral("CMY"));
+    HLS = new TPHLS(pcColor);
+    pcColor->addTab(HLS, QStringLiteral("HLS"));
+    layout->addWidget(pcColor);
+    connect(CMY, &TPCMY::OnColorChange, this, [this] { PickerColorChange(CMY->Color()); });
+    connect(HLS, &TPHLS::OnColorChange, this, [this] { PickerColorChange(HLS->Color()); });
+    connect(pcColor, &QTabWidget::currentChanged, this, [this] { ShowChosenOnPage(); });
     connect(DIB256Palette, &TDIB256Palette::OnChoiceIndexChange, this,
             [this] { TakePaletteEntry(DIB256Palette->GetChoiceIndex()); });
 
@@ -241,7 +254,10 @@ void TBaseYarnDesignForm::ShowCells() {
         cell->setChecked(i == ChosenIndex);
         if (i >= n) continue;
         const TColorData& c = Type == ytNormal ? NormalColour : (*Colours())[size_t(i)];
-        cell->setStyleSheet(QStringLiteral("background-color: rgb(%1,%2,%3)")
+        // The chosen colour is framed; every cell shows its own colour.
+        cell->setStyleSheet(QStringLiteral("QToolButton { background-color: rgb(%1,%2,%3); "
+                                           "border: 1px solid gray; } "
+                                           "QToolButton:checked { border: 3px solid black; }")
                                 .arg(c.R())
                                 .arg(c.G())
                                 .arg(c.B()));
@@ -324,6 +340,7 @@ void TBaseYarnDesignForm::ChooseCell(int index) {
     lbChoiceIndex->setText(QString::number(index + 1));
     ShowCells();
     ShowEntryValue(index);
+    ShowChosenOnPage();
 }
 
 void TBaseYarnDesignForm::EnterDenLen(const QString& text) {
@@ -346,6 +363,23 @@ void TBaseYarnDesignForm::TakePaletteEntry(int paletteIndex) {
     if (paletteIndex < 0 || paletteIndex > 255) return;
     if (TColorData* chosen = ChosenColour()) {
         *chosen = *palette_->GetColorData(uint8_t(paletteIndex));
+        ShowCells();
+    }
+}
+
+void TBaseYarnDesignForm::ShowChosenOnPage() {
+    const TColorData* chosen = ChosenColour();
+    if (!chosen) return;
+    if (pcColor->currentWidget() == CMY)
+        CMY->SetColor(chosen->GetCOLORREF());
+    else if (pcColor->currentWidget() == HLS)
+        HLS->SetColor(chosen->GetCOLORREF());
+}
+
+void TBaseYarnDesignForm::PickerColorChange(uint32_t colorref) {
+    if (TColorData* chosen = ChosenColour()) {
+        chosen->SetNormal(uint8_t(colorref & 0xFF), uint8_t((colorref >> 8) & 0xFF),
+                          uint8_t((colorref >> 16) & 0xFF));
         ShowCells();
     }
 }

@@ -19,7 +19,10 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QToolButton;
+class QTabWidget;
 class TDIB256Palette;
+class TPCMY;
+class TPHLS;
 class TPalette;
 class TYarnInfor;
 
@@ -43,6 +46,8 @@ public:
     void EnterDenLen(const QString& text);
     void TakePaletteEntry(int paletteIndex);
     void btnOKClick();
+    // A picker's colour (COLORREF) becomes the chosen colour, plain.
+    void PickerColorChange(uint32_t colorref);
 
     int Type = 0;
     int ChosenIndex = 0;
@@ -54,7 +59,10 @@ public:
     QComboBox* cbType = nullptr;
     QSpinBox *seColors = nullptr, *seTPI = nullptr, *seCount = nullptr;
     std::array<QToolButton*, 8> cgTable{};
+    QTabWidget* pcColor = nullptr;
     TDIB256Palette* DIB256Palette = nullptr;
+    TPCMY* CMY = nullptr;
+    TPHLS* HLS = nullptr;
     QLineEdit* edDenLen = nullptr;
     QLabel *lbDenLen = nullptr, *lbChoiceIndex = nullptr, *lbCount = nullptr, *lbUnit = nullptr,
            *tsDensityLength = nullptr;
@@ -71,6 +79,7 @@ private:
     TColorData NextPaletteColour();
     void ShowCells();
     void ShowEntryValue(int index);
+    void ShowChosenOnPage();
     std::vector<YarnColorEntry>* Entries();
     std::vector<TColorData>* Colours();
     TColorData* ChosenColour();

@@ -275,11 +275,13 @@ TYarnDesignForm::TYarnDesignForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 
     auto* gbData = new QGroupBox(this);
     auto* data = new QHBoxLayout(gbData);
-    rzbtnDelete = new QPushButton(TextOr(common, 34, QStringLiteral("Delete")), gbData);
+    rzbtnDelete = new QPushButton(QStringLiteral("Delete"), gbData);
     rzbtnDelete->setObjectName(QStringLiteral("rzbtnDelete"));
+    auto* Label16 = new QLabel(TextOr(common, 34, QStringLiteral("Position")), gbData);
     XLabel = new QLabel(QStringLiteral("X : 100"), gbData);
     YLabel = new QLabel(QStringLiteral("Y : 100"), gbData);
     data->addWidget(rzbtnDelete);
+    data->addWidget(Label16);
     data->addWidget(XLabel);
     data->addWidget(YLabel);
     left->addWidget(gbData);
