@@ -11,6 +11,7 @@
 #include "Prompter.h"
 #include "Random.h"
 #include "YarnDesignRules.h"
+#include "YarnRepeat_F.h"
 #include "YarnTable_F.h"
 #include "YarnUnit_F.h"
 
@@ -34,6 +35,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 TYarnDesignForm* YarnDesignForm = nullptr;
 
@@ -66,6 +68,38 @@ QRgb RgbOf555(uint16_t v) {
     const int r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
     return qRgb((r << 3) | (r >> 2), (g << 3) | (g >> 2), (b << 3) | (b >> 2));
 }
+
+// The repeat strip: a band from the first click to the pointer.
+class TRepeatBand : public QWidget {
+public:
+    TRepeatBand(TYarnDesignForm* form, QWidget* parent) : QWidget(parent), form_(form) {
+        setFixedSize(790, 40);
+        setMouseTracking(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        if (form_->RepeatBandX < 0) return;
+        const int first =
+            form_->RepeatFirstX - form_->ScrollBar->value() + form_->RepeatFirstScroll;
+        const int left = std::min(first, form_->RepeatBandX);
+        const int right = std::max(form_->RepeatFirstX, form_->RepeatBandX);
+        p.setPen(QColor(255, 255, 0));
+        p.setBrush(QColor(0, 0, 255));
+        p.drawRect(left, 0, right - left, height() - 1);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        form_->RepeatImageMouseDown(int(e->position().x()));
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        form_->RepeatImageMouseMove(int(e->position().x()));
+    }
+
+private:
+    TYarnDesignForm* form_;
+};
 
 } // namespace
 
@@ -252,6 +286,9 @@ TYarnDesignForm::TYarnDesignForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     function->addWidget(sbFile, 0, 0);
     function->addWidget(sbGrid, 0, 1);
     function->addWidget(sbUndo, 0, 2);
+    sbRepeat = tool("sbRepeat", QStringLiteral("Repeat"), TextOr(common, 32, QStringLiteral("Repeat")));
+    sbRepeat->setEnabled(false);
+    function->addWidget(sbRepeat, 0, 3);
     cbFancy = new QCheckBox(TextOr(Texts, 13, QStringLiteral("Fancy")), gbFunction);
     cbFancy->setObjectName(QStringLiteral("cbFancy"));
     cbFancy->setChecked(true);
@@ -299,6 +336,9 @@ TYarnDesignForm::TYarnDesignForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     PartImage->setObjectName(QStringLiteral("PartImage"));
     PartImage->setFixedSize(kViewWidth, kYarnStripHeight * kPartZoom);
     right->addWidget(PartImage);
+    RepeatImage = new TRepeatBand(this, this);
+    RepeatImage->setObjectName(QStringLiteral("RepeatImage"));
+    right->addWidget(RepeatImage);
     right->addStretch(1);
 
     connect(sbYarnUnit, &QToolButton::clicked, this, &TYarnDesignForm::sbYarnUnitClick);
@@ -317,6 +357,8 @@ TYarnDesignForm::TYarnDesignForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     connect(rzbtnDelete, &QPushButton::clicked, this, &TYarnDesignForm::rzbtnDeleteClick);
     connect(sbUndo, &QToolButton::clicked, this, &TYarnDesignForm::sbUndoClick);
     connect(sbFile, &QToolButton::clicked, this, &TYarnDesignForm::ShowFileTable);
+    connect(sbRepeat, &QToolButton::clicked, this, &TYarnDesignForm::sbRepeatClick);
+    RunRepeatEditor = [](TYarnRepeatForm& editor) { return editor.exec(); };
     connect(sbGrid, &QToolButton::toggled, this, [this](bool on) {
         PartImage->Grid = on;
         PartImage->update();
@@ -629,6 +671,7 @@ void TYarnDesignForm::Simulation() {
     RefreshViews(false);
     CoreTop = result.CoreTop;
     CoreBottom = result.CoreBottom;
+    sbRepeat->setEnabled(false);
     cbSuper->setEnabled(true);
     Made = 1;
 }
@@ -787,6 +830,111 @@ void TYarnDesignForm::PenDab(int c, int r) {
         }
     }
     PartImage->update();
+}
+
+// ---------------------------------------------------------------------------
+// Repeats
+
+void TYarnDesignForm::RepeatImageMouseDown(int x) {
+    if (!Made) return;
+    if (RepeatPicking == 0) {
+        RepeatPicking = 1;
+        RepeatFirstX = x;
+        RepeatFirstScroll = FullImage->PositionX;
+        RepeatBandX = x;
+        RepeatImage->update();
+        return;
+    }
+    RepeatPicking = 0;
+    RepeatBandX = -1;
+    RepeatImage->update();
+    RepeatStart = std::min(RepeatFirstX, x) + RepeatFirstScroll;
+    // The range ends inside the picture, whatever the pointer did.
+    RepeatEnd = std::min(std::max(RepeatFirstX, x) + FullImage->PositionX, PartBitmap.width());
+    RepeatStart = std::max(RepeatStart, 0);
+    if (RepeatEnd <= RepeatStart) return;
+    SaveUndo();
+    TileRepeat(RepeatBlock(PartBitmap));
+    sbRepeat->setEnabled(true);
+}
+
+void TYarnDesignForm::RepeatImageMouseMove(int x) {
+    if (RepeatPicking != 1) return;
+    RepeatBandX = x;
+    RepeatImage->update();
+}
+
+QImage TYarnDesignForm::RepeatBlock(const QImage& from) const {
+    QImage block = from.copy(RepeatStart, 0, RepeatEnd - RepeatStart, kYarnStripHeight);
+    if (block.format() == QImage::Format_Indexed8) block.setColorTable(from.colorTable());
+    return block;
+}
+
+void TYarnDesignForm::TileRepeat(const QImage& block) {
+    if (block.isNull() || block.width() <= 0) return;
+    const int width = std::min<int>(Geometry.StripWidth, PartBitmap.width());
+    // The repeat's rows as one packed block.
+    if (ImageDepth == 8) {
+        std::vector<uint8_t> repeat(size_t(block.width()) * kYarnStripHeight);
+        for (int y = 0; y < kYarnStripHeight; ++y)
+            std::copy_n(block.constScanLine(y), block.width(), repeat.begin() + std::ptrdiff_t(y) * block.width());
+        const bool super = cbSuper->isChecked() && undoHeld_ && !undoImage_.isNull();
+        const QImage snapshot = super ? undoImage_.copy() : QImage();
+        RepeatYarnImage8(PartBitmap.bits(), int(PartBitmap.bytesPerLine()), width, repeat.data(),
+                         block.width(), super ? snapshot.constBits() : nullptr,
+                         super ? int(snapshot.bytesPerLine()) : 0, DesignedYarn.CoreThickness);
+    } else {
+        std::vector<uint16_t> repeat(size_t(block.width()) * kYarnStripHeight);
+        for (int y = 0; y < kYarnStripHeight; ++y)
+            std::copy_n(reinterpret_cast<const uint16_t*>(block.constScanLine(y)), block.width(),
+                        repeat.begin() + std::ptrdiff_t(y) * block.width());
+        RepeatYarnImage15(reinterpret_cast<uint16_t*>(PartBitmap.bits()),
+                          int(PartBitmap.bytesPerLine() / 2), width, repeat.data(), block.width());
+    }
+    RefreshViews(false);
+}
+
+void TYarnDesignForm::sbRepeatClick() {
+    if (!undoHeld_ || undoImage_.isNull()) {
+        constexpr ErrorCode kNoSnapshot = 0x80000001;
+        QB_LOG(kNoSnapshot, "TYarnDesignForm::sbRepeatClick");
+        ShowErrorMessage(kNoSnapshot);
+        return;
+    }
+    if (RepeatEnd <= RepeatStart || RepeatEnd > undoImage_.width()) return;
+    QImage block = RepeatBlock(undoImage_);
+    TYarnRepeatForm editor(this);
+    const int w = block.width();
+    bool loaded;
+    std::vector<uint8_t> bytes;
+    std::vector<uint16_t> words;
+    if (ImageDepth == 8) {
+        bytes.resize(size_t(w) * kYarnStripHeight);
+        for (int y = 0; y < kYarnStripHeight; ++y)
+            std::copy_n(block.constScanLine(y), w, bytes.begin() + std::ptrdiff_t(y) * w);
+        loaded = editor.SetImage8(bytes.data(), w, kYarnStripHeight, PaletteQuads);
+    } else {
+        words.resize(size_t(w) * kYarnStripHeight);
+        for (int y = 0; y < kYarnStripHeight; ++y)
+            std::copy_n(reinterpret_cast<const uint16_t*>(block.constScanLine(y)), w,
+                        words.begin() + std::ptrdiff_t(y) * w);
+        loaded = editor.SetImage16(words.data(), w, kYarnStripHeight);
+    }
+    if (!loaded) {
+        QB_LOG(kNoMemory, "TYarnDesignForm::sbRepeatClick");
+        ShowErrorMessage(kNoMemory);
+        return;
+    }
+    editor.RandomSource = RandomSource;
+    if (RunRepeatEditor(editor) != QDialog::Accepted) return;
+    for (int y = 0; y < kYarnStripHeight; ++y) {
+        if (ImageDepth == 8)
+            std::copy_n(bytes.begin() + std::ptrdiff_t(y) * w, w, block.scanLine(y));
+        else
+            std::copy_n(words.begin() + std::ptrdiff_t(y) * w, w,
+                        reinterpret_cast<uint16_t*>(block.scanLine(y)));
+    }
+    TileRepeat(block);
 }
 
 // ---------------------------------------------------------------------------

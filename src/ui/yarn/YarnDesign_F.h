@@ -22,6 +22,7 @@ class QRadioButton;
 class QScrollBar;
 class QSpinBox;
 class QToolButton;
+class TYarnRepeatForm;
 
 // A view of the strip picture: zoom 1 (the full view) or 8 (the part view),
 // scrolled by whole strip columns. The full view draws the part frame.
@@ -76,6 +77,13 @@ public:
     void ShowFileTable();
     void HideFileTable();
 
+    // ---- repeats
+    void RepeatImageMouseDown(int x);
+    void RepeatImageMouseMove(int x);
+    void sbRepeatClick();
+    // Opens the repeat editor made for one use; tests replace it.
+    std::function<int(TYarnRepeatForm& editor)> RunRepeatEditor;
+
     // ---- views
     void RefreshViews(bool reset);
     void SetPartPosition(int x);
@@ -123,7 +131,10 @@ public:
     QRadioButton *rzrdobtnTwistS = nullptr, *rzrdobtnTwistZ = nullptr;
     QCheckBox *cbHair = nullptr, *cbFancy = nullptr, *cbSuper = nullptr;
     QPushButton *MakeButton = nullptr, *rzbtnDelete = nullptr;
-    QToolButton *sbFile = nullptr, *sbGrid = nullptr, *sbUndo = nullptr;
+    QToolButton *sbFile = nullptr, *sbGrid = nullptr, *sbUndo = nullptr, *sbRepeat = nullptr;
+    QWidget* RepeatImage = nullptr;
+    int RepeatPicking = 0, RepeatFirstX = 0, RepeatStart = 0, RepeatEnd = 0, RepeatFirstScroll = 0;
+    int RepeatBandX = -1;
     QWidget* Shape = nullptr;
     QScrollBar* ScrollBar = nullptr;
     TYarnStripView *FullImage = nullptr, *PartImage = nullptr;
@@ -149,6 +160,9 @@ private:
     void PaintShape();
     void SaveUndo();
     void ReadFormPlace();
+    // Tiles a block of columns (80 rows of the picture's depth) over the strip.
+    void TileRepeat(const QImage& block);
+    QImage RepeatBlock(const QImage& from) const;
 
     TStringTable Texts;
     QImage undoImage_;

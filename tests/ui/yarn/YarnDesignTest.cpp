@@ -9,6 +9,7 @@
 #include "YarnArrangeMode.h"
 #include "YarnArrange_F.h"
 #include "YarnDesignMode.h"
+#include "YarnRepeat_F.h"
 #include "YarnRender.h"
 #include "YarnTable_F.h"
 #include "YarnUnit_F.h"
@@ -458,4 +459,47 @@ TEST_F(YarnDesignTest, AMadeYarnDroppedIntoTheArrangementReweavesTheDesign) {
     CloseYarnArrangeMode();
     design.reset();
     SetDesignHost(nullptr);
+}
+
+TEST_F(YarnDesignTest, APickedRepeatRangeTilesTheStripAndTheEditorRetouchesIt) {
+    MakeTwoPlyMelange();
+    // Repeat with nothing to undo yet says so and opens no editor.
+    bool opened = false;
+    form_->RunRepeatEditor = [&opened](TYarnRepeatForm&) {
+        opened = true;
+        return int(QDialog::Rejected);
+    };
+    form_->sbRepeatClick();
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+
+    const QImage before = form_->PartBitmap.copy();
+    form_->RepeatImageMouseDown(40);
+    form_->RepeatImageMouseDown(40); // the same column: nothing
+    EXPECT_FALSE(form_->sbRepeat->isEnabled());
+    form_->RepeatImageMouseDown(10);
+    form_->RepeatImageMouseDown(42);
+    ASSERT_TRUE(form_->sbRepeat->isEnabled());
+    for (int y = form_->CoreTop; y < form_->CoreBottom; ++y)
+        for (int x = 0; x + 32 < 800; ++x)
+            ASSERT_EQ(form_->PartBitmap.constScanLine(y)[x], form_->PartBitmap.constScanLine(y)[x + 32]);
+    // Super keeps the hair outside the core.
+    for (int y = 0; y < form_->CoreTop; ++y)
+        for (int x = 0; x < 800; ++x)
+            if (before.constScanLine(y)[x] > 1) {
+                ASSERT_EQ(form_->PartBitmap.constScanLine(y)[x], before.constScanLine(y)[x]);
+            }
+
+    // The editor's retouch is tiled too: one empty pixel per repeat.
+    form_->RunRepeatEditor = [this](TYarnRepeatForm& editor) {
+        editor.spPenWidth->setValue(1);
+        editor.BeginStroke(0, form_->CoreTop + 1);
+        editor.EndStroke(0, form_->CoreTop + 1);
+        editor.bbOKClick();
+        return int(QDialog::Accepted);
+    };
+    form_->sbRepeatClick();
+    const int row = form_->CoreTop + 1;
+    for (int x = 0; x < 800; ++x)
+        EXPECT_EQ(form_->PartBitmap.constScanLine(row)[x] == 1, x % 32 == 16) << x;
 }
