@@ -6,6 +6,7 @@
 #include "ErrorCode.h"
 #include "ErrorLog.h"
 #include "FormHelpers.h"
+#include "Tclrutil.h"
 #include "IniFile.h"
 #include "MainImage.h"
 #include "Prompter.h"
@@ -62,11 +63,6 @@ void InitPlyRecord(TYarnInfor& node) {
     node.PlyCount = 1;
     node.CountValue = 5;
     node.Tpi = 5;
-}
-
-QRgb RgbOf555(uint16_t v) {
-    const int r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
-    return qRgb((r << 3) | (r >> 2), (g << 3) | (g >> 2), (b << 3) | (b >> 2));
 }
 
 // The repeat strip: a band from the first click to the pointer.
@@ -491,7 +487,7 @@ void TYarnDesignForm::PaintShape() {
     if (ImageDepth == 8 && PenColor > 1)
         colour = QColor::fromRgb(PaletteQuads[PenColor & 0xFF]);
     else if (ImageDepth == 16)
-        colour = QColor::fromRgb(RgbOf555(PenColor));
+        colour = QColor::fromRgb(UnpackColor555(PenColor));
     pal.setColor(QPalette::Window, colour);
     Shape->setPalette(pal);
 }

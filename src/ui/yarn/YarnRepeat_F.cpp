@@ -3,6 +3,7 @@
 #include "CommonTexts.h"
 #include "Configuration.h"
 #include "FormHelpers.h"
+#include "Tclrutil.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,11 +22,6 @@ namespace {
 QString TextOr(const TStringTable& texts, int index, const char* english) {
     const QString text = texts.GetString(index);
     return text.isEmpty() ? QString::fromLatin1(english) : text;
-}
-
-QRgb RgbOf555(uint16_t v) {
-    const int r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
-    return qRgb((r << 3) | (r >> 2), (g << 3) | (g >> 2), (b << 3) | (b >> 2));
 }
 
 // The ring of the pick's neighbours, clockwise from the top-left, the centre last.
@@ -178,7 +174,7 @@ void TYarnRepeatForm::PaintShape() {
     if (bits_ == 8 && PenValue > 1 && !Picture.colorTable().isEmpty())
         colour = QColor::fromRgb(Picture.colorTable()[PenValue & 0xFF]);
     else if (bits_ == 16)
-        colour = QColor::fromRgb(RgbOf555(SampleColours[4]));
+        colour = QColor::fromRgb(UnpackColor555(SampleColours[4]));
     pal.setColor(QPalette::Window, colour);
     Shape->setPalette(pal);
 }
