@@ -10,6 +10,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-nanum
   poppler-utils python3 locales
+  libsane-dev  # the yarn scanner; its tests drive SANE's "test" backend
   xclip xvfb  # tests only: the clipboard copy read back by another program
   clang libclang-rt-14-dev
 )
