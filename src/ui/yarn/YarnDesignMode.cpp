@@ -3,6 +3,7 @@
 #include "FramePlugIns.h"
 #include "YarnArrange_F.h"
 #include "YarnDesign_F.h"
+#include "YarnScan_F.h"
 #include "YarnTable_F.h"
 
 #include <QMetaObject>
@@ -30,6 +31,27 @@ bool OpenYarnMakerMode(QWidget* owner) {
     return true;
 }
 
+bool OpenYarnScanMode(QWidget* owner) {
+    CloseYarnScanMode();
+    g_owner = owner;
+    YarnTableForm = new TYarnTableForm(owner);
+    YarnTableForm->SetDragEnabled(false);
+    YarnTableForm->hide();
+    YarnScanForm = new TYarnScanForm(owner);
+    YarnScanForm->OnLeaveMode = [] {
+        if (g_owner) QMetaObject::invokeMethod(g_owner, "WMLeaveMode", Qt::QueuedConnection);
+    };
+    YarnScanForm->show();
+    return true;
+}
+
+void CloseYarnScanMode() {
+    delete YarnScanForm;
+    YarnScanForm = nullptr;
+    delete YarnTableForm;
+    YarnTableForm = nullptr;
+}
+
 void CloseYarnMakerMode() {
     delete YarnDesignForm;
     YarnDesignForm = nullptr;
@@ -51,8 +73,8 @@ bool OpenYarnBrowserForArrange(QWidget* owner) {
 }
 
 void CloseYarnBrowserForArrange() {
-    // The designer's mode keeps its own browser.
-    if (YarnDesignForm) return;
+    // The designer's and the scanner's modes keep their own browser.
+    if (YarnDesignForm || YarnScanForm) return;
     delete YarnTableForm;
     YarnTableForm = nullptr;
 }
@@ -79,17 +101,22 @@ void RegisterYarnDesign() {
     plugIns.OpenModeWindows = [previousOpen](int mode, QWidget* owner) {
         if (mode == 1)
             OpenYarnMakerMode(owner);
+        else if (mode == 2)
+            OpenYarnScanMode(owner);
         else if (previousOpen)
             previousOpen(mode, owner);
     };
     plugIns.FreeModeWindows = [previousFree](int mode) {
         if (mode == 1)
             CloseYarnMakerMode();
+        else if (mode == 2)
+            CloseYarnScanMode();
         else if (previousFree)
             previousFree(mode);
     };
     plugIns.ModeWindowExists = [previousExists](int mode) {
         if (mode == 1) return YarnDesignForm != nullptr;
+        if (mode == 2) return YarnScanForm != nullptr;
         return previousExists ? previousExists(mode) : false;
     };
 }

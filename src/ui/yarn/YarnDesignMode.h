@@ -5,6 +5,9 @@ class QWidget;
 
 bool OpenYarnMakerMode(QWidget* owner);
 void CloseYarnMakerMode();
+// The Yarn Scan mode: the yarn scanner with the browser.
+bool OpenYarnScanMode(QWidget* owner);
+void CloseYarnScanMode();
 // The browser beside the yarn arrangement editor: thumbnails dragged onto
 // its yarn slots, double-clicked ones handed to it.
 bool OpenYarnBrowserForArrange(QWidget* owner);
