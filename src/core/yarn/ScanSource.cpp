@@ -15,7 +15,8 @@ void SetOption(SANE_Handle handle, const QString& name, const QString& value) {
     for (SANE_Int i = 1;; ++i) {
         const SANE_Option_Descriptor* d = sane_get_option_descriptor(handle, i);
         if (!d) return;
-        if (!d->name || name != QLatin1String(d->name) || !SANE_OPTION_IS_SETTABLE(d->cap)) continue;
+        if (!d->name || name != QLatin1String(d->name) || !SANE_OPTION_IS_SETTABLE(d->cap))
+            continue;
         if (d->type == SANE_TYPE_STRING) {
             QByteArray text = value.toUtf8();
             text.resize(std::max<int>(d->size, int(text.size()) + 1), '\0');
@@ -98,7 +99,8 @@ int TScanSession::Acquire(QImage& picture) {
             std::vector<SANE_Byte> buffer(65536);
             for (;;) {
                 SANE_Int got = 0;
-                const SANE_Status s = sane_read(handle, buffer.data(), SANE_Int(buffer.size()), &got);
+                const SANE_Status s =
+                    sane_read(handle, buffer.data(), SANE_Int(buffer.size()), &got);
                 if (s == SANE_STATUS_EOF) break;
                 if (s != SANE_STATUS_GOOD) {
                     ok = false;
@@ -147,10 +149,17 @@ int TScanSession::Acquire(QImage& picture) {
                     case SANE_FRAME_RGB:
                         dst[x] = qRgb(sample(0, 3), sample(1, 3), sample(2, 3));
                         break;
-                    case SANE_FRAME_RED: dst[x] = qRgb(sample(0, 1), qGreen(old), qBlue(old)); break;
-                    case SANE_FRAME_GREEN: dst[x] = qRgb(qRed(old), sample(0, 1), qBlue(old)); break;
-                    case SANE_FRAME_BLUE: dst[x] = qRgb(qRed(old), qGreen(old), sample(0, 1)); break;
-                    default: break;
+                    case SANE_FRAME_RED:
+                        dst[x] = qRgb(sample(0, 1), qGreen(old), qBlue(old));
+                        break;
+                    case SANE_FRAME_GREEN:
+                        dst[x] = qRgb(qRed(old), sample(0, 1), qBlue(old));
+                        break;
+                    case SANE_FRAME_BLUE:
+                        dst[x] = qRgb(qRed(old), qGreen(old), sample(0, 1));
+                        break;
+                    default:
+                        break;
                     }
                 }
             }

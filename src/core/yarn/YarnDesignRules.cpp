@@ -22,10 +22,14 @@ bool PlyCountFirst(uint8_t countUnit) {
 
 QString YarnTypeName(int type) {
     switch (type) {
-    case ytNormal: return QStringLiteral("Normal");
-    case ytMelange: return QStringLiteral("Melange");
-    case ytRainbow: return QStringLiteral("Rainbow");
-    default: return QString();
+    case ytNormal:
+        return QStringLiteral("Normal");
+    case ytMelange:
+        return QStringLiteral("Melange");
+    case ytRainbow:
+        return QStringLiteral("Rainbow");
+    default:
+        return QString();
     }
 }
 
@@ -75,8 +79,7 @@ QString CountLabelText(int count, uint8_t countUnit) {
                                     : QStringLiteral("%1/1").arg(count);
 }
 
-int StripWidthOfLength(double value, int dpi, int lengthUnit, double& fieldValue,
-                       bool& corrected) {
+int StripWidthOfLength(double value, int dpi, int lengthUnit, double& fieldValue, bool& corrected) {
     corrected = false;
     dpi = std::max(dpi, 1);
     if (lengthUnit == 2) {
@@ -121,7 +124,8 @@ int ItemOfCountUnit(uint8_t countUnit) {
 QString AddYanExtension(const QString& path) {
     // Both separators count: a name typed as "sub\abc" keeps only "abc".
     QString name = path;
-    const int cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    const int cut =
+        std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
     if (cut >= 0) name = name.mid(cut + 1);
     if (name.size() <= 4 || !name.right(4).endsWith(QStringLiteral(".yan"), Qt::CaseInsensitive))
         name += QStringLiteral(".yan");

@@ -25,9 +25,8 @@ void HairPass(YarnStrip& strip, int edge, int inside, int outwards, int coreThic
     for (int x = 0; x < strip.Width;) {
         const int root = strip.At(x, edge) == kStripEmpty ? inside : edge;
         const int colourBase = ((strip.At(x, root) - 2) / 7) * 7 + 2;
-        const int steps = int(std::trunc((kYarnStripHeight - coreThickness) * 0.5 * hairLength *
-                                             0.01 / (random(3) + 1) +
-                                         1));
+        const int steps = int(std::trunc(
+            (kYarnStripHeight - coreThickness) * 0.5 * hairLength * 0.01 / (random(3) + 1) + 1));
         int hx = x, hy = root, direction = 4, dx = 0, dy = 1;
         for (int i = 0; i < steps; ++i) {
             if (outwards < 0) {

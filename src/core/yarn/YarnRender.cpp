@@ -289,7 +289,8 @@ void ConvertTo8Bit(const YarnWorkImage& work, YarnStrip& strip, const TYarnInfor
                     const int low = word & 0xFF;
                     if (Code(word) == base && low > 1) {
                         const int q = (offset + x) % s.Sum;
-                        if (seg < m - 1 && q > s.End[size_t(seg)] && s.Length[size_t(seg)] < count) {
+                        if (seg < m - 1 && q > s.End[size_t(seg)] &&
+                            s.Length[size_t(seg)] < count) {
                             count = 0;
                             ++seg;
                         }
@@ -344,8 +345,9 @@ YarnRenderResult Simulation(const TYarnData& yarn, const YarnGeometry& geometry,
     } else {
         std::vector<YarnWorkImage> plies;
         for (int i = 1; i <= std::min(n, 4); ++i) {
-            plies.emplace_back(std::max(1, geometry.TwistLengthPx[size_t(i)]),
-                               std::clamp(geometry.ThicknessPx[size_t(i)], 0, 4 * kYarnStripHeight));
+            plies.emplace_back(
+                std::max(1, geometry.TwistLengthPx[size_t(i)]),
+                std::clamp(geometry.ThicknessPx[size_t(i)], 0, 4 * kYarnStripHeight));
             RenderComponent(plies.back(), root.Children[size_t(i - 1)],
                             geometry.TwistLengthPx[size_t(i)], random);
         }
@@ -355,8 +357,8 @@ YarnRenderResult Simulation(const TYarnData& yarn, const YarnGeometry& geometry,
     ConvertTo8Bit(work, out.Strip, root, out.TwistSlope);
 
     const int core = std::clamp<int>(yarn.CoreThickness, 0, kYarnStripHeight);
-    const bool stored = !yarn.Dyed && yarn.PixelBytes() > 0 &&
-                        int64_t(yarn.Pixels.size()) >= yarn.PixelBytes();
+    const bool stored =
+        !yarn.Dyed && yarn.PixelBytes() > 0 && int64_t(yarn.Pixels.size()) >= yarn.PixelBytes();
     if (input.KeepFancy && stored) {
         DrawFancyStored(out.Strip, core, yarn.Pixels.data(), yarn.StripWidth, yarn.StripHeight);
     } else if (input.KeepFancy && input.Earlier) {

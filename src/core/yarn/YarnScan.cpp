@@ -72,7 +72,8 @@ std::vector<uint16_t> ScanStripPixels(const ScanPicture& picture, int cropLeft, 
             if (x >= crop.Right) break;
             const uint16_t v = picture.At(x, y);
             strip[size_t(r) * size_t(width) + size_t(c)] =
-                IsBackgroundPixel(v, background, filterValue) ? kEmptyDyedPixel : uint16_t(v & 0x7FFF);
+                IsBackgroundPixel(v, background, filterValue) ? kEmptyDyedPixel
+                                                              : uint16_t(v & 0x7FFF);
         }
     }
     return strip;

@@ -7,6 +7,7 @@
 #include "PHLS.h"
 #include "Palettes.h"
 #include "Yarn.h"
+#include "YarnTexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,13 +23,6 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-namespace {
-QString TextOr(const TStringTable& texts, int index, const char* english) {
-    const QString text = texts.GetString(index);
-    return text.isEmpty() ? QString::fromLatin1(english) : text;
-}
-} // namespace
-
 TBaseYarnDesignForm::TBaseYarnDesignForm(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("BaseYarnDesignForm"));
     setWindowTitle(QStringLiteral("BaseYarnDesignForm"));
@@ -42,7 +36,8 @@ TBaseYarnDesignForm::TBaseYarnDesignForm(QWidget* owner) : QDialog(owner) {
     top->addWidget(new QLabel(TextOr(Texts, 0, "Type"), this));
     cbType = new QComboBox(this);
     cbType->setObjectName(QStringLiteral("cbType"));
-    cbType->addItems({QStringLiteral("Normal"), QStringLiteral("Melange"), QStringLiteral("Rainbow")});
+    cbType->addItems(
+        {QStringLiteral("Normal"), QStringLiteral("Melange"), QStringLiteral("Rainbow")});
     top->addWidget(cbType);
     top->addWidget(new QLabel(TextOr(Texts, 2, "Colors"), this));
     seColors = new QSpinBox(this);

@@ -6,14 +6,15 @@
 #include "ErrorCode.h"
 #include "ErrorLog.h"
 #include "FormHelpers.h"
-#include "Tclrutil.h"
 #include "IniFile.h"
 #include "MainImage.h"
 #include "Prompter.h"
 #include "Random.h"
+#include "Tclrutil.h"
 #include "YarnDesignRules.h"
 #include "YarnRepeat_F.h"
 #include "YarnTable_F.h"
+#include "YarnTexts.h"
 #include "YarnUnit_F.h"
 
 #include <QCheckBox>
@@ -48,11 +49,6 @@ constexpr ErrorCode kNameTaken = 0x80000004;
 constexpr int kViewWidth = 800;
 constexpr int kPartZoom = 8;
 constexpr int kPartColumns = 100;
-
-QString TextOr(const TStringTable& texts, int index, const QString& english) {
-    const QString text = texts.GetString(index);
-    return text.isEmpty() ? english : text;
-}
 
 QString SettingsPath() {
     return ModuleConfigDir + QStringLiteral("/YarnDesign.ini");
@@ -282,7 +278,8 @@ TYarnDesignForm::TYarnDesignForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     function->addWidget(sbFile, 0, 0);
     function->addWidget(sbGrid, 0, 1);
     function->addWidget(sbUndo, 0, 2);
-    sbRepeat = tool("sbRepeat", QStringLiteral("Repeat"), TextOr(common, 32, QStringLiteral("Repeat")));
+    sbRepeat =
+        tool("sbRepeat", QStringLiteral("Repeat"), TextOr(common, 32, QStringLiteral("Repeat")));
     sbRepeat->setEnabled(false);
     function->addWidget(sbRepeat, 0, 3);
     cbFancy = new QCheckBox(TextOr(Texts, 13, QStringLiteral("Fancy")), gbFunction);
@@ -385,8 +382,8 @@ void TYarnDesignForm::ReadFormPlace() {
     const QSize client = parent ? parent->size() : QSize(1600, 1000);
     int width = ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Width"), 989);
     int height = ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Height"), 866);
-    int left =
-        ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Left"), client.width() - 210 - width);
+    int left = ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Left"),
+                               client.width() - 210 - width);
     int top = ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Top"),
                               (client.height() - height) / 2);
     if (client.width() - 210 < width) {
@@ -455,10 +452,10 @@ void TYarnDesignForm::InitImage() {
         lbYarn[size_t(i)]->setEnabled(controls && PlyCount >= i + 1);
         sbYarn[size_t(i)]->setEnabled(controls && PlyCount >= i + 1);
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             lbYarnUnit, sbYarnUnit, seLength, lbLengthUnit, lbCount, lbUnit, seCount,
-             rzrdobtnTwistS, rzrdobtnTwistZ, seTPI, cbHair, seHairLength, seHairDensity,
-             MakeButton, cbFancy})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lbYarnUnit, sbYarnUnit, seLength, lbLengthUnit, lbCount,
+                                         lbUnit, seCount, rzrdobtnTwistS, rzrdobtnTwistZ, seTPI,
+                                         cbHair, seHairLength, seHairDensity, MakeButton, cbFancy})
         w->setEnabled(controls);
     ScrollBar->setValue(0);
     ScrollBar->setEnabled(false);
@@ -794,7 +791,8 @@ void TYarnDesignForm::ColourPick(int c, int r) {
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
             const int x = c + i - 1, yy = r + j - 2;
-            const bool inside = x >= 0 && x < PartBitmap.width() && yy >= 0 && yy < PartBitmap.height();
+            const bool inside =
+                x >= 0 && x < PartBitmap.width() && yy >= 0 && yy < PartBitmap.height();
             recentColors_[size_t(3 * j + i)] = inside ? pixelAt(x, yy) : v;
         }
     if (ImageDepth == 8)
@@ -819,8 +817,9 @@ void TYarnDesignForm::PenDab(int c, int r) {
         } else {
             auto* row = reinterpret_cast<uint16_t*>(PartBitmap.scanLine(y));
             for (int x = x0; x < x1; ++x) {
-                row[x] = recentColors_[size_t(kRound[(sampleCounter + uint32_t(RandomSource(2))) % 9])] &
-                         0x7FFF;
+                row[x] =
+                    recentColors_[size_t(kRound[(sampleCounter + uint32_t(RandomSource(2))) % 9])] &
+                    0x7FFF;
                 sampleCounter += 2;
             }
         }
@@ -873,7 +872,8 @@ void TYarnDesignForm::TileRepeat(const QImage& block) {
     if (ImageDepth == 8) {
         std::vector<uint8_t> repeat(size_t(block.width()) * kYarnStripHeight);
         for (int y = 0; y < kYarnStripHeight; ++y)
-            std::copy_n(block.constScanLine(y), block.width(), repeat.begin() + std::ptrdiff_t(y) * block.width());
+            std::copy_n(block.constScanLine(y), block.width(),
+                        repeat.begin() + std::ptrdiff_t(y) * block.width());
         const bool super = cbSuper->isChecked() && undoHeld_ && !undoImage_.isNull();
         const QImage snapshot = super ? undoImage_.copy() : QImage();
         RepeatYarnImage8(PartBitmap.bits(), int(PartBitmap.bytesPerLine()), width, repeat.data(),
@@ -1028,9 +1028,9 @@ void TYarnDesignForm::YarnSave(const QString& fileName) {
     DesignedYarn.StripWidth = int16_t(w);
     DesignedYarn.StripHeight = int16_t(h);
     if (ImageDepth == 16)
-        DesignedYarn.Pixels = StoredPixelsOfDyedStrip(
-            reinterpret_cast<const uint16_t*>(PartBitmap.constBits()),
-            int(PartBitmap.bytesPerLine() / 2), w, h);
+        DesignedYarn.Pixels =
+            StoredPixelsOfDyedStrip(reinterpret_cast<const uint16_t*>(PartBitmap.constBits()),
+                                    int(PartBitmap.bytesPerLine() / 2), w, h);
     else
         DesignedYarn.Pixels =
             StoredPixelsOfStrip(PartBitmap.constBits(), int(PartBitmap.bytesPerLine()), w, h);

@@ -35,7 +35,7 @@ public:
     int Zoom = 1;
     int PositionX = 0;
     bool Grid = false;
-    int FrameLeft = -1; // first column of the part frame, -1 none
+    int FrameLeft = -1;                                  // first column of the part frame, -1 none
     std::function<void(QMouseEvent*, int kind)> OnMouse; // kind 0 press, 1 move, 2 release
 
 protected:

@@ -4,6 +4,7 @@
 #include "Configuration.h"
 #include "FormHelpers.h"
 #include "Tclrutil.h"
+#include "YarnTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,11 +19,6 @@
 #include <cmath>
 
 namespace {
-
-QString TextOr(const TStringTable& texts, int index, const char* english) {
-    const QString text = texts.GetString(index);
-    return text.isEmpty() ? QString::fromLatin1(english) : text;
-}
 
 // The ring of the pick's neighbours, clockwise from the top-left, the centre last.
 constexpr int kRing[9] = {0, 1, 2, 5, 8, 7, 6, 3, 4};
@@ -288,7 +284,8 @@ void TYarnRepeatView::paintEvent(QPaintEvent*) {
     const QImage& picture = form_->Picture;
     if (picture.isNull()) return;
     const int z = Zoom();
-    const QRect source(PositionX, PositionY, picture.width() - PositionX, picture.height() - PositionY);
+    const QRect source(PositionX, PositionY, picture.width() - PositionX,
+                       picture.height() - PositionY);
     p.drawImage(QRect(0, 0, source.width() * z, source.height() * z), picture, source);
     if (Grid && z >= 4) {
         p.setPen(QColor(160, 160, 160));

@@ -9,13 +9,14 @@
 #include "Prompter.h"
 #include "YarnDesignRules.h"
 #include "YarnTable_F.h"
+#include "YarnTexts.h"
 
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -41,11 +42,6 @@ namespace {
 
 constexpr ErrorCode kNoMemory = 0x40000010;
 constexpr ErrorCode kNameTaken = 0x80000004;
-
-QString TextOr(const TStringTable& texts, int index, const char* english) {
-    const QString text = texts.GetString(index);
-    return text.isEmpty() ? QString::fromLatin1(english) : text;
-}
 
 QString SettingsPath() {
     return ModuleConfigDir + QStringLiteral("/YarnScan.ini");
@@ -329,7 +325,8 @@ void TYarnScanForm::ImageMouseMove(int x, int y) {
         MarkX2 = std::clamp(x, 0, w);
         MarkY2 = y;
         MarkShown = true;
-        lbValue->setText(ScanUnitText(MarkDistance(MarkX1, MarkY1, MarkX2, MarkY2), ScanDisplayUnit));
+        lbValue->setText(
+            ScanUnitText(MarkDistance(MarkX1, MarkY1, MarkX2, MarkY2), ScanDisplayUnit));
     } else if (ScanMeasureMode == 3) {
         const int row = std::abs(y - ScanCenterRow) > 40 ? ScanCenterRow - 40 : y;
         MarkX1 = 0;
@@ -384,7 +381,8 @@ void TYarnScanForm::ImageMouseDown(int x, int y) {
         lbValue->hide();
         ScanMeasureMode = 0;
         break;
-    default: return;
+    default:
+        return;
     }
     ShowMeasureMode();
     Image->update();
@@ -405,8 +403,8 @@ void TYarnScanForm::rzbbtnUnitClick() {
 
 void TYarnScanForm::sbFilterViewClick(bool down) {
     if (ScanWorkCopy.Pixels.empty()) return;
-    const ScanRect crop =
-        GetCropRect(CropLeft, ScanCenterRow, YarnWidth, kScanStripHeight, Picture.width(), Picture.height());
+    const ScanRect crop = GetCropRect(CropLeft, ScanCenterRow, YarnWidth, kScanStripHeight,
+                                      Picture.width(), Picture.height());
     if (down) {
         if (YarnWidth == 0 || YarnThickness == 0) {
             Image->update();
@@ -540,7 +538,8 @@ void TYarnScanView::paintEvent(QPaintEvent*) {
         p.drawLine(form_->MarkX1, form_->MarkY1, form_->MarkX2, form_->MarkY2);
         if (form_->ScanMeasureMode == 3) {
             const int mirror = 2 * (form_->ScanCenterRow - form_->MarkY1);
-            p.drawLine(form_->MarkX1, form_->MarkY1 + mirror, form_->MarkX2, form_->MarkY2 + mirror);
+            p.drawLine(form_->MarkX1, form_->MarkY1 + mirror, form_->MarkX2,
+                       form_->MarkY2 + mirror);
         }
     }
 }

@@ -60,10 +60,10 @@ public:
 
     TYarnScanView* Image = nullptr;
     QToolButton *sbScan = nullptr, *sbFile = nullptr, *sbSetup = nullptr, *sbSave = nullptr,
-                *sbGrid = nullptr, *sbTable = nullptr, *sbFilterView = nullptr,
-                *sbZoomIn = nullptr, *sbZoomOut = nullptr;
-    QLabel *stPositionX = nullptr, *stPositionY = nullptr, *stCenter = nullptr,
-           *stLength = nullptr, *stThick = nullptr, *ZoomText = nullptr, *lbValue = nullptr;
+                *sbGrid = nullptr, *sbTable = nullptr, *sbFilterView = nullptr, *sbZoomIn = nullptr,
+                *sbZoomOut = nullptr;
+    QLabel *stPositionX = nullptr, *stPositionY = nullptr, *stCenter = nullptr, *stLength = nullptr,
+           *stThick = nullptr, *ZoomText = nullptr, *lbValue = nullptr;
     std::array<QLabel*, 3> MeasureLabels{};
     QPushButton* rzbbtnUnit = nullptr;
     QSpinBox* spFilter = nullptr;

@@ -7,6 +7,7 @@
 #include "Yarn.h"
 #include "YarnDesignRules.h"
 #include "YarnDesign_F.h"
+#include "YarnTexts.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -22,8 +23,8 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QSplitter>
-#include <QTreeView>
 #include <QToolButton>
+#include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -32,11 +33,6 @@ TYarnTableForm* YarnTableForm = nullptr;
 namespace {
 
 constexpr int kCell = 100;
-
-QString TextOr(const TStringTable& texts, int index, const char* english) {
-    const QString text = texts.GetString(index);
-    return text.isEmpty() ? QString::fromLatin1(english) : text;
-}
 
 QString SettingsPath() {
     return ModuleConfigDir + QStringLiteral("/Main.ini");
@@ -253,7 +249,8 @@ void TYarnTableForm::ShowYarnInformation(int index) {
         return;
     }
     const TYarnInfor& t = y->Infor;
-    panels_[2]->setText(QStringLiteral("%1 %2").arg(t.CountValue).arg(YarnUnitName(y->CountSystem)));
+    panels_[2]->setText(
+        QStringLiteral("%1 %2").arg(t.CountValue).arg(YarnUnitName(y->CountSystem)));
     panels_[3]->setText(t.TwistZ ? QStringLiteral("Z Twist") : QStringLiteral("S Twist"));
     panels_[4]->setText(QStringLiteral("%1 Twist Yarn").arg(t.PlyCount));
     panels_[5]->setText(GeneralNumber(t.Tpi) + QStringLiteral(" TPI"));
@@ -340,7 +337,8 @@ void TYarnThumbGrid::mousePressEvent(QMouseEvent* e) {
 void TYarnThumbGrid::mouseMoveEvent(QMouseEvent* e) {
     table_->ShowYarnInformation(CellAt(e->position().toPoint()));
     if (!(e->buttons() & Qt::LeftButton) || !table_->DragEnabled || pressed_ < 0) return;
-    if ((e->position().toPoint() - pressPoint_).manhattanLength() < QApplication::startDragDistance())
+    if ((e->position().toPoint() - pressPoint_).manhattanLength() <
+        QApplication::startDragDistance())
         return;
     auto* drag = new QDrag(this);
     drag->setMimeData(table_->YarnDragData(pressed_));

@@ -3,6 +3,7 @@
 #include "Configuration.h"
 #include "FormHelpers.h"
 #include "YarnDesignRules.h"
+#include "YarnTexts.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -10,13 +11,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-namespace {
-QString TextOr(const TStringTable& texts, int index, const char* english) {
-    const QString text = texts.GetString(index);
-    return text.isEmpty() ? QString::fromLatin1(english) : text;
-}
-} // namespace
 
 TYarnUnitForm::TYarnUnitForm(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("YarnUnitForm"));
@@ -27,8 +21,8 @@ TYarnUnitForm::TYarnUnitForm(QWidget* owner) : QDialog(owner) {
     auto* group = new QGroupBox(this);
     auto* items = new QVBoxLayout(group);
     auto* buttons = new QButtonGroup(this);
-    static const char* const captions[] = {"Common", "Chemical Fibers", "Cotton",
-                                           "Worsted, Silk", "Woolen", "Linen"};
+    static const char* const captions[] = {"Common",        "Chemical Fibers", "Cotton",
+                                           "Worsted, Silk", "Woolen",          "Linen"};
     for (int i = 0; i < 6; ++i) {
         rgKind[size_t(i)] = new QRadioButton(TextOr(Texts, 11 + i, captions[i]), group);
         rgKind[size_t(i)]->setObjectName(QStringLiteral("rgKind%1").arg(i));

@@ -11,12 +11,12 @@ TEST(YarnDesignRulesTest, TotalCountInTradeNotation) {
         double Total;
         const char* Text;
     } cases[] = {
-        {{20, 20}, 0x00, 40, "20/2"},     // Vor
-        {{60, 60}, 0x81, 30, "2/60"},     // Worsted
-        {{20, 30}, 0x00, 50, "20*30/2"},  // Vor, unequal
-        {{60, 40}, 0x82, 24, "2/60*40"},  // Y.S.W
-        {{30, 30}, 0x80, 15, "30/2"},     // Cotton writes the count first
-        {{5}, 0x01, 5, "5/1"},            // Denier
+        {{20, 20}, 0x00, 40, "20/2"},    // Vor
+        {{60, 60}, 0x81, 30, "2/60"},    // Worsted
+        {{20, 30}, 0x00, 50, "20*30/2"}, // Vor, unequal
+        {{60, 40}, 0x82, 24, "2/60*40"}, // Y.S.W
+        {{30, 30}, 0x80, 15, "30/2"},    // Cotton writes the count first
+        {{5}, 0x01, 5, "5/1"},           // Denier
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TotalCountText(c.Counts, c.Unit), QString::fromLatin1(c.Text)) << c.Text;
@@ -59,12 +59,9 @@ TEST(YarnDesignRulesTest, LengthGivesAStripWidthWithinItsLimits) {
         bool Corrected;
         double Field;
     } cases[] = {
-        {12.7, 160, 2, 800, false, 0},
-        {5.0, 160, 1, 800, false, 0},
-        {30.0, 160, 1, 3200, true, 20.0},
-        {0.05, 160, 1, 16, true, 0.1},
-        {600.0, 160, 2, 3200, true, 50.8},
-        {0.0, 160, 2, 16, true, 0.254},
+        {12.7, 160, 2, 800, false, 0},     {5.0, 160, 1, 800, false, 0},
+        {30.0, 160, 1, 3200, true, 20.0},  {0.05, 160, 1, 16, true, 0.1},
+        {600.0, 160, 2, 3200, true, 50.8}, {0.0, 160, 2, 16, true, 0.254},
     };
     for (const auto& c : cases) {
         double field = -1;

@@ -135,10 +135,8 @@ TEST(YarnRenderTest, MelangeTableGivesEachColourItsShare) {
         std::vector<int> Expected;
     };
     const Case cases[] = {
-        {{70, 30}, {70, 30}},
-        {{50, 25, 25}, {50, 25, 25}},
-        {{100}, {100}},
-        {{60, 20}, {60, 40}}, // short of 100: the rest keeps the last colour
+        {{70, 30}, {70, 30}}, {{50, 25, 25}, {50, 25, 25}},
+        {{100}, {100}},       {{60, 20}, {60, 40}}, // short of 100: the rest keeps the last colour
         {{0, 100}, {0, 100}},
     };
     for (const Case& c : cases) {

@@ -34,7 +34,8 @@ TEST(YarnScanTest, TheFilterTestsTheSignedSumOfDifferences) {
         double Sum;
         int Filter;
         bool Background;
-    } cases[] = {{2.9, 1, true}, {3.0, 1, false}, {-3.5, 1, false}, {299, 100, true}, {300, 100, false}};
+    } cases[] = {
+        {2.9, 1, true}, {3.0, 1, false}, {-3.5, 1, false}, {299, 100, true}, {300, 100, false}};
     for (const auto& c : cases) {
         // A black pixel against a mean whose differences sum to c.Sum.
         ScanBackground shifted;
@@ -58,8 +59,8 @@ TEST(YarnScanTest, StripTakesYarnPixelsAndEmptiesBackgroundAndOutside) {
     // Centre row 50: the strip's rows 0..79 are picture rows 10..89.
     const std::vector<uint16_t> strip = ScanStripPixels(p, 80, 50, 40, 80, 20);
     ASSERT_EQ(strip.size(), 40u * 80u);
-    EXPECT_EQ(strip[0], kEmptyDyedPixel);               // background
-    EXPECT_EQ(strip[size_t(35 * 40 + 0)], Rgb(31, 0, 0)); // yarn, row 45
+    EXPECT_EQ(strip[0], kEmptyDyedPixel);                    // background
+    EXPECT_EQ(strip[size_t(35 * 40 + 0)], Rgb(31, 0, 0));    // yarn, row 45
     EXPECT_EQ(strip[size_t(35 * 40 + 25)], kEmptyDyedPixel); // beyond the right edge
     EXPECT_EQ(strip[size_t(70 * 40 + 0)], kEmptyDyedPixel);  // below the picture
     // A centre row below the picture: nothing of it, all empty.

@@ -9,11 +9,12 @@
 #include "YarnArrangeMode.h"
 #include "YarnArrange_F.h"
 #include "YarnDesignMode.h"
-#include "YarnRepeat_F.h"
 #include "YarnRender.h"
+#include "YarnRepeat_F.h"
 #include "YarnTable_F.h"
 #include "YarnUnit_F.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -21,11 +22,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QApplication>
-#include <QMouseEvent>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -482,7 +482,8 @@ TEST_F(YarnDesignTest, APickedRepeatRangeTilesTheStripAndTheEditorRetouchesIt) {
     ASSERT_TRUE(form_->sbRepeat->isEnabled());
     for (int y = form_->CoreTop; y < form_->CoreBottom; ++y)
         for (int x = 0; x + 32 < 800; ++x)
-            ASSERT_EQ(form_->PartBitmap.constScanLine(y)[x], form_->PartBitmap.constScanLine(y)[x + 32]);
+            ASSERT_EQ(form_->PartBitmap.constScanLine(y)[x],
+                      form_->PartBitmap.constScanLine(y)[x + 32]);
     // Super keeps the hair outside the core.
     for (int y = 0; y < form_->CoreTop; ++y)
         for (int x = 0; x < 800; ++x)

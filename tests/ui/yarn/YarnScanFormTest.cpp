@@ -63,8 +63,7 @@ protected:
 
 TEST_F(YarnScanFormTest, AScannedStripBecomesADyedYarn) {
     ASSERT_TRUE(form_->sbScan->isEnabled());
-    form_->Session.Options = {{"mode", "Color"}, {"test-picture", "Grid"},
-                              {"resolution", "75"}};
+    form_->Session.Options = {{"mode", "Color"}, {"test-picture", "Grid"}, {"resolution", "75"}};
     form_->sbScanClick();
     ASSERT_GT(form_->Picture.width(), 150);
     EXPECT_EQ(form_->ScanMeasureMode, 1); // a scan starts with the centre mark
