@@ -119,6 +119,15 @@ void TYarnStripView::paintEvent(QPaintEvent*) {
         for (int y = 0; y <= source.height(); ++y)
             p.drawLine(0, y * Zoom, source.width() * Zoom, y * Zoom);
     }
+    if (Zoom > 1) {
+        QPen dotted(Qt::black, 1, Qt::DotLine);
+        p.setPen(dotted);
+        p.setBrush(Qt::NoBrush);
+        for (const QRect* r : {&Window, &Band})
+            if (!r->isNull())
+                p.drawRect((r->left() - PositionX) * Zoom, r->top() * Zoom, r->width() * Zoom - 1,
+                           r->height() * Zoom - 1);
+    }
     if (FrameLeft >= 0) {
         // The part frame is drawn inverted so that it shows on every colour.
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -282,6 +291,17 @@ TYarnDesignForm::TYarnDesignForm(QWidget* owner) : QWidget(owner, Qt::Window) {
         tool("sbRepeat", QStringLiteral("Repeat"), TextOr(common, 32, QStringLiteral("Repeat")));
     sbRepeat->setEnabled(false);
     function->addWidget(sbRepeat, 0, 3);
+    sbWindow = tool("sbWindow", QStringLiteral("Window"), TextOr(common, 49, "Window"));
+    sbWindow->setCheckable(true);
+    sbMove = tool("sbMove", QStringLiteral("Move"), TextOr(common, 64, "Move"));
+    sbCopy = tool("sbCopy", QStringLiteral("Copy"), TextOr(common, 63, "Copy"));
+    for (QToolButton* b : {sbMove, sbCopy}) {
+        b->setCheckable(true);
+        b->setEnabled(false);
+    }
+    function->addWidget(sbWindow, 1, 2);
+    function->addWidget(sbMove, 1, 3);
+    function->addWidget(sbCopy, 2, 3);
     cbFancy = new QCheckBox(TextOr(Texts, 13, QStringLiteral("Fancy")), gbFunction);
     cbFancy->setObjectName(QStringLiteral("cbFancy"));
     cbFancy->setChecked(true);
@@ -351,6 +371,11 @@ TYarnDesignForm::TYarnDesignForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     connect(sbUndo, &QToolButton::clicked, this, &TYarnDesignForm::sbUndoClick);
     connect(sbFile, &QToolButton::clicked, this, &TYarnDesignForm::ShowFileTable);
     connect(sbRepeat, &QToolButton::clicked, this, &TYarnDesignForm::sbRepeatClick);
+    connect(sbWindow, &QToolButton::clicked, this, &TYarnDesignForm::sbWindowClick);
+    connect(sbMove, &QToolButton::clicked, this,
+            [this](bool down) { sbMoveCopyClick(sbMove, down); });
+    connect(sbCopy, &QToolButton::clicked, this,
+            [this](bool down) { sbMoveCopyClick(sbCopy, down); });
     RunRepeatEditor = [](TYarnRepeatForm& editor) { return editor.exec(); };
     connect(sbGrid, &QToolButton::toggled, this, [this](bool on) {
         PartImage->Grid = on;
@@ -609,8 +634,19 @@ void TYarnDesignForm::sbYarnUnitClick() {
 // ---------------------------------------------------------------------------
 // Make
 
+void TYarnDesignForm::EndPendingTools() {
+    if (!Window.isNull()) {
+        sbWindow->setChecked(false);
+        RemoveWindow();
+        EnableMoveCopy(false);
+        ResetTool();
+    }
+    if (ToolMode == 2 || ToolMode == 3) CancelMoveCopy();
+}
+
 void TYarnDesignForm::MakeButtonClick() {
     if (ImageDepth != 8) return;
+    EndPendingTools();
     MakeYarnInfor();
     Simulation();
 }
@@ -694,6 +730,7 @@ void TYarnDesignForm::SaveUndo() {
 }
 
 void TYarnDesignForm::sbUndoClick() {
+    if (ToolMode == 2 || ToolMode == 3) CancelMoveCopy();
     if (!undoHeld_) return;
     // A second undo takes the change back again.
     std::swap(undoImage_, PartBitmap);
@@ -704,6 +741,7 @@ void TYarnDesignForm::sbUndoClick() {
 }
 
 void TYarnDesignForm::rzbtnDeleteClick() {
+    EndPendingTools();
     ImageDepth = 8;
     Geometry.StripWidth = std::min(Geometry.StripWidth, kViewWidth);
     InitImage();
@@ -756,6 +794,16 @@ void TYarnDesignForm::PartImageMouse(QMouseEvent* e, int kind) {
     const QPoint p = e->position().toPoint();
     const int c = p.x() / kPartZoom + PartImage->PositionX;
     const int r = p.y() / kPartZoom + 1;
+    if (ToolMode == 1) {
+        if (kind == 0 && e->button() == Qt::LeftButton) WindowMouseDown(c, r);
+        if (kind == 1) WindowMouseMove(c, r);
+        return;
+    }
+    if (ToolMode == 2 || ToolMode == 3) {
+        if (kind == 0) MoveCopyMouseDown(c, r);
+        if (kind == 1) MoveCopyMouseMove(c, r);
+        return;
+    }
     if (kind == 0) {
         const bool pick = e->button() == Qt::MiddleButton ||
                           (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ShiftModifier));
@@ -825,6 +873,155 @@ void TYarnDesignForm::PenDab(int c, int r) {
         }
     }
     PartImage->update();
+}
+
+// ---------------------------------------------------------------------------
+// Window, move and copy
+
+void TYarnDesignForm::RemoveWindow() {
+    Window = QRect();
+    PartImage->Window = Window;
+    PartImage->update();
+}
+
+void TYarnDesignForm::EnableMoveCopy(bool enabled) {
+    sbMove->setEnabled(enabled);
+    sbCopy->setEnabled(enabled);
+}
+
+void TYarnDesignForm::ResetTool() {
+    ToolMode = 0;
+    WindowState = 0;
+    Band = QRect();
+    PartImage->Band = Band;
+    PartImage->update();
+}
+
+void TYarnDesignForm::CancelMoveCopy() {
+    if (!MoveBackup.isNull()) PartBitmap = MoveBackup;
+    MoveBackup = QImage();
+    PartImage->update();
+    sbMove->setChecked(false);
+    sbCopy->setChecked(false);
+    ToolMode = 0;
+}
+
+void TYarnDesignForm::sbWindowClick(bool down) {
+    if (ToolMode == 2 || ToolMode == 3) CancelMoveCopy();
+    if (down) {
+        ToolMode = 1;
+        return;
+    }
+    RemoveWindow();
+    EnableMoveCopy(false);
+    ResetTool();
+}
+
+namespace {
+// The picture pixels from one cell to another, both included (rows of the
+// cells counted from 1).
+QRect CellSpan(QPoint a, QPoint b) {
+    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y()) - 1),
+                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y()) - 1));
+}
+} // namespace
+
+void TYarnDesignForm::WindowMouseDown(int c, int r) {
+    if (WindowState == 0) {
+        RemoveWindow();
+        WindowCorner1 = QPoint(c, r);
+        WindowState = 1;
+        return;
+    }
+    Band = QRect();
+    PartImage->Band = Band;
+    WindowCorner2 = QPoint(c, r);
+    // Both corner cells are inside; the window keeps to the picture.
+    Window = CellSpan(WindowCorner1, WindowCorner2).intersected(PartBitmap.rect());
+    PartImage->Window = Window;
+    EnableMoveCopy(!Window.isEmpty());
+    WindowState = 0;
+    PartImage->update();
+}
+
+void TYarnDesignForm::WindowMouseMove(int c, int r) {
+    if (WindowState != 1) return;
+    WindowCorner2 = QPoint(c, r);
+    Band = CellSpan(WindowCorner1, WindowCorner2);
+    PartImage->Band = Band;
+    PartImage->update();
+}
+
+void TYarnDesignForm::sbMoveCopyClick(QToolButton* sender, bool down) {
+    if (ToolMode == 2 || ToolMode == 3) CancelMoveCopy();
+    if (!down || Window.isEmpty()) {
+        sender->setChecked(false);
+        ToolMode = 0;
+        return;
+    }
+    ResetTool();
+    sender->setChecked(true);
+    ToolMode = sender == sbMove ? 2 : 3;
+    MovePiece = PartBitmap.copy(Window);
+    if (MovePiece.format() == QImage::Format_Indexed8)
+        MovePiece.setColorTable(PartBitmap.colorTable());
+    MoveBackup = PartBitmap.copy();
+}
+
+void TYarnDesignForm::PlacePiece(int c, int r, QPoint& at) const {
+    int px = std::max(0, c - MovePiece.width() / 2);
+    int py = std::max(0, r - MovePiece.height() / 2);
+    px = std::min(px, PartBitmap.width() - MovePiece.width());
+    py = std::min(py, PartBitmap.height() - MovePiece.height());
+    at = QPoint(px, py);
+}
+
+namespace {
+// A plain copy of a piece into a picture of the same depth.
+void DrawPiece(QImage& target, const QImage& piece, QPoint at) {
+    const int bytes = piece.depth() / 8;
+    for (int y = 0; y < piece.height(); ++y)
+        std::copy_n(piece.constScanLine(y), piece.width() * bytes,
+                    target.scanLine(at.y() + y) + at.x() * bytes);
+}
+} // namespace
+
+void TYarnDesignForm::MoveCopyMouseMove(int c, int r) {
+    if (MoveBackup.isNull() || MovePiece.isNull()) return;
+    PartBitmap = MoveBackup.copy();
+    QPoint at;
+    PlacePiece(c, r, at);
+    DrawPiece(PartBitmap, MovePiece, at);
+    PartImage->update();
+}
+
+void TYarnDesignForm::MoveCopyMouseDown(int c, int r) {
+    if (MoveBackup.isNull() || MovePiece.isNull()) return;
+    PartBitmap = MoveBackup.copy();
+    SaveUndo();
+    if (ToolMode == 2) {
+        if (ImageDepth == 8)
+            for (int y = Window.top(); y <= Window.bottom(); ++y)
+                std::fill_n(PartBitmap.scanLine(y) + Window.left(), Window.width(), uint8_t(1));
+        else
+            for (int y = Window.top(); y <= Window.bottom(); ++y)
+                std::fill_n(reinterpret_cast<uint16_t*>(PartBitmap.scanLine(y)) + Window.left(),
+                            Window.width(), uint16_t(0xFFFF));
+    }
+    QPoint at;
+    PlacePiece(c, r, at);
+    DrawPiece(PartBitmap, MovePiece, at);
+    if (ToolMode == 2) {
+        sbMove->setChecked(false);
+        ToolMode = 0;
+        MoveBackup = QImage();
+        Window = QRect(at, MovePiece.size());
+        PartImage->Window = Window;
+    } else {
+        // Copy stays on: every press stamps another copy.
+        MoveBackup = PartBitmap.copy();
+    }
+    RefreshViews(false);
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "YarnRender.h"
 
 #include <QImage>
+#include <QRect>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -35,6 +36,8 @@ public:
     int Zoom = 1;
     int PositionX = 0;
     bool Grid = false;
+    // The window (selection) and the band being drawn, in picture cells.
+    QRect Window, Band;
     int FrameLeft = -1;                                  // first column of the part frame, -1 none
     std::function<void(QMouseEvent*, int kind)> OnMouse; // kind 0 press, 1 move, 2 release
 
@@ -84,6 +87,23 @@ public:
     // Opens the repeat editor made for one use; tests replace it.
     std::function<int(TYarnRepeatForm& editor)> RunRepeatEditor;
 
+    // ---- window, move and copy tools (c the cell column, r its row from 1)
+    void sbWindowClick(bool down);
+    void sbMoveCopyClick(QToolButton* sender, bool down);
+    void WindowMouseDown(int c, int r);
+    void WindowMouseMove(int c, int r);
+    void MoveCopyMouseDown(int c, int r);
+    void MoveCopyMouseMove(int c, int r);
+    void EnableMoveCopy(bool enabled);
+    void ResetTool();
+    void CancelMoveCopy();
+    void RemoveWindow();
+    int ToolMode = 0;   // 0 pen, 1 window, 2 move pending, 3 copy pending
+    QRect Window, Band; // picture pixels
+    int WindowState = 0;
+    QPoint WindowCorner1, WindowCorner2;
+    QImage MoveBackup, MovePiece;
+
     // ---- views
     void RefreshViews(bool reset);
     void SetPartPosition(int x);
@@ -131,7 +151,8 @@ public:
     QRadioButton *rzrdobtnTwistS = nullptr, *rzrdobtnTwistZ = nullptr;
     QCheckBox *cbHair = nullptr, *cbFancy = nullptr, *cbSuper = nullptr;
     QPushButton *MakeButton = nullptr, *rzbtnDelete = nullptr;
-    QToolButton *sbFile = nullptr, *sbGrid = nullptr, *sbUndo = nullptr, *sbRepeat = nullptr;
+    QToolButton *sbFile = nullptr, *sbGrid = nullptr, *sbUndo = nullptr, *sbRepeat = nullptr,
+                *sbWindow = nullptr, *sbMove = nullptr, *sbCopy = nullptr;
     QWidget* RepeatImage = nullptr;
     int RepeatPicking = 0, RepeatFirstX = 0, RepeatStart = 0, RepeatEnd = 0, RepeatFirstScroll = 0;
     int RepeatBandX = -1;
@@ -154,6 +175,8 @@ private:
     void seCountChange();
     void seLengthChange();
     void PartImageMouse(QMouseEvent* e, int kind);
+    void PlacePiece(int c, int r, QPoint& at) const;
+    void EndPendingTools();
     void FullImageMouse(QMouseEvent* e, int kind);
     void PenDab(int c, int r);
     void ColourPick(int c, int r);

@@ -504,3 +504,54 @@ TEST_F(YarnDesignTest, APickedRepeatRangeTilesTheStripAndTheEditorRetouchesIt) {
     for (int x = 0; x < 800; ++x)
         EXPECT_EQ(form_->PartBitmap.constScanLine(row)[x] == 1, x % 32 == 16) << x;
 }
+
+TEST_F(YarnDesignTest, WindowMoveAndCopyEditTheStrip) {
+    MakeTwoPlyMelange();
+    const int top = form_->CoreTop;
+    form_->sbWindow->click();
+    ASSERT_EQ(form_->ToolMode, 1);
+    // Corners (5, row top+10) and (2, row top+3), rows counted from 1.
+    form_->WindowMouseDown(5, top + 10);
+    form_->WindowMouseDown(2, top + 3);
+    EXPECT_EQ(form_->Window, QRect(QPoint(2, top + 2), QPoint(5, top + 9)));
+    EXPECT_TRUE(form_->sbMove->isEnabled());
+
+    // A pending move is undone by switching the window tool off.
+    const QImage before = form_->PartBitmap.copy();
+    form_->sbMove->click();
+    form_->MoveCopyMouseMove(300, top + 20);
+    EXPECT_NE(form_->PartBitmap, before);
+    form_->sbWindow->click();
+    EXPECT_EQ(form_->PartBitmap, before);
+    EXPECT_EQ(form_->ToolMode, 0);
+    EXPECT_FALSE(form_->sbMove->isEnabled());
+
+    // Move a 4 x 8 window to column 0: the piece lands flush at 0, its
+    // source empties and the window follows it.
+    form_->sbWindow->click();
+    form_->WindowMouseDown(100, top + 1);
+    form_->WindowMouseDown(103, top + 8);
+    const QImage piece = form_->PartBitmap.copy(form_->Window);
+    form_->sbMove->click();
+    form_->MoveCopyMouseDown(0, top + 4);
+    EXPECT_EQ(form_->ToolMode, 0);
+    EXPECT_EQ(form_->Window.topLeft().x(), 0);
+    EXPECT_EQ(form_->PartBitmap.copy(form_->Window).convertToFormat(QImage::Format_RGB32),
+              piece.convertToFormat(QImage::Format_RGB32));
+    for (int y = top; y < top + 8; ++y)
+        for (int x = 100; x < 104; ++x)
+            EXPECT_EQ(form_->PartBitmap.constScanLine(y)[x], 1);
+
+    // Copy stamps a copy at every press; the window stays where it was.
+    const QRect window = form_->Window;
+    form_->sbCopy->click();
+    for (const int c : {200, 300, 400})
+        form_->MoveCopyMouseDown(c, top + 4);
+    EXPECT_EQ(form_->ToolMode, 3);
+    EXPECT_EQ(form_->Window, window);
+    for (const int c : {200, 300, 400})
+        EXPECT_EQ(form_->PartBitmap.copy(QRect(c - 2, window.top(), 4, 8))
+                      .convertToFormat(QImage::Format_RGB32),
+                  piece.convertToFormat(QImage::Format_RGB32))
+            << c;
+}
