@@ -61,8 +61,9 @@ void CloseYarnMakerMode() {
 
 bool OpenYarnBrowserForArrange(QWidget* owner) {
     if (!YarnArrangeForm) return false;
-    delete YarnTableForm;
-    YarnTableForm = new TYarnTableForm(owner);
+    // One browser at a time: the one of an open designer or scanner serves
+    // the arrangement too.
+    if (!YarnTableForm) YarnTableForm = new TYarnTableForm(owner);
     YarnTableForm->SetEditMode(false);
     YarnTableForm->SetDragEnabled(true);
     YarnTableForm->OnYarnChosen = [](const QString& path) {
@@ -74,7 +75,13 @@ bool OpenYarnBrowserForArrange(QWidget* owner) {
 
 void CloseYarnBrowserForArrange() {
     // The designer's and the scanner's modes keep their own browser.
-    if (YarnDesignForm || YarnScanForm) return;
+    if (YarnDesignForm || YarnScanForm) {
+        if (YarnTableForm) {
+            YarnTableForm->SetDragEnabled(false);
+            YarnTableForm->OnYarnChosen = nullptr;
+        }
+        return;
+    }
     delete YarnTableForm;
     YarnTableForm = nullptr;
 }
