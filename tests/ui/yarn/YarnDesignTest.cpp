@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -554,4 +555,56 @@ TEST_F(YarnDesignTest, WindowMoveAndCopyEditTheStrip) {
                       .convertToFormat(QImage::Format_RGB32),
                   piece.convertToFormat(QImage::Format_RGB32))
             << c;
+}
+
+TEST_F(YarnDesignTest, ADyedYarnIsShownAsStoredAndSavesWhiteAsEmpty) {
+    // 1200 x 60 dyed pixels, blue, one white.
+    TYarnData dyed;
+    dyed.Dpi = 160;
+    dyed.StripWidth = 1200;
+    dyed.StripHeight = 60;
+    dyed.CoreThickness = 20;
+    dyed.Dyed = 1;
+    dyed.Infor.PlyCount = 1;
+    dyed.Infor.TwistZ = 1;
+    for (int i = 0; i < 1200 * 60; ++i) {
+        const uint16_t v = i == 5 ? uint16_t(0x8000) : uint16_t(0x001F);
+        dyed.Pixels.push_back(uint8_t(v & 0xFF));
+        dyed.Pixels.push_back(uint8_t(v >> 8));
+    }
+    const QString path = folder_ + "/dyed.yan";
+    ASSERT_EQ(dyed.SaveToFile(path), 0u);
+    form_->FileRead(path);
+    EXPECT_EQ(form_->ImageDepth, 16);
+    EXPECT_EQ(form_->PartBitmap.width(), 1200);
+    EXPECT_TRUE(form_->ScrollBar->isEnabled());
+    EXPECT_EQ(form_->ScrollBar->maximum(), 400);
+    EXPECT_FALSE(form_->MakeButton->isEnabled());
+    EXPECT_TRUE(form_->rzrdobtnTwistZ->isChecked());
+    const auto at = [this](int x, int y) {
+        return reinterpret_cast<const uint16_t*>(form_->PartBitmap.constScanLine(y))[x];
+    };
+    EXPECT_EQ(at(0, 9), 0x7FFF);
+    EXPECT_EQ(at(0, 10), 0x001F);
+    EXPECT_EQ(at(5, 10), 0x7FFF); // the empty pixel shows white
+    EXPECT_EQ(at(0, 69), 0x001F);
+    EXPECT_EQ(at(0, 70), 0x7FFF);
+    EXPECT_TRUE(YarnTableForm->rztbSave->isEnabled());
+
+    // Saved again, white is stored as empty.
+    form_->OverwriteYarn(path);
+    TYarnData back;
+    ASSERT_EQ(back.LoadFromFile(path), 0u);
+    ASSERT_EQ(back.StripHeight, 80);
+    const auto stored = [&back](int x, int y) {
+        const size_t i = (size_t(y) * 1200 + size_t(x)) * 2;
+        return uint16_t(back.Pixels[i] | back.Pixels[i + 1] << 8);
+    };
+    EXPECT_EQ(stored(0, 0), 0x8000);
+    EXPECT_EQ(stored(5, 10), 0x8000);
+    EXPECT_EQ(stored(0, 10), 0x001F);
+    // Delete returns to an empty 8-bit strip with the yarn controls.
+    form_->rzbtnDeleteClick();
+    EXPECT_EQ(form_->ImageDepth, 8);
+    EXPECT_TRUE(form_->MakeButton->isEnabled());
 }
