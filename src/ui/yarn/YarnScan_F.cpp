@@ -550,6 +550,13 @@ void TYarnScanView::mousePressEvent(QMouseEvent* e) {
 }
 
 void TYarnScanView::mouseMoveEvent(QMouseEvent* e) {
-    const QPoint at = PicturePoint(e->position().toPoint());
+    const QPoint p = e->position().toPoint();
+    const QPoint at = PicturePoint(p);
     form_->ImageMouseMove(at.x(), at.y());
+    // The live measure floats beside the pointer, below it near the top.
+    QLabel* label = form_->lbValue;
+    const QPoint inForm = mapTo(form_, p);
+    const int left = std::min(inForm.x(), form_->width() - label->width());
+    const int top = p.y() < label->height() ? inForm.y() + 10 : inForm.y() - 20;
+    label->move(left, top);
 }
