@@ -5,6 +5,7 @@
 #include "Configuration.h"
 #include "DyeGrid.h"
 #include "ErrorCode.h"
+#include "FramePlugIns.h"
 #include "TestEnvironment.h"
 #include "YarnArrangeMode.h"
 #include "YarnArrange_F.h"
@@ -607,4 +608,28 @@ TEST_F(YarnDesignTest, ADyedYarnIsShownAsStoredAndSavesWhiteAsEmpty) {
     form_->rzbtnDeleteClick();
     EXPECT_EQ(form_->ImageDepth, 8);
     EXPECT_TRUE(form_->MakeButton->isEnabled());
+}
+
+TEST(YarnDesignModeTest, TheModesOpenThroughTheMainWindowsEntryAndOtherModesPassOn) {
+    TestSandbox sandbox;
+    sandbox.LoadFolders();
+    QDir().mkpath(YarnDir);
+    TFramePlugIns& plugIns = FramePlugIns();
+    const TFramePlugIns saved = plugIns;
+    int otherMode = 0;
+    plugIns.OpenModeWindows = [&otherMode](int mode, QWidget*) { otherMode = mode; };
+    plugIns.FreeModeWindows = nullptr;
+    plugIns.ModeWindowExists = [](int mode) { return mode == 3; };
+    RegisterYarnDesign();
+    plugIns.OpenModeWindows(1, nullptr);
+    EXPECT_TRUE(YarnDesignForm && YarnDesignForm->isVisible());
+    EXPECT_TRUE(plugIns.ModeWindowExists(1));
+    plugIns.FreeModeWindows(1);
+    EXPECT_EQ(YarnDesignForm, nullptr);
+    EXPECT_EQ(YarnTableForm, nullptr);
+    plugIns.OpenModeWindows(3, nullptr);
+    EXPECT_EQ(otherMode, 3);
+    EXPECT_TRUE(plugIns.ModeWindowExists(3));
+    plugIns.FreeModeWindows(3); // nothing of its own to free: no crash
+    plugIns = saved;
 }
