@@ -11,6 +11,7 @@ packages=(
   fonts-dejavu-core fonts-nanum
   poppler-utils python3 locales
   libxlsxwriter-dev
+  libsane-dev  # the yarn scanner; its tests drive SANE's "test" backend
   xclip xvfb  # tests only: the clipboard copy read back by another program
   python3-openpyxl  # tests only: the exported workbook read back by another reader
   clang libclang-rt-14-dev

@@ -19,6 +19,7 @@
 #include "ToolModes.h"
 #include "Splash.h"
 #include "YarnArrangeMode.h"
+#include "YarnDesignMode.h"
 #include "TextureArrange_F.h"
 #include "TextureDesign_F.h"
 #include "WeaveLibrary.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     RegisterPalette();
     RegisterWeavingToolModes();
     RegisterYarnArrange();
+    RegisterYarnDesign();
     RegisterTextureArrange();
     RegisterWeaveDesigner();
     RegisterWeaveLibrary();

@@ -1,0 +1,148 @@
+// Hair, fancy rows kept over a re-make, and repeats tiled over the strip.
+#include "YarnRender.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace {
+
+// Steps of the eight hair directions; dy = +1 points away from the core.
+constexpr int kHairDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+constexpr int kHairDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+
+bool Allowed(int previous, int direction) {
+    const int d = ((direction - previous) % 8 + 8) % 8;
+    return d <= 2 || d >= 6;
+}
+
+// One pass of hairs out of one core edge. outwards is -1 for the edge above
+// the core (the walk's y runs upwards), +1 for the edge below.
+void HairPass(YarnStrip& strip, int edge, int inside, int outwards, int coreThickness,
+              int hairLength, int hairDensity, bool twistZ, int& stepFlag,
+              const YarnRandom& random) {
+    const double gap = 100.0 / hairDensity;
+    for (int x = 0; x < strip.Width;) {
+        const int root = strip.At(x, edge) == kStripEmpty ? inside : edge;
+        const int colourBase = ((strip.At(x, root) - 2) / 7) * 7 + 2;
+        const int steps = int(std::trunc(
+            (kYarnStripHeight - coreThickness) * 0.5 * hairLength * 0.01 / (random(3) + 1) + 1));
+        int hx = x, hy = root, direction = 4, dx = 0, dy = 1;
+        for (int i = 0; i < steps; ++i) {
+            if (outwards < 0) {
+                hx += dx;
+                hy -= dy;
+            } else {
+                hx -= dx;
+                hy += dy;
+            }
+            if (hx >= 0 && hx < strip.Width && hy >= 0 && hy < kYarnStripHeight)
+                strip.At(hx, hy) = uint8_t(colourBase + random(7));
+            if (stepFlag == 0) HairStep(dx, dy, direction, twistZ, random);
+            if (++stepFlag > 1) stepFlag = 0;
+        }
+        x += int(std::trunc((random(5) + 1) * gap));
+    }
+}
+
+} // namespace
+
+void HairStep(int& dx, int& dy, int& direction, bool twistZ, const YarnRandom& random) {
+    const int previous = direction;
+    int next;
+    do {
+        const int r = random(100);
+        if (r < 35)
+            next = 2 + random(2);
+        else if (r < 70)
+            next = 5 + random(2);
+        else if (r < 85)
+            next = 4;
+        else
+            next = random(8);
+    } while (!Allowed(previous, next));
+    direction = next;
+    dx = twistZ ? -kHairDx[next] : kHairDx[next];
+    dy = kHairDy[next];
+}
+
+void DrawHair(YarnStrip& strip, int coreThickness, int hairLength, int hairDensity, bool twistZ,
+              const YarnRandom& random) {
+    hairLength = std::clamp(hairLength, 0, 100);
+    hairDensity = std::clamp(hairDensity, 0, 100);
+    if (hairLength == 0 || hairDensity == 0) return;
+    if (coreThickness >= kYarnStripHeight || coreThickness < 0) return;
+    int stepFlag = 1;
+    const int top = (kYarnStripHeight - coreThickness) / 2;
+    HairPass(strip, top, top + 1, -1, coreThickness, hairLength, hairDensity, twistZ, stepFlag,
+             random);
+    const int below = top + coreThickness;
+    HairPass(strip, below, below - 1, +1, coreThickness, hairLength, hairDensity, twistZ, stepFlag,
+             random);
+}
+
+void DrawFancyStored(YarnStrip& strip, int coreThickness, const uint8_t* stored, int width,
+                     int height) {
+    if (!stored || width <= 0 || height <= 0) return;
+    const int t = std::clamp(coreThickness, 0, height);
+    const int t1 = (kYarnStripHeight - coreThickness) / 2, b1 = t1 + coreThickness;
+    const int t0 = (height - t) / 2, b0 = t0 + t;
+    const int columns = std::min(width, strip.Width);
+    const auto copyRow = [&](int y, int target) {
+        if (y < 0 || y >= height || target < 0 || target >= kYarnStripHeight) return;
+        const uint8_t* from = stored + size_t(y) * size_t(width);
+        uint8_t* to = strip.Row(target);
+        for (int x = 0; x < columns; ++x)
+            if (const int v = from[x]) to[x] = uint8_t(2 + 7 * (v >> 3) + (v & 7) - 1);
+    };
+    for (int y = 0; y <= t0; ++y)
+        copyRow(y, y + t1 - t0);
+    for (int y = b0 - 1; y < height; ++y)
+        copyRow(y, y - b0 + b1);
+}
+
+void DrawFancyImage(YarnStrip& strip, int coreThickness, const uint8_t* earlier, int width,
+                    int stride, int coreTop, int coreBottom) {
+    if (!earlier || width <= 0) return;
+    const int t1 = (kYarnStripHeight - coreThickness) / 2, b1 = t1 + coreThickness;
+    const int columns = std::min(width, strip.Width);
+    // The earlier image is copied first, as the strip and it may overlap.
+    std::vector<uint8_t> copy(size_t(columns) * kYarnStripHeight);
+    for (int y = 0; y < kYarnStripHeight; ++y)
+        std::copy_n(earlier + size_t(y) * size_t(stride), columns,
+                    copy.begin() + std::ptrdiff_t(y) * columns);
+    const auto copyRow = [&](int from, int to) {
+        std::copy_n(copy.begin() + std::ptrdiff_t(from) * columns, columns, strip.Row(to));
+    };
+    for (int to = t1 - 1, from = coreTop - 1; to >= 0 && from >= 0; --to, --from)
+        if (to < kYarnStripHeight && from < kYarnStripHeight) copyRow(from, to);
+    for (int to = b1, from = coreBottom; to < kYarnStripHeight && from < kYarnStripHeight;
+         ++to, ++from)
+        if (to >= 0 && from >= 0) copyRow(from, to);
+}
+
+void RepeatYarnImage8(uint8_t* target, int stride, int stripWidth, const uint8_t* repeat,
+                      int repeatWidth, const uint8_t* snapshot, int snapshotStride,
+                      int coreThickness) {
+    if (!target || !repeat || repeatWidth <= 0) return;
+    const int top = (kYarnStripHeight - coreThickness) / 2, bottom = top + coreThickness;
+    for (int y = 0; y < kYarnStripHeight; ++y) {
+        uint8_t* row = target + size_t(y) * size_t(stride);
+        const uint8_t* from = repeat + size_t(y) * size_t(repeatWidth);
+        const bool keep = snapshot && (y < top || y >= bottom);
+        const uint8_t* old = keep ? snapshot + size_t(y) * size_t(snapshotStride) : nullptr;
+        for (int x = 0; x < stripWidth; ++x)
+            row[x] = old && old[x] > 1 ? old[x] : from[x % repeatWidth];
+    }
+}
+
+void RepeatYarnImage15(uint16_t* target, int stride, int stripWidth, const uint16_t* repeat,
+                       int repeatWidth) {
+    if (!target || !repeat || repeatWidth <= 0) return;
+    for (int y = 0; y < kYarnStripHeight; ++y) {
+        uint16_t* row = target + size_t(y) * size_t(stride);
+        const uint16_t* from = repeat + size_t(y) * size_t(repeatWidth);
+        for (int x = 0; x < stripWidth; ++x)
+            row[x] = from[x % repeatWidth];
+    }
+}

@@ -1,0 +1,413 @@
+#include "YarnRender.h"
+
+#include "Random.h"
+#include "Yarn.h"
+
+#include <algorithm>
+#include <cmath>
+
+YarnRandom ProgramYarnRandom() {
+    return [](int n) { return Random(n); };
+}
+
+int ClampStripWidth(int width) {
+    return std::clamp(width, kMinStripWidth, kMaxStripWidth);
+}
+
+void CalcThickness(const TYarnData& yarn, int plyCount, YarnGeometry& geometry) {
+    const int dpi = std::max<int>(yarn.Dpi, 1);
+    for (int i = 0; i <= std::min(plyCount, 4); ++i) {
+        const TYarnInfor* node = &yarn.Infor;
+        if (i >= 1) {
+            if (size_t(i) > yarn.Infor.Children.size()) break;
+            node = &yarn.Infor.Children[size_t(i - 1)];
+        }
+        const double t = CountToThickness(uint16_t(dpi), node->CountValue, yarn.CountSystem,
+                                          kDefaultThicknessFactor);
+        // A twist of no turns would divide by zero: it counts as one a inch.
+        const double tpi = node->Tpi > 0.0 ? node->Tpi : 1.0;
+        geometry.TwistLengthPx[size_t(i)] = std::max(1, int(std::trunc(dpi / tpi)));
+        geometry.ThicknessPx[size_t(i)] = int(std::ceil(t));
+        if (i == 0) geometry.YarnThickness = t;
+    }
+}
+
+void MakeMelangeTable(std::array<uint8_t, 100>& table, const TYarnInfor& node) {
+    const int last = std::max(0, std::min(node.PairCount(), node.ColorCount()) - 1);
+    int k = 0, r = 0;
+    for (int i = 0; i < 100; ++i) {
+        if (k < last && node.Pairs[size_t(k)].Value <= r) {
+            ++k;
+            r = 0;
+        }
+        table[size_t(i)] = uint8_t(k);
+        ++r;
+    }
+}
+
+void RenderComponent(YarnWorkImage& area, const TYarnInfor& node, int twistLength,
+                     const YarnRandom& random) {
+    const int h = area.Height, w = area.Width;
+    if (h <= 0 || w <= 0) return;
+    const int base = node.FirstGrade;
+    const int type = node.YarnType & 3;
+    const double rowStep = 8.0 / h;
+    const double columnStep = 8.0 / std::max(twistLength, 1);
+    std::array<uint8_t, 100> melange{};
+    const bool isMelange = node.YarnType == ytMelange;
+    if (isMelange) MakeMelangeTable(melange, node);
+    const uint16_t high = uint16_t((base & 0x3F) << 10 | type << 8);
+    for (int y = 0; y < h; ++y) {
+        double s, direction;
+        if (y <= h / 2) {
+            s = y * rowStep;
+            direction = columnStep;
+        } else {
+            s = (h - y + 1) * rowStep;
+            direction = -columnStep;
+        }
+        s = std::clamp(s, 0.0, 4.0);
+        const double b = (y > h * (1.0 / 3.0) && y <= h * (2.0 / 3.0)) ? 2.0 : 0.0;
+        uint16_t* row = area.Pixels.data() + size_t(y) * size_t(w);
+        for (int i = 0; i < w; ++i) {
+            const int x = node.TwistZ ? w - 1 - i : i;
+            const int colour = isMelange ? base + melange[size_t(random(100))] : base;
+            const int v = int(std::trunc(7.0 * colour + 2.0 + s + b));
+            row[x] = uint16_t(high | (v & 0xFF));
+            s += direction;
+            if (s >= 4.0) {
+                s = 4.0;
+                direction = -columnStep;
+            } else if (s <= 0.0) {
+                s = 0.0;
+                direction = columnStep;
+            }
+        }
+    }
+}
+
+namespace {
+
+// The pixel of a ply at a column (wrapped into its twist) and a row; 0 where
+// the ply has no such row.
+uint16_t PlyPixel(const YarnWorkImage& ply, int column, int row) {
+    if (ply.Width <= 0 || row < 0 || row >= ply.Height) return 0;
+    return ply.At(column % ply.Width, row);
+}
+
+uint16_t Code(uint16_t word) {
+    return word >> 10;
+}
+
+void SideBySide(YarnWorkImage& result, const std::vector<YarnWorkImage>& plies,
+                const std::vector<int>& thickness, int total, int p0) {
+    const int n = int(plies.size());
+    const int h = result.Height, w = result.Width;
+    std::vector<int> band(static_cast<size_t>(n)), notch(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        band[size_t(k)] = int(std::trunc(double(thickness[size_t(k)]) / total * p0 + 0.5));
+        notch[size_t(k)] = band[size_t(k)] / 8 ? band[size_t(k)] / 8 : band[size_t(k)] / 4;
+    }
+    int c = 0;
+    for (int r = 0; r < h; ++r) {
+        const int row = h - 1 - r;
+        if (c >= plies[0].Width) c = 0;
+        int k = 0, j = 0;
+        for (int x = 0; x < w; ++x) {
+            if (j >= band[size_t(k)]) {
+                k = (k + 1) % n;
+                j = 0;
+            }
+            result.At(x, row) = PlyPixel(plies[size_t(k)], c, j);
+            ++j;
+        }
+        ++c;
+    }
+    // Notches where one ply's band meets the next, on both edges of the core.
+    int x = 0, k = 0;
+    while (x < w && band[size_t(k)] > 0) {
+        const int nl = notch[size_t(k)];
+        for (int cx = x - nl; cx < x + nl; ++cx) {
+            if (cx < 0 || cx >= w) continue;
+            result.At(cx, 0) = 1;
+            result.At(cx, h - 1) = 1;
+        }
+        x += band[size_t(k)];
+        k = (k + 1) % n;
+    }
+}
+
+// Marks L words of an edge row from x on, backwards or forwards (wrapping
+// past the last column), as notches.
+void MarkNotch(YarnWorkImage& image, int row, int x, int length, bool forwards) {
+    const int w = image.Width;
+    for (int i = 0; i < length; ++i) {
+        int cx;
+        if (forwards) {
+            cx = (x + i) % w;
+        } else {
+            cx = x - 1 - i;
+            if (cx < 0) break;
+        }
+        uint16_t& word = image.At(cx, row);
+        word = uint16_t((word & 0xFF00) | 1);
+    }
+}
+
+double Helix(YarnWorkImage& result, const std::vector<YarnWorkImage>& plies,
+             const std::vector<int>& thickness, int total, int p0, bool twistZ) {
+    const int n = int(plies.size());
+    const int h = result.Height, w = result.Width;
+    std::vector<int> cum(static_cast<size_t>(n) + 1, 0);
+    for (int k = 0; k < n; ++k)
+        cum[size_t(k) + 1] = cum[size_t(k)] + thickness[size_t(k)];
+    const auto plyOf = [&](int r) {
+        int k = 0;
+        while (k < n - 1 && cum[size_t(k) + 1] <= r)
+            ++k;
+        return k;
+    };
+    const double a = std::asin(double(total) / p0);
+    const double sa = std::sin(a), ca = std::cos(a);
+    if (!twistZ) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int u = int(std::trunc(x * ca - y * sa + h * sa + 0.5));
+                const int v = int(std::trunc(x * sa + y * ca));
+                if (u < 0 || v < 0) continue;
+                const int r = v % total;
+                const int k = plyOf(r);
+                const YarnWorkImage& ply = plies[size_t(k)];
+                if (ply.Width > 0) result.At(x, y) = PlyPixel(ply, u, r - cum[size_t(k)]);
+            }
+    } else {
+        const double o = w * sa;
+        const int nn = int(std::trunc(h * ca + w * sa));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int u = int(std::trunc(x * ca + y * sa));
+                const int v = int(std::trunc(y * ca - x * sa + o));
+                if (u < 0 || v < 0) continue;
+                const int r = (nn - v - 1) % total;
+                if (r < 0) continue;
+                const int k = plyOf(r);
+                const YarnWorkImage& ply = plies[size_t(k)];
+                if (ply.Width > 0) result.At(x, y) = PlyPixel(ply, u, cum[size_t(k) + 1] - r - 1);
+            }
+    }
+    if (h >= 6) {
+        const int length = int(std::trunc(h / (std::tan(a) * 3.0)));
+        // Z marks backwards on the last row and forwards on the first; S the
+        // other way round.
+        const int backRow = twistZ ? h - 1 : 0;
+        const int foreRow = twistZ ? 0 : h - 1;
+        const int guardRow = twistZ ? 1 : h - 2;
+        uint16_t backPrevious = 0, forePrevious = 0;
+        for (int x = 0; x < w; ++x) {
+            const uint16_t back = Code(result.At(x, backRow));
+            if (back != backPrevious) MarkNotch(result, backRow, x, length, false);
+            backPrevious = back;
+            const uint16_t fore = Code(result.At(x, foreRow));
+            if (fore != forePrevious && !(x == 0 && Code(result.At(0, guardRow)) != 0))
+                MarkNotch(result, foreRow, x, length, true);
+            forePrevious = fore;
+        }
+    }
+    return 1.0 / std::tan(a);
+}
+
+} // namespace
+
+double Plying(YarnWorkImage& result, const std::vector<YarnWorkImage>& plies,
+              const YarnGeometry& geometry, bool twistZ) {
+    const int n = int(plies.size());
+    if (n == 0 || result.Width <= 0 || result.Height <= 0) return 0.0;
+    std::vector<int> thickness(static_cast<size_t>(n));
+    int total = 0;
+    for (int k = 0; k < n; ++k) {
+        thickness[size_t(k)] = std::max(0, geometry.ThicknessPx[size_t(k) + 1]);
+        total += thickness[size_t(k)];
+    }
+    if (total <= 0) return 0.0;
+    const int p0 = std::max(1, geometry.TwistLengthPx[0]);
+    if (p0 <= total) {
+        SideBySide(result, plies, thickness, total, p0);
+        return 0.0;
+    }
+    return Helix(result, plies, thickness, total, p0, twistZ);
+}
+
+namespace {
+
+struct RainbowSegments {
+    std::vector<int> Length, End;
+    int Sum = 0;
+};
+
+RainbowSegments SegmentsOf(const TYarnInfor& node) {
+    RainbowSegments s;
+    const int m = std::min(node.PairCount(), node.ColorCount());
+    for (int j = 0; j < m; ++j) {
+        const int len = std::max<int>(0, node.Pairs[size_t(j)].Value);
+        s.Length.push_back(len);
+        s.Sum += len;
+        s.End.push_back(s.Sum);
+    }
+    return s;
+}
+
+} // namespace
+
+void ConvertTo8Bit(const YarnWorkImage& work, YarnStrip& strip, const TYarnInfor& root,
+                   double twistSlope) {
+    const int top = (kYarnStripHeight - work.Height) / 2;
+    const int columns = std::min(work.Width, strip.Width);
+    const auto stripRow = [&](int i) { return top + i; };
+    for (int i = 0; i < work.Height; ++i) {
+        const int y = stripRow(i);
+        if (y < 0 || y >= kYarnStripHeight) continue;
+        uint8_t* row = strip.Row(y);
+        for (int x = 0; x < columns; ++x)
+            row[x] = uint8_t(work.At(x, i) & 0xFF);
+    }
+    if (root.PlyCount >= 2) {
+        int sp = int(std::trunc(twistSlope + 0.5));
+        if (root.TwistZ) sp = -sp;
+        for (const TYarnInfor& ply : root.Children) {
+            if (ply.YarnType != ytRainbow) continue;
+            const RainbowSegments s = SegmentsOf(ply);
+            const int m = int(s.Length.size());
+            if (m == 0 || s.Sum <= 0) continue; // keeps its first colour
+            const uint16_t base = uint16_t(ply.FirstGrade & 0x3F);
+            for (int rr = 0; rr < work.Height; ++rr) {
+                const int y = stripRow(rr);
+                if (y < 0 || y >= kYarnStripHeight) continue;
+                const int offset = sp * rr;
+                int count = 0, seg = 0;
+                for (int x = 0; x < columns; ++x) {
+                    const uint16_t word = work.At(x, rr);
+                    const int low = word & 0xFF;
+                    if (Code(word) == base && low > 1) {
+                        const int q = (offset + x) % s.Sum;
+                        if (seg < m - 1 && q > s.End[size_t(seg)] &&
+                            s.Length[size_t(seg)] < count) {
+                            count = 0;
+                            ++seg;
+                        }
+                        strip.At(x, y) = uint8_t(low + 7 * seg);
+                    }
+                    ++count;
+                    if (x % s.Sum == 0) {
+                        count = 0;
+                        seg = 0;
+                    }
+                }
+            }
+        }
+    } else if (root.YarnType == ytRainbow) {
+        const RainbowSegments s = SegmentsOf(root);
+        const int m = int(s.Length.size());
+        if (m == 0 || s.Sum <= 0) return;
+        for (int rr = 0; rr < work.Height; ++rr) {
+            const int y = stripRow(rr);
+            if (y < 0 || y >= kYarnStripHeight) continue;
+            int seg = 0;
+            for (int x = 0; x < columns; ++x) {
+                if (x % s.Sum == s.End[size_t(seg)] - 1) {
+                    ++seg;
+                    if (seg == m) seg = 0;
+                }
+                strip.At(x, y) = uint8_t((work.At(x, rr) & 0xFF) + 7 * seg);
+            }
+        }
+    }
+}
+
+void SetStripPalette(const TYarnData& yarn, std::array<uint32_t, 256>& palette) {
+    const int colours = std::min(yarn.GradeCount(), (256 - 2) / 7);
+    for (int c = 0; c < colours; ++c)
+        for (int k = -3; k <= 3; ++k)
+            if (const TColorData* shade = yarn.GradeColors[size_t(c)].GetShade(k))
+                palette[size_t(StripValue(c, k + 3))] = shade->GetColorValue();
+    palette[1] = 0x00FFFFFF;
+}
+
+YarnRenderResult Simulation(const TYarnData& yarn, const YarnGeometry& geometry,
+                            const YarnRenderInput& input, const YarnRandom& random) {
+    YarnRenderResult out;
+    const TYarnInfor& root = yarn.Infor;
+    const int width = ClampStripWidth(geometry.StripWidth);
+    const int height = std::clamp(geometry.ThicknessPx[0], 0, 4 * kYarnStripHeight);
+    YarnWorkImage work(width, height);
+    const int n = std::min<int>(root.PlyCount, int(root.Children.size()));
+    if (root.PlyCount <= 1 || n < 2) {
+        RenderComponent(work, root, geometry.TwistLengthPx[0], random);
+    } else {
+        std::vector<YarnWorkImage> plies;
+        for (int i = 1; i <= std::min(n, 4); ++i) {
+            plies.emplace_back(
+                std::max(1, geometry.TwistLengthPx[size_t(i)]),
+                std::clamp(geometry.ThicknessPx[size_t(i)], 0, 4 * kYarnStripHeight));
+            RenderComponent(plies.back(), root.Children[size_t(i - 1)],
+                            geometry.TwistLengthPx[size_t(i)], random);
+        }
+        out.TwistSlope = Plying(work, plies, geometry, root.TwistZ != 0);
+    }
+    out.Strip = YarnStrip(width);
+    ConvertTo8Bit(work, out.Strip, root, out.TwistSlope);
+
+    const int core = std::clamp<int>(yarn.CoreThickness, 0, kYarnStripHeight);
+    const bool stored =
+        !yarn.Dyed && yarn.PixelBytes() > 0 && int64_t(yarn.Pixels.size()) >= yarn.PixelBytes();
+    if (input.KeepFancy && stored) {
+        DrawFancyStored(out.Strip, core, yarn.Pixels.data(), yarn.StripWidth, yarn.StripHeight);
+    } else if (input.KeepFancy && input.Earlier) {
+        DrawFancyImage(out.Strip, core, input.Earlier, input.EarlierWidth, input.EarlierStride,
+                       input.CoreTop, input.CoreBottom);
+    } else if (root.Hair) {
+        DrawHair(out.Strip, geometry.ThicknessPx[0], input.HairLength, input.HairDensity,
+                 root.TwistZ != 0, random);
+    }
+    out.CoreTop = (kYarnStripHeight - core) / 2;
+    out.CoreBottom = out.CoreTop + core;
+    return out;
+}
+
+int StripRowOfStored(int height) {
+    return height <= kYarnStripHeight ? (kYarnStripHeight - height) / 2 : 0;
+}
+
+int StoredRowShown(int height) {
+    return height <= kYarnStripHeight ? 0 : (height - kYarnStripHeight) / 2;
+}
+
+std::vector<uint8_t> StoredPixelsOfStrip(const uint8_t* strip, int stride, int width, int height) {
+    width = std::max(width, 0);
+    height = std::clamp(height, 0, kYarnStripHeight);
+    std::vector<uint8_t> out(size_t(width) * size_t(height), 0);
+    const int top = StripRowOfStored(height);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = strip + size_t(top + y) * size_t(stride);
+        for (int x = 0; x < width; ++x)
+            out[size_t(y) * size_t(width) + size_t(x)] = StoredPixelOf(row[x]);
+    }
+    return out;
+}
+
+std::vector<uint8_t> StoredPixelsOfDyedStrip(const uint16_t* strip, int stride, int width,
+                                             int height) {
+    width = std::max(width, 0);
+    height = std::clamp(height, 0, kYarnStripHeight);
+    std::vector<uint8_t> out(size_t(width) * size_t(height) * 2, 0);
+    const int top = StripRowOfStored(height);
+    for (int y = 0; y < height; ++y) {
+        const uint16_t* row = strip + size_t(top + y) * size_t(stride);
+        for (int x = 0; x < width; ++x) {
+            const uint16_t v = row[x] == 0x7FFF ? 0x8000 : row[x];
+            const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 2;
+            out[at] = uint8_t(v & 0xFF);
+            out[at + 1] = uint8_t(v >> 8);
+        }
+    }
+    return out;
+}

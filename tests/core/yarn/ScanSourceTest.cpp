@@ -1,0 +1,56 @@
+#include "ScanSource.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// SANE with only its "test" backend, configured in a private folder.
+class ScanSourceTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        QFile dll(dir_.filePath("dll.conf"));
+        ASSERT_TRUE(dll.open(QIODevice::WriteOnly));
+        dll.write("test\n");
+        dll.close();
+        previous_ = qgetenv("SANE_CONFIG_DIR");
+        qputenv("SANE_CONFIG_DIR", dir_.path().toLocal8Bit());
+    }
+    void TearDown() override { qputenv("SANE_CONFIG_DIR", previous_); }
+
+    QTemporaryDir dir_;
+    QByteArray previous_;
+};
+
+} // namespace
+
+TEST_F(ScanSourceTest, TheTestBackendScansAColourPicture) {
+    TScanSession session;
+    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(session.Available());
+    ASSERT_EQ(session.SelectSource(), 1);
+    EXPECT_TRUE(session.Device.startsWith("test"));
+    session.Options = {{"mode", "Color"}, {"test-picture", "Color pattern"}, {"resolution", "50"}};
+    QImage picture;
+    ASSERT_EQ(session.Acquire(picture), 1) << session.LastError.toStdString();
+    EXPECT_GT(picture.width(), 50);
+    EXPECT_GT(picture.height(), 50);
+    // The colour pattern has bars of different colours.
+    QSet<QRgb> colours;
+    for (int x = 0; x < picture.width(); ++x)
+        colours.insert(picture.pixel(x, picture.height() / 2));
+    EXPECT_GT(colours.size(), 2);
+    session.End();
+}
+
+TEST_F(ScanSourceTest, AnUnknownSourceIsNotChosen) {
+    TScanSession session;
+    EXPECT_EQ(session.SelectSource("no-such-scanner"), -90);
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    session.Device = "no-such-scanner";
+    EXPECT_EQ(session.Acquire(picture), 0);
+    EXPECT_EQ(picture.pixel(0, 0), QColor(Qt::red).rgb());
+}

@@ -1,0 +1,635 @@
+#include "YarnDesign_F.h"
+
+#include "../design/DesignTestSupport.h"
+#include "BaseYarnDesign_F.h"
+#include "Configuration.h"
+#include "DyeGrid.h"
+#include "ErrorCode.h"
+#include "FramePlugIns.h"
+#include "TestEnvironment.h"
+#include "YarnArrangeMode.h"
+#include "YarnArrange_F.h"
+#include "YarnDesignMode.h"
+#include "YarnRender.h"
+#include "YarnRepeat_F.h"
+#include "YarnTable_F.h"
+#include "YarnUnit_F.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+
+using namespace designtest;
+
+namespace {
+
+// A seeded sequence of the program's kind, so that every Make draws alike.
+YarnRandom Seeded(uint32_t seed) {
+    auto state = std::make_shared<uint32_t>(seed);
+    return [state](int n) {
+        *state = *state * 22695477u + 1u;
+        const int draw = int((*state >> 16) & 0x7FFF);
+        return n > 0 ? draw % n : 0;
+    };
+}
+
+// A press and release at a point of a widget.
+void Click(QWidget* w, QPoint at, Qt::KeyboardModifiers mods = {}) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, mods);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, mods);
+    QApplication::sendEvent(w, &release);
+}
+
+// The Yarn Maker mode opened without a design, its browser on a folder of
+// the sandbox.
+class YarnDesignTest : public testing::Test {
+protected:
+    void SetUp() override {
+        sandbox_.LoadFolders();
+        LoadEnglishTexts(sandbox_.Install(), "[Common]\nLength=80\n");
+        QDir().mkpath(sandbox_.Root() + "/xdg");
+        qputenv("XDG_DATA_HOME", (sandbox_.Root() + "/xdg").toLocal8Bit());
+        TestPrompter().Clear();
+        folder_ = sandbox_.Root() + "/yarns";
+        QDir().mkpath(folder_);
+        QDir().mkpath(YarnDir);
+        ASSERT_TRUE(OpenYarnMakerMode(nullptr));
+        form_ = YarnDesignForm;
+        form_->RandomSource = Seeded(1);
+        YarnTableForm->SetFolder(folder_);
+    }
+    void TearDown() override {
+        CloseYarnMakerMode();
+        TestPrompter().Clear();
+    }
+
+    // Gives ply i (1-based) a type, count and colours.
+    void SetPly(int ply, uint8_t type, int count, std::vector<TColorData> colours,
+                std::vector<int16_t> values = {}) {
+        TYarnInfor& node = *form_->PlyRecords[size_t(ply - 1)];
+        node.YarnType = type;
+        node.CountValue = int16_t(count);
+        node.Colors = std::move(colours);
+        node.Pairs.clear();
+        for (size_t i = 0; i < values.size(); ++i)
+            node.Pairs.push_back({int16_t(i), values[i]});
+    }
+
+    // Two plies: a Melange of red and white (60/40) and a plain blue.
+    void MakeTwoPlyMelange() {
+        form_->rzchbxYarn[1]->click();
+        ASSERT_EQ(form_->PlyCount, 2);
+        SetPly(1, ytMelange, 600, {Colour(200, 30, 30), Colour(240, 240, 240)}, {60, 40});
+        SetPly(2, ytNormal, 600, {Colour(30, 30, 200)});
+        form_->rzchbxYarnClick(nullptr);
+        form_->MakeButtonClick();
+        ASSERT_EQ(form_->Made, 1);
+    }
+
+    std::set<int> CoreColours() const {
+        std::set<int> colours;
+        for (int y = form_->CoreTop; y < form_->CoreBottom; ++y)
+            for (int x = 0; x < 800; ++x) {
+                const uint8_t v = form_->PartBitmap.constScanLine(y)[x];
+                if (v > 1) colours.insert((v - 2) / 7);
+            }
+        return colours;
+    }
+
+    TestSandbox sandbox_;
+    QString folder_;
+    TYarnDesignForm* form_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(YarnDesignTest, OpensWithoutADesignInCentimetresWithOneNormalPly) {
+    EXPECT_EQ(form_->LengthUnit, 2);
+    EXPECT_DOUBLE_EQ(form_->seLength->value(), 5.0);
+    EXPECT_EQ(form_->Geometry.StripWidth, 800);
+    EXPECT_EQ(form_->lbYarn[0]->text(), "1) Normal, 5/1");
+    EXPECT_FALSE(form_->rzchbxYarn[2]->isEnabled());
+    EXPECT_TRUE(form_->rzchbxYarn[1]->isEnabled());
+    // 30 inches is past the longest strip: the field and width are corrected.
+    form_->LengthUnit = 1;
+    form_->seLength->setValue(30);
+    EXPECT_DOUBLE_EQ(form_->seLength->value(), 20.0);
+    EXPECT_EQ(form_->Geometry.StripWidth, 3200);
+}
+
+TEST_F(YarnDesignTest, PlyBoxesCountPliesInOrderAndTheTotalCountFollows) {
+    form_->rzchbxYarn[1]->click();
+    form_->rzchbxYarn[2]->click();
+    EXPECT_EQ(form_->PlyCount, 3);
+    // Unchecking box 2 leaves one ply and clears the boxes after it.
+    form_->rzchbxYarn[1]->click();
+    EXPECT_EQ(form_->PlyCount, 1);
+    EXPECT_FALSE(form_->rzchbxYarn[2]->isEnabled());
+    EXPECT_FALSE(form_->rzchbxYarn[2]->isChecked());
+    EXPECT_FALSE(form_->PlyRecords[1]);
+
+    form_->rzchbxYarn[1]->click();
+    SetPly(1, ytNormal, 20, {});
+    SetPly(2, ytNormal, 20, {});
+    form_->rzchbxYarnClick(nullptr);
+    EXPECT_EQ(form_->seCount->value(), 40);
+    EXPECT_EQ(form_->lbCount->text(), "20/2");
+    SetPly(2, ytNormal, 30, {});
+    form_->ShowYarnInfo();
+    EXPECT_EQ(form_->lbCount->text(), "20*30/2");
+    // A total of 50 shares out as 25 each in Vor, 100 each in Cotton.
+    form_->seCount->setValue(50);
+    EXPECT_EQ(form_->PlyRecords[0]->CountValue, 25);
+    EXPECT_EQ(form_->PlyRecords[1]->CountValue, 25);
+    form_->CountUnit = 0x80;
+    form_->seCount->setValue(49);
+    form_->seCount->setValue(50);
+    EXPECT_EQ(form_->PlyRecords[1]->CountValue, 100);
+    // Worsted 60 + 60 is 30, written 2/60.
+    form_->CountUnit = 0x81;
+    SetPly(1, ytNormal, 60, {});
+    SetPly(2, ytNormal, 60, {});
+    form_->rzchbxYarnClick(nullptr);
+    EXPECT_EQ(form_->seCount->value(), 30);
+    EXPECT_EQ(form_->lbCount->text(), "2/60");
+}
+
+TEST_F(YarnDesignTest, GeometryChangesUncheckFancyButTheTotalCountDoesNot) {
+    form_->cbFancy->setChecked(true);
+    form_->seCount->setValue(7);
+    EXPECT_TRUE(form_->cbFancy->isChecked());
+    form_->seTPI->setValue(8);
+    EXPECT_FALSE(form_->cbFancy->isChecked());
+    form_->cbFancy->setChecked(true);
+    form_->rzrdobtnTwistZ->click();
+    EXPECT_FALSE(form_->cbFancy->isChecked());
+    EXPECT_EQ(form_->TwistZ, 1);
+}
+
+TEST_F(YarnDesignTest, MakeRendersATwoPlyMelangeAndTheSameSeedRendersItAgain) {
+    MakeTwoPlyMelange();
+    EXPECT_EQ(CoreColours(), (std::set<int>{0, 1, 2}));
+    EXPECT_GT(form_->CoreTop, 0);
+    EXPECT_TRUE(form_->cbSuper->isEnabled());
+    // The full view shows the same strip.
+    EXPECT_EQ(form_->FullBitmap, form_->PartBitmap);
+    const QImage first = form_->PartBitmap.copy();
+    form_->RandomSource = Seeded(1);
+    form_->CoreTop = 0; // no earlier image: hair is drawn anew
+    form_->MakeButtonClick();
+    EXPECT_EQ(form_->PartBitmap, first);
+    // Hair reaches outside the core.
+    int hair = 0;
+    for (int y = 0; y < form_->CoreTop; ++y)
+        for (int x = 0; x < 800; ++x)
+            hair += form_->PartBitmap.constScanLine(y)[x] > 1;
+    EXPECT_GT(hair, 0);
+}
+
+TEST_F(YarnDesignTest, PenPaintsShadesOfThePickedColourAndUndoTakesItBack) {
+    MakeTwoPlyMelange();
+    const QImage before = form_->PartBitmap.copy();
+    const int row = (form_->CoreTop + form_->CoreBottom) / 2;
+    // Shift-click picks the colour under the pointer: the first shade of it.
+    const uint8_t picked = form_->PartBitmap.constScanLine(row - 1)[3];
+    Click(form_->PartImage, QPoint(3 * 8 + 2, row * 8 - 4), Qt::ShiftModifier);
+    EXPECT_EQ(form_->PenColor, 2 + 7 * ((picked - 2) / 7));
+    // Width 1 paints the one cell (column 40, row 5 counted from 1).
+    form_->spPenWidth->setValue(1);
+    Click(form_->PartImage, QPoint(40 * 8 + 3, 4 * 8 + 3));
+    const uint8_t painted = form_->PartBitmap.constScanLine(5)[40];
+    EXPECT_EQ((painted - 2) / 7, (picked - 2) / 7);
+    EXPECT_EQ(before.constScanLine(5)[40], 1);
+    form_->sbUndoClick();
+    EXPECT_EQ(form_->PartBitmap, before);
+    form_->sbUndoClick(); // a second undo redoes
+    EXPECT_EQ(form_->PartBitmap.constScanLine(5)[40], painted);
+}
+
+TEST_F(YarnDesignTest, SavedYarnReadsBackWithItsPliesTwistAndPixels) {
+    MakeTwoPlyMelange();
+    form_->rzrdobtnTwistZ->click();
+    form_->MakeButtonClick();
+    form_->ShowFileTable();
+    EXPECT_TRUE(YarnTableForm->rztbSaveAs->isEnabled());
+    TestPrompter().AnswerText("sub\\twoply");
+    form_->SaveAs();
+    const QString path = folder_ + "/twoply.yan";
+    ASSERT_TRUE(QFileInfo::exists(path));
+    ASSERT_EQ(YarnTableForm->FileNames().size(), 1u);
+
+    TYarnData read;
+    ASSERT_EQ(read.LoadFromFile(path), 0u);
+    EXPECT_EQ(read.Infor.PlyCount, 2);
+    EXPECT_EQ(read.Infor.TwistZ, 1);
+    EXPECT_EQ(read.StripWidth, 800);
+    EXPECT_EQ(read.StripHeight, 80);
+    ASSERT_EQ(read.Pixels.size(), 800u * 80u);
+    for (int x = 0; x < 800; ++x)
+        ASSERT_EQ(read.Pixels[size_t(40 * 800 + x)],
+                  StoredPixelOf(form_->PartBitmap.constScanLine(40)[x]));
+
+    // A fresh designer reads it back.
+    form_->rzbtnDeleteClick();
+    EXPECT_EQ(form_->PlyCount, 1);
+    EXPECT_EQ(form_->Made, 0);
+    form_->FileRead(path);
+    EXPECT_EQ(form_->PlyCount, 2);
+    EXPECT_TRUE(form_->rzrdobtnTwistZ->isChecked());
+    EXPECT_EQ(form_->PlyRecords[0]->YarnType, ytMelange);
+    EXPECT_EQ(form_->PlyRecords[1]->CountValue, 600);
+    EXPECT_EQ(form_->Made, 1);
+    EXPECT_EQ(CoreColours(), (std::set<int>{0, 1, 2}));
+}
+
+TEST_F(YarnDesignTest, SaveAsAndRenameNeverReplaceAFile) {
+    MakeTwoPlyMelange();
+    const QString taken = folder_ + "/taken.yan";
+    WriteTestFile(taken, "keep me");
+    YarnTableForm->RefreshFiles();
+    TestPrompter().AnswerText("taken");
+    form_->SaveAs();
+    EXPECT_EQ(ReadTestFile(taken), "keep me");
+    ASSERT_FALSE(TestPrompter().shown().empty());
+
+    TestPrompter().AnswerText("mine");
+    form_->SaveAs();
+    const QString mine = folder_ + "/mine.yan";
+    ASSERT_TRUE(QFileInfo::exists(mine));
+    const size_t shown = TestPrompter().shown().size();
+    TestPrompter().AnswerText("taken.yan");
+    form_->RenameYarnFile(mine);
+    EXPECT_TRUE(QFileInfo::exists(mine));
+    EXPECT_EQ(ReadTestFile(taken), "keep me");
+    // The name was asked, then refused.
+    EXPECT_EQ(TestPrompter().shown().size(), shown + 2);
+    // The unchanged name is refused too.
+    TestPrompter().AnswerText("mine.yan");
+    form_->RenameYarnFile(mine);
+    EXPECT_TRUE(QFileInfo::exists(mine));
+    TestPrompter().AnswerText("other");
+    form_->RenameYarnFile(mine);
+    EXPECT_FALSE(QFileInfo::exists(mine));
+    EXPECT_TRUE(QFileInfo::exists(folder_ + "/other.yan"));
+}
+
+TEST_F(YarnDesignTest, DeleteAsksAndMovesTheFileToTheTrash) {
+    const QString path = folder_ + "/gone.yan";
+    WriteTestFile(path, "yarn");
+    TestPrompter().Answer(mrCancel);
+    form_->DeleteYarnFile(path);
+    EXPECT_TRUE(QFileInfo::exists(path));
+    TestPrompter().Answer(mrOk);
+    form_->DeleteYarnFile(path);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(QFileInfo::exists(sandbox_.Root() + "/xdg/Trash/files/gone.yan"));
+}
+
+TEST_F(YarnDesignTest, ReadingAMissingFileSaysSoAndChangesNothing) {
+    MakeTwoPlyMelange();
+    const QImage before = form_->PartBitmap.copy();
+    form_->FileRead(folder_ + "/none.yan");
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_EQ(form_->PartBitmap, before);
+    EXPECT_EQ(form_->PlyCount, 2);
+    // A corrupt file is refused the same way.
+    WriteTestFile(folder_ + "/cut.yan", QByteArray("PT\x78", 3));
+    form_->FileRead(folder_ + "/cut.yan");
+    EXPECT_EQ(TestPrompter().shown().size(), 2u);
+    EXPECT_EQ(form_->PartBitmap, before);
+    EXPECT_EQ(form_->Reading, 0);
+}
+
+TEST_F(YarnDesignTest, BrowserKeepsUnreadableFilesInStep) {
+    MakeTwoPlyMelange();
+    TestPrompter().AnswerText("a");
+    form_->SaveAs();
+    WriteTestFile(folder_ + "/b.yan", QByteArray("garbage"));
+    TestPrompter().AnswerText("c");
+    form_->rzrdobtnTwistZ->click();
+    form_->MakeButtonClick();
+    form_->SaveAs();
+    ASSERT_EQ(YarnTableForm->FileNames().size(), 3u);
+    EXPECT_TRUE(YarnTableForm->ThumbYarns()[0]);
+    EXPECT_FALSE(YarnTableForm->ThumbYarns()[1]);
+    YarnTableForm->ShowYarnInformation(1);
+    EXPECT_EQ(YarnTableForm->PanelText(2), "Unreadable");
+    YarnTableForm->ShowYarnInformation(2);
+    EXPECT_EQ(YarnTableForm->PanelText(1), "c.yan");
+    EXPECT_EQ(YarnTableForm->PanelText(2), "1200 Vor");
+    EXPECT_EQ(YarnTableForm->PanelText(3), "Z Twist");
+    EXPECT_EQ(YarnTableForm->PanelText(4), "2 Twist Yarn");
+    EXPECT_EQ(YarnTableForm->PanelText(5), "5 TPI");
+    EXPECT_EQ(YarnTableForm->PanelText(6), "Not Dyed");
+    EXPECT_EQ(YarnTableForm->PanelText(7), "3 Colors");
+
+    // A double-click in OverWrite mode saves over that very file, then Read
+    // is down again.
+    form_->show();
+    form_->rzrdobtnTwistS->click();
+    form_->MakeButtonClick();
+    YarnTableForm->rztbSave->setChecked(true);
+    QString chosen;
+    YarnTableForm->OnYarnChosen = [&chosen](const QString& p) { chosen = p; };
+    YarnTableForm->ThumbDoubleClicked(2);
+    EXPECT_TRUE(YarnTableForm->rztbRead->isChecked());
+    EXPECT_EQ(chosen, folder_ + "/c.yan");
+    TYarnData c;
+    ASSERT_EQ(c.LoadFromFile(folder_ + "/c.yan"), 0u);
+    EXPECT_EQ(c.Infor.TwistZ, 0);
+    // An empty cell calls nothing.
+    chosen.clear();
+    YarnTableForm->ThumbDoubleClicked(5);
+    EXPECT_TRUE(chosen.isEmpty());
+}
+
+TEST(YarnUnitFormTest, ShowsTheGivenSystemAndReturnsTheChoice) {
+    TYarnUnitForm fresh;
+    fresh.SetYarnUnit(0x82);
+    EXPECT_TRUE(fresh.rgKind[4]->isChecked());
+    EXPECT_EQ(fresh.YarnUnitChoice, 0x82);
+    fresh.rgKind[5]->click();
+    EXPECT_EQ(fresh.YarnUnitChoice, 0x83);
+    TYarnUnitForm other;
+    other.SetYarnUnit(0x05);
+    EXPECT_TRUE(other.rgKind[0]->isChecked());
+    EXPECT_EQ(other.YarnUnitChoice, 0x05);
+}
+
+TEST(BaseYarnDesignFormTest, ANewMelangeStartsWithOneColourAtOneHundred) {
+    TYarnInfor node;
+    node.YarnType = ytMelange;
+    node.CountValue = 12;
+    node.Tpi = 5;
+    TBaseYarnDesignForm dialog;
+    dialog.SetNode(&node);
+    dialog.SetUnits(0x81, true);
+    dialog.show();
+    ASSERT_EQ(dialog.MelangeEntries.size(), 1u);
+    EXPECT_EQ(dialog.MelangeEntries[0].Value, 100);
+    EXPECT_EQ(dialog.lbCount->text(), "1/12");
+    dialog.seColors->setValue(3);
+    dialog.EnterDenLen("30");
+    EXPECT_EQ(dialog.MelangeEntries[0].Value, 30);
+    EXPECT_EQ(dialog.MelangeEntries[1].Value, 35);
+    EXPECT_EQ(dialog.MelangeEntries[2].Value, 35);
+    // To Rainbow and back keeps the Melange shares.
+    dialog.cbTypeChange(ytRainbow);
+    EXPECT_EQ(dialog.RainbowEntries.size(), 1u);
+    dialog.EnterDenLen("20.01");
+    EXPECT_EQ(dialog.RainbowEntries[0].Value, 1); // refused
+    dialog.EnterDenLen("20");
+    EXPECT_EQ(dialog.RainbowEntries[0].Value, 3200);
+    dialog.cbTypeChange(ytMelange);
+    EXPECT_EQ(dialog.MelangeEntries[2].Value, 35);
+    dialog.seColors->setValue(12);
+    EXPECT_EQ(dialog.seColors->value(), 8);
+    dialog.btnOKClick();
+    EXPECT_EQ(node.ColorCount(), 8);
+    ASSERT_EQ(node.PairCount(), 8);
+    EXPECT_EQ(node.Pairs[0].Value, 30);
+}
+
+TEST(BaseYarnDesignFormTest, CancelLeavesTheComponentAsItWas) {
+    TYarnInfor node;
+    node.YarnType = ytMelange;
+    node.CountValue = 9;
+    node.Tpi = 5;
+    for (int i = 0; i < 3; ++i)
+        node.Colors.push_back(Colour(uint8_t(50 * i), 0, 0));
+    TBaseYarnDesignForm dialog;
+    dialog.SetNode(&node);
+    dialog.show();
+    // Loaded without pairs: 33 each until one is entered.
+    ASSERT_EQ(dialog.MelangeEntries.size(), 3u);
+    EXPECT_EQ(dialog.MelangeEntries[2].Value, 33);
+    dialog.cbTypeChange(ytNormal);
+    dialog.seCount->setValue(40);
+    dialog.reject();
+    EXPECT_EQ(node.YarnType, ytMelange);
+    EXPECT_EQ(node.CountValue, 9);
+    EXPECT_EQ(node.ColorCount(), 3);
+    EXPECT_EQ(node.PairCount(), 0);
+}
+
+// The yarn made here goes into the yarn arrangement of a design, which is
+// woven again with it.
+TEST_F(YarnDesignTest, AMadeYarnDroppedIntoTheArrangementReweavesTheDesign) {
+    MakeTwoPlyMelange();
+    TestPrompter().AnswerText("melange");
+    form_->SaveAs();
+    CloseYarnMakerMode();
+
+    QMdiArea area;
+    FakeHost host;
+    ShowDesignArea(host, area);
+    auto design = NewSmallDesign(60, 48);
+    design->displayUnit = uInch;
+    MakeTwillDesign(*design);
+    design->Reweave();
+    const std::vector<uint16_t> before = Pixels(*design->iMainImage->Bitmap);
+    ASSERT_TRUE(OpenYarnArrangeMode(design.get(), nullptr));
+    ASSERT_TRUE(OpenYarnBrowserForArrange(nullptr));
+    YarnTableForm->SetFolder(folder_);
+    ASSERT_EQ(YarnTableForm->FileNames().size(), 1u);
+    EXPECT_TRUE(YarnTableForm->DragEnabled);
+    // The drag carries the file the slot strip takes.
+    std::unique_ptr<QMimeData> data(YarnTableForm->YarnDragData(0));
+    ASSERT_TRUE(data && data->hasUrls());
+    YarnArrangeForm->DropYarnFile(data->urls()[0].toLocalFile(),
+                                  QPoint(0 * TDyeGrid::kColumnPitch + 10, 10));
+    EXPECT_EQ(design->plan->yarnArrange->Slots[0].Yarn->Infor.PlyCount, 2);
+    EXPECT_NE(Pixels(*design->iMainImage->Bitmap), before);
+    CloseYarnBrowserForArrange();
+    CloseYarnArrangeMode();
+    design.reset();
+    SetDesignHost(nullptr);
+}
+
+TEST_F(YarnDesignTest, APickedRepeatRangeTilesTheStripAndTheEditorRetouchesIt) {
+    MakeTwoPlyMelange();
+    // Repeat with nothing to undo yet says so and opens no editor.
+    bool opened = false;
+    form_->RunRepeatEditor = [&opened](TYarnRepeatForm&) {
+        opened = true;
+        return int(QDialog::Rejected);
+    };
+    form_->sbRepeatClick();
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+
+    const QImage before = form_->PartBitmap.copy();
+    form_->RepeatImageMouseDown(40);
+    form_->RepeatImageMouseDown(40); // the same column: nothing
+    EXPECT_FALSE(form_->sbRepeat->isEnabled());
+    form_->RepeatImageMouseDown(10);
+    form_->RepeatImageMouseDown(42);
+    ASSERT_TRUE(form_->sbRepeat->isEnabled());
+    for (int y = form_->CoreTop; y < form_->CoreBottom; ++y)
+        for (int x = 0; x + 32 < 800; ++x)
+            ASSERT_EQ(form_->PartBitmap.constScanLine(y)[x],
+                      form_->PartBitmap.constScanLine(y)[x + 32]);
+    // Super keeps the hair outside the core.
+    for (int y = 0; y < form_->CoreTop; ++y)
+        for (int x = 0; x < 800; ++x)
+            if (before.constScanLine(y)[x] > 1) {
+                ASSERT_EQ(form_->PartBitmap.constScanLine(y)[x], before.constScanLine(y)[x]);
+            }
+
+    // The editor's retouch is tiled too: one empty pixel per repeat.
+    form_->RunRepeatEditor = [this](TYarnRepeatForm& editor) {
+        editor.spPenWidth->setValue(1);
+        editor.BeginStroke(0, form_->CoreTop + 1);
+        editor.EndStroke(0, form_->CoreTop + 1);
+        editor.bbOKClick();
+        return int(QDialog::Accepted);
+    };
+    form_->sbRepeatClick();
+    const int row = form_->CoreTop + 1;
+    for (int x = 0; x < 800; ++x)
+        EXPECT_EQ(form_->PartBitmap.constScanLine(row)[x] == 1, x % 32 == 16) << x;
+}
+
+TEST_F(YarnDesignTest, WindowMoveAndCopyEditTheStrip) {
+    MakeTwoPlyMelange();
+    const int top = form_->CoreTop;
+    form_->sbWindow->click();
+    ASSERT_EQ(form_->ToolMode, 1);
+    // Corners (5, row top+10) and (2, row top+3), rows counted from 1.
+    form_->WindowMouseDown(5, top + 10);
+    form_->WindowMouseDown(2, top + 3);
+    EXPECT_EQ(form_->Window, QRect(QPoint(2, top + 2), QPoint(5, top + 9)));
+    EXPECT_TRUE(form_->sbMove->isEnabled());
+
+    // A pending move is undone by switching the window tool off.
+    const QImage before = form_->PartBitmap.copy();
+    form_->sbMove->click();
+    form_->MoveCopyMouseMove(300, top + 20);
+    EXPECT_NE(form_->PartBitmap, before);
+    form_->sbWindow->click();
+    EXPECT_EQ(form_->PartBitmap, before);
+    EXPECT_EQ(form_->ToolMode, 0);
+    EXPECT_FALSE(form_->sbMove->isEnabled());
+
+    // Move a 4 x 8 window to column 0: the piece lands flush at 0, its
+    // source empties and the window follows it.
+    form_->sbWindow->click();
+    form_->WindowMouseDown(100, top + 1);
+    form_->WindowMouseDown(103, top + 8);
+    const QImage piece = form_->PartBitmap.copy(form_->Window);
+    form_->sbMove->click();
+    form_->MoveCopyMouseDown(0, top + 4);
+    EXPECT_EQ(form_->ToolMode, 0);
+    EXPECT_EQ(form_->Window.topLeft().x(), 0);
+    EXPECT_EQ(form_->PartBitmap.copy(form_->Window).convertToFormat(QImage::Format_RGB32),
+              piece.convertToFormat(QImage::Format_RGB32));
+    for (int y = top; y < top + 8; ++y)
+        for (int x = 100; x < 104; ++x)
+            EXPECT_EQ(form_->PartBitmap.constScanLine(y)[x], 1);
+
+    // Copy stamps a copy at every press; the window stays where it was.
+    const QRect window = form_->Window;
+    form_->sbCopy->click();
+    for (const int c : {200, 300, 400})
+        form_->MoveCopyMouseDown(c, top + 4);
+    EXPECT_EQ(form_->ToolMode, 3);
+    EXPECT_EQ(form_->Window, window);
+    for (const int c : {200, 300, 400})
+        EXPECT_EQ(form_->PartBitmap.copy(QRect(c - 2, window.top(), 4, 8))
+                      .convertToFormat(QImage::Format_RGB32),
+                  piece.convertToFormat(QImage::Format_RGB32))
+            << c;
+}
+
+TEST_F(YarnDesignTest, ADyedYarnIsShownAsStoredAndSavesWhiteAsEmpty) {
+    // 1200 x 60 dyed pixels, blue, one white.
+    TYarnData dyed;
+    dyed.Dpi = 160;
+    dyed.StripWidth = 1200;
+    dyed.StripHeight = 60;
+    dyed.CoreThickness = 20;
+    dyed.Dyed = 1;
+    dyed.Infor.PlyCount = 1;
+    dyed.Infor.TwistZ = 1;
+    for (int i = 0; i < 1200 * 60; ++i) {
+        const uint16_t v = i == 5 ? uint16_t(0x8000) : uint16_t(0x001F);
+        dyed.Pixels.push_back(uint8_t(v & 0xFF));
+        dyed.Pixels.push_back(uint8_t(v >> 8));
+    }
+    const QString path = folder_ + "/dyed.yan";
+    ASSERT_EQ(dyed.SaveToFile(path), 0u);
+    form_->FileRead(path);
+    EXPECT_EQ(form_->ImageDepth, 16);
+    EXPECT_EQ(form_->PartBitmap.width(), 1200);
+    EXPECT_TRUE(form_->ScrollBar->isEnabled());
+    EXPECT_EQ(form_->ScrollBar->maximum(), 400);
+    EXPECT_FALSE(form_->MakeButton->isEnabled());
+    EXPECT_TRUE(form_->rzrdobtnTwistZ->isChecked());
+    const auto at = [this](int x, int y) {
+        return reinterpret_cast<const uint16_t*>(form_->PartBitmap.constScanLine(y))[x];
+    };
+    EXPECT_EQ(at(0, 9), 0x7FFF);
+    EXPECT_EQ(at(0, 10), 0x001F);
+    EXPECT_EQ(at(5, 10), 0x7FFF); // the empty pixel shows white
+    EXPECT_EQ(at(0, 69), 0x001F);
+    EXPECT_EQ(at(0, 70), 0x7FFF);
+    EXPECT_TRUE(YarnTableForm->rztbSave->isEnabled());
+
+    // Saved again, white is stored as empty.
+    form_->OverwriteYarn(path);
+    TYarnData back;
+    ASSERT_EQ(back.LoadFromFile(path), 0u);
+    ASSERT_EQ(back.StripHeight, 80);
+    const auto stored = [&back](int x, int y) {
+        const size_t i = (size_t(y) * 1200 + size_t(x)) * 2;
+        return uint16_t(back.Pixels[i] | back.Pixels[i + 1] << 8);
+    };
+    EXPECT_EQ(stored(0, 0), 0x8000);
+    EXPECT_EQ(stored(5, 10), 0x8000);
+    EXPECT_EQ(stored(0, 10), 0x001F);
+    // Delete returns to an empty 8-bit strip with the yarn controls.
+    form_->rzbtnDeleteClick();
+    EXPECT_EQ(form_->ImageDepth, 8);
+    EXPECT_TRUE(form_->MakeButton->isEnabled());
+}
+
+TEST(YarnDesignModeTest, TheModesOpenThroughTheMainWindowsEntryAndOtherModesPassOn) {
+    TestSandbox sandbox;
+    sandbox.LoadFolders();
+    QDir().mkpath(YarnDir);
+    TFramePlugIns& plugIns = FramePlugIns();
+    const TFramePlugIns saved = plugIns;
+    int otherMode = 0;
+    plugIns.OpenModeWindows = [&otherMode](int mode, QWidget*) { otherMode = mode; };
+    plugIns.FreeModeWindows = nullptr;
+    plugIns.ModeWindowExists = [](int mode) { return mode == 3; };
+    RegisterYarnDesign();
+    plugIns.OpenModeWindows(1, nullptr);
+    EXPECT_TRUE(YarnDesignForm && YarnDesignForm->isVisible());
+    EXPECT_TRUE(plugIns.ModeWindowExists(1));
+    plugIns.FreeModeWindows(1);
+    EXPECT_EQ(YarnDesignForm, nullptr);
+    EXPECT_EQ(YarnTableForm, nullptr);
+    plugIns.OpenModeWindows(3, nullptr);
+    EXPECT_EQ(otherMode, 3);
+    EXPECT_TRUE(plugIns.ModeWindowExists(3));
+    plugIns.FreeModeWindows(3); // nothing of its own to free: no crash
+    plugIns = saved;
+}

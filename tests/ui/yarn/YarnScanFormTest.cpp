@@ -1,0 +1,181 @@
+#include "YarnScan_F.h"
+
+#include "../design/DesignTestSupport.h"
+#include "Configuration.h"
+#include "TestEnvironment.h"
+#include "Yarn.h"
+#include "YarnDesignMode.h"
+#include "YarnTable_F.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace designtest;
+
+namespace {
+
+// The Yarn Scan mode with SANE's "test" backend as the only scanner.
+class YarnScanFormTest : public testing::Test {
+protected:
+    void SetUp() override {
+        sandbox_.LoadFolders();
+        LoadEnglishTexts(sandbox_.Install(), "[Common]\nLength=80\n");
+        TestPrompter().Clear();
+        const QString sane = sandbox_.Root() + "/sane";
+        WriteTestFile(sane + "/dll.conf", "test\n");
+        previous_ = qgetenv("SANE_CONFIG_DIR");
+        qputenv("SANE_CONFIG_DIR", sane.toLocal8Bit());
+        folder_ = sandbox_.Root() + "/yarns";
+        QDir().mkpath(folder_);
+        QDir().mkpath(YarnDir);
+        ASSERT_TRUE(OpenYarnScanMode(nullptr));
+        form_ = YarnScanForm;
+        YarnTableForm->SetFolder(folder_);
+    }
+    void TearDown() override {
+        CloseYarnScanMode();
+        qputenv("SANE_CONFIG_DIR", previous_);
+        TestPrompter().Clear();
+    }
+
+    // Centre row, a length from x1 to x2 along it, a thickness.
+    void Measure(int center, int x1, int x2, int thickness) {
+        form_->SetMeasureMode(1);
+        form_->ImageMouseDown(5, center);
+        form_->SetMeasureMode(2);
+        form_->ImageMouseDown(x1, center);
+        form_->ImageMouseDown(x2, center);
+        form_->SetMeasureMode(3);
+        form_->ImageMouseDown(5, center - thickness / 2);
+    }
+
+    TestSandbox sandbox_;
+    QByteArray previous_;
+    QString folder_;
+    TYarnScanForm* form_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(YarnScanFormTest, AScannedStripBecomesADyedYarn) {
+    ASSERT_TRUE(form_->sbScan->isEnabled());
+    form_->Session.Options = {{"mode", "Color"}, {"test-picture", "Grid"}, {"resolution", "75"}};
+    form_->sbScanClick();
+    ASSERT_GT(form_->Picture.width(), 150);
+    EXPECT_EQ(form_->ScanMeasureMode, 1); // a scan starts with the centre mark
+    // The test grid is a chequer board: the strip is cut from the first
+    // column of squares, its centre on a white square whose crop top row
+    // (40 rows up, the background) is black.
+    const auto bright = [this](int y) {
+        int sum = 0;
+        for (int x = 0; x < 20; ++x)
+            sum += qGray(form_->Picture.pixel(x, y));
+        return sum / 20;
+    };
+    int center = 60;
+    while (center < form_->Picture.height() && bright(center) < bright(center - 40) + 60)
+        ++center;
+    ASSERT_LT(center, form_->Picture.height());
+    Measure(center, 0, 20, 24);
+    EXPECT_EQ(form_->YarnWidth, 20);
+    EXPECT_EQ(form_->YarnThickness, 24);
+    EXPECT_EQ(form_->stLength->text(), "20.00");
+
+    TestPrompter().AnswerText("scanned");
+    form_->sbSaveClick();
+    EXPECT_TRUE(YarnTableForm->sbInputBox->isVisible() || !YarnTableForm->isVisible());
+    TYarnData yarn;
+    ASSERT_EQ(yarn.LoadFromFile(folder_ + "/scanned.yan"), 0u);
+    EXPECT_EQ(yarn.Dyed, 1);
+    EXPECT_EQ(yarn.StripWidth, 20);
+    EXPECT_EQ(yarn.StripHeight, 80);
+    EXPECT_EQ(yarn.CoreThickness, 24);
+    // The strip's centre row is the white picture row; its top row, the
+    // background, is empty.
+    const auto stored = [&yarn](int row, int c) {
+        const size_t at = size_t(row * 20 + c) * 2;
+        return uint16_t(yarn.Pixels[at] | yarn.Pixels[at + 1] << 8);
+    };
+    for (int c = 0; c < 20; ++c) {
+        EXPECT_EQ(stored(40, c),
+                  reinterpret_cast<const uint16_t*>(form_->Picture.constScanLine(center))[c]);
+        EXPECT_EQ(stored(0, c), kEmptyDyedPixel);
+    }
+    EXPECT_EQ(YarnTableForm->FileNames().size(), 1u);
+}
+
+TEST_F(YarnScanFormTest, APictureFileIsShownAt160DotsPerInch) {
+    QImage image(600, 300, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    image.setDotsPerMeterX(qRound(300 / 0.0254));
+    image.setDotsPerMeterY(qRound(300 / 0.0254));
+    const QString path = sandbox_.Root() + "/yarn.png";
+    ASSERT_TRUE(image.save(path));
+    ASSERT_TRUE(form_->OpenPicture(path));
+    EXPECT_EQ(form_->Picture.width(), 320);
+    EXPECT_EQ(form_->Picture.height(), 160);
+    // Not a picture: refused, the picture kept.
+    WriteTestFile(sandbox_.Root() + "/bad.jpg", "not a picture");
+    EXPECT_FALSE(form_->OpenPicture(sandbox_.Root() + "/bad.jpg"));
+    EXPECT_EQ(form_->Picture.width(), 320);
+}
+
+TEST_F(YarnScanFormTest, UnitsZoomAndThePreviewComeBackBitForBit) {
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setDotsPerMeterX(qRound(160 / 0.0254));
+    image.setDotsPerMeterY(qRound(160 / 0.0254));
+    for (int y = 90; y < 110; ++y)
+        for (int x = 0; x < 300; ++x)
+            image.setPixel(x, y, qRgb(200, 30, 30));
+    const QString path = sandbox_.Root() + "/red.png";
+    ASSERT_TRUE(image.save(path));
+    ASSERT_TRUE(form_->OpenPicture(path));
+    Measure(100, 0, 160, 20);
+    EXPECT_EQ(form_->stLength->text(), "160.00");
+    form_->rzbbtnUnitClick();
+    EXPECT_EQ(form_->stLength->text(), "1.00");
+    form_->rzbbtnUnitClick();
+    EXPECT_EQ(form_->stLength->text(), "2.54");
+    form_->rzbbtnUnitClick();
+    EXPECT_EQ(form_->stLength->text(), "160");
+    EXPECT_EQ(form_->rzbbtnUnit->text(), "Dot");
+
+    for (int i = 0; i < 6; ++i)
+        form_->sbZoomClick(true);
+    EXPECT_EQ(form_->ZoomText->text(), "16");
+    for (int i = 0; i < 12; ++i)
+        form_->sbZoomClick(false);
+    EXPECT_EQ(form_->ZoomText->text(), "1/16");
+
+    const QImage before = form_->Picture.copy();
+    form_->sbFilterView->setChecked(true);
+    // The white background inside the crop shows inverted, the yarn stays.
+    EXPECT_NE(form_->Picture, before);
+    EXPECT_EQ(form_->Picture.pixel(50, 100), before.pixel(50, 100));
+    EXPECT_NE(form_->Picture.pixel(50, 70), before.pixel(50, 70));
+    form_->sbFilterView->setChecked(false);
+    EXPECT_EQ(form_->Picture, before);
+}
+
+TEST_F(YarnScanFormTest, SavingNeverReplacesAFileAndAsksAgain) {
+    QImage image(200, 200, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    const QString path = sandbox_.Root() + "/g.png";
+    ASSERT_TRUE(image.save(path));
+    ASSERT_TRUE(form_->OpenPicture(path));
+    // Without marks nothing is saved.
+    form_->sbSaveClick();
+    EXPECT_TRUE(TestPrompter().shown().empty());
+    Measure(100, 0, 50, 10);
+    WriteTestFile(folder_ + "/Noname.yan", "keep");
+    TestPrompter().AnswerText("Noname.yan");
+    TestPrompter().AnswerText("second");
+    form_->SaveYarnAs();
+    EXPECT_EQ(ReadTestFile(folder_ + "/Noname.yan"), "keep");
+    EXPECT_TRUE(QFileInfo::exists(folder_ + "/second.yan"));
+}
