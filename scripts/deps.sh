@@ -10,6 +10,8 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-nanum
   poppler-utils python3 locales
+  libcurl4-openssl-dev
+  openssl python3-aiosmtpd  # tests only: the loopback HTTPS and SMTP servers
   xclip xvfb  # tests only: the clipboard copy read back by another program
   clang libclang-rt-14-dev
 )
