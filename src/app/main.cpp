@@ -4,6 +4,7 @@
 #include "Main.h"
 #include "EnlargeCanvas.h"
 #include "FileManager_F.h"
+#include "FrameTools.h"
 #include "FullView.h"
 #include "NewCanvas.h"
 #include "QbApplication.h"
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
     const QString argument = arguments.size() > 1 ? arguments[1] : QString();
     SetCommandLineArgument(argument);
 
+    // The splash runs the update check as it is made.
+    RegisterFrameTools();
     auto splash = std::make_unique<Tsplash>();
     // Without its folders the program could keep nothing it does.
     if (!splash->ConfigurationLoaded()) return 1;
