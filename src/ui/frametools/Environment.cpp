@@ -255,6 +255,8 @@ TEnvironmentForm::TEnvironmentForm(QWidget* owner) : QDialog(owner) {
         auto* label = new QLabel(captions[i], box);
         label->setGeometry(x, y, 100, 22);
         auto* edit = new TNumEdit(box);
+        edit->SetIntegerOnly(false);
+        edit->SetDecimals(8);
         edit->SetAllowBlank(true);
         edit->SetMaxLength(15);
         edit->setGeometry(x + 104, y, 100, 22);
