@@ -68,7 +68,7 @@ bool TAutoUpdateForm::ShowUpdateMessage(bool atStart) {
 }
 
 void TAutoUpdateForm::Postpone() {
-    if (AgreeCkBox->isVisible() && AgreeCkBox->isChecked())
+    if (!AgreeCkBox->isHidden() && AgreeCkBox->isChecked())
         ConfigurationSettings::WriteAutoUpdateLimitedDate(PostponedDate(QDate::currentDate()));
 }
 

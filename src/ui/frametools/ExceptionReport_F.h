@@ -22,6 +22,7 @@ public:
     void rzbitbtnSendMailClick();
     void rzbitbtnDeleteClick();
     void rzbitbtnCancelClick();
+    void reject() override; // Esc puts the logs aside
 
     // The report folder and the put-aside folder.
     static QString ReportFolder();
@@ -45,7 +46,6 @@ public:
 
 protected:
     void done(int result) override;
-    void reject() override; // Esc puts the logs aside
     void closeEvent(QCloseEvent* event) override; // the close box touches nothing
 
 private:

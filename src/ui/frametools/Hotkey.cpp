@@ -133,8 +133,10 @@ bool TQbActionManager::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || !active_ || !watched->isWidgetType())
         return QObject::eventFilter(watched, event);
     auto* widget = static_cast<QWidget*>(watched);
-    // A field that takes typed text keeps its keys; modal dialogs keep theirs.
-    if (IsTextInputControl(widget) || QApplication::activeModalWidget())
+    // A field that takes typed text keeps its keys, also when it lets one
+    // go on to its parents; modal dialogs keep theirs.
+    if (IsTextInputControl(widget) || IsTextInputControl(QApplication::focusWidget()) ||
+        QApplication::activeModalWidget())
         return QObject::eventFilter(watched, event);
     auto* keyEvent = static_cast<QKeyEvent*>(event);
     const int shortcut = ShortcutOf(WindowsKeyCode(*keyEvent), keyEvent->modifiers());
