@@ -12,6 +12,8 @@ packages=(
   poppler-utils python3 locales
   libxlsxwriter-dev
   libsane-dev  # the yarn scanner; its tests drive SANE's "test" backend
+  libcurl4-openssl-dev
+  openssl python3-aiosmtpd  # tests only: the loopback HTTPS and SMTP servers
   xclip xvfb  # tests only: the clipboard copy read back by another program
   python3-openpyxl  # tests only: the exported workbook read back by another reader
   clang libclang-rt-14-dev

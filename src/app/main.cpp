@@ -6,6 +6,7 @@
 #include "EnlargeCanvas.h"
 #include "ColourTools.h"
 #include "FileManager_F.h"
+#include "FrameTools.h"
 #include "FullView.h"
 #include "NewCanvas.h"
 #include "ProductDataSheet.h"
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
     const QString argument = arguments.size() > 1 ? arguments[1] : QString();
     SetCommandLineArgument(argument);
 
+    // The splash runs the update check as it is made.
+    RegisterFrameTools();
     auto splash = std::make_unique<Tsplash>();
     // Without its folders the program could keep nothing it does.
     if (!splash->ConfigurationLoaded()) return 1;

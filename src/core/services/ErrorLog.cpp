@@ -9,6 +9,16 @@
 #include <QFile>
 #include <QFileInfo>
 
+QString ProgramFileName() {
+    if (QCoreApplication::instance()) return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return QStringLiteral("quilba-trelin");
+}
+
+QString ProgramFileVersion() {
+    const QString version = VersionText.isEmpty() ? QStringLiteral("11.0") : VersionText;
+    return version + QStringLiteral(".0.0");
+}
+
 namespace {
 
 const ErrorLogDesignSource* g_designSource = nullptr;
@@ -24,11 +34,6 @@ void Append(QString& buffer, const QStringList& lines) {
     for (const QString& l : lines) Append(buffer, l);
 }
 
-QString ProgramFileName() {
-    if (QCoreApplication::instance()) return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    return QStringLiteral("quilba-trelin");
-}
-
 // The version information the program carries, key by key; keys without a
 // value are left out.
 QStringList VersionLines() {
@@ -36,7 +41,7 @@ QStringList VersionLines() {
     const std::pair<const char*, QString> keys[] = {
         {"CompanyName", QStringLiteral("Drevanic")},
         {"FileDescription", QStringLiteral("Quilba Design CAD System - Trelin")},
-        {"FileVersion", version + QStringLiteral(".0.0")},
+        {"FileVersion", ProgramFileVersion()},
         {"InternalName", QStringLiteral("Trelin")},
         {"LegalCopyright", QStringLiteral("Copyright (C) Drevanic")},
         {"LegalTradeMarks", QString()},

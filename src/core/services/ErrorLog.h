@@ -51,6 +51,10 @@ public:
 bool WriteExceptionLog(const QString& senderText, quintptr address, const QString& message);
 
 // The log folder and the file the next record goes to.
+// The program file's version, four numbers ("11.0.0.0"), and its name.
+QString ProgramFileVersion();
+QString ProgramFileName();
+
 QString ErrorLogFolder();
 QString ErrorLogFilePath();
 // A design name made safe to be a file name inside the log folder.

@@ -163,6 +163,35 @@ bool WriteGrid(const TGridSettings& grid) {
     return UpdateSettingsFile(ini);
 }
 
+bool WriteEnvironment(const TEnvironmentSettings& e) {
+    {
+        TIniFile ini(StatusIniPath());
+        ini.WriteInteger(kCanvasInfor, kDpi, e.CanvasDpi);
+        ini.EraseSection(kGrid);
+        ini.WriteInteger(kGrid, QStringLiteral("Unit"), e.Grid.Unit);
+        ini.WriteString(kGrid, QStringLiteral("GapX"), e.Grid.GapX);
+        ini.WriteString(kGrid, QStringLiteral("GapY"), e.Grid.GapY);
+        ini.WriteInteger(kGrid, kCatalogCount, int(e.Catalog.size()));
+        for (int i = 0; i < e.Catalog.size(); ++i) ini.WriteString(kGrid, CatalogKey(i), e.Catalog[i]);
+        ini.WriteInteger(kGrid, QStringLiteral("Color"), e.Grid.Color);
+        ini.WriteInteger(kGrid, QStringLiteral("LinesPerSection"), e.Grid.LinesPerSection);
+        ini.WriteInteger(kGrid, QStringLiteral("SectionColor"), e.Grid.SectionColor);
+        for (int i = 0; i < 7; ++i)
+            ini.WriteFloat(kYarnBrightness, QString::number(i), e.Brightness[size_t(i)]);
+        ini.WriteInteger(kMainImage, QStringLiteral("Unit"), e.MainImageUnit);
+        ini.WriteInteger(kMainImage, QStringLiteral("Size"), e.MainImageSize);
+        ini.WriteInteger(kPrinting, kDpi, e.PrintingDpi);
+        for (const CorrectionKey& k : kCorrectionKeys)
+            ini.WriteFloat(kCorrection, QLatin1String(k.key), e.Correction.*k.field);
+        ini.WriteBool(QStringLiteral("AutoSave"), QStringLiteral("AutoSaveJpg"), e.AutoSaveJpg);
+        if (!UpdateSettingsFile(ini)) return false;
+    }
+    TIniFile config(ConfigurationIniPath());
+    config.WriteString(kCommon, QStringLiteral("WREG_Size"), e.PaperName);
+    config.WriteString(kCommon, QStringLiteral("WUnits"), e.UnitsName);
+    return UpdateSettingsFile(config);
+}
+
 QStringList GridCatalog() {
     const TIniFile ini(StatusIniPath());
     // The count comes from a file anyone may edit; the keys that exist
@@ -317,6 +346,33 @@ QString AutoUpdateLimitedDate() {
 
 bool WriteAutoUpdateLimitedDate(const QString& date) {
     return WriteConfiguration(kAutoUpdate, QStringLiteral("LimitedDate"), date);
+}
+
+QString AutoUpdateServer() {
+    const TIniFile ini(ConfigurationIniPath());
+    return ini.ReadString(kAutoUpdate, QStringLiteral("Server"),
+                          QStringLiteral("https://update.drevanic.example/cms2/autoup_check.php"));
+}
+
+QString AutoUpdateCaFile() {
+    const TIniFile ini(ConfigurationIniPath());
+    return ini.ReadString(kAutoUpdate, QStringLiteral("CAFile"), QString());
+}
+
+TReportMailSettings ReportMail() {
+    const TIniFile ini(ConfigurationIniPath());
+    const QString section = QStringLiteral("ErrorReport");
+    TReportMailSettings m;
+    m.Server = ini.ReadString(section, QStringLiteral("Server"),
+                              QStringLiteral("smtp://mail.drevanic.example:587"));
+    m.Recipient = ini.ReadString(section, QStringLiteral("Recipient"),
+                                 QStringLiteral("report@drevanic.example"));
+    m.Sender = ini.ReadString(section, QStringLiteral("Sender"),
+                              QStringLiteral("trelin-user@drevanic.example"));
+    m.User = ini.ReadString(section, QStringLiteral("User"), QString());
+    m.Password = ini.ReadString(section, QStringLiteral("Password"), QString());
+    m.CaFile = ini.ReadString(section, QStringLiteral("CAFile"), QString());
+    return m;
 }
 
 } // namespace ConfigurationSettings

@@ -48,7 +48,28 @@ struct TCorrectionSettings {
     bool operator==(const TCorrectionSettings&) const = default;
 };
 
+// Everything the Environment dialog stores, written at once.
+struct TEnvironmentSettings {
+    int CanvasDpi = 160;
+    TGridSettings Grid;
+    QStringList Catalog;
+    std::array<double, 7> Brightness{};
+    int MainImageUnit = 0;
+    int MainImageSize = 0;
+    int PrintingDpi = 480;
+    TCorrectionSettings Correction;
+    bool AutoSaveJpg = false;
+    QString PaperName = QStringLiteral("cstA4"); // Configuration.ini [Common] WREG_Size
+    QString UnitsName = QStringLiteral("uCm");   // Configuration.ini [Common] WUnits
+};
+
 namespace StatusSettings {
+
+// Writes every value of the Environment dialog: status.ini in one atomic
+// write (its [Grid] section replaced whole), then the two keys of
+// Configuration.ini. False, with the failure shown, when a file could not
+// be written; status.ini is then left as it was.
+bool WriteEnvironment(const TEnvironmentSettings& settings);
 
 // [CanvasInfor] DPI: resolution of new canvases, 160.
 int CanvasDpi();
@@ -133,5 +154,22 @@ QString DataFolder(const QString& key);
 int AutoUpdateCanDo();
 QString AutoUpdateLimitedDate();
 bool WriteAutoUpdateLimitedDate(const QString& date);
+// [AutoUpdate] Server: the update service's https address; CAFile: the
+// certificates trusted for it (empty: the system's store).
+QString AutoUpdateServer();
+QString AutoUpdateCaFile();
+
+// [ErrorReport] of the error report mail: Server ("smtp://host:587" or
+// "smtps://host:465"), Recipient, Sender (the envelope sender when the user
+// gives no address), User and Password (empty: no login), CAFile.
+struct TReportMailSettings {
+    QString Server;
+    QString Recipient;
+    QString Sender;
+    QString User;
+    QString Password;
+    QString CaFile;
+};
+TReportMailSettings ReportMail();
 
 } // namespace ConfigurationSettings

@@ -278,6 +278,8 @@ struct TFramePlugIns {
 
     // The update check at start: true when the update dialog closed with OK.
     std::function<bool()> UpdateCheckAtStart;
+    // Help > Program Update: the update check asked for by the user.
+    std::function<void(QWidget* owner)> ProgramUpdate;
     // The error report offered at shut-down.
     std::function<void(QWidget* owner)> ErrorReport;
     // Whether a network is up (the error report needs one).

@@ -10,6 +10,7 @@
 #include "File.h"
 #include "FileHistory.h"
 #include "FormHelpers.h"
+#include "Registry.h"
 #include "FramePlugIns.h"
 #include "IniFile.h"
 #include "MainImage.h"
@@ -33,6 +34,8 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
+#include <QProcess>
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -347,14 +350,13 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::BuildMenus() {
+    // The keys of the commands come from the shortcut files, not from here.
     QMenuBar* bar = menuBar();
     FileItem = bar->addMenu(QStringLiteral("&File"));
     FNewCanvasItem = FileItem->addAction(QStringLiteral("&New Canvas..."), this,
                                          &TMainForm::FNewCanvasItemClick);
-    FNewCanvasItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     FFileManagerItem = FileItem->addAction(QStringLiteral("&File Manager..."), this,
                                            &TMainForm::FFileManagerItemClick);
-    FFileManagerItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     FReopenItem = FileItem->addMenu(QStringLiteral("Reopen"));
     FCloseItem = FileItem->addAction(QStringLiteral("&Close"), this, &TMainForm::FCloseItemClick);
     FileItem->addSeparator();
@@ -374,7 +376,6 @@ void TMainForm::BuildMenus() {
 
     EditItem = bar->addMenu(QStringLiteral("&Edit"));
     ECopyItem = EditItem->addAction(QStringLiteral("&Copy"), this, &TMainForm::ECopyItemClick);
-    ECopyItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     ECopyItem->setEnabled(false);
 
     YarnItem = bar->addMenu(QStringLiteral("&Yarn Design"));
@@ -426,11 +427,89 @@ void TMainForm::BuildMenus() {
     HelpItem = bar->addMenu(QStringLiteral("&Help"));
     HAboutItem = HelpItem->addAction(QStringLiteral("&About"), this, &TMainForm::HAboutItemClick);
     Education1 = HelpItem->addMenu(QStringLiteral("Education"));
-    Education1->menuAction()->setVisible(false);
+    AddTutorialItems(Education1);
+    // The movies need their player: the submenu shows where one is set up.
+    Education1->menuAction()->setVisible(QFileInfo(TutorialPlayerPath()).isExecutable());
     HelpRow3 = HelpItem->addSeparator();
     HelpRow3->setVisible(false);
-    ProgramUpdate = HelpItem->addAction(QStringLiteral("Program Update"));
+    ProgramUpdate = HelpItem->addAction(QStringLiteral("Program Update"), this,
+                                        &TMainForm::ProgramUpdateClick);
     ProgramUpdate->setVisible(false);
+}
+
+namespace {
+
+// The tutorial movies by submenu ("" for the top level), caption and file.
+struct TutorialItem {
+    const char* group;
+    const char* caption;
+    const char* movie;
+};
+const TutorialItem kTutorials[] = {
+    {"", "Trelin 교육1", "all_trelin1.scm"},
+    {"", "Trelin 교육2", "all_trelin2.scm"},
+    {"실설계", "실만들기 I", "yarn_making1.scm"},
+    {"실설계", "실만들기 II", "yarn_making2.scm"},
+    {"실설계", "실만들기 III", "yarn_making3.scm"},
+    {"실설계", "실스캔", "yarn_scan.scm"},
+    {"조직설계", "방식", "setting.scm"},
+    {"조직설계", "스케치", "sketch.scm"},
+    {"조직설계", "작업구역(조직설계)", "selection(trelin).scm"},
+    {"조직설계", "미리보기", "preview(trelin).scm"},
+    {"조직설계", "회전이동", "rotate(trelin).scm"},
+    {"직물설계", "실목록", "yarn_table.scm"},
+    {"직물설계", "실염색", "yarn_dye.scm"},
+    {"직물설계", "실배열", "yarn_arrange.scm"},
+    {"직물설계", "조직목록", "texture_table.scm"},
+    {"직물설계", "조직선택", "texture_selection.scm"},
+    {"직물설계", "직물짜기", "weaving.scm"},
+    {"직물설계", "출력(선염)", "printer(trelin).scm"},
+    {"직물설계", "실 밝기", "yarn_brightness.scm"},
+    {"직물설계", "새로만들기&&작업구역", "weaving_window_file(trelin).scm"},
+};
+
+} // namespace
+
+QString TutorialPlayerFolder() {
+    const QString key = RegistryKeyText.mid(RegistryKeyText.startsWith(QLatin1Char('\\')) ? 1 : 0);
+    const TRegistryIniFile registry(RegistryRoot::LocalMachine, key + QLatin1Char('\\'));
+    return registry.ReadString(QStringLiteral("Directory"), QStringLiteral("screencam"), QString());
+}
+
+QString TutorialPlayerPath() {
+    const QString folder = TutorialPlayerFolder();
+    return folder.isEmpty() ? QString() : JoinPath(folder, QStringLiteral("scplayer"));
+}
+
+void TMainForm::AddTutorialItems(QMenu* menu) {
+    QHash<QString, QMenu*> groups;
+    for (const TutorialItem& item : kTutorials) {
+        QMenu* target = menu;
+        const QString group = QString::fromUtf8(item.group);
+        if (!group.isEmpty()) {
+            if (!groups.contains(group)) groups.insert(group, menu->addMenu(group));
+            target = groups.value(group);
+        }
+        const QString movie = QString::fromLatin1(item.movie);
+        target->addAction(QString::fromUtf8(item.caption), this, [this, movie] { PlayTutorial(movie); });
+    }
+}
+
+bool TMainForm::PlayTutorial(const QString& movie) {
+    // The player by its configured absolute path, the movie as one argument:
+    // no shell between them.
+    const QString folder = TutorialPlayerFolder();
+    const QString path = JoinPath(folder, QStringLiteral("trelin/") + movie);
+    const QString player = TutorialPlayerPath();
+    const bool started = !player.isEmpty() && QFileInfo(player).isAbsolute() &&
+                         (StartTutorialPlayer ? StartTutorialPlayer(player, {path}, folder)
+                                              : QProcess::startDetached(player, {path}, folder));
+    if (!started) ShowMessageBox(QStringLiteral("can't play screencam movie."), ApplicationTitle(), MB_OK);
+    return started;
+}
+
+void TMainForm::ProgramUpdateClick() {
+    if (FramePlugIns().ProgramUpdate) FramePlugIns().ProgramUpdate(this);
 }
 
 void TMainForm::ApplyMenuTexts() {

@@ -156,6 +156,12 @@ public:
     void FEnvironmentItemClick();
     void FExitItemClick();
     void ECopyItemClick();
+    void ProgramUpdateClick();
+    // Plays a tutorial movie with the configured player; false, after the
+    // message, when the player could not be started.
+    bool PlayTutorial(const QString& movie);
+    // Starts the tutorial player (QProcess::startDetached when empty).
+    std::function<bool(const QString&, const QStringList&, const QString&)> StartTutorialPlayer;
     void YYarnMakerItemClick();
     void YYarnScanItemClick();
     void TextureItemClick();
@@ -250,6 +256,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void AddTutorialItems(QMenu* menu);
     bool FormCreate();
     void FormCloseQuery(bool& canClose);
     void FormDestroy();
@@ -272,6 +279,11 @@ private:
 
 // The main window of the run, null before it exists and after it is gone.
 extern TMainForm* MainForm;
+
+// The tutorial player's folder (the registry's Directory "screencam") and
+// the player in it; empty when none is set up.
+QString TutorialPlayerFolder();
+QString TutorialPlayerPath();
 // The seven lightness offsets of a yarn colour's shades.
 extern std::array<double, 7>& YarnBrightnessCurve;
 

@@ -1,0 +1,29 @@
+#pragma once
+// The error report mail: the report files of the report folder and the
+// message built from what the user typed.
+#include "NetClient.h"
+#include "Settings.h"
+
+#include <QString>
+#include <QStringList>
+
+using TReportMailSettings = ConfigurationSettings::TReportMailSettings;
+
+// What the user typed into the report dialog.
+struct TReportForm {
+    QString Position; // company or school
+    QString Part;     // division or major
+    QString Email;    // the user's address, may be empty
+    QString Work;     // the steps the user took
+};
+
+// The report files directly in the folder (".mvx", ".mvf", ".log" in any
+// case), never in its subfolders, sorted by name.
+QStringList CollectReportFiles(const QString& folder);
+bool HasReportExtension(const QString& fileName);
+
+// The message for the files. False, with the reason, when the typed address
+// is not a plain mail address (line breaks are dropped first).
+bool ComposeReportMail(const TReportForm& form, const TReportMailSettings& settings,
+                       const QStringList& files, const QString& programName,
+                       const QString& version, TMailMessage& message, QString& error);

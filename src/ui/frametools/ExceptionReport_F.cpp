@@ -1,0 +1,162 @@
+#include "ExceptionReport_F.h"
+#include "Configuration.h"
+#include "ErrorLog.h"
+#include "FormHelpers.h"
+#include "FramePlugIns.h"
+#include "Settings.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QNetworkInformation>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+bool SystemNetworkAlive() {
+    if (!QNetworkInformation::instance()) QNetworkInformation::loadDefaultBackend();
+    const QNetworkInformation* info = QNetworkInformation::instance();
+    // Without a backend the mail exchange itself finds out.
+    return !info || info->reachability() != QNetworkInformation::Reachability::Disconnected;
+}
+
+} // namespace
+
+QString TExceptionReportForm::ReportFolder() {
+    return ConfigDir + QStringLiteral("/Exception");
+}
+
+QString TExceptionReportForm::CancelFolder() {
+    return ConfigDir + QStringLiteral("/Exception/Cancel");
+}
+
+TExceptionReportForm::TExceptionReportForm(QWidget* owner) : QDialog(owner) {
+    texts_.LoadFromFile(BinDir, LanguageName, QStringLiteral("ExceptionReport"));
+    ApplyFormFont(this);
+    setWindowTitle(texts_.GetString(0));
+    setFixedSize(505, 495);
+    auto* banner = new QLabel(this);
+    banner->setGeometry(0, 0, 505, 60);
+    const QString bannerFile = InstallDir + QStringLiteral("/Bin/error_report.bmp");
+    if (QFile::exists(bannerFile)) banner->setPixmap(QPixmap(bannerFile));
+    auto* notice = new QLabel(texts_.GetString(1), this);
+    notice->setWordWrap(true);
+    notice->setGeometry(12, 66, 481, 40);
+    auto field = [this](int text, int y, QLineEdit*& edit) {
+        auto* label = new QLabel(texts_.GetString(text), this);
+        label->setGeometry(12, y, 150, 22);
+        edit = new QLineEdit(this);
+        edit->setMaxLength(200);
+        edit->setGeometry(166, y, 327, 22);
+    };
+    field(2, 112, edPosition);
+    field(3, 138, edPart);
+    field(4, 164, edEmail);
+    auto* workLabel = new QLabel(texts_.GetString(5), this);
+    workLabel->setGeometry(12, 190, 150, 22);
+    memoWork = new QPlainTextEdit(this);
+    memoWork->setGeometry(166, 190, 327, 120);
+    connect(memoWork, &QPlainTextEdit::textChanged, this, [this] {
+        // At most 1000 characters.
+        const QString text = memoWork->toPlainText();
+        if (text.size() > 1000) memoWork->setPlainText(text.left(1000));
+    });
+    // What the mail would carry, shown before anything is sent.
+    auto* filesLabel = new QLabel(texts_.GetString(11), this);
+    filesLabel->setGeometry(12, 316, 150, 22);
+    lbFiles = new QListWidget(this);
+    lbFiles->setGeometry(166, 316, 327, 100);
+    for (const QString& path : CollectReportFiles(ReportFolder()))
+        lbFiles->addItem(QFileInfo(path).fileName());
+    rzchkbxErrorReport = new QCheckBox(texts_.GetString(10), this);
+    rzchkbxErrorReport->setGeometry(12, 424, 481, 22);
+    rzbitbtnSendMail = new QPushButton(texts_.GetString(6), this);
+    rzbitbtnSendMail->setGeometry(175, 455, 100, 28);
+    rzbitbtnSendMail->setDefault(true);
+    rzbitbtnDelete = new QPushButton(texts_.GetString(7), this);
+    rzbitbtnDelete->setGeometry(284, 455, 100, 28);
+    rzbitbtnCancel = new QPushButton(texts_.GetString(8), this);
+    rzbitbtnCancel->setGeometry(393, 455, 100, 28);
+    for (QWidget* w : {static_cast<QWidget*>(edPosition), static_cast<QWidget*>(edPart),
+                       static_cast<QWidget*>(edEmail), static_cast<QWidget*>(memoWork)})
+        ApplyFormFont(w);
+    connect(rzbitbtnSendMail, &QPushButton::clicked, this, [this] { rzbitbtnSendMailClick(); });
+    connect(rzbitbtnDelete, &QPushButton::clicked, this, [this] { rzbitbtnDeleteClick(); });
+    connect(rzbitbtnCancel, &QPushButton::clicked, this, [this] { rzbitbtnCancelClick(); });
+}
+
+void TExceptionReportForm::Failed() {
+    const QString message = texts_.GetString(9);
+    if (ShowInfo)
+        ShowInfo(message);
+    else
+        QMessageBox::information(this, windowTitle(), message);
+    closedByButton_ = true;
+    accept();
+}
+
+void TExceptionReportForm::rzbitbtnSendMailClick() {
+    if (!(NetworkAlive ? NetworkAlive() : SystemNetworkAlive())) return Failed();
+    const ConfigurationSettings::TReportMailSettings settings = ConfigurationSettings::ReportMail();
+    const QStringList files = CollectReportFiles(ReportFolder());
+    TReportForm form{edPosition->text(), edPart->text(), edEmail->text(), memoWork->toPlainText()};
+    TMailMessage message;
+    QString error;
+    if (!ComposeReportMail(form, settings, files, ProgramFileName(), VersionText, message, error))
+        return Failed();
+    TNetEndpoint endpoint;
+    endpoint.Url = settings.Server;
+    endpoint.CaFile = settings.CaFile;
+    endpoint.User = settings.User;
+    endpoint.Password = settings.Password;
+    const TNetResult sent = Send ? Send(endpoint, message) : SendMail(endpoint, message);
+    if (!sent.Ok) return Failed();
+    for (const QString& path : files) QFile::remove(path);
+    closedByButton_ = true;
+    accept();
+}
+
+void TExceptionReportForm::rzbitbtnDeleteClick() {
+    for (const QString& path : CollectReportFiles(ReportFolder())) QFile::remove(path);
+    closedByButton_ = true;
+    accept();
+}
+
+void TExceptionReportForm::rzbitbtnCancelClick() {
+    QDir().mkpath(CancelFolder());
+    for (const QString& path : CollectReportFiles(ReportFolder())) {
+        const QString target = QDir(CancelFolder()).filePath(QFileInfo(path).fileName());
+        if (!QFile::exists(target)) QFile::rename(path, target);
+    }
+    closedByButton_ = true;
+    QDialog::reject();
+}
+
+void TExceptionReportForm::reject() {
+    if (closedByButton_) return QDialog::reject();
+    rzbitbtnCancelClick(); // Esc and the cancel button put the logs aside
+}
+
+void TExceptionReportForm::closeEvent(QCloseEvent* event) {
+    closedByButton_ = true;
+    QDialog::closeEvent(event);
+}
+
+void TExceptionReportForm::done(int result) {
+    if (rzchkbxErrorReport->isChecked()) ConfigurationSettings::WriteErrorReport(QStringLiteral("false"));
+    QDialog::done(result);
+}
+
+void RegisterErrorReport() {
+    FramePlugIns().ErrorReport = [](QWidget* owner) {
+        TExceptionReportForm form(owner);
+        form.exec();
+    };
+    FramePlugIns().IsNetworkAlive = [] { return SystemNetworkAlive(); };
+}

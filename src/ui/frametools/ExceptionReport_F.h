@@ -1,0 +1,58 @@
+#pragma once
+// The error report offered at shut-down: the error logs (and the designs
+// saved with them) of the report folder, listed for the user to see, sent
+// by mail, deleted, or put aside; a box turns the offer off for good.
+#include "ReportMail.h"
+#include "StringTable.h"
+
+#include <QDialog>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+class TExceptionReportForm : public QDialog {
+public:
+    explicit TExceptionReportForm(QWidget* owner = nullptr);
+
+    void rzbitbtnSendMailClick();
+    void rzbitbtnDeleteClick();
+    void rzbitbtnCancelClick();
+    void reject() override; // Esc puts the logs aside
+
+    // The report folder and the put-aside folder.
+    static QString ReportFolder();
+    static QString CancelFolder();
+
+    // How the mail goes and whether a network is up; the real ones when empty.
+    std::function<TNetResult(const TNetEndpoint&, const TMailMessage&)> Send;
+    std::function<bool()> NetworkAlive;
+    // Shows the failure message (an information box when empty).
+    std::function<void(const QString&)> ShowInfo;
+
+    QLineEdit* edPosition = nullptr;
+    QLineEdit* edPart = nullptr;
+    QLineEdit* edEmail = nullptr;
+    QPlainTextEdit* memoWork = nullptr;
+    QListWidget* lbFiles = nullptr; // what the mail would carry
+    QPushButton* rzbitbtnSendMail = nullptr;
+    QPushButton* rzbitbtnDelete = nullptr;
+    QPushButton* rzbitbtnCancel = nullptr;
+    QCheckBox* rzchkbxErrorReport = nullptr;
+
+protected:
+    void done(int result) override;
+    void closeEvent(QCloseEvent* event) override; // the close box touches nothing
+
+private:
+    void Failed();
+    TStringTable texts_;
+    bool closedByButton_ = false;
+};
+
+// Registers the error report and the network test.
+void RegisterErrorReport();

@@ -1,0 +1,200 @@
+#include "Hotkey.h"
+#include "Configuration.h"
+#include "FormHelpers.h"
+#include "FramePlugIns.h"
+#include "IniFile.h"
+#include "Main.h"
+#include "MainImage.h"
+#include "MainMenu.h"
+#include "Settings.h"
+#include "WinKeys.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace {
+
+const char* const kDefaultActions[][2] = {
+    {"Main", "New"},          {"Main", "Open"},          {"Main", "Print"},
+    {"Main", "Copy"},         {"Normal", "ZoomIn"},      {"Normal", "ZoomOut"},
+    {"Normal", "Exit"},       {"Trelin", "CtrlPlusZoomIn"}, {"Trelin", "CtrlMinusZoomOut"},
+    {"System", "CtrlF4Close"}, {"System", "CtrlF6Next"}, {"System", "CtrlTabNext"},
+    {"System", "AltF4Exit"},  {"Etc", "DefaultSize1"},   {"Etc", "DefaultSize2"},
+};
+
+QPointer<TQbActionManager> g_manager;
+
+bool Is(const TShortcutAction& a, const char* category, const char* caption) {
+    return a.Category == QLatin1String(category) && a.Caption == QLatin1String(caption);
+}
+
+void Zoom(int key) {
+    if (TMainImageForm* design = CurrentMainImageForm()) design->ZoomAtCursor(key);
+}
+
+} // namespace
+
+TQbActionManager::TQbActionManager(QWidget* owner) : QObject(owner) {
+    hotKeyTexts_.LoadFromFile(ModuleBinDir, LanguageName, QStringLiteral("HotKey"));
+    AddDefaultActions();
+}
+
+TQbActionManager::~TQbActionManager() {
+    ClearLists();
+}
+
+void TQbActionManager::AddDefaultActions() {
+    ClearLists();
+    for (const auto& row : kDefaultActions)
+        AddAction(QString::fromLatin1(row[0]), QString::fromLatin1(row[1]));
+}
+
+TShortcutAction& TQbActionManager::AddAction(const QString& category, const QString& caption) {
+    TShortcutAction action;
+    action.Category = category;
+    action.Caption = caption;
+    Actions.push_back(action);
+    return Actions.back();
+}
+
+bool TQbActionManager::LoadFromFile(const QString& shortcutFile, const QString& descriptionFile) {
+    auto fail = [this](int text) {
+        const QString message = hotKeyTexts_.GetString(text);
+        if (ShowError)
+            ShowError(message);
+        else
+            QMessageBox::critical(nullptr, QApplication::applicationName(), message);
+        return false;
+    };
+    if (!QFile::exists(shortcutFile) || !QFile::exists(descriptionFile)) return fail(0);
+    {
+        QFile a(shortcutFile), b(descriptionFile);
+        if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly)) return fail(1);
+    }
+    const TIniFile keys(shortcutFile);
+    const TIniFile texts(descriptionFile);
+    ShortcutFilePath = shortcutFile;
+    DescriptionFilePath = descriptionFile;
+    for (size_t i = 0; i < Actions.size(); ++i) {
+        TShortcutAction& action = Actions[i];
+        action.Tag = int(i);
+        action.ShortCut = keys.ReadInteger(action.Category, action.Caption, 0);
+        action.Hint = texts.ReadString(action.Category, action.Caption, QString());
+    }
+    ExcludedShortCuts.clear();
+    const int excluded = keys.ReadInteger(QStringLiteral("ExcludedShortCuts"), QStringLiteral("Count"), 0);
+    // The count comes from a file anyone may edit: the keys present bound it.
+    const int presentKeys = int(keys.ReadSection(QStringLiteral("ExcludedShortCuts")).size());
+    for (int i = 0; i < excluded && i < presentKeys; ++i)
+        ExcludedShortCuts.push_back(
+            keys.ReadInteger(QStringLiteral("ExcludedShortCuts"), QString::number(i), 0));
+    DisplayOnly.clear();
+    const QString display = QStringLiteral("DisplayOnly");
+    const int rows = texts.ReadInteger(display, QStringLiteral("Count"), 0);
+    const int presentRows = int(texts.ReadSection(display).size());
+    for (int i = 0; i < rows && i < presentRows; ++i) {
+        TShortcutAction row;
+        row.Category = display;
+        row.Caption = texts.ReadString(display, QString::number(i) + QLatin1Char('V'), QString());
+        row.Hint = texts.ReadString(display, QString::number(i) + QLatin1Char('T'), QString());
+        DisplayOnly.push_back(row);
+    }
+    return true;
+}
+
+void TQbActionManager::SetEnabled(bool flag) {
+    enabled_ = flag;
+    SetActive(flag);
+}
+
+void TQbActionManager::SetActive(bool flag) {
+    active_ = enabled_ && flag;
+}
+
+const TShortcutAction* TQbActionManager::FindActionByShortCut(int shortcut) const {
+    if (shortcut <= 0) return nullptr;
+    for (const TShortcutAction& action : Actions)
+        if (action.ShortCut == shortcut) return &action;
+    return nullptr;
+}
+
+void TQbActionManager::ClearLists() {
+    SetActive(false);
+    Actions.clear();
+    ExcludedShortCuts.clear();
+    DisplayOnly.clear();
+}
+
+bool TQbActionManager::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !active_ || !watched->isWidgetType())
+        return QObject::eventFilter(watched, event);
+    auto* widget = static_cast<QWidget*>(watched);
+    // A field that takes typed text keeps its keys, also when it lets one
+    // go on to its parents; modal dialogs keep theirs.
+    if (IsTextInputControl(widget) || IsTextInputControl(QApplication::focusWidget()) ||
+        QApplication::activeModalWidget())
+        return QObject::eventFilter(watched, event);
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    const int shortcut = ShortcutOf(WindowsKeyCode(*keyEvent), keyEvent->modifiers());
+    const TShortcutAction* action = FindActionByShortCut(shortcut);
+    if (!action) return QObject::eventFilter(watched, event);
+    const TShortcutAction copy = *action; // the action may reload the table
+    if (OnExecute)
+        OnExecute(copy);
+    else
+        ExecuteShortcutAction(copy);
+    return true;
+}
+
+void ExecuteShortcutAction(const TShortcutAction& a) {
+    if (!MainForm) return;
+    QMdiArea* area = MainForm->MdiArea();
+    const bool anyDesign = area && !area->subWindowList().isEmpty();
+    if (!anyDesign) {
+        // Without a design only Open is carried out.
+        if (Is(a, "Main", "Open")) MainForm->FFileManagerItemClick();
+        return;
+    }
+    const bool colourways = MainMenuForm && MainMenuForm->ToolMode == 5;
+    if (Is(a, "Main", "New")) MainForm->FNewCanvasItemClick();
+    else if (Is(a, "Main", "Open")) MainForm->FFileManagerItemClick();
+    else if (Is(a, "Main", "Print")) MainForm->FPrintingItemClick();
+    else if (Is(a, "Main", "Copy")) MainForm->ECopyItemClick();
+    else if (Is(a, "Normal", "ZoomIn")) Zoom('A');
+    else if (Is(a, "Normal", "ZoomOut")) Zoom('S');
+    else if (Is(a, "Normal", "Exit")) {
+        if (MainMenuForm) MainMenuForm->CloseMode();
+    } else if (Is(a, "Trelin", "CtrlPlusZoomIn")) {
+        if (!colourways) Zoom('A');
+    } else if (Is(a, "Trelin", "CtrlMinusZoomOut")) {
+        if (!colourways) Zoom('S');
+    } else if (Is(a, "System", "CtrlF4Close")) {
+        if (CurrentMainImageForm() && area->activeSubWindow()) area->activeSubWindow()->close();
+    } else if (Is(a, "System", "CtrlF6Next") || Is(a, "System", "CtrlTabNext")) {
+        if (CurrentMainImageForm()) area->activateNextSubWindow();
+    } else if (Is(a, "System", "AltF4Exit")) {
+        MainForm->close();
+    }
+}
+
+void RegisterShortcuts() {
+    // The main window turns the shortcuts on at the end of its creation: the
+    // manager is made then, with the main window as its owner.
+    FramePlugIns().SetShortcutsEnabled = [](bool on) {
+        if (!g_manager && on && MainForm) {
+            g_manager = new TQbActionManager(MainForm);
+            const QString folder = ModuleBinDir + QStringLiteral("/HotKey/");
+            g_manager->LoadFromFile(folder + StatusSettings::HotKeyFile() + QStringLiteral(".hkf"),
+                                    folder + LanguageName + QStringLiteral(".kqa"));
+            qApp->installEventFilter(g_manager);
+        }
+        if (g_manager) g_manager->SetEnabled(on);
+    };
+    FramePlugIns().SetShortcutsActive = [](bool on) {
+        if (g_manager) g_manager->SetActive(on);
+    };
+}

@@ -1,0 +1,158 @@
+#include "Environment.h"
+#include "Configuration.h"
+#include "IniFile.h"
+#include "NumEdit.h"
+#include "Settings.h"
+#include "TestEnvironment.h"
+
+#include <QButtonGroup>
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+namespace {
+
+void Mouse(QWidget* w, QEvent::Type type, QPoint at) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &event);
+}
+
+class EnvironmentTest : public testing::Test {
+protected:
+    void SetUp() override { sandbox.LoadFolders(); }
+    TestSandbox sandbox;
+};
+
+TEST_F(EnvironmentTest, OpensWithTheDefaults) {
+    ASSERT_FALSE(QFile::exists(StatusIniPath()));
+    TEnvironmentForm form;
+    EXPECT_EQ(form.rgUnit->checkedId(), 0);
+    EXPECT_EQ(form.rceGapX->text(), "1");
+    EXPECT_EQ(form.rceGapY->text(), "1");
+    EXPECT_EQ(form.lbGrid->count(), 0);
+    EXPECT_EQ(form.seSectionNumber->value(), 0);
+    EXPECT_EQ(form.StaticText[0]->text(), "-0.030");
+    EXPECT_EQ(form.StaticText[6]->text(), "0.030");
+    EXPECT_EQ(form.RadioGroup2->checkedId(), 0); // A4
+    EXPECT_EQ(form.RadioGroup1->checkedId(), 0); // Cm
+    EXPECT_EQ(form.spEditDPI->value(), 480);
+    const char* coefficients[] = {"1.1", "1", "1093.6", "9842.4", "0.5399", "0.81", "1.7718", "1.512"};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(form.Coefficients[size_t(i)]->text(), coefficients[i]);
+    EXPECT_FALSE(form.cbAutoSaveJpg->isChecked());
+}
+
+TEST_F(EnvironmentTest, UnitSwitchesConvertTheGaps) {
+    TEnvironmentForm form;
+    form.rgUnit->button(1)->click(); // Dot -> Inch: 1/160
+    form.rceGapX->setText("1");
+    form.rceGapY->setText("2");
+    struct Step {
+        int unit;
+        const char* x;
+        const char* y;
+    };
+    const Step steps[] = {{2, "2.54", "5.08"}, {0, "160", "320"}, {1, "1", "2"}};
+    for (const Step& s : steps) {
+        form.rgUnit->button(s.unit)->click();
+        EXPECT_EQ(form.rceGapX->text(), s.x) << s.unit;
+        EXPECT_EQ(form.rceGapY->text(), s.y) << s.unit;
+    }
+    form.rceGapX->setText("one"); // no number: the switch does nothing
+    form.rgUnit->button(2)->click();
+    EXPECT_EQ(form.rceGapY->text(), "2");
+}
+
+TEST_F(EnvironmentTest, CatalogueAddTakeDelete) {
+    TEnvironmentForm form;
+    form.rgUnit->button(2)->click();
+    form.rceGapX->setText("1");
+    form.rceGapY->setText("1");
+    form.sbCatalogAddClick();
+    ASSERT_EQ(form.lbGrid->count(), 1);
+    EXPECT_EQ(form.lbGrid->item(0)->text(), "Cm) 1.000000 x 1.000000");
+    form.rgUnit->button(0)->click();
+    form.lbGrid->setCurrentRow(0);
+    form.lbGridDblClick();
+    EXPECT_EQ(form.rgUnit->checkedId(), 2);
+    EXPECT_EQ(form.rceGapX->text(), "1.000000");
+    form.lbGrid->clearSelection();
+    form.lbGrid->setCurrentRow(-1);
+    form.sbCatalogDeleteClick(); // no selection: nothing
+    EXPECT_EQ(form.lbGrid->count(), 1);
+    QString shown;
+    form.ShowError = [&](const QString& m) { shown = m; };
+    form.rceGapX->setText("wide");
+    form.sbCatalogAddClick();
+    EXPECT_EQ(form.lbGrid->count(), 1);
+    EXPECT_FALSE(shown.isEmpty());
+}
+
+TEST_F(EnvironmentTest, OkWritesAllOrNothing) {
+    {
+        TIniFile ini(StatusIniPath());
+        ini.WriteString("Grid", "Stale", "x");
+        ini.WriteInteger("MainImage", "Size", 8);
+        ini.WriteString("Correction", "Worsted", "0,75"); // a comma still reads
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    const QByteArray before = ReadTestFile(StatusIniPath());
+    TEnvironmentForm form;
+    EXPECT_EQ(form.RadioGroup2->checkedId(), 7); // Tabloid
+    EXPECT_EQ(form.Coefficients[5]->text(), "0.75");
+    form.RadioGroup2->button(5)->click();        // Letter
+    form.RadioGroup1->button(1)->click();
+    form.seSectionNumber->setValue(4);
+    form.Coefficients[3]->setText("");           // a blank coefficient is no number
+    form.cbAutoSaveJpg->setChecked(true);
+    QString shown;
+    form.ShowError = [&](const QString& m) { shown = m; };
+    form.btnOKClick();
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_EQ(ReadTestFile(StatusIniPath()), before); // nothing written
+    EXPECT_FALSE(QFile::exists(ConfigurationIniPath()));
+
+    form.Coefficients[3]->setText("9000.5");
+    form.btnOKClick();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(StatusSettings::MainImageSize(), 6);
+    EXPECT_EQ(StatusSettings::MainImageUnit(), 1);
+    EXPECT_EQ(StatusSettings::Grid().LinesPerSection, 4);
+    EXPECT_DOUBLE_EQ(StatusSettings::Correction().Denier, 9000.5);
+    EXPECT_TRUE(StatusSettings::AutoSaveJpg());
+    EXPECT_EQ(StatusSettings::GridCatalog().size(), 0);
+    const TIniFile status(StatusIniPath());
+    EXPECT_FALSE(status.ValueExists("Grid", "Stale")); // the section was replaced
+    EXPECT_EQ(status.ReadString("Grid", "Catalog-Count", ""), "0");
+    EXPECT_EQ(status.ReadString("Correction", "Denier", ""), "9000.5");
+    EXPECT_EQ(status.ReadString("Correction", "Worsted", ""), "0.75"); // written with a point
+    EXPECT_EQ(ConfigurationSettings::PaperSize(), "cstLetter");
+    EXPECT_EQ(ConfigurationSettings::Units(), "uInch");
+}
+
+TEST_F(EnvironmentTest, BrightnessPointsDragWithinTheirRange) {
+    TEnvironmentForm form;
+    QWidget* curve = reinterpret_cast<QWidget*>(form.Image1);
+    // Point 0 sits at (20, 124) for -0.03.
+    Mouse(curve, QEvent::MouseButtonPress, QPoint(20, 124));
+    Mouse(curve, QEvent::MouseMove, QPoint(20, 20));
+    EXPECT_EQ(form.StaticText[0]->text(), "0.100");
+    Mouse(curve, QEvent::MouseButtonRelease, QPoint(20, 199));
+    EXPECT_EQ(form.StaticText[0]->text(), "-0.100");
+    EXPECT_DOUBLE_EQ(form.Brightness()[0], -0.1);
+    // A press beside every point picks none.
+    Mouse(curve, QEvent::MouseButtonPress, QPoint(50, 100));
+    Mouse(curve, QEvent::MouseButtonRelease, QPoint(50, 20));
+    EXPECT_EQ(form.StaticText[1]->text(), "-0.020");
+}
+
+} // namespace

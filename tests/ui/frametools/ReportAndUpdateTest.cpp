@@ -1,0 +1,169 @@
+#include "AutoUpdate_F.h"
+#include "Configuration.h"
+#include "ExceptionReport_F.h"
+#include "Main.h"
+#include "Settings.h"
+#include "TestEnvironment.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ReportFormTest : public testing::Test {
+protected:
+    void SetUp() override {
+        sandbox.LoadFolders();
+        report = TExceptionReportForm::ReportFolder();
+        for (const char* name : {"a.log", "B.LOG", "d.mvf", "note.txt"}) WriteTestFile(report + "/" + name, "x");
+    }
+    QStringList Left() const {
+        return QDir(report).entryList(QDir::Files, QDir::Name);
+    }
+    TestSandbox sandbox;
+    QString report;
+};
+
+TEST_F(ReportFormTest, ShowsTheFilesAndSendsThemOnce) {
+    TExceptionReportForm form;
+    EXPECT_EQ(form.lbFiles->count(), 3); // shown before anything is sent
+    TMailMessage sent;
+    form.NetworkAlive = [] { return true; };
+    form.Send = [&](const TNetEndpoint&, const TMailMessage& m) {
+        sent = m;
+        return TNetResult{true, {}, {}};
+    };
+    form.edEmail->setText("me@mill.test");
+    form.rzbitbtnSendMail->click();
+    EXPECT_EQ(sent.Attachments.size(), 3);
+    EXPECT_EQ(sent.FromAddress, "me@mill.test");
+    EXPECT_EQ(Left(), QStringList({"note.txt"}));
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST_F(ReportFormTest, FailuresKeepTheLogs) {
+    struct Case {
+        const char* what;
+        bool network;
+        bool sendOk;
+        const char* email;
+    };
+    const Case cases[] = {{"no network", false, true, ""},
+                          {"mail refused", true, false, ""},
+                          {"header injection", true, true, "me@mill.test\r\nBcc: x@y.test"}};
+    for (const Case& c : cases) {
+        TExceptionReportForm form;
+        bool shown = false;
+        int sends = 0;
+        form.ShowInfo = [&](const QString&) { shown = true; };
+        form.NetworkAlive = [&] { return c.network; };
+        form.Send = [&](const TNetEndpoint&, const TMailMessage&) {
+            ++sends;
+            return TNetResult{c.sendOk, {}, {}};
+        };
+        form.edEmail->setText(c.email);
+        form.rzbitbtnSendMail->click();
+        EXPECT_EQ(Left().size(), 4) << c.what;
+        EXPECT_TRUE(shown) << c.what;
+        if (QString(c.what) == "header injection") EXPECT_EQ(sends, 0);
+    }
+}
+
+TEST_F(ReportFormTest, DeleteAndPutAside) {
+    {
+        TExceptionReportForm form;
+        form.rzchkbxErrorReport->setChecked(true);
+        form.rzbitbtnDelete->click();
+    }
+    EXPECT_EQ(Left(), QStringList({"note.txt"}));
+    EXPECT_FALSE(ConfigurationSettings::ErrorReportOn());
+    for (const char* name : {"a.log", "c.mvx"}) WriteTestFile(report + "/" + name, "y");
+    WriteTestFile(TExceptionReportForm::CancelFolder() + "/c.mvx", "old");
+    {
+        TExceptionReportForm form;
+        form.reject(); // Esc
+    }
+    EXPECT_EQ(Left(), QStringList({"c.mvx", "note.txt"})); // the taken name stays
+    EXPECT_TRUE(QFile::exists(TExceptionReportForm::CancelFolder() + "/a.log"));
+    EXPECT_EQ(ReadTestFile(TExceptionReportForm::CancelFolder() + "/c.mvx"), "old");
+    {
+        TExceptionReportForm form;
+        form.show();
+        form.close(); // the close box touches nothing
+    }
+    EXPECT_EQ(Left(), QStringList({"c.mvx", "note.txt"}));
+}
+
+class UpdateFormTest : public testing::Test {
+protected:
+    void SetUp() override { sandbox.LoadFolders(); }
+    TestSandbox sandbox;
+};
+
+TEST_F(UpdateFormTest, NextStartsTheUpdaterWithoutShell) {
+    TAutoUpdateForm form;
+    EXPECT_EQ(form.Check.OwnVersion, "11.0.0.0");
+    form.Check.OwnVersion = "11.0.0.155";
+    form.Check.LastVersion = "11.0.0.160";
+    form.Check.Flags = kUpdateAvailable;
+    ASSERT_TRUE(form.ShowUpdateMessage(true));
+    EXPECT_TRUE(form.InfoMemo->toPlainText().contains("Trelin 11.0.0.160"));
+    EXPECT_EQ(form.AgreeCkBox->text(), "Do not check for 15 days.");
+    QString program;
+    QStringList arguments;
+    form.StartDetached = [&](const QString& p, const QStringList& a) {
+        program = p;
+        arguments = a;
+        return true;
+    };
+    form.AgreeCkBox->setChecked(true);
+    form.mNextBtn->click();
+    EXPECT_EQ(program, BinDir + "/AutoUpdate");
+    EXPECT_EQ(arguments, QStringList({"trelin", "11.0.0.155"}));
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(ConfigurationSettings::AutoUpdateLimitedDate(),
+              QDate::currentDate().addDays(15).toString(Qt::ISODate));
+}
+
+TEST_F(UpdateFormTest, FromTheMenuAlwaysShownWithoutPostponing) {
+    TAutoUpdateForm form;
+    form.Check.Flags = kUpdateCheckFailed;
+    EXPECT_FALSE(form.ShowUpdateMessage(true)); // at start: nothing to say
+    ASSERT_TRUE(form.ShowUpdateMessage(false));
+    EXPECT_TRUE(form.InfoMemo->toPlainText().startsWith("It is the last version."));
+    EXPECT_TRUE(form.mNextBtn->isHidden());
+    EXPECT_TRUE(form.AgreeCkBox->isHidden());
+    form.mCancelBtn->click();
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_TRUE(ConfigurationSettings::AutoUpdateLimitedDate().isEmpty());
+}
+
+TEST(TutorialTest, PlayerGetsTheMovieAsOneArgument) {
+    TestSandbox sandbox;
+    sandbox.SetRegistryValue("Directory", "screencam", sandbox.Root() + "/Screen Cam");
+    sandbox.LoadFolders();
+    TMainForm form;
+    QString player, folder;
+    QStringList arguments;
+    form.StartTutorialPlayer = [&](const QString& p, const QStringList& a, const QString& f) {
+        player = p;
+        arguments = a;
+        folder = f;
+        return true;
+    };
+    EXPECT_TRUE(form.PlayTutorial("preview(trelin).scm"));
+    EXPECT_EQ(player, sandbox.Root() + "/Screen Cam/scplayer");
+    EXPECT_EQ(arguments, QStringList({sandbox.Root() + "/Screen Cam/trelin/preview(trelin).scm"}));
+    EXPECT_EQ(folder, sandbox.Root() + "/Screen Cam");
+    form.StartTutorialPlayer = [](const QString&, const QStringList&, const QString&) { return false; };
+    TestPrompter().Answer(1);
+    EXPECT_FALSE(form.PlayTutorial("sketch.scm"));
+}
+
+} // namespace
