@@ -6,6 +6,7 @@
 #include "../frame/FrameTestSupport.h"
 #include "Configuration.h"
 #include "DesignBuilder.h"
+#include "DesignerView.h"
 #include "FullView.h"
 #include "Main.h"
 #include "MainImage.h"
@@ -18,7 +19,6 @@
 #include "TextureArrange_F.h"
 #include "TextureDesign_F.h"
 #include "Texture_F.h"
-#include "DesignerView.h"
 #include "WeaveLibrary.h"
 
 #include <QCoreApplication>
@@ -73,9 +73,10 @@ class WeaveStoryTest : public FrameTest {
 protected:
     void SetUp() override {
         FrameTest::SetUp();
-        LoadEnglishTexts(sandbox_.Install(),
-                         "[Message]\nLength=106\n4=This name already exists.\n"
-                         "[Common]\nLength=90\n7=OK\n8=Cancel\n21=Save As\n75=Name\n79=New Weave\n");
+        LoadEnglishTexts(
+            sandbox_.Install(),
+            "[Message]\nLength=106\n4=This name already exists.\n"
+            "[Common]\nLength=90\n7=OK\n8=Cancel\n21=Save As\n75=Name\n79=New Weave\n");
         ASSERT_TRUE(QDir().mkpath(TextureDir));
         RegisterFullView();
         RegisterTextureArrange();
