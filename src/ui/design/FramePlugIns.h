@@ -245,6 +245,9 @@ struct TFramePlugIns {
     std::function<void(int mode, QWidget* owner)> OpenModeWindows;
     std::function<void(int mode)> FreeModeWindows;
     std::function<bool(int mode)> ModeWindowExists;
+    // While a mode's window is open, the keys pressed in the main window
+    // that no shortcut took (Texture Design: the designer's undo and redo).
+    std::function<void(int mode, int& key, Qt::KeyboardModifiers shift)> ModeKeyDown;
 
     // The floating main menu's tool modes, one entry each (index 1 yarn
     // arrangement, 2 weave arrangement, 3 weaving, 4 window tool, 5

@@ -354,6 +354,13 @@ bool TMainMenuForm::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     auto* keyEvent = static_cast<QKeyEvent*>(event);
     int key = keyEvent->key();
+    // The weave designer of Texture Design takes them before the canvas.
+    const TFramePlugIns& plugIns = FramePlugIns();
+    if (MainForm->MainMode == 3 && plugIns.ModeKeyDown && plugIns.ModeWindowExists &&
+        plugIns.ModeWindowExists(3)) {
+        plugIns.ModeKeyDown(3, key, keyEvent->modifiers());
+        return true;
+    }
     CanvasKeyDown(design, key, keyEvent->modifiers());
     return true;
 }

@@ -53,6 +53,10 @@ bool Print(TMorvatBitmap& bitmap, const QString& title, int copies, double dpi, 
     // Page 0 prints nothing and begins no job.
     if (onlyPage && *onlyPage < 1) return false;
     QPrinter& printer = Printer();
+    // A job begun with neither a printer nor an output file fails yet leaves
+    // the printer object active, refusing every later setting: such a job is
+    // not begun at all.
+    if (printer.printerName().isEmpty() && printer.outputFileName().isEmpty()) return false;
     printer.setDocName(title);
     printer.setCopyCount(std::max(copies, 1));
     QPainter painter;

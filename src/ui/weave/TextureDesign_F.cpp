@@ -1968,4 +1968,12 @@ void RegisterWeaveDesigner() {
         if (mode == 3) return TextureDesignForm != nullptr;
         return exists ? exists(mode) : false;
     };
+    auto keyDown = p.ModeKeyDown;
+    p.ModeKeyDown = [keyDown](int mode, int& key, Qt::KeyboardModifiers shift) {
+        if (mode != 3) {
+            if (keyDown) keyDown(mode, key, shift);
+        } else if (TextureDesignForm) {
+            TextureDesignForm->UndoRedo(key, shift);
+        }
+    };
 }

@@ -39,6 +39,12 @@ public:
     }
 };
 
+// Printing to a file has no printer name: the file stands for it.
+QString PrinterShown() {
+    const QPrinter& printer = Printer();
+    return printer.printerName().isEmpty() ? printer.outputFileName() : printer.printerName();
+}
+
 } // namespace
 
 TTexturePrintForm::TTexturePrintForm(QWidget* owner) : QDialog(owner) {
@@ -121,7 +127,7 @@ TTexturePrintForm::~TTexturePrintForm() {
 
 void TTexturePrintForm::ShowPrinterName() {
     lbPrinter->setText(TextOr(CommonTable(), 0x57, QStringLiteral("Printer")) +
-                       QStringLiteral(" : ") + Printer().printerName());
+                       QStringLiteral(" : ") + PrinterShown());
 }
 
 int TTexturePrintForm::SizeIndex() const {

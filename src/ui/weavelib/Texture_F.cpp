@@ -111,6 +111,8 @@ void TTextureForm::BuildControls() {
     rztbReadDropDown->setArrowType(Qt::DownArrow);
     rztbReadDropDown->setMinimumWidth(14);
     rztbReadDropDown->setPopupMode(QToolButton::InstantPopup);
+    // The button's own arrow is the drop-down mark: no second one for the menu.
+    rztbReadDropDown->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     rztbSave = button(TextOr(common, 0x14, QStringLiteral("Save")), true);
     rztbSaveAs = button(TextOr(common, 0x15, QStringLiteral("Save As")), false);
     rztbDelete = button(TextOr(common, 0x16, QStringLiteral("Delete")), true);

@@ -9,6 +9,8 @@
 #include "MakeMark_F.h"
 #include "MorvatBitmap.h"
 #include "PrintBitmap.h"
+#include "Printers.h"
+#include "Prompter.h"
 #include "Texture.h"
 #include "TexturePrint.h"
 #include "Texture_F.h"
@@ -20,6 +22,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
+#include <QPrinter>
 #include <QSpinBox>
 #include <QTableWidget>
 
@@ -105,8 +108,13 @@ void SheetPrint(QWidget* owner, const TWeaveSheetData& data) {
         Fail(kNoMemory, "TTextureDesignForm::sbPrintClick", __LINE__);
         return;
     }
-    PrintBitmap(sheet, QStringLiteral("Texture"), dialog.spPage->value(), 160,
-                dialog.cbMethod->currentIndex(), ppLeftTop, 0, 0);
+    if (PrintBitmap(sheet, QStringLiteral("Texture"), dialog.spPage->value(), 160,
+                    dialog.cbMethod->currentIndex(), ppLeftTop, 0, 0))
+        return;
+    // Nothing or not all was printed: the user is told, not left guessing.
+    const bool noPrinter = !IsPrinterInstalled() && Printer().outputFileName().isEmpty();
+    ShowMessageBox(MessageTable().GetString(noPrinter ? 103 : 32), QStringLiteral("Warning"),
+                   MB_OK);
 }
 
 QString DirectoryIniPath() {

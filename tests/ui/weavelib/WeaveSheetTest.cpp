@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -306,6 +307,43 @@ TEST_F(TexturePrintFormTest, OKPrintsTheSheetThroughThePrinter) {
     QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
     FramePlugIns().WeaveSheetPrint(nullptr, Twill4());
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// Without a printer and without an output file OK prints nothing, and says so.
+TEST_F(TexturePrintFormTest, OKWithoutAPrinterTellsThatNoneIsInstalled) {
+    if (!PrinterNames().isEmpty()) GTEST_SKIP() << "a printer is installed here";
+    designtest::LoadEnglishTexts(
+        sandbox_.Install(),
+        "[Message]\nLength=106\n32=The page could not be printed.\n103=No printer is installed.\n");
+    QPrinter& printer = Printer();
+    printer.setOutputFileName(QString());
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    TestPrompter().Clear();
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<TTexturePrintForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->btnOK->click();
+    });
+    FramePlugIns().WeaveSheetPrint(nullptr, Twill4());
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_EQ(TestPrompter().shown()[0].text, "No printer is installed.");
+
+    // The failed job leaves the printer free: printing to a file then works.
+    const QString pdf = dir_.filePath("after.pdf");
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        auto* dialog = qobject_cast<TTexturePrintForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shown = dialog->lbPrinter->text();
+        dialog->btnOK->click();
+    });
+    FramePlugIns().WeaveSheetPrint(nullptr, Twill4());
+    EXPECT_TRUE(QFile::exists(pdf));
+    // The file stands for the printer.
+    EXPECT_TRUE(shown.endsWith(" : " + pdf)) << shown.toStdString();
+    EXPECT_EQ(TestPrompter().shown().size(), 1u);
 }
 
 } // namespace
