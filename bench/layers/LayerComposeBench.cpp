@@ -56,6 +56,7 @@ void BM_ReadLayersFloor(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 1; i < kLayers; ++i) {
             TMorvatBitmap* image = stack->GetLayerBitmap(i, nullptr);
+            if (!image->HasPixels()) state.SkipWithError("layer not read");
             if (!copy.HasPixels()) copy.Create(kWidth, kHeight, image->BitsPerPixel, nullptr);
             copy.CopyRect(0, 0, kWidth, kHeight, *image, 0, 0, SRCCOPY);
             stack->Layers[i]->ReleasePixels();

@@ -74,9 +74,60 @@ void WriteRecordHead(BinaryWriter& writer, const TPLayer& layer) {
 
 } // namespace
 
+namespace {
+// The blit path does the four raster operations of a masked layer in one
+// pass over each row: c := (c AND m) OR (NOT m AND i). False when the
+// depths are not the ones a stack holds; the caller then blits.
+bool CombineRows(TMorvatBitmap& c, TMorvatBitmap& image, TMorvatBitmap& mask, int32_t sx,
+                 int32_t sy, int32_t width, int32_t height) {
+    const int bits = c.BitsPerPixel;
+    if (image.BitsPerPixel != bits || !(bits == 8 || bits == 24) || sx < 0 || sy < 0) return false;
+    if (mask.BitsPerPixel != (bits == 8 ? 8 : 1)) return false;
+    if (!c.HasPixels() || !image.HasPixels() || !mask.HasPixels()) return false;
+    width = std::min({width, c.Width, image.Width - sx, mask.Width - sx});
+    height = std::min({height, c.Height, image.Height - sy, mask.Height - sy});
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* d = c.ScanLine(y);
+        const uint8_t* i = image.ScanLine(sy + y);
+        const uint8_t* m = mask.ScanLine(sy + y);
+        if (bits == 8) {
+            i += sx;
+            m += sx;
+            for (int32_t x = 0; x < width; ++x)
+                d[x] = uint8_t((d[x] & m[x]) | (~m[x] & i[x]));
+            continue;
+        }
+        i += int64_t(sx) * 3;
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t mx = sx + x;
+            // Bit 1 stands for white (transparent), bit 0 for black.
+            if (!(m[mx >> 3] & (0x80 >> (mx & 7)))) std::memcpy(d + 3 * x, i + 3 * x, 3);
+        }
+    }
+    return true;
+}
+
+// m := m AND mask over whole rows.
+bool AndRows(TMorvatBitmap& m, TMorvatBitmap& mask) {
+    if (m.BitsPerPixel != mask.BitsPerPixel || m.Width != mask.Width || m.Height != mask.Height ||
+        !m.HasPixels() || !mask.HasPixels())
+        return false;
+    const int64_t bytes = (int64_t(m.Width) * m.BitsPerPixel + 7) / 8;
+    for (int32_t y = 0; y < m.Height; ++y) {
+        uint8_t* d = m.ScanLine(y);
+        const uint8_t* s = mask.ScanLine(y);
+        for (int64_t k = 0; k < bytes; ++k)
+            d[k] &= s[k];
+    }
+    return true;
+}
+} // namespace
+
 bool CombineThroughMask(TMorvatBitmap& c, TMorvatBitmap& t, TMorvatBitmap& image,
                         TMorvatBitmap& mask, int32_t sx, int32_t sy, int32_t width, int32_t height,
                         TComposePath path) {
+    if (path == TComposePath::Blit && CombineRows(c, image, mask, sx, sy, width, height))
+        return true;
     return Rop(c, width, height, mask, sx, sy, SRCAND, path) &&
            Rop(t, width, height, mask, sx, sy, NOTSRCCOPY, path) &&
            Rop(t, width, height, image, sx, sy, SRCAND, path) &&
@@ -382,7 +433,9 @@ bool AddToComposite(TMorvatBitmap& c, TMorvatBitmap* m, TMorvatBitmap& t, TMorva
         return Rop(c, w, h, image, 0, 0, SRCCOPY, path);
     }
     if (!CombineThroughMask(c, t, image, *mask, 0, 0, w, h, path)) return false;
-    return !m || Rop(*m, w, h, *mask, 0, 0, SRCAND, path);
+    if (!m) return true;
+    return (path == TComposePath::Blit && AndRows(*m, *mask)) ||
+           Rop(*m, w, h, *mask, 0, 0, SRCAND, path);
 }
 } // namespace
 

@@ -71,8 +71,9 @@ public:
     void UpdatePreview(const RGBQUAD* palette, const TLayerRect& rect);
 };
 
-// How a view composes: by the library's software raster copy, or by the
-// kit's blits. Both give the same pixels.
+// How a view composes: by the library's software raster copy (four raster
+// operations per masked layer), or by the kit's blits, where a masked layer
+// takes one pass over each row. Both give the same pixels.
 enum class TComposePath { Software, Blit };
 
 // Which pixels a fill takes (image row, mask row or null, column), and how
