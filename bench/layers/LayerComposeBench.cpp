@@ -23,15 +23,28 @@ std::array<RGBQUAD, 256> Palette() {
     return p;
 }
 
+// Drawing of a layer: a pattern of its own, so that the layer files hold
+// pictures rather than runs of one byte.
+void Draw(TMorvatBitmap& image, int layer) {
+    const int64_t bytes = int64_t(image.Width) * (image.BitsPerPixel / 8);
+    for (int32_t y = 0; y < image.Height; ++y) {
+        uint8_t* row = image.ScanLine(y);
+        for (int64_t x = 0; x < bytes; ++x)
+            row[x] = uint8_t((x / 3) ^ (y / 2) ^ (layer * 37));
+    }
+}
+
 // A stack whose layers each hold a band of drawing over a transparent rest,
 // with the bottom layer active.
 std::unique_ptr<TLayerStack> MakeStack(uint16_t bits) {
     auto palette = Palette();
     auto stack = std::make_unique<TLayerStack>();
     stack->Create(kWidth, kHeight, bits, 0xFFFFFF, palette.data());
+    Draw(*stack->Shown, 0);
     for (int i = 1; i < kLayers; ++i) {
         stack->AddLayer("layer", kWidth, kHeight, bits,
                         bits == 8 ? PaletteIndex(uint8_t(i)) : 0x10101u * i, palette.data());
+        Draw(*stack->Shown, i);
         const QRect band(0, i * kHeight / kLayers, kWidth, kHeight / 5);
         stack->ActiveMask->FillRect(bits == 8 ? PaletteIndex(0) : 0, band);
     }
