@@ -463,6 +463,30 @@ TEST_P(LayerStackTest, ResizingTheCanvasFillsNewMaskAreaTransparent) {
     }
 }
 
+TEST_P(LayerStackTest, ABrokenLayerFileFreesTheCompositesAndKeepsTheStack) {
+    TLayerStack stack;
+    Build(stack, 3, 8, 6);
+    stack.SetIndex(2);
+    ASSERT_TRUE(stack.Below);
+    QFile file(stack.Layers[1]->TempPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(file.size() / 2));
+    file.close();
+    EXPECT_FALSE(stack.MakeBeforeBitmap());
+    EXPECT_FALSE(stack.Below);
+    // The view shows the active layer alone, and the stream cannot be written.
+    auto c = stack.Composition();
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(SamePixels(*c, *stack.Shown));
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    EXPECT_FALSE(stack.SaveToLayerFile(buffer));
+    // A failed read leaves what the layer holds.
+    TMorvatBitmap* mask = nullptr;
+    EXPECT_FALSE(stack.Layers[1]->LoadFromTemp(palette.data()));
+    EXPECT_FALSE(stack.GetLayerBitmap(1, &mask)->HasPixels());
+}
+
 // ---- fills
 
 class LayerFillTest : public ::testing::Test {
