@@ -151,7 +151,8 @@ void TPLayerImage::DrawGrid(QPainter& painter, const TLayerViewGeometry& g) {
     if (GridMark > 0) pass(GridMark * GridGapX, GridMark * GridGapY, GridMarkColor);
 }
 
-QImage TPLayerImage::ComposePart(const TLayerViewGeometry& g) {
+QImage TPLayerImage::ComposePart(const TLayerViewGeometry& g,
+                                 const std::function<void(QPainter&, int32_t, int32_t)>& edit) {
     if (g.sw < 1 || g.sh < 1 || g.dw < 1 || g.dh < 1) return {};
     const int32_t zi = GetZoomIn(), zo = GetZoomOut();
     const int64_t iw = Bitmap->Width;
@@ -159,9 +160,16 @@ QImage TPLayerImage::ComposePart(const TLayerViewGeometry& g) {
     // image or zoomed in; the blits otherwise.
     const TComposePath path =
         iw * iw > 4 * int64_t(g.sw) * g.sh || zi > zo ? TComposePath::Software : TComposePath::Blit;
-    std::unique_ptr<TMorvatBitmap> c = Stack.ComposeView(g.px, g.py, g.sw, g.sh, path);
+    std::function<void(TMorvatBitmap&)> sub;
+    if (SubEnabled && SubVisible) sub = [&](TMorvatBitmap& c) { SubPaint(c, g.px, g.py); };
+    std::unique_ptr<TMorvatBitmap> c = Stack.ComposeView(g.px, g.py, g.sw, g.sh, path, sub);
     if (!c) return {};
-    QImage part = ToRgb(*c).scaled(g.dw, g.dh, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QImage composite = ToRgb(*c);
+    if (edit) {
+        QPainter painter(&composite);
+        edit(painter, g.px, g.py);
+    }
+    QImage part = composite.scaled(g.dw, g.dh, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     if (MaskEnabled && Mask && Mask->HasPixels()) {
         const QImage mask = ToRgb(*Mask)
                                 .copy(g.px, g.py, g.sw, g.sh)
@@ -180,6 +188,38 @@ QImage TPLayerImage::ComposePart(const TLayerViewGeometry& g) {
     return part;
 }
 
+void TPLayerImage::SubPaint(TMorvatBitmap& c, int32_t px, int32_t py) {
+    TMorvatBitmap* picture = SubBitmap1.get();
+    TMorvatBitmap* mask = SubBitmap2.get();
+    if (!picture || !mask || !picture->HasPixels() || !mask->HasPixels()) return;
+    int32_t dx, dy, sx, sy, w, h;
+    if (SubRectMode) {
+        dx = px > SubRect.Left ? 0 : SubRect.Left - px;
+        sx = px > SubRect.Left ? px : SubRect.Left;
+        dy = py > SubRect.Top ? 0 : SubRect.Top - py;
+        sy = py > SubRect.Top ? py : SubRect.Top;
+        w = std::min(SubRect.Right - sx, c.Width - dx);
+        h = std::min(SubRect.Bottom - sy, c.Height - dy);
+    } else {
+        const int32_t x = SubPosition.x(), y = SubPosition.y();
+        dx = px > x ? 0 : x - px;
+        sx = px > x ? px - x : 0;
+        dy = py > y ? 0 : y - py;
+        sy = py > y ? py - y : 0;
+        w = std::min({picture->Width - sx, c.Width - dx});
+        h = std::min({picture->Height - sy, c.Height - dy});
+    }
+    if (w < 1 || h < 1 || sx < 0 || sy < 0) return;
+    RGBQUAD colors[256];
+    c.GetColors(0, 256, colors);
+    TMorvatBitmap t;
+    if (!t.Create(w, h, c.BitsPerPixel, c.BitsPerPixel == 8 ? colors : nullptr)) return;
+    c.RopCopyRect(dx, dy, w, h, *mask, sx, sy, SRCAND);
+    t.RopCopyRect(0, 0, w, h, *mask, sx, sy, NOTSRCCOPY);
+    t.RopCopyRect(0, 0, w, h, *picture, sx, sy, SRCAND);
+    c.RopCopyRect(dx, dy, w, h, t, 0, 0, SRCPAINT);
+}
+
 QImage TPLayerImage::PaintTop() {
     if (paintTopRunning || !Bitmap || !Bitmap->HasPixels()) return picture_;
     Guard guard(paintTopRunning);
@@ -196,10 +236,15 @@ QImage TPLayerImage::PaintTop() {
 }
 
 bool TPLayerImage::RectPaint(const TLayerRect& rect, bool) {
+    return RectEditPaint(rect, {});
+}
+
+bool TPLayerImage::RectEditPaint(const TLayerRect& rect,
+                                 const std::function<void(QPainter&, int32_t x, int32_t y)>& edit) {
     if (!Bitmap || !Bitmap->HasPixels()) return false;
     TLayerViewGeometry g;
     if (!RectGeometry(rect, g)) return true;
-    const QImage part = ComposePart(g);
+    const QImage part = ComposePart(g, edit);
     if (part.isNull()) return false;
     if (picture_.size() != size()) PaintTop();
     QPainter painter(&picture_);

@@ -31,7 +31,18 @@ public:
     // Drawn over the grid: (painter, x, y, -1, -1 for a full-size rendering).
     std::function<void(QPainter&, int32_t x, int32_t y, int32_t w, int32_t h)> OnPaintVector;
 
+    // The floating sub picture (SubBitmap1 through its mask SubBitmap2):
+    // a small picture whose top left lies at SubPosition, or, in rectangle
+    // mode, image-sized bitmaps of which SubRect (right and bottom
+    // exclusive) is drawn.
+    QPoint SubPosition;
+    TLayerRect SubRect;
+    bool SubRectMode = false;
+
     void SetBorderColor(const QColor& color);
+    // Composes the sub picture into c, whose top left is the image point
+    // (px, py) and whose size is sw x sh.
+    void SubPaint(TMorvatBitmap& c, int32_t px, int32_t py);
 
     // ---- geometry
     TLayerViewGeometry ViewGeometry();
@@ -55,6 +66,10 @@ public:
     bool RectPaint(const TLayerRect& rect, bool quiet);
     // The whole stack at the scale n / d; a null picture when empty.
     QImage FullViewPaint(int32_t n, int32_t d);
+    // As RectPaint, with edit drawing the preview into the rectangle's
+    // composite at image scale (painter, image x and y of its top left).
+    bool RectEditPaint(const TLayerRect& rect,
+                       const std::function<void(QPainter&, int32_t x, int32_t y)>& edit);
     // The last picture drawn to the control (kept for partial repaints).
     const QImage& ControlPicture() const { return picture_; }
 
@@ -72,7 +87,8 @@ protected:
 private:
     // The composite of (px, py, sw, sh) stretched to dw x dh, with the
     // selection mask, range event, grid and vector event.
-    QImage ComposePart(const TLayerViewGeometry& g);
+    QImage ComposePart(const TLayerViewGeometry& g,
+                       const std::function<void(QPainter&, int32_t, int32_t)>& edit = {});
     void DrawGrid(QPainter& painter, const TLayerViewGeometry& g);
     void Hook(TMorvatBitmap* shown);
 

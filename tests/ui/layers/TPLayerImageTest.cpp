@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMouseEvent>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -139,6 +140,52 @@ TEST_F(TPLayerImageTest, ADeactivatedViewShowsItsPictureAndComesBackTheSame) {
     EXPECT_EQ(view->PaintTop(), before);
     // A change of the shown pixels repaints: the shown bitmap is hooked.
     EXPECT_EQ(view->Bitmap, view->Stack.Shown);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TPLayerImageTest, TheSubPictureLiesOverTheActiveLayerThroughItsMask) {
+    Build(50, 40);
+    view->SubBitmap1 = std::make_unique<TMorvatBitmap>();
+    view->SubBitmap2 = std::make_unique<TMorvatBitmap>();
+    ASSERT_TRUE(view->SubBitmap1->Create(6, 4, 24, nullptr));
+    ASSERT_TRUE(view->SubBitmap2->Create(6, 4, 1, nullptr));
+    view->SubBitmap1->FillRect(0x00FF0000, QRect(0, 0, 6, 4)); // blue
+    view->SubBitmap2->FillRect(0xFFFFFF, QRect(3, 0, 3, 4));   // right half transparent
+    view->SubPosition = QPoint(30, 2);
+    view->SubEnabled = view->SubVisible = true;
+    view->PositionX = 32; // the view starts inside the sub picture
+    const QImage whole = Whole();
+    const QImage shown = view->PaintTop();
+    // Image columns 32..34 of the sub picture: 32 is opaque, 33 and 34 show the stack.
+    EXPECT_EQ(shown.pixel(0, 3), qRgb(0, 0, 255));
+    EXPECT_EQ(shown.pixel(1, 3), whole.pixel(33, 3));
+    EXPECT_EQ(shown.pixel(0, 6), whole.pixel(32, 6)); // below the sub picture
+    view->SubVisible = false;
+    EXPECT_EQ(view->PaintTop().pixel(0, 3), whole.pixel(32, 3));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TPLayerImageTest, AnEditPreviewIsDrawnAtImageScaleAndLeavesTheLayers) {
+    Build(50, 40);
+    view->ZoomIn = 2;
+    const QImage before = view->PaintTop();
+    QPoint origin;
+    ASSERT_TRUE(view->RectEditPaint({4, 6, 8, 9}, [&](QPainter& painter, int32_t x, int32_t y) {
+        origin = QPoint(x, y);
+        painter.fillRect(QRect(5 - x, 7 - y, 1, 1), Qt::magenta);
+    }));
+    EXPECT_EQ(origin, QPoint(4, 6));
+    const QImage& shown = view->ControlPicture();
+    EXPECT_EQ(shown.pixel(10, 14), QColor(Qt::magenta).rgb()); // image (5, 7) at zoom 2
+    EXPECT_EQ(shown.pixel(11, 15), QColor(Qt::magenta).rgb());
+    EXPECT_EQ(shown.pixel(12, 14), before.pixel(12, 14));
+    EXPECT_EQ(view->PaintTop(), before); // nothing reached the layers
 }
 
 } // namespace
