@@ -148,20 +148,19 @@ TEnvironmentForm::TEnvironmentForm(QWidget* owner) : QDialog(owner) {
     seDPI->setEnabled(false);
     seDPI->setGeometry(110, 8, 70, 22);
     auto* unitBox = new QGroupBox(common.GetString(58), grid);
-    unitBox->setGeometry(8, 36, 172, 44);
-    auto* unitRow = new QHBoxLayout(unitBox);
+    unitBox->setGeometry(8, 34, 180, 50);
     rgUnit = new QButtonGroup(this);
     for (int i = 0; i < 3; ++i) {
         auto* radio = new QRadioButton(QString::fromLatin1(kUnitWords[i]), unitBox);
-        unitRow->addWidget(radio);
+        radio->setGeometry(8 + i * 58, 22, 56, 22);
         rgUnit->addButton(radio, i);
     }
     auto* gapXLabel = new QLabel(common.GetString(4), grid);
-    gapXLabel->setGeometry(8, 88, 70, 22);
-    MakeGapEdit(rceGapX, grid)->setGeometry(80, 88, 100, 22);
+    gapXLabel->setGeometry(8, 90, 70, 22);
+    MakeGapEdit(rceGapX, grid)->setGeometry(80, 90, 108, 22);
     auto* gapYLabel = new QLabel(common.GetString(5), grid);
-    gapYLabel->setGeometry(8, 114, 70, 22);
-    MakeGapEdit(rceGapY, grid)->setGeometry(80, 114, 100, 22);
+    gapYLabel->setGeometry(8, 116, 70, 22);
+    MakeGapEdit(rceGapY, grid)->setGeometry(80, 116, 108, 22);
     auto* catalogLabel = new QLabel(texts_.GetString(5), grid);
     catalogLabel->setGeometry(8, 142, 120, 18);
     lbGrid = new QListWidget(grid);
