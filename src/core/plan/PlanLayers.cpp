@@ -36,6 +36,14 @@ void PaintWarpBand(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, int32_t from
     YarnPlacement& p = yarn.placement;
     const int32_t width = layer.Width();
     const uint16_t add = Dyed ? 0 : p.code;
+    // The core's rows as the picture clips them are the same on every line;
+    // only the end's position moves.
+    const int64_t coreFrom = std::max<int64_t>(0, -int64_t(p.coreOffset));
+    const int64_t coreTo =
+        std::min<int64_t>(p.coreWidth, int64_t(p.pictureHeight) - p.coreOffset);
+    const int64_t pictureRow = p.pictureWidth;
+    const uint8_t* __restrict pixels = p.pixels;
+    uint16_t* __restrict cells = layer.Elements();
     for (int32_t line = from; line < to; ++line) {
         p.position = yarn.course.Position();
         const int32_t c = yarn.phase;
@@ -48,7 +56,15 @@ void PaintWarpBand(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, int32_t from
                                int64_t(p.position) + p.coreWidth, cells, 1, hair->Width(), add);
             }
         }
-        CopyCore<Dyed>(p, c, layer.GetPointer(0, line), 1, width, add);
+        const int64_t position = p.position;
+        const int64_t lo = std::max<int64_t>(coreFrom, -position);
+        const int64_t hi = std::min<int64_t>(coreTo, int64_t(width) - position);
+        uint16_t* lineCells = cells + int64_t(line) * width;
+        const int64_t first = int64_t(p.coreOffset) * pictureRow + c;
+        for (int64_t r = lo; r < hi; ++r) {
+            uint16_t& cell = lineCells[position + r];
+            cell = LaidCell<Dyed>(pixels, first + r * pictureRow, add, cell);
+        }
         AdvancePhase(yarn);
     }
 }
