@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 // ---------------------------------------------------------------------------
 // Crossing copies
@@ -261,17 +262,101 @@ inline void CopyCrossingRow(TYarnMap* sideMap, const TYarnMap* layer, const Pick
 // The crossings of one pick copied row by row across the pick, each row of
 // the maps passed once; a cell two crossings share takes them in their order
 // as copying crossing by crossing would.
-void CopyPick(const TPlan& plan, TYarnMap* front, TYarnMap* back,
-              const std::vector<PickCrossing>& crossings, int32_t y0, double heightPx) {
-    if (crossings.empty() || !(heightPx > 0) || !front->Elements() || !back->Elements()) return;
+void CopyPickByCrossing(const TPlan& plan, TYarnMap* front, TYarnMap* back,
+                        const std::vector<PickCrossing>& crossings, int64_t top, int64_t bottom) {
     const TYarnMap* warp = plan.warpLayer.get();
     const TYarnMap* weft = plan.weftLayer.get();
-    const int64_t bottom = int64_t(y0) + CeilToInt64(heightPx);
-    for (int64_t y = std::max<int32_t>(y0, 0); y < bottom; ++y)
+    for (int64_t y = top; y < bottom; ++y)
         for (const PickCrossing& crossing : crossings) {
             CopyCrossingRow(front, crossing.warpOnTop ? warp : weft, crossing, y);
             CopyCrossingRow(back, crossing.warpOnTop ? weft : warp, crossing, y);
         }
+}
+
+// Which layer a pick lays over each column of the front, and which one it
+// laid there before (where two crossings share a column), as masks: laying
+// a layer over a cell keeps the cell only where the layer is empty, so any
+// run of crossings over a column comes down to its last layer over the one
+// before it. The back takes the same columns with the layers swapped.
+struct PickMasks {
+    std::vector<uint16_t> warpLast, weftLast, warpBefore, weftBefore;
+
+    void Build(const std::vector<PickCrossing>& crossings, int64_t width) {
+        for (auto* mask : {&warpLast, &weftLast, &warpBefore, &weftBefore})
+            mask->assign(size_t(width), 0);
+        for (const PickCrossing& crossing : crossings) {
+            const int64_t left = std::max<int32_t>(crossing.x, 0);
+            const int64_t right = std::min<int64_t>(int64_t(crossing.x) + crossing.columns, width);
+            const uint16_t warpOn = crossing.warpOnTop ? 0xFFFF : 0;
+            for (int64_t x = left; x < right; ++x) {
+                const auto i = size_t(x);
+                // The same layer again changes nothing; the other one
+                // pushes the last one back.
+                if ((warpLast[i] | weftLast[i]) != 0 && warpLast[i] != warpOn) {
+                    warpBefore[i] = warpLast[i];
+                    weftBefore[i] = weftLast[i];
+                }
+                warpLast[i] = warpOn;
+                weftLast[i] = uint16_t(~warpOn);
+            }
+        }
+    }
+};
+
+// One row of a pick over one row of each side map.
+void CopyPickRow(const PickMasks& masks, uint16_t* __restrict front, uint16_t* __restrict back,
+                 const uint16_t* __restrict warp, const uint16_t* __restrict weft, int64_t width) {
+    const uint16_t* __restrict warpLast = masks.warpLast.data();
+    const uint16_t* __restrict weftLast = masks.weftLast.data();
+    const uint16_t* __restrict warpBefore = masks.warpBefore.data();
+    const uint16_t* __restrict weftBefore = masks.weftBefore.data();
+    auto cells = [&](auto load, auto overlay, int64_t x) {
+        const auto w = load(warp + x), f = load(weft + x);
+        const auto wl = load(warpLast + x), fl = load(weftLast + x);
+        const auto wb = load(warpBefore + x), fb = load(weftBefore + x);
+        const auto frontCell =
+            overlay((w & wl) | (f & fl), overlay((w & wb) | (f & fb), load(front + x)));
+        const auto backCell =
+            overlay((f & wl) | (w & fl), overlay((f & wb) | (w & fb), load(back + x)));
+        return std::pair{frontCell, backCell};
+    };
+    int64_t x = 0;
+    for (; x + kVectorCells <= width; x += kVectorCells) {
+        const auto [frontCells, backCells] = cells(
+            LoadCells, [](CellVector a, CellVector b) { return Overlay(a, b); }, x);
+        StoreCells(front + x, frontCells);
+        StoreCells(back + x, backCells);
+    }
+    for (; x < width; ++x) {
+        const auto [frontCell, backCell] = cells(
+            [](const uint16_t* c) { return *c; },
+            [](uint16_t a, uint16_t b) { return Overlay(a, b); }, x);
+        front[x] = frontCell;
+        back[x] = backCell;
+    }
+}
+
+void CopyPick(const TPlan& plan, PickMasks& masks, TYarnMap* front, TYarnMap* back,
+              const std::vector<PickCrossing>& crossings, int32_t y0, double heightPx) {
+    if (crossings.empty() || !(heightPx > 0) || !front->Elements() || !back->Elements()) return;
+    const int64_t top = std::max<int32_t>(y0, 0);
+    const int64_t bottom = int64_t(y0) + CeilToInt64(heightPx);
+    const TYarnMap* warp = plan.warpLayer.get();
+    const TYarnMap* weft = plan.weftLayer.get();
+    const auto sameSize = [&](const TYarnMap* map) {
+        return map && map->Elements() && map->Width() == front->Width() &&
+               map->Height() == front->Height();
+    };
+    // Layers of other sizes than the maps are cut crossing by crossing.
+    if (!sameSize(warp) || !sameSize(weft) || !sameSize(back))
+        return CopyPickByCrossing(plan, front, back, crossings, top, bottom);
+    const int64_t width = front->Width();
+    const int64_t rows = std::min<int64_t>(bottom, front->Height());
+    if (top >= rows) return;
+    masks.Build(crossings, width);
+    for (int64_t y = top; y < rows; ++y)
+        CopyPickRow(masks, front->GetPointer(0, int32_t(y)), back->GetPointer(0, int32_t(y)),
+                    warp->GetPointer(0, int32_t(y)), weft->GetPointer(0, int32_t(y)), width);
 }
 
 template <typename MergeUpTo>
@@ -284,6 +369,7 @@ void WalkCrossings(TPlan& plan, TYarnMap* front, TYarnMap* back, int32_t width, 
     int64_t pick = 0;
     weave.StartPick(pick);
     std::vector<PickCrossing> crossings;
+    PickMasks masks;
     for (;;) {
         plan.warpYarnPx = warp.size;
         plan.weftYarnPx = weft.size;
@@ -300,7 +386,7 @@ void WalkCrossings(TPlan& plan, TYarnMap* front, TYarnMap* back, int32_t width, 
         // End of the pick: its crossings go into the maps, and every pick
         // meets the same warp ends from the start.
         mergeUpTo(int64_t(plan.crossY) + CeilToInt64(weft.size));
-        CopyPick(plan, front, back, crossings, plan.crossY, weft.size);
+        CopyPick(plan, masks, front, back, crossings, plan.crossY, weft.size);
         crossings.clear();
         if (!warp.Start(x)) return;
         ++pick;

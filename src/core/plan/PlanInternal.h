@@ -52,10 +52,17 @@ public:
                ShadeRule rule);
     uint32_t Rgb(YarnMapCode c) const { return rgb_[c & 0x7FFF]; }
     uint16_t Rgb555(YarnMapCode c) const { return rgb555_[c & 0x7FFF]; }
+    // The pixel every code gives, direct colours included, with
+    // kCellNoYarn set where the code's slot holds no yarn: one look-up per
+    // cell for the loops that colour whole rows. After BuildCells.
+    static constexpr uint32_t kCellNoYarn = 0x10000u;
+    void BuildCells();
+    uint32_t Cell(YarnMapCode c) const { return cells_[c]; }
 
 private:
     std::vector<uint32_t> rgb_;
     std::vector<uint16_t> rgb555_;
+    std::vector<uint32_t> cells_;
 };
 
 inline uint16_t Pack555(uint32_t rgb) {

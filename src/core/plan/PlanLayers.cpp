@@ -36,6 +36,14 @@ void PaintWarpBand(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, int32_t from
     YarnPlacement& p = yarn.placement;
     const int32_t width = layer.Width();
     const uint16_t add = Dyed ? 0 : p.code;
+    // The core's rows as the picture clips them are the same on every line;
+    // only the end's position moves.
+    const int64_t coreFrom = std::max<int64_t>(0, -int64_t(p.coreOffset));
+    const int64_t coreTo =
+        std::min<int64_t>(p.coreWidth, int64_t(p.pictureHeight) - p.coreOffset);
+    const int64_t pictureRow = p.pictureWidth;
+    const uint8_t* __restrict pixels = p.pixels;
+    uint16_t* __restrict cells = layer.Elements();
     for (int32_t line = from; line < to; ++line) {
         p.position = yarn.course.Position();
         const int32_t c = yarn.phase;
@@ -48,7 +56,15 @@ void PaintWarpBand(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, int32_t from
                                int64_t(p.position) + p.coreWidth, cells, 1, hair->Width(), add);
             }
         }
-        CopyCore<Dyed>(p, c, layer.GetPointer(0, line), 1, width, add);
+        const int64_t position = p.position;
+        const int64_t lo = std::max<int64_t>(coreFrom, -position);
+        const int64_t hi = std::min<int64_t>(coreTo, int64_t(width) - position);
+        uint16_t* lineCells = cells + int64_t(line) * width;
+        const int64_t first = int64_t(p.coreOffset) * pictureRow + c;
+        for (int64_t r = lo; r < hi; ++r) {
+            uint16_t& cell = lineCells[position + r];
+            cell = LaidCell<Dyed>(pixels, first + r * pictureRow, add, cell);
+        }
         AdvancePhase(yarn);
     }
 }
@@ -104,15 +120,20 @@ void PaintWeftYarn(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, std::vector<
     const int64_t lo = std::max<int64_t>(0, -int64_t(p.coreOffset));
     const int64_t hi = std::min<int64_t>(p.coreWidth, int64_t(p.pictureHeight) - p.coreOffset);
     const int64_t pictureRow = int64_t(p.pictureWidth);
-    const int32_t* position = positions.data();
-    const int32_t* column = columns.data();
+    const int32_t* __restrict position = positions.data();
+    const int32_t* __restrict column = columns.data();
+    // Held in locals: the cells written could otherwise alias the layer's
+    // own fields, and the compiler would read them again for every cell.
+    uint16_t* __restrict cells = layer.Elements();
+    const uint8_t* __restrict pixels = p.pixels;
+    const int64_t stride = lines;
     for (int64_t r = lo; r < hi; ++r) {
         const int64_t first = (p.coreOffset + r) * pictureRow;
         for (int32_t x = 0; x < lines; ++x) {
             const int64_t row = int64_t(position[x]) + r;
-            if (row < 0 || row >= runLength) continue;
-            uint16_t* cell = layer.GetPointer(x, int32_t(row));
-            *cell = LaidCell<Dyed>(p.pixels, first + column[x], add, *cell);
+            if (uint64_t(row) >= uint64_t(runLength)) continue;
+            uint16_t* cell = cells + row * stride + x;
+            *cell = LaidCell<Dyed>(pixels, first + column[x], add, *cell);
         }
     }
 }

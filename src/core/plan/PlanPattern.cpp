@@ -62,6 +62,14 @@ void TCodeColors::Build(const TYarnArrange* arrange, uint8_t wovenEffect, uint32
         rgb555_[i] = rgb_[i] == kNoYarnColor ? Pack555(background) : Pack555(rgb_[i]);
 }
 
+void TCodeColors::BuildCells() {
+    cells_.resize(0x10000);
+    for (size_t code = 0; code < 0x8000; ++code)
+        cells_[code] = rgb555_[code] | (rgb_[code] == kNoYarnColor ? kCellNoYarn : 0);
+    for (size_t code = 0x8000; code < 0x10000; ++code)
+        cells_[code] = uint32_t(code & 0x7FFF);
+}
+
 namespace {
 
 struct Rgb {
@@ -131,6 +139,7 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
     TCodeColors colors;
     colors.Build(yarnArrange.get(), option.wovenEffect, background,
                  TCodeColors::ShadeRule::Pattern);
+    colors.BuildCells();
     const int64_t height = target->Height, width = target->Width;
     TPercentProgress progress;
 
@@ -141,17 +150,20 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
             progress.Set(progressBase + (10 * y / height) * progressSpan / 10);
             uint16_t* out = Row16(target, height - 1 - y);
             const uint16_t* in = map->GetPointer(0, int32_t(y));
+            // The row coloured whole; where it meets a code without a yarn,
+            // the picture is black from that cell on.
+            uint32_t flags = 0;
             for (int64_t x = 0; x < columns; ++x) {
-                const YarnMapCode c = in[x];
-                if (IsDirectColorCode(c)) {
-                    out[x] = uint16_t(c & 0x7FFF);
-                } else {
-                    if (colors.Rgb(c) == TCodeColors::kNoYarnColor) {
-                        ClearFrom(target, y, x);
-                        return false;
-                    }
-                    out[x] = colors.Rgb555(c);
-                }
+                const uint32_t cell = colors.Cell(in[x]);
+                flags |= cell;
+                out[x] = uint16_t(cell);
+            }
+            if (flags & TCodeColors::kCellNoYarn) {
+                int64_t x = 0;
+                while (!(colors.Cell(in[x]) & TCodeColors::kCellNoYarn))
+                    ++x;
+                ClearFrom(target, y, x);
+                return false;
             }
             if (columns < width) std::memset(out + columns, 0, size_t(width - columns) * 2);
         }
@@ -248,17 +260,15 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
         if (a == b) {
             // One map row for one pattern row: its colours as they are (the
             // row below weighs nothing but must hold yarns all the same).
+            // A code without a yarn anywhere in either row leaves the
+            // picture black; the rows are scratch until pass 2 reads them.
+            uint32_t flags = 0;
             for (int64_t x = 0; x < readWidth; ++x) {
-                const YarnMapCode c0 = rows[0][x], c1 = rows[1][x];
-                if ((!IsDirectColorCode(c1) && colors.Rgb(c1) == TCodeColors::kNoYarnColor))
-                    return noYarn();
-                if (IsDirectColorCode(c0)) {
-                    out[x] = uint16_t(c0 & 0x7FFF);
-                } else {
-                    if (colors.Rgb(c0) == TCodeColors::kNoYarnColor) return noYarn();
-                    out[x] = colors.Rgb555(c0);
-                }
+                const uint32_t cell = colors.Cell(rows[0][x]);
+                flags |= cell | colors.Cell(rows[1][x]);
+                out[x] = uint16_t(cell);
             }
+            if (flags & TCodeColors::kCellNoYarn) return noYarn();
             ++p;
             continue;
         }
