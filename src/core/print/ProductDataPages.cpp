@@ -90,6 +90,19 @@ std::vector<int32_t> EvenColumns(int32_t x0, int32_t width, int n) {
     return lefts;
 }
 
+// Remakes a side's yarn list from the arrangement, keeping what the product
+// data dialogs wrote into its items yarn by yarn: that is what the page prints.
+template <typename Item, typename Remake, typename Keep>
+void RemakeKeeping(std::vector<Item>& list, Remake remake, Keep keep) {
+    const std::vector<Item> before = list;
+    remake();
+    for (Item& item : list) {
+        const auto old = std::find_if(before.begin(), before.end(),
+                                      [&](const Item& b) { return b.code == item.code; });
+        if (old != before.end()) keep(item, *old);
+    }
+}
+
 QString RepeatModeText(int mode) {
     return mode == 1 ? QStringLiteral("Reverse") : mode == 2 ? QStringLiteral("Center") : QStringLiteral("Normal");
 }
@@ -455,10 +468,13 @@ bool TPageComposer::ComposeProductDataAPage(TMorvatBitmap& page, const TProductD
     if (!EstimateTexturePictureHeight(W, pictures)) return false;
     int32_t m1 = 0;
     for (int side = 0; side < 2; ++side) {
-        int32_t threads = 0;
-        double width = 0;
-        plan->MakeYarnUsageList(side, threads, width);
-        const int32_t n = int32_t(plan->usageLists[size_t(side)].size());
+        auto& usage = plan->usageLists[size_t(side)];
+        RemakeKeeping(usage, [&] {
+            int32_t threads = 0;
+            double width = 0;
+            plan->MakeYarnUsageList(side, threads, width);
+        }, [](YarnUsageItem& item, const YarnUsageItem& old) { item.weightPerYard = old.weightPerYard; });
+        const int32_t n = int32_t(usage.size());
         m1 = std::max(m1, n > 6 ? n + 2 : 8);
     }
     const int32_t m2 = int32_t(std::max(plan->yarnArrange->ProductRows[0].size(),
@@ -489,9 +505,16 @@ bool TPageComposer::ComposeProductDataBPage(TMorvatBitmap& page) {
         loaded += s.HasYarn() ? 1 : 0;
     int32_t r[2] = {8, 8};
     for (int side = 0; side < 2; ++side) {
-        int32_t threads = 0;
-        double width = 0;
-        plan->MakeYarnSpecList(side, threads, width);
+        RemakeKeeping(plan->specLists[size_t(side)], [&] {
+            int32_t threads = 0;
+            double width = 0;
+            plan->MakeYarnSpecList(side, threads, width);
+        }, [](YarnSpecItem& item, const YarnSpecItem& old) {
+            item.specText1 = old.specText1;
+            item.specText2 = old.specText2;
+            item.specText3 = old.specText3;
+            item.specText4 = old.specText4;
+        });
         const int32_t n = int32_t(plan->sequenceLists[size_t(side)].size());
         const int32_t firstCount = int32_t(plan->specLists[size_t(side)].size());
         r[side] = 2 * ((n + 15) / 16) + 2;

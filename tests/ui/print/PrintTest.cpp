@@ -4,6 +4,13 @@
 // positions, and pages saved as pictures with the old file kept aside.
 #include "DesignTestSupport.h"
 #include "File.h"
+#include "NewProductData.h"
+#include "OldProductData.h"
+#include "NumEdit.h"
+#include "PlanProductData.h"
+#include "ProductDataSheet.h"
+#include "ProductData_TypeC.h"
+#include "Productdatactype.h"
 #include "FramePlugIns.h"
 #include "Palettes.h"
 #include "IniFile.h"
@@ -14,6 +21,7 @@
 #include "Printers.h"
 #include "Settings.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -31,6 +39,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <tuple>
 
@@ -96,11 +106,11 @@ protected:
         return 0;
     }
 
-    // Page n of the PDF rendered at 40 dots per inch.
-    QImage PdfPage(int n) {
+    // Page n of the PDF rendered at 40 dots per inch (or dpi).
+    QImage PdfPage(int n, int dpi = 40) {
         const QString prefix = sandbox_.Root() + "/render";
         QProcess render;
-        render.start("pdftoppm", {"-r", "40", "-f", QString::number(n), "-l", QString::number(n),
+        render.start("pdftoppm", {"-r", QString::number(dpi), "-f", QString::number(n), "-l", QString::number(n),
                                   "-singlefile", "-png", pdf_, prefix});
         EXPECT_TRUE(render.waitForFinished(30000));
         return QImage(prefix + ".png");
@@ -383,6 +393,171 @@ TEST_F(PageSaveTest, OverwriteMovesTheOldFileAsideAndAFailedSaveRestoresIt) {
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "old page");
     EXPECT_FALSE(QFile::exists(sandbox_.Root() + "/page.~jpg"));
+}
+
+// ---------------------------------------------------------------- product data pages
+
+// The product data pages of a sample design through the print dialog, with
+// the sheet's own dialogs and editor answering as the user would.
+class ProductDataPrintTest : public PrintTest {
+protected:
+    void SetUp() override {
+        PrintTest::SetUp();
+        design_.reset();
+        design_ = std::make_unique<TMainImageForm>();
+        ASSERT_EQ(design_->InitFormFile(QStringLiteral(QUILBA_TREE "/Samples"), QStringLiteral("Gingham.trl")), 0u);
+        design_->FormActivate();
+        ASSERT_TRUE(design_->plan->IsReady());
+        RegisterProductData();
+    }
+    void TearDown() override {
+        FramePlugIns().ProductDataDialogA = nullptr;
+        FramePlugIns().ProductDataDialogB = nullptr;
+        PrintTest::TearDown();
+    }
+
+    // Answers the next window opened modally (from within its own loop).
+    template <typename Window>
+    void AnswerNext(std::function<void(Window&)> answer) {
+        answered_ = false;
+        QTimer::singleShot(0, [this, answer] {
+            auto* window = dynamic_cast<Window*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(window);
+            answered_ = true;
+            answer(*window);
+        });
+    }
+    static void Enter(QWidget* w) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(w, &press);
+    }
+
+    // Rows of the image crossed by a dark, neutral line a quarter of its
+    // width long: the tables' ruling, never text, fabric or the header band.
+    static int RuledRows(const QImage& image) {
+        int rows = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            int run = 0, longest = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                const int high = std::max({c.red(), c.green(), c.blue()});
+                const int low = std::min({c.red(), c.green(), c.blue()});
+                run = high < 200 && high - low < 40 ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+            rows += longest >= image.width() / 4 ? 1 : 0;
+        }
+        return rows;
+    }
+    static bool Blank(const QImage& image) {
+        return CountPixels(image, [](QColor c) { return c != QColor(Qt::white); }) < 100;
+    }
+
+    // Prints with the header item chosen and returns the first page at 100 dpi.
+    QImage PrintHeader(int item) {
+        PrintWith([item](TPrintForm& d) { d.rgA4HeaderItems->button(item)->click(); });
+        EXPECT_TRUE(answered_) << item;
+        EXPECT_GE(PdfPages(), 1) << item;
+        return PdfPage(1, 100);
+    }
+
+    bool answered_ = false;
+};
+
+TEST_F(ProductDataPrintTest, DialogAResultsReachPageAAndCancelLeavesTheDesign) {
+    TPlan& plan = *design_->plan;
+    const auto texts = plan.productTexts;
+    const auto rows = plan.yarnArrange->ProductRows;
+    // Cancel: nothing stored, the page carries no weight tables.
+    AnswerNext<TProductDataForm>([](TProductDataForm& a) {
+        a.edWidth->SetValue(60);
+        Enter(a.edWidth);
+        a.btCancel->click();
+    });
+    const QImage cancelled = PrintHeader(3);
+    EXPECT_EQ(plan.productTexts, texts);
+    EXPECT_EQ(plan.yarnArrange->ProductRows, rows);
+    EXPECT_FALSE(Blank(cancelled));
+
+    TProductDataAValues shown;
+    AnswerNext<TProductDataForm>([](TProductDataForm& a) {
+        a.edWidth->SetValue(60);
+        Enter(a.edWidth);
+        a.edWeftWidth->SetValue(10);
+        Enter(a.edWeftWidth);
+        a.btOK->click();
+    });
+    PrintWith([&shown](TPrintForm& d) {
+        d.rgA4HeaderItems->button(3)->click();
+        EXPECT_EQ(d.PrintKind, pkProductDataA);
+        shown = d.ProductDataA;
+    });
+    ASSERT_TRUE(answered_);
+    EXPECT_EQ(shown.texts[0], QStringLiteral("60.00"));
+    EXPECT_EQ(shown.texts[3], QStringLiteral("10.00"));
+    EXPECT_GT(shown.warpTotalThreads, 0);
+    EXPECT_GT(shown.warpTotalWidth, 0.0);
+    EXPECT_EQ(plan.productTexts[6], QStringLiteral("60"));
+    EXPECT_EQ(plan.yarnArrange->ProductRows[0], plan.yarnArrange->Rows[0]);
+    // The page prints the weights that dialog A stored.
+    ASSERT_FALSE(plan.usageLists[0].empty());
+    EXPECT_GT(plan.usageLists[0][0].weightPerYard, 0.0);
+    // The weight and arrangement tables are ruled on the page.
+    const QImage page = PdfPage(1, 100);
+    EXPECT_FALSE(Blank(page));
+    EXPECT_GE(RuledRows(page), RuledRows(cancelled) + 10);
+}
+
+TEST_F(ProductDataPrintTest, DialogBAndSheetCPrintTheirPagesAndSaveThem) {
+    TPlan& plan = *design_->plan;
+    const auto texts = plan.productTexts;
+    AnswerNext<TNewProductDataForm>([](TNewProductDataForm& b) {
+        b.sgWarp->item(0, 2)->setText(QStringLiteral("Cotton"));
+        b.btCancel->click();
+    });
+    PrintHeader(4);
+    EXPECT_EQ(plan.productTexts, texts);
+    EXPECT_TRUE(plan.specLists[0][0].specText1.isEmpty());
+    // OK: the yarn's texts stay for page B.
+    AnswerNext<TNewProductDataForm>([](TNewProductDataForm& b) {
+        b.sgWarp->item(0, 2)->setText(QStringLiteral("Cotton"));
+        b.btOK->click();
+    });
+    const QImage b = PrintHeader(4);
+    EXPECT_EQ(plan.specLists[0][0].specText1, QStringLiteral("Cotton"));
+    EXPECT_FALSE(Blank(b));
+    EXPECT_GE(RuledRows(b), 10);
+
+    // The sheet editor loads the sheet from the design; page C is its pieces.
+    AnswerNext<TProductDataTypeCForm>([](TProductDataTypeCForm& c) {
+        EXPECT_TRUE(c.isVisible());
+        c.done(QDialog::Accepted);
+    });
+    const QImage sheet = PrintHeader(5);
+    ASSERT_TRUE(PlanSheet(plan));
+    EXPECT_FALSE(PlanSheet(plan)->WarpYarns.empty());
+    EXPECT_FALSE(Blank(sheet));
+    EXPECT_GE(RuledRows(sheet), 10);
+
+    // Save gives the same pages as pictures.
+    for (int item : {3, 4, 5}) {
+        TPrintForm dialog;
+        if (item == 3) AnswerNext<TProductDataForm>([](TProductDataForm& a) { a.btOK->click(); });
+        if (item == 4) AnswerNext<TNewProductDataForm>([](TNewProductDataForm& d) { d.btOK->click(); });
+        if (item == 5) AnswerNext<TProductDataTypeCForm>([](TProductDataTypeCForm& c) { c.done(QDialog::Accepted); });
+        dialog.rgA4HeaderItems->button(item)->click();
+        ASSERT_TRUE(dialog.SaveBtn->isEnabled()) << item;
+        const QString path = sandbox_.Root() + "/sheet" + QString::number(item);
+        dialog.RunSaveDialog = [path](QString& chosen, int& index) {
+            chosen = path;
+            index = 1;
+            return true;
+        };
+        dialog.SaveBtnClick();
+        const QImage saved(path + ".jpg");
+        ASSERT_FALSE(saved.isNull()) << item;
+        EXPECT_GE(RuledRows(saved), 10) << item;
+    }
 }
 
 } // namespace
