@@ -195,8 +195,10 @@ void TDTPColorLibraryForm::LoadLibrarySettings() {
     BookName = ini.ReadString(QStringLiteral("PantoneColor"), QStringLiteral("FileName"), BookName);
     if (!BookName.endsWith(QLatin1String(".pcl"))) BookName += QStringLiteral(".pcl");
     FillBookList(QString());
-    LibraryNameComboBx->setCurrentIndex(
-        LibraryNameComboBx->findText(BookName.left(BookName.size() - 4)));
+    // A book named in the settings that is no longer there gives way to the
+    // first book of the folder, so that the window has a book to show.
+    const int saved = LibraryNameComboBx->findText(BookName.left(BookName.size() - 4));
+    LibraryNameComboBx->setCurrentIndex(saved >= 0 || LibraryNameComboBx->count() == 0 ? saved : 0);
 }
 
 void TDTPColorLibraryForm::SaveLibrarySettings() {
