@@ -549,7 +549,11 @@ void TPaletteForm::sbChartClick() {
     }
     PanelMode = 5;
     sbChart->setChecked(true);
-    if (QWidget* chart = ColorChartWindow()) chart->show();
+    if (QWidget* chart = ColorChartWindow()) {
+        chart->show();
+        if (FramePlugIns().ColorChartSelectEntry)
+            FramePlugIns().ColorChartSelectEntry(chart, DIB256Palette->GetChoiceIndex());
+    }
 }
 
 void TPaletteForm::ChartClosed() {

@@ -140,8 +140,10 @@ TEST_F(ColourWiringTest, TheNearestBookColourIsMarkedAndScrolledToInTheBookPages
 }
 
 TEST_F(ColourWiringTest, TheChartFollowsTheChoiceAndItsCloseRaisesTheButton) {
+    palette_->DIB256Palette->SetChoiceIndex(5);
     palette_->sbChartClick();
     ASSERT_TRUE(chart_->isVisible());
+    EXPECT_EQ(chart_->ColorChartGrid->Column, 5);
     palette_->DIB256Palette->SetChoiceIndex(20);
     EXPECT_EQ(chart_->ColorChartGrid->Column, 4);
     EXPECT_EQ(chart_->ColorChartGrid->Row, 1);
