@@ -5,6 +5,7 @@
 #include "Palettes.h"
 #include "SaveFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -163,8 +164,7 @@ bool WalkUserColorLibraries(const QString& folder, bool subFolders,
 int FindColorName(const TUserColorList& colors, const QString& name) {
     const QString wanted = name.toLower();
     for (size_t i = 0; i < colors.size(); ++i)
-        if (colors[i].ColorName.value_or(QString()).toLower() == wanted)
-            return static_cast<int>(i);
+        if (colors[i].ColorName.value_or(QString()).toLower() == wanted) return static_cast<int>(i);
     return -1;
 }
 
@@ -173,8 +173,7 @@ void FindNearestUserColor(const TUserColorList& colors, uint32_t rgb, const QStr
     const int tr = (rgb >> 16) & 0xFF, tg = (rgb >> 8) & 0xFF, tb = rgb & 0xFF;
     for (size_t i = 0; i < colors.size(); ++i) {
         const TColorData& c = colors[i];
-        const long double sum =
-            std::abs(tr - c.R()) + std::abs(tg - c.G()) + std::abs(tb - c.B());
+        const long double sum = std::abs(tr - c.R()) + std::abs(tg - c.G()) + std::abs(tb - c.B());
         const double mean = static_cast<double>(sum * (1.0L / 3.0L));
         if (finder.BestMean > mean) {
             finder.BestMean = mean;
@@ -204,4 +203,32 @@ int VerifyUserColorFiles(TPalette& palette) {
         ++changed;
     }
     return changed;
+}
+
+QByteArray WriteUserColorDrag(const TUserColorList& colors, const std::vector<int>& indexes) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    BinaryWriter writer(buffer);
+    writer.I32(int32_t(indexes.size()));
+    for (int i : indexes)
+        colors[size_t(i)].WriteTo(writer, kRecordForm2, true);
+    return bytes;
+}
+
+bool ReadUserColorDrag(const QByteArray& data, TUserColorList& colors) {
+    colors.clear();
+    QByteArray bytes = data;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    BinaryReader reader(buffer);
+    const int32_t count = reader.I32();
+    if (!reader.ok() || count < 0 ||
+        int64_t(count) * kSmallestRecord > buffer.size() - buffer.pos())
+        return false;
+    TUserColorList read(static_cast<size_t>(count));
+    for (TColorData& record : read)
+        if (!record.ReadFrom(reader, kRecordForm2)) return false;
+    colors = std::move(read);
+    return true;
 }

@@ -28,6 +28,14 @@ inline constexpr ErrorCode kUclFileExists = 0x80000004;
 
 using TUserColorList = std::vector<TColorData>;
 
+// Colours dragged out of a library's grid onto the palette: a 32-bit count,
+// then form-2 records, each with its tag list.
+inline constexpr const char* kUserColorMimeType = "application/x-trelin-user-colors";
+QByteArray WriteUserColorDrag(const TUserColorList& colors, const std::vector<int>& indexes);
+// False, colors left empty, when the count does not fit the bytes or a
+// record does not read whole.
+bool ReadUserColorDrag(const QByteArray& data, TUserColorList& colors);
+
 // Replaces colors by the library's records; on any failure colors is left
 // empty and the status returned (nothing allocated beyond what the file
 // can hold).

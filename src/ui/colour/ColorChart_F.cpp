@@ -8,8 +8,10 @@
 #include "ColorTable.h"
 #include "CommonPrint.h"
 #include "Configuration.h"
+#include "DesignHost.h"
 #include "ErrorLog.h"
 #include "FormHelpers.h"
+#include "FramePlugIns.h"
 #include "MorvatBitmap.h"
 #include "Palettes.h"
 #include "PrintBitmap.h"
@@ -67,7 +69,8 @@ void TColorChartGrid::paintEvent(QPaintEvent*) {
         const QString text = RowLabel(r, "-");
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(
-            QPoint(label.left() + std::max(0, (label.width() - metrics.horizontalAdvance(text)) / 2),
+            QPoint(label.left() +
+                       std::max(0, (label.width() - metrics.horizontalAdvance(text)) / 2),
                    label.top() + std::max(0, (label.height() - metrics.height()) / 2) +
                        metrics.ascent()),
             text);
@@ -137,6 +140,10 @@ void TColorChartForm::resizeEvent(QResizeEvent* event) {
 void TColorChartForm::closeEvent(QCloseEvent* event) {
     hide();
     event->ignore();
+    // The palette window's chart button comes back up.
+    QWidget* paletteWindow = DesignHost() ? DesignHost()->PaletteWindow() : nullptr;
+    if (paletteWindow && FramePlugIns().PaletteChartClosed)
+        FramePlugIns().PaletteChartClosed(paletteWindow);
 }
 
 void TColorChartForm::ColorChartGridMouseMove(QPoint point) {
@@ -177,9 +184,10 @@ bool TColorChartForm::ComposeChartPage(TMorvatBitmap& page, int width, int heigh
     canvas->setFont(font);
     canvas->setPen(Qt::blue);
     const QString title = QStringLiteral("<<   COLOR   CHART   GUIDE   >>");
-    canvas->drawText(QPoint(std::max(0, (width - canvas->fontMetrics().horizontalAdvance(title)) / 2),
-                            15 + canvas->fontMetrics().ascent()),
-                     title);
+    canvas->drawText(
+        QPoint(std::max(0, (width - canvas->fontMetrics().horizontalAdvance(title)) / 2),
+               15 + canvas->fontMetrics().ascent()),
+        title);
     font.setPixelSize(pointSize(10));
     canvas->setFont(font);
     canvas->setPen(Qt::red);
@@ -187,7 +195,8 @@ bool TColorChartForm::ComposeChartPage(TMorvatBitmap& page, int width, int heigh
         const QString text = RowLabel(i, " -> ");
         const int strip = 16 * cw + 10;
         canvas->drawText(
-            QPoint(strip + std::max(0, (w - strip - canvas->fontMetrics().horizontalAdvance(text)) / 2),
+            QPoint(strip +
+                       std::max(0, (w - strip - canvas->fontMetrics().horizontalAdvance(text)) / 2),
                    70 + i * ch + (ch - 30) / 2 + canvas->fontMetrics().ascent()),
             text);
     }

@@ -55,6 +55,14 @@ private:
     TColorLibraryForm* form_;
 };
 
+// The palette window keeps an undo step of its chosen entry before a double
+// click here writes it.
+void RecordChoiceUndo() {
+    QWidget* paletteWindow = HostPaletteWindow();
+    if (paletteWindow && FramePlugIns().PaletteRecordUndo)
+        FramePlugIns().PaletteRecordUndo(paletteWindow, uint8_t(PaletteChoice()));
+}
+
 void PaintChip(QPainter& painter, const QColor& colour, const QRect& rect) {
     painter.setBrush(colour);
     painter.setPen(Qt::black);
@@ -64,7 +72,8 @@ void PaintChip(QPainter& painter, const QColor& colour, const QRect& rect) {
 } // namespace
 
 TPalette* ShownPalette() {
-    if (ColorChangeForm) return ColorChangeForm->Palette(std::max(0, ColorChangeForm->CurrentColorway));
+    if (ColorChangeForm)
+        return ColorChangeForm->Palette(std::max(0, ColorChangeForm->CurrentColorway));
     TMainImageForm* design = CurrentMainImageForm();
     return design ? design->palette.get() : nullptr;
 }
@@ -128,7 +137,8 @@ TColorLibraryForm::TColorLibraryForm(QWidget* owner)
         if (key == Qt::Key_Return || key == Qt::Key_Enter) EditPageChange();
     });
 
-    for (QWidget* w : {Panel, PanelPantone, ButtonPanel}) w->hide();
+    for (QWidget* w : {Panel, PanelPantone, ButtonPanel})
+        w->hide();
     Panel->setEnabled(false);
     PanelPantone->setEnabled(false);
     ApplyFont();
@@ -169,9 +179,11 @@ void TColorLibraryForm::InitForm(TMorvatBitmap* bitmap) {
         StringGrid->setColumnCount(8);
         StringGrid->setRowCount(kTableRows);
         const int widths[7] = {40, 60, 140, 315, 88, 88, 80};
-        for (int c = 0; c < 7; ++c) StringGrid->setColumnWidth(c, widths[c]);
+        for (int c = 0; c < 7; ++c)
+            StringGrid->setColumnWidth(c, widths[c]);
         StringGrid->verticalHeader()->setDefaultSectionSize(24);
-        for (int r = 0; r < kTableRows; ++r) StringGrid->setRowHeight(r, 24);
+        for (int r = 0; r < kTableRows; ++r)
+            StringGrid->setRowHeight(r, 24);
         StringGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
         StringGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
         StringGrid->setCurrentCell(PaletteChoice(), 0);
@@ -262,6 +274,9 @@ void TColorLibraryForm::ClearView() {
 
 void TColorLibraryForm::RefreshView() {
     if (!isVisible()) return;
+    if (QWidget* paletteWindow = HostPaletteWindow();
+        paletteWindow && FramePlugIns().PaletteFoundEntry)
+        FramePlugIns().PaletteFoundEntry(paletteWindow, FoundPageIndex, FoundEntryIndex);
     if (ViewMode <= 1)
         StringGrid->viewport()->update();
     else if (ViewMode == 2)
@@ -367,8 +382,8 @@ void TColorLibraryForm::StringGridDrawCell(QPainter& painter, int column, int ro
         const TPalette* shown = ShownPalette();
         if (!shown) return;
         const TColorData& color = *shown->GetColorData(uint8_t(row));
-        const QRect chip = row == PaletteChoice() ? rect.adjusted(1, 1, -1, -1)
-                                                  : rect.adjusted(3, 3, -3, -3);
+        const QRect chip =
+            row == PaletteChoice() ? rect.adjusted(1, 1, -1, -1) : rect.adjusted(3, 3, -3, -3);
         PaintChip(painter, QColor(color.R(), color.G(), color.B()), chip);
         return;
     }
@@ -396,16 +411,37 @@ void TColorLibraryForm::StringGridDrawCell(QPainter& painter, int column, int ro
 
 void TColorLibraryForm::SetPrinterPage(int page) {
     if (page == ShownGuidePage) return;
-    const int columns = page < TPrinterColor::kGreyPage ? 37 : (page == TPrinterColor::kGreyPage ? 37 : 13);
+    const int columns =
+        page < TPrinterColor::kGreyPage ? 37 : (page == TPrinterColor::kGreyPage ? 37 : 13);
     const int rows = page == TPrinterColor::kGreyPage ? 8 : 16;
     StringGrid->setColumnCount(columns);
     StringGrid->setRowCount(rows);
-    for (int c = 0; c < columns; ++c) StringGrid->setColumnWidth(c, c == 0 ? 40 : 70);
-    for (int r = 0; r < rows; ++r) StringGrid->setRowHeight(r, r == 0 ? 24 : 60);
+    for (int c = 0; c < columns; ++c)
+        StringGrid->setColumnWidth(c, c == 0 ? 40 : 70);
+    for (int r = 0; r < rows; ++r)
+        StringGrid->setRowHeight(r, r == 0 ? 24 : 60);
     GuidePage = page;
     ShownGuidePage = page;
     StringGrid->viewport()->update();
     EditPage->SetValue(page + 1);
+}
+
+void TColorLibraryForm::ShowPrinterCell(int page, int row, int column) {
+    if (ViewMode != 1) return;
+    SetPrinterPage(std::clamp(page, 0, kLastGuidePage));
+    if (row >= 1 && row < StringGrid->rowCount() && column >= 1 &&
+        column < StringGrid->columnCount())
+        StringGrid->setCurrentCell(row, column);
+}
+
+void TColorLibraryForm::ShowBookPage(int first) {
+    if (ViewMode < 2) return;
+    SetPosition(first);
+}
+
+void TColorLibraryForm::SetTableRow(int row) {
+    if (ViewMode != 0 || row < 1 || row >= StringGrid->rowCount()) return;
+    StringGrid->setCurrentCell(row, std::max(0, StringGrid->currentColumn()));
 }
 
 void TColorLibraryForm::StringGridDblClick() {
@@ -417,9 +453,11 @@ void TColorLibraryForm::StringGridDblClick() {
     guide.SetPosition(GuidePage, column - 1, row - 1);
     uint8_t r = 0, g = 0, b = 0;
     guide.GetRGB(r, g, b);
+    RecordChoiceUndo();
     palette->SetPrinterColor(uint8_t(PaletteChoice()), uint16_t(guide.GetRowIndex()),
                              uint8_t(guide.GetColumn()), r, g, b);
-    if (QWidget* paletteWindow = HostPaletteWindow(); paletteWindow && FramePlugIns().PaletteRefresh)
+    if (QWidget* paletteWindow = HostPaletteWindow();
+        paletteWindow && FramePlugIns().PaletteRefresh)
         FramePlugIns().PaletteRefresh(paletteWindow);
     if (TPaletteChangedCallback changed = ColorLibraryPaletteChanged()) changed();
 }
@@ -441,7 +479,8 @@ int TColorLibraryForm::BookPageNumber(int index) const {
 }
 
 int TColorLibraryForm::BookPageOfNumber(int number) const {
-    if (ViewMode == 2) return StandardColorBook ? StandardColorBook->PageOfNumber(uint16_t(number)) : 0;
+    if (ViewMode == 2)
+        return StandardColorBook ? StandardColorBook->PageOfNumber(uint16_t(number)) : 0;
     return TextileColorBook ? TextileColorBook->PageOfNumber(uint16_t(number)) : 0;
 }
 
@@ -503,8 +542,8 @@ void TColorLibraryForm::StartPage(int page) {
 void TColorLibraryForm::SetPosition(int position) {
     // The scroll bar keeps the position within its range; its change
     // handler fills the columns and sets the two page numbers.
-    if (ScrollBarPantone->value() == std::clamp(position, ScrollBarPantone->minimum(),
-                                                ScrollBarPantone->maximum()))
+    if (ScrollBarPantone->value() ==
+        std::clamp(position, ScrollBarPantone->minimum(), ScrollBarPantone->maximum()))
         ScrollBarPantoneChange();
     else
         ScrollBarPantone->setValue(position);
@@ -575,8 +614,8 @@ void TColorLibraryForm::EditPageChange() {
         return;
     }
     if (ViewMode < 2) return;
-    const int k = std::clamp(BookPageOfNumber(value) - 2, 0,
-                             std::max(0, BookPageCount() - kPageColumns));
+    const int k =
+        std::clamp(BookPageOfNumber(value) - 2, 0, std::max(0, BookPageCount() - kPageColumns));
     ScrollBarPantone->setValue(k);
 }
 
@@ -592,10 +631,12 @@ void TColorLibraryForm::ChipDblClick(QObject* sender) {
             if (ViewMode == 2 && StandardColorBook) {
                 const auto* e = StandardColorBook->GetEntry(pageIndex, j, &number);
                 if (!e) return;
+                RecordChoiceUndo();
                 palette->SetQBStandardColor(choice, number, uint8_t(e->Number), e->R, e->G, e->B);
             } else if (ViewMode == 3 && TextileColorBook) {
                 const auto* e = TextileColorBook->GetEntry(pageIndex, j, &number);
                 if (!e) return;
+                RecordChoiceUndo();
                 palette->SetQBTextileColor(choice, number, uint8_t(e->Number), e->R, e->G, e->B);
             } else {
                 return;

@@ -40,6 +40,11 @@ public:
     void ClearView();
     void RefreshView();
     void SetPrinterPage(int page);
+    // The library panel's finds: a printer guide page with its grid cell
+    // (row and column 1-based), the first book page shown, the table row.
+    void ShowPrinterCell(int page, int row, int column);
+    void ShowBookPage(int first);
+    void SetTableRow(int row);
     void ShowStandardPages();
     void ShowTextilePages();
     void ApplyFont();

@@ -51,7 +51,8 @@ bool OpenColorways(QWidget* menu) {
     ColorChangeForm = form;
     bool printable = false;
     if (auto& pending = PendingColorways()) {
-        for (int k = 0; k < TColorways::kCount; ++k) *form->Palette(k) = (*pending)[size_t(k)];
+        for (int k = 0; k < TColorways::kCount; ++k)
+            *form->Palette(k) = (*pending)[size_t(k)];
         pending.reset();
         form->RefreshColorways();
         printable = true;
@@ -152,6 +153,49 @@ void FMColorItem() {
     ini.UpdateFile();
 }
 
+TColorLibraryForm* LibraryForm(QWidget* window) {
+    return qobject_cast<TColorLibraryForm*>(window);
+}
+
+TMorvatBitmap* CanvasOf(TMainImageForm* design) {
+    return design && design->iMainImage ? design->iMainImage->Bitmap : nullptr;
+}
+
+// What the palette window's library panel and redraw timer ask of the
+// colour library window, the colour chart and the colourway window.
+void RegisterColorLibraryEntries() {
+    TFramePlugIns& plugIns = FramePlugIns();
+    plugIns.ColorLibrarySetViewMode = [](QWidget* window, int mode, TMainImageForm* design) {
+        if (auto* library = LibraryForm(window)) library->SetViewMode(mode, CanvasOf(design));
+    };
+    plugIns.ColorLibraryInitForm = [](QWidget* window, TMainImageForm* design) {
+        if (auto* library = LibraryForm(window)) {
+            library->ClearView();
+            library->InitForm(CanvasOf(design));
+        }
+    };
+    plugIns.ColorLibraryClearView = [](QWidget* window) {
+        if (auto* library = LibraryForm(window)) library->ClearView();
+    };
+    plugIns.ColorLibraryShowPrinterCell = [](QWidget* window, int page, int row, int column) {
+        if (auto* library = LibraryForm(window)) library->ShowPrinterCell(page, row, column);
+    };
+    plugIns.ColorLibrarySetBookPage = [](QWidget* window, int first) {
+        if (auto* library = LibraryForm(window)) library->ShowBookPage(first);
+    };
+    plugIns.ColorLibrarySetTableRow = [](QWidget* window, int row) {
+        if (auto* library = LibraryForm(window)) library->SetTableRow(row);
+    };
+    plugIns.ColorChartSelectEntry = [](QWidget* window, int index) {
+        if (auto* chart = qobject_cast<TColorChartForm*>(window)) chart->SelectEntry(index);
+    };
+    plugIns.ColourwayWindowExists = [] { return ColorChangeForm != nullptr; };
+    plugIns.ColourwayPaletteChanged = [](int index) {
+        if (ColorChangeForm) ColorChangeForm->PaletteChanged(index);
+    };
+    plugIns.ColourwayDropColor = [] { TColorChangeForm::DropColor(); };
+}
+
 } // namespace
 
 void RegisterColourTools() {
@@ -167,6 +211,7 @@ void RegisterColourTools() {
     FramePlugIns().CreateColorChart = [](QWidget* owner) -> QWidget* {
         return new TColorChartForm(owner);
     };
+    RegisterColorLibraryEntries();
     FramePlugIns().ColorFileItem = FMColorItem;
     // A new screen size scales the colourway window with it.
     FramePlugIns().DisplayChanged = [earlier = FramePlugIns().DisplayChanged] {

@@ -24,13 +24,35 @@ void RegisterColourLibraries() {
         return UserColorLibForm;
     };
     plugIns.VerifyUserColorFiles = [](QWidget* window, TPalette& palette) {
-        if (auto* form = dynamic_cast<TUserColorLibForm*>(window)) form->VerifyUserColorFiles(palette);
+        if (auto* form = dynamic_cast<TUserColorLibForm*>(window))
+            form->VerifyUserColorFiles(palette);
     };
     plugIns.VerifyPaletteUserColors = [](QWidget* window, TPalette& palette) {
-        if (auto* form = dynamic_cast<TUserColorLibForm*>(window)) form->VerifyPaletteUserColors(palette);
+        if (auto* form = dynamic_cast<TUserColorLibForm*>(window))
+            form->VerifyPaletteUserColors(palette);
     };
     plugIns.CreatePantoneLibrary = [](QWidget* owner) -> QWidget* {
         return PantoneLibraryWindow(owner);
+    };
+    auto pantone = [](QWidget* window) { return dynamic_cast<TDTPColorLibraryForm*>(window); };
+    plugIns.PantoneLoadCurrentBook = [pantone](QWidget* window) {
+        if (auto* form = pantone(window)) form->LibraryNameComboBxCloseUp();
+    };
+    plugIns.PantoneSearchMask = [pantone](QWidget* window) {
+        auto* form = pantone(window);
+        return form ? form->SearchMask() : QString();
+    };
+    plugIns.PantoneFindByText = [pantone](QWidget* window, const QString& text, int direction,
+                                          TColorData& found) {
+        auto* form = pantone(window);
+        return form && form->FindByText(text, found, direction != 0, direction < 0);
+    };
+    plugIns.PantoneFindNearestColor = [pantone](QWidget* window, uint32_t rgb, TColorData& found,
+                                                QString& code) {
+        auto* form = pantone(window);
+        uint32_t colorref = 0;
+        return form && form->FindNearestColor(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb),
+                                              colorref, code, &found);
     };
     plugIns.PrintUserLibrary = [](int size, int copies, int method) {
         return UserColorLibForm && UserColorLibForm->PrintUserLibrary(size, copies, method != 0);
@@ -39,7 +61,13 @@ void RegisterColourLibraries() {
         return DTPColorLibraryForm &&
                DTPColorLibraryForm->PrintLibrary(size, firstPage, sheetCount, copies, output);
     };
-    plugIns.StartLibraryPrint = [](QWidget* owner, int bookKind, int chipSize, int start, int count) {
+    plugIns.PantonePictureFile = [](const QString& path, int filterIndex) {
+        if (!DTPColorLibraryForm) return;
+        DTPColorLibraryForm->PicturePath = path;
+        DTPColorLibraryForm->PictureFilterIndex = filterIndex;
+    };
+    plugIns.StartLibraryPrint = [](QWidget* owner, int bookKind, int chipSize, int start,
+                                   int count) {
         StartLibraryPrint(owner, bookKind, chipSize, start, count);
     };
     plugIns.UserLibraryPrintFile = [](const QString& file) {

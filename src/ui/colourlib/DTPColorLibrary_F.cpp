@@ -117,9 +117,9 @@ TDTPColorLibraryForm::TDTPColorLibraryForm(QWidget* owner)
     EditPage = new QLineEdit(this);
     ButtonBeforePage = new QPushButton(QStringLiteral("Before"), this);
     ButtonNextPage = new QPushButton(QStringLiteral("Next"), this);
-    for (QWidget* w : std::initializer_list<QWidget*>{ButtonFirstPage, ButtonCenterPage,
-                                                      ButtonEndPage, EditPage, ButtonBeforePage,
-                                                      ButtonNextPage})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ButtonFirstPage, ButtonCenterPage, ButtonEndPage, EditPage,
+                                         ButtonBeforePage, ButtonNextPage})
         buttons->addWidget(w);
     layout->addLayout(buttons);
     resize(760, 560);
@@ -195,7 +195,10 @@ void TDTPColorLibraryForm::LoadLibrarySettings() {
     BookName = ini.ReadString(QStringLiteral("PantoneColor"), QStringLiteral("FileName"), BookName);
     if (!BookName.endsWith(QLatin1String(".pcl"))) BookName += QStringLiteral(".pcl");
     FillBookList(QString());
-    LibraryNameComboBx->setCurrentIndex(LibraryNameComboBx->findText(BookName.left(BookName.size() - 4)));
+    // A book named in the settings that is no longer there gives way to the
+    // first book of the folder, so that the window has a book to show.
+    const int saved = LibraryNameComboBx->findText(BookName.left(BookName.size() - 4));
+    LibraryNameComboBx->setCurrentIndex(saved >= 0 || LibraryNameComboBx->count() == 0 ? saved : 0);
 }
 
 void TDTPColorLibraryForm::SaveLibrarySettings() {
@@ -214,9 +217,9 @@ void TDTPColorLibraryForm::SelectBook(int, const QString& name, int index) {
     BookName = LibraryNameComboBx->currentText();
     SelectedPage = SelectedPosition = -1;
     if (!EnsureWorkingFolder()) return;
-    CopyBookToWorkingCopy(JoinPath(BookFolder, (name.isEmpty() ? QStringLiteral("PANTONE f + h paper(R290)")
-                                                               : name) +
-                                                   QStringLiteral(".pcl")));
+    CopyBookToWorkingCopy(
+        JoinPath(BookFolder, (name.isEmpty() ? QStringLiteral("PANTONE f + h paper(R290)") : name) +
+                                 QStringLiteral(".pcl")));
     ReadBookHeader();
     ShowPage();
 }
@@ -243,7 +246,8 @@ void TDTPColorLibraryForm::ReadBookHeader() {
         rzcomboTagChange->addItem(choice.Caption);
         TagChoiceIds.push_back(choice.Id);
     }
-    if (!title.isEmpty()) lbBookName->setText(QStringLiteral("PANTONE") + QChar(0xAE) + title.mid(9));
+    if (!title.isEmpty())
+        lbBookName->setText(QStringLiteral("PANTONE") + QChar(0xAE) + title.mid(9));
     rzcomboTagChange->setCurrentIndex(rzcomboTagChange->count() >= 2 ? 1 : -1);
 }
 
@@ -325,7 +329,8 @@ void TDTPColorLibraryForm::ChipMouseDown(int column, int chip, Qt::MouseButton b
             info.exec();
         } else {
             TColorData edited = record;
-            if (EditBookColour(this, edited)) RewritePantoneRecord(WorkingCopyPath, SelectedIndex(), edited);
+            if (EditBookColour(this, edited))
+                RewritePantoneRecord(WorkingCopyPath, SelectedIndex(), edited);
         }
     }
     ShowPage();
@@ -427,6 +432,13 @@ bool TDTPColorLibraryForm::FindNearestColor(uint8_t r, uint8_t g, uint8_t b, uin
     return true;
 }
 
+QString TDTPColorLibraryForm::SearchMask() const {
+    const int chosen = rzcomboTagChange->currentIndex();
+    const uint16_t id =
+        chosen >= 0 && chosen < int(TagChoiceIds.size()) ? TagChoiceIds[size_t(chosen)] : 0;
+    return id == kTagPantoneCode || id == 0 ? QStringLiteral("99-9999;1") : QString();
+}
+
 void TDTPColorLibraryForm::GoToRecord(int64_t index) {
     if (index >= 0) {
         SelectedPage = int(index / ColorsPerPage);
@@ -461,8 +473,8 @@ bool TDTPColorLibraryForm::PrintLibrary(int size, int firstPage, int sheetCount,
         static const struct {
             const char* ext;
             int format, quality;
-        } kinds[] = {{".bmp", kffBitmap, 0}, {".jpg", kffJfif, 2}, {".pct", kffPict, 0},
-                     {".pcx", kffPcx, 0},    {".png", kffPng, 0},  {".psd", kffPsd, 0},
+        } kinds[] = {{".bmp", kffBitmap, 0},    {".jpg", kffJfif, 2},  {".pct", kffPict, 0},
+                     {".pcx", kffPcx, 0},       {".png", kffPng, 0},   {".psd", kffPsd, 0},
                      {".ras", kffSunRaster, 0}, {".tga", kffTarga, 0}, {".tif", kffTiff, 0}};
         if (PictureFilterIndex < 1 || PictureFilterIndex > 9) return true;
         const auto& kind = kinds[PictureFilterIndex - 1];

@@ -52,6 +52,9 @@ public:
     bool FindNearestColor(uint8_t r, uint8_t g, uint8_t b, uint32_t& colorref, QString& text,
                           TColorData* data);
     void GoToRecord(int64_t index);
+    // The edit mask of the palette window's book search: the code mask
+    // while the shown text is the colour code, else none.
+    QString SearchMask() const;
     int64_t SelectedIndex() const { return int64_t(SelectedPage) * ColorsPerPage + SelectedPosition; }
     // Prints or saves sheets (output 0/1 print method, 2 picture file).
     bool PrintLibrary(int size, int firstPage, int sheetCount, int copies, int output);

@@ -582,14 +582,7 @@ void TUserColorLibForm::rztbLoadOnPaletteClick() {
 }
 
 QByteArray TUserColorLibForm::DragData(const QList<int>& indexes) const {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    BinaryWriter writer(buffer);
-    writer.I32(int32_t(indexes.size()));
-    for (int i : indexes)
-        Colors[size_t(i)].WriteTo(writer, kRecordForm2, true);
-    return bytes;
+    return WriteUserColorDrag(Colors, std::vector<int>(indexes.begin(), indexes.end()));
 }
 
 void TUserColorLibForm::FitGridColumns() {

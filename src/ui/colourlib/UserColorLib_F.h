@@ -18,9 +18,6 @@ class QTreeView;
 class TPalette;
 class TUserColorDataForm;
 
-// The mime type of colours dragged out of the grid: form-2 records.
-inline constexpr const char* kUserColorMimeType = "application/x-trelin-user-colors";
-
 class TUserColorLibForm : public QWidget {
 public:
     explicit TUserColorLibForm(QWidget* owner);

@@ -154,14 +154,9 @@ struct TFramePlugIns {
     std::function<bool()> ColourwayWindowExists;
     std::function<void(int index)> ColourwayPaletteChanged;
     std::function<void()> ColourwayDropColor;
-    // The user colour library window seen from the palette window: is a drag
-    // source its colour grid; the colours of the grid's selection, row by
-    // row, up to the last one its open library holds (the drag ends); a
+    // The user colour library window seen from the palette window: a
     // colour found by name or nearest colour in the libraries of a folder
     // (the library is opened and the colour selected); the selected colour.
-    std::function<bool(QWidget* userColorLib, QObject* source)> UserColorLibIsDragSource;
-    std::function<void(QWidget* userColorLib, std::vector<TColorData>& colors)>
-        UserColorLibTakeDragColors;
     std::function<bool(QWidget* userColorLib, const QString& name, const QString& folder,
                        bool subFolders)>
         UserColorFindByName;
@@ -200,6 +195,9 @@ struct TFramePlugIns {
     std::function<bool(int size, int copies, int method)> PrintUserLibrary;
     std::function<bool(int size, int firstPage, int sheetCount, int copies, int output)>
         PrintLibrary;
+    // Where output 2 saves the PANTONE sheets: the path without extension
+    // and the picture format's filter index (1 to 9).
+    std::function<void(const QString& path, int filterIndex)> PantonePictureFile;
     // The print page's Start for a book kind (1 printer guide, 2 QB Standard,
     // 3 QB Textile, 4 user colours, 5 PANTONE): the combined print dialog,
     // then the sheets from a start page for a number of sheets.

@@ -39,6 +39,7 @@
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <QResizeEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -1260,6 +1261,17 @@ bool TMainForm::event(QEvent* event) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    // The floating menu stays below the palette window while the palette's
+    // side panels open and close, never hidden under it.
+    if (event->type() == QEvent::Resize && PaletteForm && watched == PaletteForm.data() &&
+        MainMenuForm) {
+        const QRect palette = PaletteForm->frameGeometry();
+        const int oldBottom = palette.top() + static_cast<QResizeEvent*>(event)->oldSize().height() +
+                              (palette.height() - PaletteForm->height());
+        const QRect menu = MainMenuForm->frameGeometry();
+        if (std::abs(menu.top() - (oldBottom + 1)) <= 2 || menu.intersects(palette))
+            MainMenuForm->move(menu.left(), palette.top() + palette.height() + 1);
+    }
     if (event->type() == QEvent::Hide && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->isWindow())
         QMetaObject::invokeMethod(this, &TMainForm::UpdateMenuState, Qt::QueuedConnection);

@@ -12,6 +12,7 @@
 #include "PalFileManager.h"
 #include "Palettes.h"
 #include "TPWeaveImage.h"
+#include "UserColorLibrary.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -461,7 +463,6 @@ bool TPaletteForm::eventFilter(QObject* watched, QEvent* event) {
         return key == Qt::Key_Return || key == Qt::Key_Enter;
     }
     if (watched != DIB256Palette) return QWidget::eventFilter(watched, event);
-    const TFramePlugIns& plugIns = FramePlugIns();
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
@@ -471,22 +472,21 @@ bool TPaletteForm::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::DragEnter:
     case QEvent::DragMove: {
+        // Colours dragged out of a user colour library's grid.
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        QWidget* library = UserColorLibWindow();
-        const bool accept = library && plugIns.UserColorLibIsDragSource &&
-                            plugIns.UserColorLibIsDragSource(library, drag->source());
+        const bool accept = drag->mimeData()->hasFormat(QString::fromLatin1(kUserColorMimeType));
         accept ? drag->acceptProposedAction() : drag->ignore();
         return true;
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        QWidget* library = UserColorLibWindow();
-        if (!library || !plugIns.UserColorLibIsDragSource ||
-            !plugIns.UserColorLibIsDragSource(library, drop->source()) ||
-            !plugIns.UserColorLibTakeDragColors)
+        TUserColorList colors;
+        if (!ReadUserColorDrag(drop->mimeData()->data(QString::fromLatin1(kUserColorMimeType)),
+                               colors) ||
+            colors.empty()) {
+            drop->ignore();
             return true;
-        std::vector<TColorData> colors;
-        plugIns.UserColorLibTakeDragColors(library, colors);
+        }
         const QPoint p = drop->position().toPoint();
         DropUserColors(DIB256Palette->MouseCoord(p.x(), p.y()), colors);
         drop->acceptProposedAction();
@@ -549,7 +549,11 @@ void TPaletteForm::sbChartClick() {
     }
     PanelMode = 5;
     sbChart->setChecked(true);
-    if (QWidget* chart = ColorChartWindow()) chart->show();
+    if (QWidget* chart = ColorChartWindow()) {
+        chart->show();
+        if (FramePlugIns().ColorChartSelectEntry)
+            FramePlugIns().ColorChartSelectEntry(chart, DIB256Palette->GetChoiceIndex());
+    }
 }
 
 void TPaletteForm::ChartClosed() {
@@ -610,6 +614,9 @@ void RegisterPalette() {
         auto* f = form(window);
         page = f ? f->FoundPageIndex : -1;
         entry = f ? f->FoundEntryIndex : -1;
+    };
+    plugIns.PaletteRecordUndo = [form](QWidget* window, uint8_t index) {
+        if (auto* f = form(window)) f->RecordPaletteUndo(index);
     };
     plugIns.PaletteChartClosed = [form](QWidget* window) {
         if (auto* f = form(window)) f->ChartClosed();

@@ -31,6 +31,7 @@ class QToolButton;
 class TDIB256Palette;
 class TKShape;
 class TMainImageForm;
+class TNumEdit;
 class TPGauge;
 class TPHLS;
 class TPalette;
@@ -172,6 +173,8 @@ public:
     QPushButton* rzbitbtnLocatePrint = nullptr;
     QComboBox* ChipSizeCombo = nullptr;
     QPushButton* rzbtLibraryPrintStart = nullptr;
+    TNumEdit* NumEditStart = nullptr;
+    TNumEdit* NumEditNumber = nullptr;
 
     // ---- state
     int PanelMode = 0; // 0 none, 1 CMY, 2 HLS, 3 library, 5 chart, 7 RGB
@@ -221,6 +224,14 @@ public:
     void rzedLibrarySearchKeyDown(int key);
     void rzbtLibrarySearchOKClick();
     void rzbitbtnLocateClick(QLineEdit* edit);
+    void rzbtLibraryPrintStartClick();
+    // The Print page's chip sizes and page fields for the book kind.
+    void PreparePrintPage();
+    // The print location: a user library to print, or for PANTONE books the
+    // picture file the sheets are saved as (filter index 1 to 9) at once.
+    void rzbitbtnLocatePrintClick();
+    void SetPrintLocation(const QString& path);
+    void SavePantonePictures(const QString& path, int filterIndex);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

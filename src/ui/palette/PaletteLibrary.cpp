@@ -4,6 +4,8 @@
 // the nearest QB or PANTONE book colour.
 #include "Palette.h"
 
+#include "NumEdit.h"
+
 #include "ColorCode.h"
 #include "ColorLibrary.h"
 #include "Configuration.h"
@@ -20,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -175,6 +178,86 @@ void TPaletteForm::CreateLibraryPanel() {
     rzbtLibraryPrintStart = new QPushButton(t(17), TabSheetLibraryPrint);
     rzbtLibraryPrintStart->setObjectName(QStringLiteral("rzbtLibraryPrintStart"));
     rzbtLibraryPrintStart->setGeometry(4, 120, 190, 24);
+    auto numEdit = [this](const char* name, const QString& caption, int top) {
+        auto* label = new QLabel(caption, TabSheetLibraryPrint);
+        label->setGeometry(4, top + 2, 110, 16);
+        auto* edit = new TNumEdit(TabSheetLibraryPrint);
+        edit->setObjectName(QLatin1String(name));
+        edit->SetAllowBlank(true);
+        edit->SetIntegerOnly(true);
+        edit->SetCheckRange(false);
+        edit->setGeometry(118, top, 76, 20);
+        return edit;
+    };
+    NumEditStart = numEdit("NumEditStart", QStringLiteral("Start Page "), 74);
+    NumEditNumber = numEdit("NumEditNumber", QStringLiteral("Number of Page "), 96);
+    NumEditStart->SetValue(1);
+    NumEditNumber->SetValue(1);
+    connect(rzbtLibraryPrintStart, &QPushButton::clicked, this,
+            &TPaletteForm::rzbtLibraryPrintStartClick);
+    connect(rzbitbtnLocatePrint, &QPushButton::clicked, this,
+            &TPaletteForm::rzbitbtnLocatePrintClick);
+}
+
+namespace {
+// A blank page field counts as 0.
+int PageFieldValue(const TNumEdit* edit) {
+    return edit->text().trimmed().isEmpty() ? 0 : int(edit->GetIntValue());
+}
+
+const QStringList kPictureFilters{QStringLiteral("Bitmap(*.bmp)"),
+                                  QStringLiteral("JPEG(*.jpg)"),
+                                  QStringLiteral("Maxintosh PICT(*.pct)"),
+                                  QStringLiteral("PC Paintbrush File Format(*.pcx)"),
+                                  QStringLiteral("PNG(*.png)"),
+                                  QStringLiteral("PSD(*.psd)"),
+                                  QStringLiteral("SUN Paster(*.ras)"),
+                                  QStringLiteral("Targa Image File(*.tga)"),
+                                  QStringLiteral("TIFF uncomp(*.tif)")};
+} // namespace
+
+void TPaletteForm::rzbitbtnLocatePrintClick() {
+    const bool pictures = BookKind == 5;
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(pictures ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(pictures ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilters(pictures ? kPictureFilters
+                                   : QStringList{QStringLiteral("UserColorLib File(*.ucl)")});
+    dialog.setDirectory(ColorDir);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const QString chosen = dialog.selectedFiles().front();
+    if (pictures)
+        SavePantonePictures(chosen, int(kPictureFilters.indexOf(dialog.selectedNameFilter())) + 1);
+    else
+        SetPrintLocation(chosen);
+}
+
+void TPaletteForm::SetPrintLocation(const QString& path) {
+    for (QLineEdit* edit : {rzedLocatePrint, rzedLocateSearch, rzedLocateFinder})
+        edit->setText(path);
+}
+
+void TPaletteForm::SavePantonePictures(const QString& path, int filterIndex) {
+    SetPrintLocation(path);
+    const TFramePlugIns& plugIns = FramePlugIns();
+    if (!DTPColorLibraryForm || !plugIns.PrintLibrary) return;
+    // The sheets are saved beside the chosen name with the format's extension.
+    const QFileInfo info(path);
+    const QString bare =
+        info.suffix().isEmpty() ? path : JoinPath(info.path(), info.completeBaseName());
+    if (plugIns.PantonePictureFile) plugIns.PantonePictureFile(bare, std::clamp(filterIndex, 1, 9));
+    plugIns.PrintLibrary(std::max(0, ChipSizeCombo->currentIndex()), PageFieldValue(NumEditStart),
+                         PageFieldValue(NumEditNumber), 1, 2);
+}
+
+void TPaletteForm::rzbtLibraryPrintStartClick() {
+    const TFramePlugIns& plugIns = FramePlugIns();
+    if (BookKind == 0 || !plugIns.StartLibraryPrint) return;
+    // The user colour library window prints the library the location names.
+    if (BookKind == 4 && plugIns.UserLibraryPrintFile)
+        plugIns.UserLibraryPrintFile(rzedLocatePrint->text());
+    plugIns.StartLibraryPrint(this, BookKind, std::max(0, ChipSizeCombo->currentIndex()),
+                              PageFieldValue(NumEditStart), PageFieldValue(NumEditNumber));
 }
 
 // ---------------------------------------------------------------- opening
@@ -387,9 +470,37 @@ void TPaletteForm::sbDisplayLibraryClick() {
 }
 
 void TPaletteForm::PageControlLibraryChange() {
-    // The Print page's fields are prepared by the book sheet printing.
     if (PageControlLibrary->currentWidget() == TabSheetLibraryFinder)
         FindInLibrary(DIB256Palette->GetChoiceIndex());
+    if (PageControlLibrary->currentWidget() == TabSheetLibraryPrint) PreparePrintPage();
+}
+
+void TPaletteForm::PreparePrintPage() {
+    if (BookKind == 0) return;
+    const QStringList twoSizes{QStringLiteral("Small"), QStringLiteral("Large")};
+    const QStringList threeSizes{QStringLiteral("Small"), QStringLiteral("Medium"),
+                                 QStringLiteral("Large")};
+    const QStringList& sizes = BookKind == 4 ? threeSizes : twoSizes;
+    if (ChipSizeCombo->count() != sizes.size()) {
+        ChipSizeCombo->clear();
+        ChipSizeCombo->addItems(sizes);
+        ChipSizeCombo->setCurrentIndex(0);
+    }
+    ChipSizeCombo->setEnabled(BookKind != 1);
+    NumEditStart->setEnabled(BookKind != 4);
+    NumEditNumber->setEnabled(BookKind != 4);
+    if (BookKind == 1) {
+        NumEditStart->SetValue(1);
+        NumEditNumber->SetValue(1);
+    } else if (BookKind == 2 || BookKind == 3) {
+        int first = 1;
+        if (BookKind == 2 && StandardColorBook && StandardColorBook->PageCount() > 0)
+            first = StandardColorBook->Pages().front().Number;
+        if (BookKind == 3 && TextileColorBook && TextileColorBook->PageCount() > 0)
+            first = TextileColorBook->Pages().front().Number;
+        NumEditStart->SetValue(first);
+        NumEditNumber->SetValue(1);
+    }
 }
 
 void TPaletteForm::rzbitbtnLocateClick(QLineEdit* edit) {

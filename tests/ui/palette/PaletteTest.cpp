@@ -13,6 +13,7 @@
 #include "PGauge.h"
 #include "PHLS.h"
 #include "TestEnvironment.h"
+#include "UserColorLibrary.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -569,24 +570,40 @@ TEST_F(PaletteTest, ThePantoneAndUserColourWindowsPlugInThroughTheirEntries) {
     form_->DTPColorLibraryForm = nullptr; // the stack window goes by itself
 }
 
-TEST_F(PaletteTest, ADragFromAnywhereButTheUserLibraryGridIsRefused) {
-    TFramePlugIns& plugIns = FramePlugIns();
-    const TFramePlugIns saved = plugIns;
-    QWidget user;
-    host_.userColorLib = &user;
-    int taken = 0;
-    plugIns.UserColorLibIsDragSource = [&](QWidget*, QObject* source) { return source == &user; };
-    plugIns.UserColorLibTakeDragColors = [&](QWidget*, std::vector<TColorData>&) { ++taken; };
-    QMimeData data;
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(form_->DIB256Palette, &enter);
-    EXPECT_FALSE(enter.isAccepted());
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(form_->DIB256Palette, &drop);
-    EXPECT_EQ(taken, 0);
-    EXPECT_TRUE(form_->UndoList().empty());
-    plugIns = saved;
-    host_.userColorLib = nullptr;
+TEST_F(PaletteTest, OnlyWholeUserColourDragsAreTakenOntoThePalette) {
+    TColorData sky, sea;
+    sky.SetUserColor(0, 0, 100, 150, 200, "lib.ucl", "Sky");
+    sea.SetUserColor(0, 0, 10, 20, 30, "lib.ucl", "Sea");
+    const QByteArray whole = WriteUserColorDrag({sky, sea}, {0, 1});
+    const QString type = QString::fromLatin1(kUserColorMimeType);
+    struct Case {
+        const char* what;
+        QString format;
+        QByteArray bytes;
+        bool accepted;
+        size_t undoSteps;
+    };
+    const Case cases[] = {
+        {"plain text", "text/plain", "Sky", false, 0},
+        {"cut short", type, whole.left(whole.size() - 3), true, 0},
+        {"count past the bytes", type, QByteArray::fromHex("ff000000") + whole.mid(4), true, 0},
+        {"whole", type, whole, true, 2},
+    };
+    const uint8_t target = uint8_t(form_->DIB256Palette->MouseCoord(5, 5));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QMimeData data;
+        data.setData(c.format, c.bytes);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form_->DIB256Palette, &enter);
+        EXPECT_EQ(enter.isAccepted(), c.accepted);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form_->DIB256Palette, &drop);
+        EXPECT_EQ(form_->UndoList().size(), c.undoSteps);
+    }
+    EXPECT_EQ(Entry(target), Rgb(100, 150, 200));
+    EXPECT_EQ(Entry(target + 1), Rgb(10, 20, 30));
+    EXPECT_TRUE(Palette().GetColorData(uint8_t(target + 1))->Flags & kColorUser);
 }
 
 // ---------------------------------------------------------------- matching
