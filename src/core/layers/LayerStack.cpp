@@ -49,6 +49,30 @@ std::unique_ptr<TMorvatBitmap> NewPicture(int32_t width, int32_t height, uint16_
     return bitmap;
 }
 
+// The composite in slot, made anew only when it is missing or of another
+// size or depth: rebuilding a stack then reuses the pixels it had, which the
+// system has already handed over.
+bool KeepPicture(std::unique_ptr<TMorvatBitmap>& slot, int32_t width, int32_t height,
+                 uint16_t stackBits, bool mask, const RGBQUAD* palette) {
+    const uint16_t bits = stackBits == 8 ? 8 : (mask ? 1 : 24);
+    if (slot && slot->HasPixels() && slot->Width == width && slot->Height == height &&
+        slot->BitsPerPixel == bits) {
+        if (bits == 8) slot->SetColors(0, 256, palette);
+        return true;
+    }
+    slot = NewPicture(width, height, stackBits, mask, palette);
+    return slot != nullptr;
+}
+
+// The stored rows of a new picture, inflated straight into its pixels: a
+// failed read drops the picture, so no second buffer is needed, and no
+// freshly taken memory is thrown away at every layer read.
+bool ReadRows(QIODevice& file, TMorvatBitmap& picture) {
+    TKitBitmap* handle = picture.GetHandle();
+    if (!handle || !handle->Allocated || !handle->Pixels) return false;
+    return ReadBlock(file, handle->Pixels.get(), handle->SizeInBytes(), kPackingZlib);
+}
+
 // The row block that follows must hold size bytes: its stored length is
 // checked against what is left and against what zlib can pack, before any
 // memory is taken for it.
@@ -163,12 +187,12 @@ bool TPLayer::ReadPixels(QIODevice& file, const RGBQUAD* palette) {
     const int64_t imageBytes = blockBytes(stackBits);
     if (imageBytes > kMaxPictureBytes || !BlockFits(file, imageBytes)) return false;
     auto image = NewPicture(width, height, stackBits, false, palette);
-    if (!image || !image->ReadCompressed(file, kPackingZlib)) return false;
+    if (!image || !ReadRows(file, *image)) return false;
     std::unique_ptr<TMorvatBitmap> mask;
     if (HasMask) {
         if (!BlockFits(file, blockBytes(stackBits == 8 ? 8 : 1))) return false;
         mask = NewPicture(width, height, stackBits, true, palette);
-        if (!mask || !mask->ReadCompressed(file, kPackingZlib)) return false;
+        if (!mask || !ReadRows(file, *mask)) return false;
     }
     // New objects: the stack shows the active layer again after a read.
     Image = std::move(image);
@@ -413,6 +437,7 @@ bool TLayerStack::LoadFromLayerFile(QIODevice& file, int version, const RGBQUAD*
 // ---- layer operations ------------------------------------------------------
 
 void TLayerStack::FreeComposites() {
+    work_.reset();
     Below.reset();
     Above.reset();
     AboveMask.reset();
@@ -455,17 +480,16 @@ bool TLayerStack::MakeBeforeBitmap() {
         FreeComposites();
         return false;
     };
-    std::unique_ptr<TMorvatBitmap> work;
+    if (!KeepPicture(work_, w, h, bits, false, Palette.data())) return fail();
+    TMorvatBitmap& work = *work_;
     if (ActiveIndex > 0) {
-        Below = NewPicture(w, h, bits, false, Palette.data());
-        work = NewPicture(w, h, bits, false, Palette.data());
-        if (!Below || !work) return fail();
+        if (!KeepPicture(Below, w, h, bits, false, Palette.data())) return fail();
         Below->FillRect(fill, WholeOf(*Below));
         for (int32_t i = 0; i < ActiveIndex; ++i) {
             if (!Layers[i]->Visible) continue;
             const bool ok = WithPixels(*this, i, [&](TPLayer& layer) {
                 TMorvatBitmap* mask = i == 0 ? nullptr : layer.Mask.get();
-                return AddToComposite(*Below, nullptr, *work, *layer.Image, mask,
+                return AddToComposite(*Below, nullptr, work, *layer.Image, mask,
                                       TComposePath::Blit);
             });
             if (!ok) return fail();
@@ -478,16 +502,15 @@ bool TLayerStack::MakeBeforeBitmap() {
         AboveMask.reset();
         return true;
     }
-    Above = NewPicture(w, h, bits, false, Palette.data());
-    AboveMask = NewPicture(w, h, bits, true, Palette.data());
-    if (!work) work = NewPicture(w, h, bits, false, Palette.data());
-    if (!Above || !AboveMask || !work) return fail();
+    if (!KeepPicture(Above, w, h, bits, false, Palette.data()) ||
+        !KeepPicture(AboveMask, w, h, bits, true, Palette.data()))
+        return fail();
     Above->FillRect(fill, WholeOf(*Above));
     AboveMask->FillRect(Transparent(bits), WholeOf(*AboveMask));
     for (int32_t i = ActiveIndex + 1; i < Count(); ++i) {
         if (!Layers[i]->Visible) continue;
         const bool ok = WithPixels(*this, i, [&](TPLayer& layer) {
-            return AddToComposite(*Above, AboveMask.get(), *work, *layer.Image, layer.Mask.get(),
+            return AddToComposite(*Above, AboveMask.get(), work, *layer.Image, layer.Mask.get(),
                                   TComposePath::Blit);
         });
         if (!ok) return fail();
@@ -788,8 +811,8 @@ TLayerStack::ComposeView(int32_t x, int32_t y, int32_t width, int32_t height, TC
     if (!Shown || !Shown->HasPixels() || width < 1 || height < 1) return nullptr;
     const uint16_t bits = Below ? Below->BitsPerPixel : Shown->BitsPerPixel;
     auto c = NewPicture(width, height, bits, false, Palette.data());
-    auto t = NewPicture(width, height, bits, false, Palette.data());
-    if (!c || !t) return nullptr;
+    if (!c || !KeepPicture(work_, width, height, bits, false, Palette.data())) return nullptr;
+    TMorvatBitmap* t = work_.get();
     const bool maskedActive = ActiveMask && ActiveMask->HasPixels();
     bool ok = true;
     if (Below) {

@@ -181,6 +181,8 @@ private:
     bool ComposeLayers(const std::vector<int32_t>& indices, bool withMask,
                        std::unique_ptr<TMorvatBitmap>& image, std::unique_ptr<TMorvatBitmap>& mask);
     void RemoveLayersExcept(const std::vector<int32_t>& removed);
+    // The work picture of the composites, kept with them.
+    std::unique_ptr<TMorvatBitmap> work_;
 };
 
 // Combines image through mask into c at (0, 0) over width x height, reading

@@ -177,9 +177,28 @@ QPoint TPKnitImage::ConvertMouse(QPoint point) {
 
 // ---- painting ------------------------------------------------------------------------
 
+void TPKnitImage::PlaceOrigin(Part& part, int32_t l, int32_t t) {
+    part.ox = part.sx;
+    part.oy = part.sy;
+    part.refHeight = Bitmap ? Bitmap->Height : 0;
+    TPImage* parent = ParentImage;
+    if (!parent) return;
+    // The grid and the marks run on in the parent's bitmap: this view's
+    // place against the parent's gives its first column and row there.
+    const int32_t zi = GetZoomIn(), zo = GetZoomOut();
+    const QPoint view = mapToGlobal(QPoint(0, 0)), other = parent->mapToGlobal(QPoint(0, 0));
+    const int32_t parentRows = parent->Bitmap ? parent->Bitmap->Height : 0;
+    part.ox = (view.x() - other.x()) * zo / zi + parent->PositionX + l;
+    part.oy = parentRows - parent->PositionY - parent->height() * zo / zi +
+              (view.y() - other.y()) * zo / zi + t;
+    if (other.y() > view.y()) --part.oy;
+    part.refHeight = parentRows;
+}
+
 void TPKnitImage::DrawGrid(QPainter& painter, const Part& part) {
     const int32_t zi = GetZoomIn(), zo = GetZoomOut();
-    const double gx = part.sx, gy0 = Bitmap->Height - part.srcH - part.sy;
+    const TPImage& grid = ParentImage ? *ParentImage : *this;
+    const double gx = part.ox, gy0 = part.refHeight - part.srcH - part.oy;
     auto pass = [&](double gapX, double gapY, const QColor& color) {
         if (zi * gapX / zo < 5 || zi * gapY / zo < 5) return;
         painter.setPen(QPen(color, 1));
@@ -189,51 +208,68 @@ void TPKnitImage::DrawGrid(QPainter& painter, const Part& part) {
         for (int32_t c : Lines(gy0, gapY, zi, zo, part.dstH))
             painter.drawLine(0, part.dstH - 1 - c, part.dstW, part.dstH - 1 - c);
     };
-    pass(GridGapX, GridGapY, GridColor);
-    if (GridMark > 0) pass(GridMark * GridGapX, GridMark * GridGapY, GridMarkColor);
+    pass(grid.GridGapX, grid.GridGapY, grid.GridColor);
+    if (grid.GridMark > 0)
+        pass(grid.GridMark * grid.GridGapX, grid.GridMark * grid.GridGapY, grid.GridMarkColor);
 }
 
-QImage TPKnitImage::Compose(const Part& part, bool events) {
+// The cross position is a control point; origin is where the part's
+// picture lands on the control.
+void TPKnitImage::DrawCross(QPainter& painter, QPoint origin, const Part& part) {
+    if (!CrossLine || !CrossLineVisible) return;
+    const QPoint c = CrossPos - origin;
+    painter.save();
+    painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawLine(c.x(), 0, c.x(), part.dstH);
+    painter.drawLine(0, c.y(), part.dstW, c.y());
+    painter.restore();
+}
+
+bool TPKnitImage::MarkInk(const Part& part, int32_t x, int32_t y) const {
+    const int32_t w = part.srcW * kStitchCell, h = part.srcH * kStitchCell;
+    const int32_t mx = part.ox * kStitchCell + int32_t(int64_t(x) * w / part.dstW);
+    const int32_t my = part.oy * kStitchCell + int32_t(int64_t(y) * h / part.dstH);
+    return mx >= 0 && my >= 0 && mx < MarkBitmap->Width && my < MarkBitmap->Height &&
+           MarkBit(*MarkBitmap, mx, my);
+}
+
+QImage TPKnitImage::Compose(const Part& part, QPoint at, bool events, Marks marks,
+                            const std::function<void(QPainter&, int32_t, int32_t)>& edit) {
     if (part.srcW < 1 || part.srcH < 1 || part.dstW < 1 || part.dstH < 1) return {};
     const bool stitch = StitchMode();
     TMorvatBitmap* source = stitch ? array_[0].get() : Bitmap;
     if (!source || !source->HasPixels()) return {};
-    QImage image = PictureImage(*source)
-                       .copy(part.sx, part.sy, part.srcW, part.srcH)
-                       .scaled(part.dstW, part.dstH, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    auto invertWhere = [&](auto inked) {
-        for (int32_t y = 0; y < part.dstH; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
-            for (int32_t x = 0; x < part.dstW; ++x)
-                if (inked(x, y)) row[x] ^= 0x00FFFFFFu;
-        }
-    };
+    // At bitmap scale first: the mask and a preview are drawn stitch by
+    // stitch, then the whole is stretched once.
+    QImage image = PictureImage(*source).copy(part.sx, part.sy, part.srcW, part.srcH);
     if (MaskEnabled && Mask && Mask->HasPixels()) {
-        const QImage mask = PictureImage(*Mask)
-                                .copy(part.sx, part.sy, part.srcW, part.srcH)
-                                .scaled(part.dstW, part.dstH);
-        for (int32_t y = 0; y < part.dstH; ++y) {
+        const QImage mask = PictureImage(*Mask).copy(part.sx, part.sy, part.srcW, part.srcH);
+        for (int32_t y = 0; y < part.srcH; ++y) {
             auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
             const auto* m = reinterpret_cast<const uint32_t*>(mask.constScanLine(y));
-            for (int32_t x = 0; x < part.dstW; ++x)
+            for (int32_t x = 0; x < part.srcW; ++x)
                 row[x] ^= m[x] & 0x00FFFFFFu;
         }
     }
+    if (edit) {
+        QPainter painter(&image);
+        edit(painter, part.sx, part.sy);
+    }
+    image = image.scaled(part.dstW, part.dstH, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     {
         QPainter painter(&image);
-        if (Grid) DrawGrid(painter, part);
+        if (ParentGrid()) DrawGrid(painter, part);
+        DrawCross(painter, at, part);
         if (events && OnPaintLocate) OnPaintLocate(painter);
         if (events && OnPaintZoom) OnPaintZoom(painter);
     }
-    if (stitch && MarkBitmap->HasPixels()) {
-        const int32_t w = part.srcW * kStitchCell, h = part.srcH * kStitchCell;
-        invertWhere([&](int32_t x, int32_t y) {
-            const int32_t mx = part.sx * kStitchCell + int32_t(int64_t(x) * w / part.dstW);
-            const int32_t my = part.sy * kStitchCell + int32_t(int64_t(y) * h / part.dstH);
-            return mx < MarkBitmap->Width && my < MarkBitmap->Height &&
-                   MarkBit(*MarkBitmap, mx, my);
-        });
-    }
+    if (marks == Marks::Invert && stitch && MarkBitmap->HasPixels())
+        for (int32_t y = 0; y < part.dstH; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
+            for (int32_t x = 0; x < part.dstW; ++x)
+                if (MarkInk(part, x, y)) row[x] ^= 0x00FFFFFFu;
+        }
     return image;
 }
 
@@ -255,18 +291,19 @@ QImage TPKnitImage::PaintBottom() {
         }
         part.dstW = part.srcW * zi / zo;
         part.dstH = part.srcH * zi / zo;
-        const QImage image = Compose(part, true);
+        PlaceOrigin(part, 0, 0);
+        const QImage image = Compose(part, QPoint(0, PaintOffsetY), true, Marks::Invert);
         if (!image.isNull()) {
             QPainter painter(&canvas);
             painter.drawImage(0, PaintOffsetY, image);
         }
     }
     picture_ = canvas;
+    drawn_ = QRegion();
     return canvas;
 }
 
-bool TPKnitImage::RectPaint(const QRect& rect) {
-    if (!Bitmap || !Bitmap->HasPixels()) return false;
+bool TPKnitImage::RectPart(const QRect& rect, Part& part, QPoint& at) {
     PositionChange();
     const int32_t px = PositionX, sr = SourceRow, bw = Bitmap->Width, bh = Bitmap->Height;
     const int32_t left = rect.left(), top = rect.top();
@@ -278,14 +315,54 @@ bool TPKnitImage::RectPaint(const QRect& rect) {
     int32_t l = std::max(left - px, 0), t = std::max(top - sr, 0);
     int32_t r = std::min(right - px, maxW), b = std::min(bottom - sr, maxH);
     if (zo > 1) l -= l % zo, t -= t % zo, r -= r % zo, b -= b % zo;
-    Part part{px + l, sr + t, r - l, b - t, (r - l) * zi / zo, (b - t) * zi / zo};
-    const QImage image = Compose(part, false);
-    if (image.isNull()) return false;
+    part = Part{px + l, sr + t, r - l, b - t, (r - l) * zi / zo, (b - t) * zi / zo};
+    PlaceOrigin(part, l, t);
+    at = QPoint(l * zi / zo, t * zi / zo + PaintOffsetY);
+    return part.srcW > 0 && part.srcH > 0;
+}
+
+void TPKnitImage::Put(const QImage& image, QPoint at) {
     if (picture_.size() != size()) PaintBottom();
     QPainter painter(&picture_);
-    const QPoint at(l * zi / zo, t * zi / zo + PaintOffsetY);
     painter.drawImage(at, image);
-    update(QRect(at, image.size()));
+    const QRect area(at, image.size());
+    drawn_ += area;
+    update(area);
+}
+
+bool TPKnitImage::RectPaint(const QRect& rect) {
+    if (!Bitmap || !Bitmap->HasPixels()) return false;
+    const bool masked = MaskEnabled;
+    if (masked && (!Mask || !Mask->HasPixels())) return false;
+    Part part;
+    QPoint at;
+    if (!RectPart(rect, part, at)) return false;
+    // Masked, the symbols go over the control in the mark colour instead
+    // of inverting the picture.
+    QImage image = Compose(part, at, false, masked ? Marks::None : Marks::Invert);
+    if (image.isNull()) return false;
+    if (masked && StitchMode() && MarkBitmap->HasPixels()) {
+        const uint32_t ink = MarkColor.rgb() & 0x00FFFFFFu;
+        for (int32_t y = 0; y < part.dstH; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
+            for (int32_t x = 0; x < part.dstW; ++x)
+                if (MarkInk(part, x, y)) row[x] ^= ink;
+        }
+    }
+    Put(image, at);
+    return true;
+}
+
+bool TPKnitImage::RectEditPaint(const QRect& rect,
+                                const std::function<void(QPainter&, int32_t x, int32_t y)>& edit) {
+    if (!Bitmap || !Bitmap->HasPixels()) return false;
+    if (MaskEnabled && (!Mask || !Mask->HasPixels())) return false;
+    Part part;
+    QPoint at;
+    if (!RectPart(rect.adjusted(-1, -1, 1, 1), part, at)) return false;
+    const QImage image = Compose(part, at, false, Marks::Invert, edit);
+    if (image.isNull()) return false;
+    Put(image, at);
     return true;
 }
 
@@ -300,9 +377,26 @@ QImage TPKnitImage::FullViewPaint(int32_t n, int32_t d) {
         .scaled(dw, dh, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
-void TPKnitImage::Paint(QPainter& painter, const QRegion&) {
+QRect TPKnitImage::BitmapRectToControl(const QRect& r) {
+    const int32_t left = BitmapToCanvasX(r.left()), right = BitmapToCanvasX(r.left() + r.width());
+    const int32_t top = BitmapToCanvasY(r.top()), bottom = BitmapToCanvasY(r.top() + r.height());
+    return QRect(left, top, right - left, bottom - top);
+}
+
+void TPKnitImage::OutlineBitmapRgn(bool) {
+    // The kit's outline and the framed region look alike here.
+    StepOutline();
+}
+
+void TPKnitImage::Paint(QPainter& painter, const QRegion& dirty) {
     if (width() < 1 || height() < 1) return;
-    painter.drawImage(0, 0, PaintBottom());
+    // A partial repaint's picture is shown as it stands; anything more is
+    // painted afresh.
+    const bool partial = !drawn_.isEmpty() && picture_.size() == size() &&
+                         (dirty - drawn_).isEmpty();
+    drawn_ = QRegion();
+    painter.drawImage(0, 0, partial ? picture_ : PaintBottom());
+    DrawOutline(painter);
     emit OnPaint();
 }
 

@@ -10,6 +10,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRegion>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -58,7 +60,14 @@ public:
     // Draws the view's part of a bitmap rectangle (right and bottom
     // exclusive) on the control picture; false when nothing was drawn.
     bool RectPaint(const QRect& rect);
+    // The repaint while an edit is under way: the rectangle grown by one
+    // stitch, with edit drawing the preview at bitmap scale (painter, bitmap
+    // x and y of its top left) before the one stretch to the control.
+    bool RectEditPaint(const QRect& rect,
+                       const std::function<void(QPainter&, int32_t x, int32_t y)>& edit);
     QImage FullViewPaint(int32_t n, int32_t d);
+    // Advances the moving outline of the selection region and repaints it.
+    void OutlineBitmapRgn(bool byKit);
     const QImage& ControlPicture() const { return picture_; }
 
     // ---- marks (none repaints)
@@ -79,15 +88,34 @@ public:
 protected:
     void Paint(QPainter& painter, const QRegion& dirty) override;
     QPoint ConvertMouse(QPoint point) override;
+    QRect BitmapRectToControl(const QRect& pictureRect) override;
 
 private:
+    // A part of the shown bitmap: the source rectangle, its drawn size and,
+    // for the grid and the marks, the origin (ox, oy) in the rows of a
+    // bitmap refHeight rows high (a parent's bitmap while following one).
     struct Part {
         int32_t sx = 0, sy = 0, srcW = 0, srcH = 0, dstW = 0, dstH = 0;
+        int32_t ox = 0, oy = 0, refHeight = 0;
     };
+    enum class Marks { None, Invert };
     void Show(TMorvatBitmap* bitmap);
-    // The source rectangle stretched to dstW x dstH, with mask, grid, marks.
-    QImage Compose(const Part& part, bool events);
+    // Sets the grid and mark origin of a part whose top left lies l, t
+    // bitmap pixels into the view.
+    void PlaceOrigin(Part& part, int32_t l, int32_t t);
+    // A bitmap rectangle clipped and rounded to the view; false when
+    // nothing of it shows.
+    bool RectPart(const QRect& rect, Part& part, QPoint& at);
+    // The source rectangle stretched to dstW x dstH, with mask, preview,
+    // grid, cross line and marks; at is its place on the control.
+    QImage Compose(const Part& part, QPoint at, bool events, Marks marks,
+                   const std::function<void(QPainter&, int32_t, int32_t)>& edit = {});
     void DrawGrid(QPainter& painter, const Part& part);
+    void DrawCross(QPainter& painter, QPoint origin, const Part& part);
+    bool ParentGrid() const { return ParentImage ? ParentImage->Grid : Grid; }
+    // Draws the part's picture on the control picture at its place.
+    void Put(const QImage& image, QPoint at);
+    bool MarkInk(const Part& part, int32_t x, int32_t y) const;
     void CopyPicture(const TPStitchData& entry, int32_t x, int32_t y);
     void Blacken(int32_t x, int32_t y, int32_t w, int32_t h);
     void MarksFromRow(int32_t y, int32_t from, int32_t to, bool clearFirst);
@@ -96,4 +124,7 @@ private:
     int32_t index_ = 0;
     const std::vector<const TPStitchData*>* stitches_ = nullptr;
     QImage picture_;
+    // The part of the control picture a partial repaint drew and that the
+    // next paint shows as it stands.
+    QRegion drawn_;
 };

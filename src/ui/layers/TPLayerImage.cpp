@@ -1,7 +1,10 @@
 #include "TPLayerImage.h"
 
+#include "ViewGeometry.h"
+
 #include <QPainter>
 #include <cmath>
+#include <cstring>
 
 namespace {
 // An event handler that paints again while a paint is under way is ignored.
@@ -16,6 +19,53 @@ struct Guard {
 
 QImage ToRgb(const TMorvatBitmap& bitmap) {
     return bitmap.Image().convertToFormat(QImage::Format_RGB32);
+}
+
+// The palette entry nearest to a grey level, as a palette device maps the
+// black and white of a pattern brush.
+uint8_t NearestEntry(TMorvatBitmap& bitmap, int level) {
+    RGBQUAD colors[256];
+    bitmap.GetColors(0, 256, colors);
+    int best = 0, bestDistance = 1 << 30;
+    for (int i = 0; i < 256; ++i) {
+        const int r = colors[i].rgbRed - level, g = colors[i].rgbGreen - level,
+                  b = colors[i].rgbBlue - level;
+        const int distance = r * r + g * g + b * b;
+        if (distance < bestDistance) best = i, bestDistance = distance;
+    }
+    return uint8_t(best);
+}
+
+// Frames the bitmap's own region one pixel wide inside it, in the stripes
+// of outline pattern phase, drawn into its pixels.
+void DrawRegionFrame(TMorvatBitmap& bitmap, int phase) {
+    const QRegion stored = *bitmap.GetRegion(false);
+    QRegion region;
+    for (const QRect& r : stored)
+        region += bitmap.BottomUp ? QRect(r.left(), bitmap.Height - 1 - r.bottom(), r.width(),
+                                          r.height())
+                                  : r;
+    region &= QRect(0, 0, bitmap.Width, bitmap.Height);
+    const QRegion inner = region & region.translated(1, 0) & region.translated(-1, 0) &
+                          region.translated(0, 1) & region.translated(0, -1);
+    const int bits = bitmap.BitsPerPixel;
+    const uint8_t black = bits == 8 ? NearestEntry(bitmap, 0) : 0;
+    const uint8_t white = bits == 8 ? NearestEntry(bitmap, 255) : 0xFF;
+    for (const QRect& r : region - inner)
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            uint8_t* row = bitmap.ScanLine(PictureToStoredRow(bitmap, y));
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const bool dark = ViewGeometry::FramePatternBlack(phase, x & 7, y & 7);
+                if (bits == 8) {
+                    row[x] = dark ? black : white;
+                } else if (bits == 24) {
+                    std::memset(row + 3 * x, dark ? black : white, 3);
+                } else if (bits == 1) {
+                    const uint8_t bit = uint8_t(0x80 >> (x & 7));
+                    row[x >> 3] = dark ? row[x >> 3] & uint8_t(~bit) : row[x >> 3] | bit;
+                }
+            }
+        }
 }
 } // namespace
 
@@ -226,31 +276,79 @@ QImage TPLayerImage::PaintTop() {
     QImage canvas(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB32);
     canvas.fill(Color);
     const TLayerViewGeometry g = ViewGeometry();
-    const QImage part = ComposePart(g);
+    QImage part = ComposePart(g);
     if (!part.isNull()) {
+        if (OnPaintDirectly) {
+            QPainter direct(&part);
+            OnPaintDirectly(direct, 0, 0, g.dw, g.dh);
+        }
         QPainter painter(&canvas);
         painter.drawImage(0, 0, part);
     }
     picture_ = canvas;
+    drawn_ = QRegion();
     return canvas;
 }
 
-bool TPLayerImage::RectPaint(const TLayerRect& rect, bool) {
-    return RectEditPaint(rect, {});
+void TPLayerImage::Put(const QImage& image, QPoint at) {
+    if (picture_.size() != size()) PaintTop();
+    QPainter painter(&picture_);
+    painter.drawImage(at, image);
+    const QRect area(at, image.size());
+    drawn_ += area;
+    update(area);
+}
+
+bool TPLayerImage::PaintRect(const TLayerRect& rect, bool quiet, bool edits,
+                             const std::function<void(QPainter&, int32_t x, int32_t y)>& edit) {
+    if (!Bitmap || !Bitmap->HasPixels()) return false;
+    TLayerViewGeometry g;
+    if (!RectGeometry(rect, g)) return true;
+    QImage part = ComposePart(g, edit);
+    if (part.isNull()) return false;
+    Put(part, QPoint(g.dx, g.dy));
+    if (OnLayerGridRectPaint) OnLayerGridRectPaint(*Bitmap, g.px, g.py, g.sw, g.sh);
+    if (!edits && !quiet && !(SubEnabled && SubVisible) && OnFullViewRectPaint)
+        OnFullViewRectPaint(part, g.px, g.py, g.sw, g.sh);
+    return true;
+}
+
+bool TPLayerImage::RectPaint(const TLayerRect& rect, bool quiet) {
+    return PaintRect(rect, quiet, false, {});
 }
 
 bool TPLayerImage::RectEditPaint(const TLayerRect& rect,
                                  const std::function<void(QPainter&, int32_t x, int32_t y)>& edit) {
-    if (!Bitmap || !Bitmap->HasPixels()) return false;
-    TLayerViewGeometry g;
-    if (!RectGeometry(rect, g)) return true;
-    const QImage part = ComposePart(g, edit);
-    if (part.isNull()) return false;
+    return PaintRect(rect, true, true, edit);
+}
+
+void TPLayerImage::PaintImageEdit(const std::function<void(TPLayerImage&, QPainter&)>& event) {
+    const TLayerViewGeometry g = ViewGeometry();
+    if (g.dw < 1 || g.dh < 1) return;
     if (picture_.size() != size()) PaintTop();
-    QPainter painter(&picture_);
-    painter.drawImage(g.dx, g.dy, part);
-    update(QRect(g.dx, g.dy, g.dw, g.dh));
-    return true;
+    QImage memory = picture_.copy(0, 0, g.dw, g.dh);
+    if (event) {
+        QPainter painter(&memory);
+        event(*this, painter);
+    }
+    Put(memory, QPoint(0, 0));
+}
+
+QRect TPLayerImage::BitmapRectToControl(const QRect& r) {
+    const int32_t left = BitmapToCanvasX(r.left()), right = BitmapToCanvasX(r.left() + r.width());
+    const int32_t top = BitmapToCanvasY(r.top()), bottom = BitmapToCanvasY(r.top() + r.height());
+    return QRect(left, top, right - left, bottom - top);
+}
+
+void TPLayerImage::OutlineBitmapRgn(bool) {
+    // The kit's outline and the framed region look alike here.
+    StepOutline();
+}
+
+void TPLayerImage::WAOutlineBitmapRgn(TMorvatBitmap& bitmap, bool) {
+    if (!bitmap.HasPixels() || !bitmap.HasRegion()) return;
+    FramePhase = (FramePhase + 1) % 8;
+    DrawRegionFrame(bitmap, FramePhase);
 }
 
 QImage TPLayerImage::FullViewPaint(int32_t n, int32_t d) {
@@ -270,7 +368,7 @@ QImage TPLayerImage::FullViewPaint(int32_t n, int32_t d) {
     return full.scaled(dw, dh, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
-void TPLayerImage::Paint(QPainter& painter, const QRegion&) {
+void TPLayerImage::Paint(QPainter& painter, const QRegion& dirty) {
     if (width() < 1 || height() < 1) return;
     if (!Stack.Activated && Stack.Count() > 1) {
         painter.fillRect(rect(), Color);
@@ -281,7 +379,13 @@ void TPLayerImage::Paint(QPainter& painter, const QRegion&) {
         painter.fillRect(rect(), Color);
         return;
     }
-    painter.drawImage(0, 0, PaintTop());
+    // What a partial repaint or the overlay hook drew is shown as it
+    // stands; anything more is composed afresh.
+    const bool partial =
+        !drawn_.isEmpty() && picture_.size() == size() && (dirty - drawn_).isEmpty();
+    drawn_ = QRegion();
+    painter.drawImage(0, 0, partial ? picture_ : PaintTop());
+    DrawOutline(painter);
     emit OnPaint();
 }
 

@@ -7,6 +7,7 @@
 #include "TPImage.h"
 
 #include <QImage>
+#include <QRegion>
 #include <functional>
 #include <vector>
 
@@ -30,6 +31,18 @@ public:
     std::function<void(TPLayerImage&, QPainter&, int32_t x, int32_t y)> OnPaintRange;
     // Drawn over the grid: (painter, x, y, -1, -1 for a full-size rendering).
     std::function<void(QPainter&, int32_t x, int32_t y, int32_t w, int32_t h)> OnPaintVector;
+    // Called in a whole paint with the finished view picture (x, y, w, h of
+    // its drawn part) just before it goes to the control.
+    std::function<void(QPainter&, int32_t x, int32_t y, int32_t w, int32_t h)> OnPaintDirectly;
+    // After a partial repaint that is not quiet, while no floating sub
+    // picture shows: the repainted picture and its image rectangle (px, py,
+    // sw, sh), for owners that keep a full view up to date.
+    std::function<void(QImage& picture, int32_t px, int32_t py, int32_t sw, int32_t sh)>
+        OnFullViewRectPaint;
+    // After every partial repaint: the active layer's image and the image
+    // rectangle repainted.
+    std::function<void(TMorvatBitmap& image, int32_t px, int32_t py, int32_t sw, int32_t sh)>
+        OnLayerGridRectPaint;
 
     // The floating sub picture (SubBitmap1 through its mask SubBitmap2):
     // a small picture whose top left lies at SubPosition, or, in rectangle
@@ -70,6 +83,13 @@ public:
     // composite at image scale (painter, image x and y of its top left).
     bool RectEditPaint(const TLayerRect& rect,
                        const std::function<void(QPainter&, int32_t x, int32_t y)>& edit);
+    // The overlay hook: event draws over the drawn part of the control as
+    // it stands; nothing is composed.
+    void PaintImageEdit(const std::function<void(TPLayerImage&, QPainter&)>& event);
+    // Advance the moving outline of the selection region: on the control,
+    // or drawn into the pixels of bitmap (its own region, image pixels).
+    void OutlineBitmapRgn(bool byKit);
+    void WAOutlineBitmapRgn(TMorvatBitmap& bitmap, bool byKit);
     // The last picture drawn to the control (kept for partial repaints).
     const QImage& ControlPicture() const { return picture_; }
 
@@ -83,8 +103,14 @@ public:
 protected:
     void Paint(QPainter& painter, const QRegion& dirty) override;
     QPoint ConvertMouse(QPoint point) override;
+    QRect BitmapRectToControl(const QRect& pictureRect) override;
 
 private:
+    bool PaintRect(const TLayerRect& rect, bool quiet, bool edits,
+                   const std::function<void(QPainter&, int32_t x, int32_t y)>& edit);
+    // Draws image on the control picture at its place; the next paint of
+    // that part shows it as it stands.
+    void Put(const QImage& image, QPoint at);
     // The composite of (px, py, sw, sh) stretched to dw x dh, with the
     // selection mask, range event, grid and vector event.
     QImage ComposePart(const TLayerViewGeometry& g,
@@ -94,4 +120,5 @@ private:
 
     QImage picture_;
     QImage cached_; // the view while deactivated
+    QRegion drawn_; // of picture_, by partial repaints not yet shown
 };

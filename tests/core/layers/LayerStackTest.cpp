@@ -460,7 +460,9 @@ TEST_P(LayerStackTest, ResizingTheCanvasFillsNewMaskAreaTransparent) {
             EXPECT_EQ(MaskByte(*mask, 7, 5), 0xFF);
         }
         stack.SetLayerBitmap(i);
-    }
+    }    // The composites kept from before the resize are made anew at the new size.
+    ASSERT_TRUE(stack.MakeBeforeBitmap());
+    EXPECT_EQ(Bytes(*stack.Composition()), Reference(stack));
 }
 
 TEST_P(LayerStackTest, ABrokenLayerFileFreesTheCompositesAndKeepsTheStack) {

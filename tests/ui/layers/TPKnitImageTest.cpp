@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -166,6 +167,106 @@ TEST_F(TPKnitImageTest, RectPaintsDrawOnlyTheirPartAndMiceGetStitches) {
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&view, &press);
     EXPECT_EQ(reached, QPoint(5, 5));
+}
+
+TEST_F(TPKnitImageTest, MaskedRepaintsShowTheSymbolsInTheMarkColour) {
+    auto plain = Symbol(15, 15);
+    std::vector<const TPStitchData*> table{plain.get(), plain.get()};
+    view.SetStitch(&table);
+    TMorvatBitmap& codes = *view.Element(1);
+    codes.ScanLine(PictureToStoredRow(codes, 0))[0] = 1;
+    ASSERT_TRUE(view.SetMark());
+    view.resize(320, 160);
+    view.SetArrayIndex(1);
+    view.ZoomIn = 16;
+    auto mask = std::make_unique<TMorvatBitmap>();
+    mask->Create(20, 10, 24, nullptr);
+    mask->FillRect(0, QRect(0, 0, 20, 10)); // black: the picture unchanged
+    view.SetMask(std::move(mask));
+    view.SetMaskEnabled(true);
+    view.SetMarkColor(QColor(0x10, 0x20, 0x40));
+    view.PaintBottom();
+    ASSERT_TRUE(view.RectPaint(QRect(0, 0, 2, 1)));
+    const QImage& shown = view.ControlPicture();
+    EXPECT_EQ(shown.pixel(1, 1), Entry(0) ^ 0x102040u);
+    EXPECT_EQ(shown.pixel(15, 1), Entry(0)); // the extra column is no ink
+    EXPECT_EQ(shown.pixel(17, 1), Entry(1));
+    // Unmasked, the same repaint inverts.
+    view.SetMaskEnabled(false);
+    ASSERT_TRUE(view.RectPaint(QRect(0, 0, 1, 1)));
+    EXPECT_EQ(view.ControlPicture().pixel(1, 1), Entry(0) ^ 0x00FFFFFFu);
+}
+
+TEST_F(TPKnitImageTest, EditRepaintsDrawThePreviewAtBitmapScaleGrownByOne) {
+    view.ZoomIn = 2;
+    view.PaintBottom(); // 20 x 10 stitches of 2 pixels, 40 rows from the top
+    QPoint origin;
+    ASSERT_TRUE(view.RectEditPaint(QRect(5, 3, 1, 1), [&](QPainter& p, int32_t x, int32_t y) {
+        origin = {x, y};
+        p.fillRect(5 - x, 3 - y, 1, 1, QColor(9, 8, 7));
+    }));
+    EXPECT_EQ(origin, QPoint(4, 2));
+    const QImage& shown = view.ControlPicture();
+    for (auto [x, y] : {std::pair{10, 46}, {11, 47}})
+        EXPECT_EQ(shown.pixel(x, y), qRgb(9, 8, 7));
+    EXPECT_EQ(shown.pixel(9, 46), Entry((4 + 7 * 3) % 200));
+    // The preview is no edit: the picture keeps its pixel.
+    EXPECT_EQ(view.Element(0)->ScanLine(PictureToStoredRow(*view.Element(0), 3))[5], 26);
+    EXPECT_FALSE(view.RectEditPaint(QRect(30, 0, 2, 2), {})); // right of the bitmap
+}
+
+TEST_F(TPKnitImageTest, AChildViewTakesItsGridFromItsParentsPlace) {
+    QWidget container;
+    container.resize(200, 100);
+    TPKnitImage parent(&container), child(&container);
+    parent.setGeometry(0, 0, 100, 60);
+    child.setGeometry(4, 0, 50, 60);
+    for (TPKnitImage* v : {&parent, &child}) {
+        ASSERT_TRUE(v->Create(20, 10, 1, 1, palette.data()));
+        Paint(*v->Element(0));
+    }
+    parent.ZoomIn = 2;
+    parent.SetGrid(true);
+    parent.SetGridGapX(5);
+    parent.SetGridGapY(5);
+    parent.SetGridColor(QColor(255, 0, 0));
+    child.ParentImage = &parent;
+    const QImage shown = child.PaintBottom();
+    ASSERT_EQ(child.PaintOffsetY, 40);
+    // The child starts 4 control pixels, 2 stitches, into the parent: its
+    // first line lies 3 stitches in.
+    EXPECT_EQ(shown.pixel(6, 45), qRgb(255, 0, 0));
+    EXPECT_EQ(shown.pixel(16, 45), qRgb(255, 0, 0));
+    EXPECT_NE(shown.pixel(0, 45), qRgb(255, 0, 0));
+    EXPECT_EQ(shown.pixel(1, 59), qRgb(255, 0, 0)); // rows from the parent's bottom
+    EXPECT_EQ(shown.pixel(1, 49), qRgb(255, 0, 0));
+}
+
+TEST_F(TPKnitImageTest, TheCrossLineLiesAtItsControlPlaceInEveryPaint) {
+    view.CrossLine = true;
+    view.CrossLineVisible = true;
+    view.SetCrossPos(QPoint(3, 2));
+    EXPECT_EQ(view.GetCrossPos(), QPoint(3, 52));
+    const QImage full = view.PaintBottom();
+    EXPECT_EQ(full.pixel(3, 55), Entry(3 + 7 * 5) ^ 0x00FFFFFFu);
+    EXPECT_EQ(full.pixel(10, 52), Entry(10 + 7 * 2) ^ 0x00FFFFFFu);
+    EXPECT_EQ(full.pixel(3, 52), Entry(3 + 7 * 2)); // inverted twice
+    EXPECT_EQ(full.pixel(4, 53), Entry(4 + 7 * 3));
+    ASSERT_TRUE(view.RectPaint(QRect(8, 2, 1, 2)));
+    EXPECT_EQ(view.ControlPicture().pixel(8, 52), Entry(8 + 7 * 2) ^ 0x00FFFFFFu);
+    EXPECT_EQ(view.ControlPicture().pixel(8, 53), Entry(8 + 7 * 3));
+}
+
+TEST_F(TPKnitImageTest, TheOutlinePhaseRunsRoundWithARegionOnly) {
+    view.OutlineBitmapRgn(false);
+    EXPECT_EQ(view.FramePhase, 0);
+    view.Bitmap->SetRegion(QRegion(2, 2, 4, 3), krmSet);
+    std::vector<int> phases;
+    for (int i = 0; i < 8; ++i) {
+        view.OutlineBitmapRgn(i % 2 == 0);
+        phases.push_back(view.FramePhase);
+    }
+    EXPECT_EQ(phases, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 0}));
 }
 
 } // namespace

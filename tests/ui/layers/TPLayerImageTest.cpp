@@ -189,3 +189,125 @@ TEST_F(TPLayerImageTest, AnEditPreviewIsDrawnAtImageScaleAndLeavesTheLayers) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TPLayerImageTest, PartialRepaintsTellTheOwnerWhatTheyDrew) {
+    Build(50, 40);
+    view->ZoomIn = 2;
+    struct Call {
+        int px = -1, py = -1, sw = -1, sh = -1, count = 0;
+    } grid, full;
+    QSize fullPicture;
+    view->OnLayerGridRectPaint = [&](TMorvatBitmap& image, int32_t px, int32_t py, int32_t sw,
+                                     int32_t sh) {
+        EXPECT_EQ(&image, view->Stack.Shown);
+        grid = {px, py, sw, sh, grid.count + 1};
+    };
+    view->OnFullViewRectPaint = [&](QImage& picture, int32_t px, int32_t py, int32_t sw,
+                                    int32_t sh) {
+        fullPicture = picture.size();
+        full = {px, py, sw, sh, full.count + 1};
+    };
+    view->PaintTop();
+    ASSERT_TRUE(view->RectPaint({3, 4, 13, 9}, false));
+    EXPECT_EQ((std::array{grid.px, grid.py, grid.sw, grid.sh}), (std::array{3, 4, 10, 5}));
+    EXPECT_EQ((std::array{full.px, full.py, full.sw, full.sh}), (std::array{3, 4, 10, 5}));
+    EXPECT_EQ(fullPicture, QSize(20, 10));
+    // Quiet, while the sub picture floats, and while editing: no full view.
+    struct Case {
+        bool quiet, sub, edit;
+    };
+    for (const Case& c : {Case{true, false, false}, Case{false, true, false},
+                          Case{false, false, true}}) {
+        view->SubEnabled = view->SubVisible = c.sub;
+        const int before = grid.count;
+        ASSERT_TRUE(c.edit ? view->RectEditPaint({0, 0, 5, 5}, {})
+                           : view->RectPaint({0, 0, 5, 5}, c.quiet));
+        EXPECT_EQ(grid.count, before + 1);
+        EXPECT_EQ(full.count, 1) << c.quiet << c.sub << c.edit;
+    }
+}
+
+TEST_F(TPLayerImageTest, TheDirectEventAndTheOverlayHookDrawOverTheFinishedView) {
+    Build(50, 40);
+    const QImage whole = Whole();
+    QRect direct;
+    view->OnPaintDirectly = [&](QPainter& painter, int32_t x, int32_t y, int32_t w, int32_t h) {
+        direct = QRect(x, y, w, h);
+        painter.fillRect(0, 0, 1, 1, Qt::yellow);
+    };
+    view->Grid = true;
+    view->ZoomIn = 5;
+    view->GridGapX = view->GridGapY = 1;
+    view->GridColor = Qt::red;
+    const QImage shown = view->PaintTop();
+    EXPECT_EQ(direct, QRect(0, 0, 105, 105)); // 21 image pixels at 5
+    EXPECT_EQ(shown.pixel(0, 0), QColor(Qt::yellow).rgb()); // over the grid
+    view->OnPaintDirectly = nullptr;
+    view->Grid = false;
+    view->ZoomIn = 1;
+    view->PaintTop();
+
+    int calls = 0;
+    view->PaintImageEdit([&](TPLayerImage& sender, QPainter& painter) {
+        EXPECT_EQ(&sender, view.get());
+        EXPECT_EQ(painter.device()->width(), 50);
+        painter.fillRect(2, 3, 1, 1, Qt::magenta);
+        ++calls;
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(view->ControlPicture().pixel(2, 3), QColor(Qt::magenta).rgb());
+    EXPECT_EQ(view->ControlPicture().pixel(3, 3), whole.pixel(3, 3));
+    // A paint of that part shows the overlay as it stands; a whole paint
+    // composes afresh.
+    const QImage part = view->grab(QRect(0, 0, 50, 40)).toImage().convertToFormat(
+        QImage::Format_RGB32);
+    EXPECT_EQ(part.pixel(2, 3), QColor(Qt::magenta).rgb());
+    EXPECT_EQ(view->grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(2, 3),
+              whole.pixel(2, 3));
+}
+
+TEST_F(TPLayerImageTest, OutlinesAdvanceTheirPhaseAndFrameTheRegionInABitmap) {
+    Build(50, 40);
+    view->OutlineBitmapRgn(true); // no region: nothing
+    EXPECT_EQ(view->FramePhase, 0);
+    view->Stack.Shown->SetRegion(QRegion(5, 5, 10, 10), krmSet);
+    std::vector<int> phases;
+    for (int i = 0; i < 8; ++i) {
+        view->OutlineBitmapRgn(i % 2 == 0);
+        phases.push_back(view->FramePhase);
+    }
+    EXPECT_EQ(phases, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 0}));
+
+    // Into a bitmap: a frame one pixel wide inside its region, in the
+    // stripes of the phase (black where (x + y + phase) mod 8 < 4).
+    std::array<RGBQUAD, 256> palette{};
+    for (int i = 0; i < 256; ++i)
+        palette[i] = {uint8_t(i), uint8_t(i), uint8_t(i), 0};
+    palette[0] = {9, 9, 9, 0};   // the nearest to black is 1
+    palette[255] = {200, 0, 0, 0}; // the nearest to white is 254
+    for (int bits : {8, 24}) {
+        TMorvatBitmap target;
+        ASSERT_TRUE(target.Create(8, 8, uint16_t(bits), palette.data()));
+        target.FillRect(bits == 8 ? PaletteIndex(100) : 0x646464, QRect(0, 0, 8, 8));
+        target.SetRegion(QRegion(1, 1, 4, 4), krmSet);
+        view->FramePhase = 0;
+        view->WAOutlineBitmapRgn(target, false);
+        EXPECT_EQ(view->FramePhase, 1);
+        const QImage drawn = target.Image().convertToFormat(QImage::Format_RGB32);
+        const QRgb black = bits == 8 ? qRgb(1, 1, 1) : qRgb(0, 0, 0);
+        const QRgb white = bits == 8 ? qRgb(254, 254, 254) : qRgb(255, 255, 255);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const bool frame = x >= 1 && x <= 4 && y >= 1 && y <= 4 &&
+                                   (x == 1 || x == 4 || y == 1 || y == 4);
+                const QRgb want = !frame ? qRgb(100, 100, 100)
+                                  : (x + y + 1) % 8 < 4 ? black
+                                                        : white;
+                ASSERT_EQ(drawn.pixel(x, y), want) << bits << ": " << x << "," << y;
+            }
+    }
+}
+
+} // namespace
