@@ -1,5 +1,6 @@
 #include "DTPColorLibrary_F.h"
 #include "ColorInfoView_F.h"
+#include "ColourLibTexts.h"
 #include "ColourLibraries.h"
 #include "ColourSheets.h"
 #include "Configuration.h"
@@ -90,7 +91,8 @@ TDTPColorLibraryForm* PantoneLibraryWindow(QWidget* owner) {
 TDTPColorLibraryForm::TDTPColorLibraryForm(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowTitle(QStringLiteral("PANTONE Color Library"));
+    Texts.LoadFromFile(ModuleBinDir, LanguageName, QStringLiteral("DTPColorLibrary"));
+    setWindowTitle(LanguageText(Texts, 0, QStringLiteral("PANTONE Color Library")));
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     LibraryNameComboBx = new QComboBox(this);
@@ -99,7 +101,7 @@ TDTPColorLibraryForm::TDTPColorLibraryForm(QWidget* owner)
     lbBookName->setStyleSheet(QStringLiteral("color: blue"));
     rzcomboTagChange = new QComboBox(this);
     rzcomboTagChange->setMinimumWidth(160);
-    sbAllToPalette = new QPushButton(QStringLiteral("All To Palette"), this);
+    sbAllToPalette = new QPushButton(LanguageText(Texts, 2, QStringLiteral("All To Palette")), this);
     top->addWidget(LibraryNameComboBx);
     top->addWidget(lbBookName, 1);
     top->addWidget(rzcomboTagChange);
@@ -111,12 +113,12 @@ TDTPColorLibraryForm::TDTPColorLibraryForm(QWidget* owner)
     ScrollBarPantone->setRange(0, 0);
     layout->addWidget(ScrollBarPantone);
     auto* buttons = new QHBoxLayout;
-    ButtonFirstPage = new QPushButton(QStringLiteral("First"), this);
-    ButtonCenterPage = new QPushButton(QStringLiteral("Center"), this);
-    ButtonEndPage = new QPushButton(QStringLiteral("End"), this);
+    ButtonFirstPage = new QPushButton(LanguageText(Texts, 10, QStringLiteral("First")), this);
+    ButtonCenterPage = new QPushButton(LanguageText(Texts, 11, QStringLiteral("Center")), this);
+    ButtonEndPage = new QPushButton(LanguageText(Texts, 12, QStringLiteral("End")), this);
     EditPage = new QLineEdit(this);
-    ButtonBeforePage = new QPushButton(QStringLiteral("Before"), this);
-    ButtonNextPage = new QPushButton(QStringLiteral("Next"), this);
+    ButtonBeforePage = new QPushButton(LanguageText(Texts, 13, QStringLiteral("Before")), this);
+    ButtonNextPage = new QPushButton(LanguageText(Texts, 14, QStringLiteral("Next")), this);
     for (QWidget* w : std::initializer_list<QWidget*>{ButtonFirstPage, ButtonCenterPage,
                                                       ButtonEndPage, EditPage, ButtonBeforePage,
                                                       ButtonNextPage})

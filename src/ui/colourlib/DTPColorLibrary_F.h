@@ -3,6 +3,7 @@
 // guide pages of seven chips, paged, searched by text and by nearest
 // colour; a double-clicked chip goes into the current design's palette.
 #include "PantoneBook.h"
+#include "StringTable.h"
 
 #include <QWidget>
 #include <array>
@@ -36,6 +37,7 @@ public:
     };
     std::array<PageColumn, PagesShown> Columns;
 
+    TStringTable Texts; // section "DTPColorLibrary"
     int SelectedPage = -1;
     int SelectedPosition = -1;
     QString BookName;

@@ -2,6 +2,7 @@
 #include "BinaryStream.h"
 #include "ColorLibrary.h"
 #include "ColourSheets.h"
+#include "ColourLibTexts.h"
 #include "Configuration.h"
 #include "DesignHost.h"
 #include "FramePlugIns.h"
@@ -171,15 +172,21 @@ private:
 } // namespace
 
 TUserColorLibForm::TUserColorLibForm(QWidget* owner) : QWidget(owner, Qt::Tool) {
+    Texts.LoadFromFile(ModuleBinDir, LanguageName, QStringLiteral("UserColor"));
     setWindowTitle(QStringLiteral("/noname.ucl"));
     auto* layout = new QVBoxLayout(this);
     auto* toolbar = new QHBoxLayout;
     const char* captions[] = {"Read",      "Save",        "SaveAs",
                               "Delete",    "Rename",      "NewFile",
                               "NewFolder", "LoadAll On Palette", "Exit"};
+    // Read to Rename and Exit from "Common", the others from "UserColor".
+    const int common[] = {19, 20, 21, 22, 23, -1, -1, -1, 24};
+    const int own[] = {-1, -1, -1, -1, -1, 0, 1, 6, -1};
     for (int i = 0; i < 9; ++i) {
         auto* button = new QToolButton(this);
-        button->setText(QString::fromLatin1(captions[i]));
+        const QString design = QString::fromLatin1(captions[i]);
+        button->setText(common[i] >= 0 ? LanguageText(CommonTable(), common[i], design)
+                                       : LanguageText(Texts, own[i], design));
         button->setMinimumSize(i == 7 ? 105 : 80, 40);
         button->setCheckable(i < 6);
         button->setAutoExclusive(i < 6);

@@ -16,6 +16,9 @@
 #include "UserColorLib_F.h"
 
 #include <QComboBox>
+#include <QPushButton>
+#include <QToolButton>
+#include "Prompter.h"
 #include <QLabel>
 #include <QSpinBox>
 #include <QDir>
@@ -482,6 +485,59 @@ TEST_F(ColourLibrariesTest, PantoneSettingsAndWorkingCopy) {
     TColorData original;
     ASSERT_TRUE(book.Read(original));
     EXPECT_EQ(original, Book(8)[7]);
+}
+
+} // namespace
+
+namespace {
+
+// The windows take their captions from their language sections, keep the
+// designed captions where the language file has none, and the print page
+// warns with "Message" 103 when no printer is there.
+TEST_F(ColourLibrariesTest, CaptionsFromTheLanguageSections) {
+    LanguageName = "English";
+    WriteTestFile(ModuleBinDir + "/English.lqa",
+                  "[DTPColorLibrary]\r\nLength=15\r\n0=Book Window\r\n2=Everything\r\n14=Onward\r\n"
+                  "[UserColor]\r\nLength=7\r\n0=Fresh\r\n6=All Up\r\n"
+                  "[UserColorData]\r\nLength=7\r\n0=One Colour\r\n1=Called\r\n4=Nothing\r\n");
+    TDTPColorLibraryForm pantone(nullptr);
+    EXPECT_EQ(pantone.windowTitle(), "Book Window");
+    EXPECT_EQ(pantone.sbAllToPalette->text(), "Everything");
+    EXPECT_EQ(pantone.ButtonNextPage->text(), "Onward");
+    EXPECT_EQ(pantone.ButtonFirstPage->text(), "First"); // not in the file
+    std::unique_ptr<QWidget> owner(FramePlugIns().CreateUserColorLib(nullptr));
+    EXPECT_EQ(UserColorLibForm->ToolButtons[5]->text(), "Fresh");
+    EXPECT_EQ(UserColorLibForm->ToolButtons[7]->text(), "All Up");
+    EXPECT_EQ(UserColorLibForm->ToolButtons[6]->text(), "NewFolder");
+
+    TestPrompter().Clear();
+    StartLibraryPrint(nullptr, 0, 0, 1, 1);
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_EQ(TestPrompter().shown()[0].text, MessageTable().GetString(103));
+    EXPECT_EQ(TestPrompter().shown()[0].caption, "Warning");
+}
+
+// The shipped English and Korean files hold the three sections with the
+// texts the windows ask for.
+TEST_F(ColourLibrariesTest, ShippedLanguageSections) {
+    for (const char* language : {"English", "Korean"}) {
+        const QString folder = QStringLiteral(QUILBA_SOURCE_DIR "/data/lang/") + language + "/Trelin";
+        const QString file = folder + "/" + language + ".lqa";
+        QByteArray joined;
+        for (const char* section : {"DTPColorLibrary", "UserColor", "UserColorData"})
+            joined += ReadTestFile(folder + "/" + section + ".ini") + "\n";
+        WriteTestFile(sandbox_.Root() + "/lqa/" + language + ".lqa", joined);
+        TStringTable data, library, pantone;
+        ASSERT_TRUE(data.LoadFromFile(sandbox_.Root() + "/lqa", language, "UserColorData"));
+        ASSERT_TRUE(library.LoadFromFile(sandbox_.Root() + "/lqa", language, "UserColor"));
+        ASSERT_TRUE(pantone.LoadFromFile(sandbox_.Root() + "/lqa", language, "DTPColorLibrary"));
+        for (int i = 0; i <= 6; ++i)
+            EXPECT_FALSE(data.GetString(i).isEmpty()) << language << " UserColorData " << i;
+        for (int i : {0, 1, 6})
+            EXPECT_FALSE(library.GetString(i).isEmpty()) << language << " UserColor " << i;
+        for (int i : {0, 2, 10, 11, 12, 13, 14})
+            EXPECT_FALSE(pantone.GetString(i).isEmpty()) << language << " DTPColorLibrary " << i;
+    }
 }
 
 } // namespace
