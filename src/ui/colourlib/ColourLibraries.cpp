@@ -9,7 +9,8 @@
 
 bool EditBookColour(QWidget* owner, TColorData& colour) {
     TUserColorDataForm dialog(owner);
-    dialog.StartEdit(&colour);
+    dialog.EditExisting = true;
+    dialog.SourceColor = &colour;
     if (dialog.exec() != 1 || dialog.ResultCode != 0) return false;
     colour.SetColorValue(dialog.ColorValue);
     colour.SetColorName(dialog.EditName->text());

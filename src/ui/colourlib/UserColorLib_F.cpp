@@ -500,6 +500,11 @@ void TUserColorLibForm::VerifyPaletteUserColors(TPalette& palette) {
 
 void TUserColorLibForm::UserDataOnChange(TUserColorDataForm& dialog) {
     const int count = int(Colors.size());
+    if (dialog.ResultCode == 2 || (dialog.ResultCode == 1 && SelectedCell > count)) {
+        dialog.SourceColor =
+            SelectedCell >= 1 && SelectedCell <= count ? &Colors[size_t(SelectedCell - 1)] : nullptr;
+        if (dialog.ResultCode == 2) return;
+    }
     if (dialog.ResultCode == 0) {
         if (SelectedCell == count + 1) Colors.emplace_back();
         if (SelectedCell < 1 || SelectedCell > int(Colors.size())) return;
@@ -549,7 +554,8 @@ void TUserColorLibForm::GridRightClick(int row, int column, const QPoint& global
     if (m > count + 1) return;
     UserColorDialog->hide();
     SelectedCell = m;
-    UserColorDialog->StartEdit(m <= count ? &Colors[size_t(m - 1)] : nullptr);
+    // Showing the dialog asks for the colour through UserDataOnChange.
+    UserColorDialog->EditExisting = m <= count;
     QPoint place = globalPos;
     if (const QScreen* screen = this->screen()) {
         const QRect area = screen->availableGeometry();

@@ -224,7 +224,8 @@ TEST_F(ColourLibrariesTest, UserLibraryWindowFilesAndEdits) {
     window.UserColorDialog->EditName->setText("sky"); // taken, in another case
     EXPECT_FALSE(window.UserColorDialog->sbOkDelClick(0));
     window.UserColorDialog->EditName->setText("Sand");
-    window.UserColorDialog->spEditRed->setValue(200);
+    window.UserColorDialog->stHlsCmyClick();
+    window.UserColorDialog->spEditCyan->setValue(55);
     ASSERT_TRUE(window.UserColorDialog->sbOkDelClick(0));
     ASSERT_EQ(window.Colors.size(), 3u);
     EXPECT_EQ(window.Colors[2].ColorName, "Sand");
@@ -410,7 +411,9 @@ TEST_F(ColourLibrariesTest, DialogFindsBookColoursByCode) {
     EXPECT_EQ(window.Colors[1].Flags & 0x7FFF, 0x4003 | kColorHasName);
     EXPECT_EQ(window.Colors[1].Code, pageNumber);
     EXPECT_EQ(window.Colors[1].Number, entry->Number);
-    EXPECT_EQ(window.Colors[1].R(), entry->R);
+    // Found while the HLS editor state is current: the colour at HLS steps.
+    EXPECT_EQ(window.Colors[1].GetColorValue() & 0xFFFFFF, dialog.ColorValue);
+    EXPECT_NEAR(window.Colors[1].R(), entry->R, 6);
 
     // Shown again, the colour's own code is in the search field.
     window.GridRightClick(0, 1, QPoint(5, 5));
@@ -428,6 +431,7 @@ TEST_F(ColourLibrariesTest, DialogFindsBookColoursByCode) {
     window.GridRightClick(0, 3, QPoint(5, 5));
     dialog.EditName->setText("Pantone");
     dialog.cbColorBookChange(4);
+    dialog.EditSearch->setInputMask(QString()); // the made-up codes do not fit the book mask
     dialog.EditSearch->setText("HM 1007");
     ASSERT_TRUE(dialog.sbOkDelClick(0));
     EXPECT_EQ(window.Colors[3].Kind(), ckPantoneLibrary);
@@ -447,7 +451,7 @@ TEST_F(ColourLibrariesTest, DialogFindsBookColoursByCode) {
     ASSERT_TRUE(dialog.sbOkDelClick(0));
     EXPECT_EQ(window.Colors[4].Kind(), ckPantone1000);
     EXPECT_EQ(window.Colors[4].Code, pageNumber);
-    EXPECT_EQ(window.Colors[4].B(), ptEntry->B);
+    EXPECT_NEAR(window.Colors[4].B(), ptEntry->B, 6);
 }
 
 } // namespace
@@ -509,6 +513,8 @@ TEST_F(ColourLibrariesTest, CaptionsFromTheLanguageSections) {
     EXPECT_EQ(UserColorLibForm->ToolButtons[5]->text(), "Fresh");
     EXPECT_EQ(UserColorLibForm->ToolButtons[7]->text(), "All Up");
     EXPECT_EQ(UserColorLibForm->ToolButtons[6]->text(), "NewFolder");
+    EXPECT_EQ(UserColorLibForm->UserColorDialog->windowTitle(), "One Colour");
+    EXPECT_EQ(UserColorLibForm->UserColorDialog->LabelSearch->text(), "Nothing");
 
     TestPrompter().Clear();
     StartLibraryPrint(nullptr, 0, 0, 1, 1);
