@@ -12,6 +12,7 @@
 #include "MorvatBitmap.h"
 #include "Palettes.h"
 #include "Prompter.h"
+#include "UserColorData_F.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -326,8 +327,23 @@ void TDTPColorLibraryForm::ChipMouseDown(int column, int chip, Qt::MouseButton b
             info.SetColorValues(record.R(), record.G(), record.B());
             info.exec();
         } else {
-            TColorData edited = record;
-            if (EditBookColour(this, edited)) RewritePantoneRecord(WorkingCopyPath, SelectedIndex(), edited);
+            // The dialog searches this window's book, which may move the
+            // selection: the chip's place is kept and restored.
+            const int64_t index = SelectedIndex();
+            TUserColorDataForm dialog(this);
+            dialog.EditExisting = true;
+            dialog.SourceColor = &record;
+            const int result = RunUserColorDialog ? RunUserColorDialog(dialog) : dialog.exec();
+            if (result == 1 && dialog.ResultCode == 0) {
+                TColorData edited = record;
+                // A PANTONE colour keeps the book's exact colour.
+                edited.SetColorValue(dialog.BookIndex == 4 ? dialog.WorkColor.GetColorValue()
+                                                           : dialog.ColorValue);
+                edited.SetColorName(dialog.EditName->text());
+                edited.Flags |= kColorHasName;
+                RewritePantoneRecord(WorkingCopyPath, index, edited);
+            }
+            GoToRecord(index);
         }
     }
     ShowPage();

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <vector>
 
 class QComboBox;
@@ -15,6 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QScrollBar;
 class TPantonePagesView;
+class TUserColorDataForm;
 
 class TDTPColorLibraryForm : public QWidget {
 public:
@@ -60,6 +62,10 @@ public:
     // Where output 2 saves: the path without extension and the filter index.
     QString PicturePath;
     int PictureFilterIndex = 5;
+
+    // Runs the user colour dialog on a chip's record; returns its modal
+    // result (1 O.K.). Tests drive the dialog through it without a loop.
+    std::function<int(TUserColorDataForm&)> RunUserColorDialog;
 
     QString ChipText(const TColorData& record, int choice = -1) const;
     QString TagCaption(uint16_t id) const { return PantoneTagCaption(id); }

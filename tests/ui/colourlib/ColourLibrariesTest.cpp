@@ -36,7 +36,7 @@
 namespace {
 
 // A made-up book colour with order, code and name tags.
-TColorData BookColor(int n, uint8_t r, uint8_t g, uint8_t b) {
+TColorData BookColor(int n, uint8_t r, uint8_t g, uint8_t b, uint8_t readOnly = 0) {
     TColorData c;
     c.SetNormal(r, g, b);
     c.Flags = ckPantoneLibrary;
@@ -46,7 +46,6 @@ TColorData BookColor(int n, uint8_t r, uint8_t g, uint8_t b) {
     c.Tags.AddTag(kTagPantoneCode, 2, code.size(), code.constData());
     const QByteArray name = "Made-up " + QByteArray::number(n) + '\0';
     c.Tags.AddTag(kTagPantoneColorName, 2, name.size(), name.constData());
-    const uint8_t readOnly = 0;
     c.Tags.AddTag(kTagReadOnly, 1, 1, &readOnly);
     if (n == 1) {
         const QByteArray title("PANTONE  Hand Made", 19);
@@ -544,6 +543,68 @@ TEST_F(ColourLibrariesTest, ShippedLanguageSections) {
         for (int i : {0, 2, 10, 11, 12, 13, 14})
             EXPECT_FALSE(pantone.GetString(i).isEmpty()) << language << " DTPColorLibrary " << i;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A right click on a chip that is not read-only runs the user colour
+// dialog on its record; O.K. rewrites the record in the working copy only,
+// and the window keeps its book and the chip's selection.
+TEST_F(ColourLibrariesTest, RightClickEditsAnEditableChip) {
+    std::vector<TColorData> book = Book(20);
+    book[3] = BookColor(4, 30, 60, 90, 1);
+    ASSERT_TRUE(WritePantoneBook(ColorDir + "/Pantone/Hand Made.pcl", book));
+    const QByteArray original = ReadTestFile(ColorDir + "/Pantone/Hand Made.pcl");
+    TDTPColorLibraryForm window(nullptr);
+    window.SelectBook(0, "Hand Made", 0);
+    int runs = 0;
+    window.RunUserColorDialog = [&](TUserColorDataForm& dialog) {
+        ++runs;
+        dialog.show();
+        EXPECT_EQ(dialog.cbColorBook->currentIndex(), 4);
+        EXPECT_EQ(dialog.EditSearch->text(), "HM 1004");
+        EXPECT_FALSE(dialog.PantoneComboBx->isEnabled());
+        dialog.EditName->setText("Renamed");
+        dialog.cbColorBook->setCurrentIndex(0);
+        dialog.cbColorBookChange(0);
+        dialog.stHlsCmyClick();
+        dialog.spEditCyan->setValue(255 - 11);
+        dialog.spEditMagenta->setValue(255 - 22);
+        dialog.spEditYellow->setValue(255 - 33);
+        EXPECT_TRUE(dialog.sbOkDelClick(0));
+        return 1;
+    };
+    window.ChipMouseDown(0, 3, Qt::RightButton);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(DTPColorLibraryForm, nullptr); // the dialog made no window of its own
+    EXPECT_EQ(window.SelectedIndex(), 3);
+    EXPECT_EQ(window.BookName, "Hand Made");
+    EXPECT_EQ(ReadTestFile(ColorDir + "/Pantone/Hand Made.pcl"), original);
+    TPantoneBookFile copy;
+    TColorData record;
+    ASSERT_TRUE(copy.Open(window.WorkingCopyPath));
+    ASSERT_TRUE(copy.Skip(3) && copy.Read(record));
+    EXPECT_EQ(record.GetColorValue() & 0xFFFFFF, 0x0B1621u);
+    EXPECT_EQ(record.ColorName, "Renamed");
+    EXPECT_EQ(PantoneTagText(record, kTagPantoneCode), "HM 1004");
+    ASSERT_TRUE(copy.Read(record)); // the records after it are kept
+    EXPECT_EQ(PantoneTagText(record, kTagPantoneCode), "HM 1005");
+    copy.Close();
+
+    // Cancel changes nothing.
+    const QByteArray edited = ReadTestFile(window.WorkingCopyPath);
+    window.RunUserColorDialog = [&](TUserColorDataForm& dialog) {
+        ++runs;
+        dialog.show();
+        dialog.EditName->setText("Other");
+        dialog.sbCancelClick();
+        return 0;
+    };
+    window.ChipMouseDown(0, 3, Qt::RightButton);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(ReadTestFile(window.WorkingCopyPath), edited);
 }
 
 } // namespace
