@@ -404,7 +404,8 @@ bool TUserColorDataForm::EditSearchChange() {
     found_ = false;
     if (SearchIsBlank()) {
         LabelSearch->setText(LanguageText(Texts, 4, QStringLiteral("None")));
-        ShowSwatch(0xFFFFFF);
+        // A plain colour has no code: its swatch keeps showing it.
+        ShowSwatch(BookIndex == 0 ? ColorValue : 0xFFFFFF);
         return false;
     }
     // A masked field is searched with its literals, as it is shown.

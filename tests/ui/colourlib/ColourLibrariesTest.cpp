@@ -14,6 +14,7 @@
 #include "TestEnvironment.h"
 #include "UserColorData_F.h"
 #include "UserColorLib_F.h"
+#include "MadeUpBooks.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -34,25 +35,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A made-up book colour with order, code and name tags.
-TColorData BookColor(int n, uint8_t r, uint8_t g, uint8_t b, uint8_t readOnly = 0) {
-    TColorData c;
-    c.SetNormal(r, g, b);
-    c.Flags = ckPantoneLibrary;
-    const int32_t order = n;
-    c.Tags.AddTag(kTagBookOrder, 4, 1, &order);
-    const QByteArray code = "HM " + QByteArray::number(1000 + n) + '\0';
-    c.Tags.AddTag(kTagPantoneCode, 2, code.size(), code.constData());
-    const QByteArray name = "Made-up " + QByteArray::number(n) + '\0';
-    c.Tags.AddTag(kTagPantoneColorName, 2, name.size(), name.constData());
-    c.Tags.AddTag(kTagReadOnly, 1, 1, &readOnly);
-    if (n == 1) {
-        const QByteArray title("PANTONE  Hand Made", 19);
-        c.Tags.AddTag(kTagBookTitle, 2, title.size(), title.constData());
-    }
-    return c;
-}
 
 std::vector<TColorData> Book(int n) {
     std::vector<TColorData> v;
@@ -326,6 +308,14 @@ TEST_F(ColourLibrariesTest, ShowWindowsForALook) {
     std::unique_ptr<QWidget> library(FramePlugIns().CreateUserColorLib(nullptr));
     library->move(780, 0);
     library->show();
+    // The user colour dialog on the library's first colour.
+    UserColorLibForm->GridRightClick(0, 0, QPoint(1000, 150));
+    // And one on a colour of the book, found by its code.
+    TUserColorDataForm bookDialog;
+    bookDialog.EditExisting = true;
+    bookDialog.SourceColor = &found;
+    bookDialog.move(1000, 600);
+    bookDialog.show();
     QEventLoop loop;
     QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();

@@ -12,6 +12,7 @@
 #include "StringTable.h"
 #include "TestEnvironment.h"
 #include "UserColorData_F.h"
+#include "MadeUpBooks.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -25,26 +26,11 @@
 
 namespace {
 
-// A made-up PANTONE book colour: order, code and name tags.
-TColorData MadeUpColor(int n, uint8_t r, uint8_t g, uint8_t b, uint8_t readOnly = 1) {
-    TColorData c;
-    c.SetNormal(r, g, b);
-    c.Flags = ckPantoneLibrary;
-    const int32_t order = n;
-    c.Tags.AddTag(kTagBookOrder, 4, 1, &order);
-    const QByteArray code = "HM " + QByteArray::number(1000 + n) + '\0';
-    c.Tags.AddTag(kTagPantoneCode, 2, code.size(), code.constData());
-    const QByteArray name = "Made-up " + QByteArray::number(n) + '\0';
-    c.Tags.AddTag(kTagPantoneColorName, 2, name.size(), name.constData());
-    c.Tags.AddTag(kTagReadOnly, 1, 1, &readOnly);
-    return c;
-}
-
 // A book of n colours whose colours depend on the seed.
 std::vector<TColorData> MadeUpBook(int n, int seed) {
     std::vector<TColorData> v;
     for (int i = 0; i < n; ++i)
-        v.push_back(MadeUpColor(i + 1, uint8_t(i * 7 + seed), uint8_t(200 - i), uint8_t(seed)));
+        v.push_back(BookColor(i + 1, uint8_t(i * 7 + seed), uint8_t(200 - i), uint8_t(seed), 1));
     return v;
 }
 
@@ -141,6 +127,7 @@ TEST_F(UserColorDataTest, NewPlainColourThroughTheEditors) {
     dialog.spEditMagenta->setValue(0);
     dialog.spEditYellow->setValue(255);
     EXPECT_EQ(dialog.ColorValue, 0xC8FF00u);
+    EXPECT_EQ(Swatch(dialog), 0xC8FF00u);
     dialog.cbColorBookChange(1);
     EXPECT_EQ(dialog.height(), 200);
     EXPECT_EQ(dialog.ButtonPanel->y(), 159);
@@ -155,6 +142,8 @@ TEST_F(UserColorDataTest, NewPlainColourThroughTheEditors) {
     EXPECT_TRUE(dialog.PanelHls->isVisible());
     dialog.stHlsCmyClick();
     EXPECT_EQ(dialog.stHlsCmy->text(), "CMY");
+
+    EXPECT_EQ(Swatch(dialog), dialog.ColorValue); // "Normal Color" shows the colour itself
 
     dialog.EditName->setText("Sand");
     ASSERT_TRUE(dialog.sbOkDelClick(0));
@@ -171,6 +160,13 @@ TEST_F(UserColorDataTest, PrinterGuideCodeUnderItsMask) {
     source.SetUserColor(4 * 15 + 2 + 1, 11, uint8_t(colour >> 16), uint8_t(colour >> 8),
                         uint8_t(colour), std::nullopt, QString("Guide"));
     TUserColorDataForm dialog;
+    TColorData plain;
+    plain.SetUserColor(0, 0, 0, 240, 120, std::nullopt, QString("Green"));
+    Show(dialog, &plain);
+    EXPECT_EQ(dialog.cbColorBook->currentIndex(), 0);
+    EXPECT_EQ(Swatch(dialog), dialog.ColorValue);
+    EXPECT_NE(Swatch(dialog), 0xFFFFFFu);
+    dialog.hide();
     Show(dialog, &source);
     EXPECT_EQ(dialog.cbColorBook->currentIndex(), 1);
     EXPECT_FALSE(dialog.PlainColor);
