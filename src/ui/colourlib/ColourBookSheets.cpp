@@ -8,6 +8,9 @@
 #include "ErrorLog.h"
 #include "FramePlugIns.h"
 #include "MorvatBitmap.h"
+#include "PrintBitmap.h"
+#include "Prompter.h"
+#include "StringTable.h"
 #include "Tclrutil.h"
 
 #include <QFontMetrics>
@@ -244,6 +247,11 @@ int PrintColourBookSheets(int bookKind, int chipSize, int start, int count, int 
 
 void StartLibraryPrint(QWidget* owner, int bookKind, int chipSize, int start, int count) {
     int copies = 1, method = 0;
+    // Without a printer the sheets still go into a PDF file; the user is
+    // told first that no printer is there.
+    if (!IsPrinterInstalled())
+        CurrentPrompter().MessageDlg(MessageTable().GetString(103), mtWarning, mbOK,
+                                     QStringLiteral("Warning"));
     if (owner) {
         TCommonPrintForm dialog(owner);
         if (dialog.exec() != QDialog::Accepted) return;

@@ -7,16 +7,6 @@
 
 #include <QLineEdit>
 
-bool EditBookColour(QWidget* owner, TColorData& colour) {
-    TUserColorDataForm dialog(owner);
-    dialog.StartEdit(&colour);
-    if (dialog.exec() != 1 || dialog.ResultCode != 0) return false;
-    colour.SetColorValue(dialog.ColorValue);
-    colour.SetColorName(dialog.EditName->text());
-    colour.Flags |= kColorHasName;
-    return true;
-}
-
 void RegisterColourLibraries() {
     TFramePlugIns& plugIns = FramePlugIns();
     plugIns.CreateUserColorLib = [](QWidget* owner) -> QWidget* {

@@ -8,6 +8,3 @@ class QWidget;
 
 void RegisterColourLibraries();
 
-// The user colour dialog on a book colour (name and plain colour); true with
-// colour changed after O.K.
-bool EditBookColour(QWidget* owner, TColorData& colour);

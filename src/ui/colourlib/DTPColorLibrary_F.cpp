@@ -1,5 +1,6 @@
 #include "DTPColorLibrary_F.h"
 #include "ColorInfoView_F.h"
+#include "ColourLibTexts.h"
 #include "ColourLibraries.h"
 #include "ColourSheets.h"
 #include "Configuration.h"
@@ -11,6 +12,7 @@
 #include "MorvatBitmap.h"
 #include "Palettes.h"
 #include "Prompter.h"
+#include "UserColorData_F.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -90,7 +92,8 @@ TDTPColorLibraryForm* PantoneLibraryWindow(QWidget* owner) {
 TDTPColorLibraryForm::TDTPColorLibraryForm(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowTitle(QStringLiteral("PANTONE Color Library"));
+    Texts.LoadFromFile(ModuleBinDir, LanguageName, QStringLiteral("DTPColorLibrary"));
+    setWindowTitle(LanguageText(Texts, 0, QStringLiteral("PANTONE Color Library")));
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     LibraryNameComboBx = new QComboBox(this);
@@ -99,7 +102,7 @@ TDTPColorLibraryForm::TDTPColorLibraryForm(QWidget* owner)
     lbBookName->setStyleSheet(QStringLiteral("color: blue"));
     rzcomboTagChange = new QComboBox(this);
     rzcomboTagChange->setMinimumWidth(160);
-    sbAllToPalette = new QPushButton(QStringLiteral("All To Palette"), this);
+    sbAllToPalette = new QPushButton(LanguageText(Texts, 2, QStringLiteral("All To Palette")), this);
     top->addWidget(LibraryNameComboBx);
     top->addWidget(lbBookName, 1);
     top->addWidget(rzcomboTagChange);
@@ -111,15 +114,15 @@ TDTPColorLibraryForm::TDTPColorLibraryForm(QWidget* owner)
     ScrollBarPantone->setRange(0, 0);
     layout->addWidget(ScrollBarPantone);
     auto* buttons = new QHBoxLayout;
-    ButtonFirstPage = new QPushButton(QStringLiteral("First"), this);
-    ButtonCenterPage = new QPushButton(QStringLiteral("Center"), this);
-    ButtonEndPage = new QPushButton(QStringLiteral("End"), this);
+    ButtonFirstPage = new QPushButton(LanguageText(Texts, 10, QStringLiteral("First")), this);
+    ButtonCenterPage = new QPushButton(LanguageText(Texts, 11, QStringLiteral("Center")), this);
+    ButtonEndPage = new QPushButton(LanguageText(Texts, 12, QStringLiteral("End")), this);
     EditPage = new QLineEdit(this);
-    ButtonBeforePage = new QPushButton(QStringLiteral("Before"), this);
-    ButtonNextPage = new QPushButton(QStringLiteral("Next"), this);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{ButtonFirstPage, ButtonCenterPage, ButtonEndPage, EditPage,
-                                         ButtonBeforePage, ButtonNextPage})
+    ButtonBeforePage = new QPushButton(LanguageText(Texts, 13, QStringLiteral("Before")), this);
+    ButtonNextPage = new QPushButton(LanguageText(Texts, 14, QStringLiteral("Next")), this);
+    for (QWidget* w : std::initializer_list<QWidget*>{ButtonFirstPage, ButtonCenterPage,
+                                                      ButtonEndPage, EditPage, ButtonBeforePage,
+                                                      ButtonNextPage})
         buttons->addWidget(w);
     layout->addLayout(buttons);
     resize(760, 560);
@@ -328,9 +331,23 @@ void TDTPColorLibraryForm::ChipMouseDown(int column, int chip, Qt::MouseButton b
             info.SetColorValues(record.R(), record.G(), record.B());
             info.exec();
         } else {
-            TColorData edited = record;
-            if (EditBookColour(this, edited))
-                RewritePantoneRecord(WorkingCopyPath, SelectedIndex(), edited);
+            // The dialog searches this window's book, which may move the
+            // selection: the chip's place is kept and restored.
+            const int64_t index = SelectedIndex();
+            TUserColorDataForm dialog(this);
+            dialog.EditExisting = true;
+            dialog.SourceColor = &record;
+            const int result = RunUserColorDialog ? RunUserColorDialog(dialog) : dialog.exec();
+            if (result == 1 && dialog.ResultCode == 0) {
+                TColorData edited = record;
+                // A PANTONE colour keeps the book's exact colour.
+                edited.SetColorValue(dialog.BookIndex == 4 ? dialog.WorkColor.GetColorValue()
+                                                           : dialog.ColorValue);
+                edited.SetColorName(dialog.EditName->text());
+                edited.Flags |= kColorHasName;
+                RewritePantoneRecord(WorkingCopyPath, index, edited);
+            }
+            GoToRecord(index);
         }
     }
     ShowPage();

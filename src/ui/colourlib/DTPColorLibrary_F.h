@@ -3,9 +3,11 @@
 // guide pages of seven chips, paged, searched by text and by nearest
 // colour; a double-clicked chip goes into the current design's palette.
 #include "PantoneBook.h"
+#include "StringTable.h"
 
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <vector>
 
 class QComboBox;
@@ -14,6 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QScrollBar;
 class TPantonePagesView;
+class TUserColorDataForm;
 
 class TDTPColorLibraryForm : public QWidget {
 public:
@@ -36,6 +39,7 @@ public:
     };
     std::array<PageColumn, PagesShown> Columns;
 
+    TStringTable Texts; // section "DTPColorLibrary"
     int SelectedPage = -1;
     int SelectedPosition = -1;
     QString BookName;
@@ -61,6 +65,10 @@ public:
     // Where output 2 saves: the path without extension and the filter index.
     QString PicturePath;
     int PictureFilterIndex = 5;
+
+    // Runs the user colour dialog on a chip's record; returns its modal
+    // result (1 O.K.). Tests drive the dialog through it without a loop.
+    std::function<int(TUserColorDataForm&)> RunUserColorDialog;
 
     QString ChipText(const TColorData& record, int choice = -1) const;
     QString TagCaption(uint16_t id) const { return PantoneTagCaption(id); }

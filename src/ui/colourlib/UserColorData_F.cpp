@@ -1,73 +1,28 @@
 #include "UserColorData_F.h"
 #include "ColorLibrary.h"
+#include "ColourLibTexts.h"
 #include "Configuration.h"
 #include "DTPColorLibrary_F.h"
+#include "PCMY.h"
+#include "PHLS.h"
+#include "PantoneBook.h"
 #include "Prompter.h"
-#include "StringTable.h"
-
-#include <QComboBox>
-#include <QLabel>
 
 #include <QApplication>
-#include <QFormLayout>
-#include <QHBoxLayout>
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 
-TUserColorDataForm::TUserColorDataForm(QWidget* owner) : QDialog(owner) {
-    setWindowTitle(QStringLiteral("User Color"));
-    auto* form = new QFormLayout(this);
-    EditName = new QLineEdit(this);
-    form->addRow(QStringLiteral("Name"), EditName);
-    cbColorBook = new QComboBox(this);
-    cbColorBook->addItems({QStringLiteral("Normal Color"), QStringLiteral("Printer Color"),
-                           QStringLiteral("QB Standard Color"), QStringLiteral("QB Textile Color"),
-                           QStringLiteral("PANTONE") + QChar(0xAE) + QStringLiteral(" Color"),
-                           QStringLiteral("PT 1000 Color"), QStringLiteral("PT Textile Color")});
-    form->addRow(QStringLiteral("ColorBook"), cbColorBook);
-    EditSearch = new QLineEdit(this);
-    form->addRow(QStringLiteral("Search"), EditSearch);
-    LabelSearch = new QLabel(QStringLiteral("None"), this);
-    form->addRow(LabelSearch);
-    connect(cbColorBook, QOverload<int>::of(&QComboBox::activated), this,
-            [this](int index) { cbColorBookChange(index); });
-    connect(EditSearch, &QLineEdit::textChanged, this, [this] { EditSearchChange(); });
-    const auto spin = [this, form](const char* caption) {
-        auto* box = new QSpinBox(this);
-        box->setRange(0, 255);
-        form->addRow(QString::fromLatin1(caption), box);
-        connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] {
-            ColorValue = uint32_t(spEditRed->value()) << 16 | uint32_t(spEditGreen->value()) << 8 |
-                         uint32_t(spEditBlue->value());
-            ShowColor();
-        });
-        return box;
-    };
-    spEditRed = spin("R");
-    spEditGreen = spin("G");
-    spEditBlue = spin("B");
-    ShapeColor = new QWidget(this);
-    ShapeColor->setMinimumHeight(40);
-    ShapeColor->setAutoFillBackground(true);
-    form->addRow(ShapeColor);
-    auto* buttons = new QHBoxLayout;
-    sbOK = new QPushButton(QStringLiteral("O.K."), this);
-    sbDelete = new QPushButton(QStringLiteral("Delete"), this);
-    sbCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    buttons->addWidget(sbOK);
-    buttons->addWidget(sbDelete);
-    buttons->addWidget(sbCancel);
-    form->addRow(buttons);
-    sbOK->setDefault(true);
-    connect(sbOK, &QPushButton::clicked, this, [this] { sbOkDelClick(0); });
-    connect(sbDelete, &QPushButton::clicked, this, [this] { sbOkDelClick(1); });
-    connect(sbCancel, &QPushButton::clicked, this, [this] { done(0); });
-}
-
-TUserColorDataForm::~TUserColorDataForm() = default;
-
 namespace {
+
+constexpr int kClientWidth = 254;
+const char* const kPrinterMask = "00-00:00; ";
+const char* const kTextileMask = "00-0000; ";
 
 // The program-wide book when the main window made it, else one read here
 // from the colour folder.
@@ -94,7 +49,176 @@ bool FindInBook(const Book& book, const QString& text, uint32_t& value, int& pag
     return true;
 }
 
+// The printer guide's code with every part in two digits, as its mask shows it.
+QString PrinterCodeText(int runningRow, int column) {
+    QStringList parts = TPrinterColor::CodeText(runningRow, column).split(QRegularExpression(QStringLiteral("[-:]")));
+    if (parts.size() != 3) return {};
+    for (QString& part : parts)
+        part = part.rightJustified(2, QLatin1Char('0'));
+    return parts[0] + QLatin1Char('-') + parts[1] + QLatin1Char(':') + parts[2];
+}
+
+QLabel* Caption(const QString& text, QWidget* parent, int x, int y) {
+    auto* label = new QLabel(text, parent);
+    label->move(x, y);
+    return label;
+}
+
 } // namespace
+
+TUserColorDataForm::TUserColorDataForm(QWidget* owner)
+    : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    Texts.LoadFromFile(ModuleBinDir, LanguageName, QStringLiteral("UserColorData"));
+    setWindowTitle(LanguageText(Texts, 0, QStringLiteral("User Color")));
+
+    PanelRegister = new QWidget(this);
+    PanelRegister->setGeometry(0, 0, kClientWidth, 84);
+    Caption(LanguageText(Texts, 1, QStringLiteral("Name")), PanelRegister, 8, 8);
+    EditName = new QLineEdit(QStringLiteral("Undefined"), PanelRegister);
+    EditName->setGeometry(84, 5, 162, 22);
+    Caption(LanguageText(Texts, 2, QStringLiteral("ColorBook")), PanelRegister, 8, 33);
+    cbColorBook = new QComboBox(PanelRegister);
+    cbColorBook->setGeometry(84, 30, 162, 22);
+    cbColorBook->addItems({QStringLiteral("Normal Color"), QStringLiteral("Printer Color"),
+                           QStringLiteral("QB Standard Color"), QStringLiteral("QB Textile Color"),
+                           QStringLiteral("PANTONE") + QChar(0xAE) + QStringLiteral(" Color"),
+                           QStringLiteral("PT 1000 Color"), QStringLiteral("PT Textile Color")});
+    Caption(LanguageText(Texts, 3, QStringLiteral("Search")), PanelRegister, 8, 58);
+    EditSearch = new QLineEdit(PanelRegister);
+    EditSearch->setGeometry(84, 55, 162, 22);
+
+    PanelShape = new QWidget(this);
+    PanelShape->setGeometry(0, 84, kClientWidth, 75);
+    UserShape = new QFrame(PanelShape);
+    static_cast<QFrame*>(UserShape)->setFrameShape(QFrame::Box);
+    UserShape->setGeometry(8, 5, 124, 64);
+    UserShape->setAutoFillBackground(true);
+    stHlsCmy = new QLabel(QStringLiteral("HLS"), PanelShape);
+    stHlsCmy->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    stHlsCmy->setAlignment(Qt::AlignCenter);
+    stHlsCmy->setGeometry(140, 8, 106, 24);
+    stHlsCmy->installEventFilter(this);
+    LabelSearch = new QLabel(LanguageText(Texts, 4, QStringLiteral("None")), PanelShape);
+    LabelSearch->setAlignment(Qt::AlignCenter);
+    LabelSearch->setGeometry(140, 42, 106, 22);
+
+    const auto spin = [this](QWidget* panel, const QString& caption, int y, int lo, int hi) {
+        Caption(caption, panel, 150, y + 3);
+        auto* box = new QSpinBox(panel);
+        box->setRange(lo, hi);
+        box->setGeometry(196, y, 52, 22);
+        box->installEventFilter(this);
+        return box;
+    };
+    PanelHls = new QWidget(this);
+    PanelHls->setGeometry(0, 159, kClientWidth, 112);
+    HLS = new TPHLS(PanelHls);
+    HLS->setGeometry(6, 2, 136, 108);
+    // Wider than the fields' ranges, so that a typed value beyond them can
+    // be put back to the limit.
+    spEditHue = spin(PanelHls, QStringLiteral("H"), 10, -999, 9999);
+    spEditLig = spin(PanelHls, QStringLiteral("L"), 44, -999, 9999);
+    spEditSat = spin(PanelHls, QStringLiteral("S"), 78, -999, 9999);
+    PanelCmy = new QWidget(this);
+    PanelCmy->setGeometry(0, 159, kClientWidth, 112);
+    CMY = new TPCMY(PanelCmy);
+    CMY->setGeometry(6, 2, 136, 108);
+    spEditCyan = spin(PanelCmy, QStringLiteral("Cyan"), 10, 0, 255);
+    spEditMagenta = spin(PanelCmy, QStringLiteral("Magenta"), 44, 0, 255);
+    spEditYellow = spin(PanelCmy, QStringLiteral("Yellow"), 78, 0, 255);
+    PanelCmy->hide();
+
+    PantonePanel = new QWidget(this);
+    PantonePanel->setGeometry(0, 159, kClientWidth, 33);
+    PantoneComboBx = new QComboBox(PantonePanel);
+    PantoneComboBx->setGeometry(8, 5, 238, 22);
+    PantonePanel->hide();
+
+    ButtonPanel = new QWidget(this);
+    ButtonPanel->setGeometry(0, 271, kClientWidth, 41);
+    sbOK = new QPushButton(LanguageText(CommonTable(), 7, QStringLiteral("O.K.")), ButtonPanel);
+    sbCancel = new QPushButton(LanguageText(CommonTable(), 8, QStringLiteral("Cancel")), ButtonPanel);
+    sbDelete = new QPushButton(LanguageText(CommonTable(), 22, QStringLiteral("Delete")), ButtonPanel);
+    sbOK->setGeometry(8, 8, 74, 26);
+    sbCancel->setGeometry(90, 8, 74, 26);
+    sbDelete->setGeometry(172, 8, 74, 26);
+    for (QPushButton* b : {sbOK, sbCancel, sbDelete})
+        b->setAutoDefault(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{EditName, EditSearch})
+        w->installEventFilter(this);
+    setFixedSize(kClientWidth, 312);
+
+    connect(sbOK, &QPushButton::clicked, this, [this] { sbOkDelClick(0); });
+    connect(sbDelete, &QPushButton::clicked, this, [this] { sbOkDelClick(1); });
+    connect(sbCancel, &QPushButton::clicked, this, [this] { sbCancelClick(); });
+    connect(cbColorBook, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int index) { cbColorBookChange(index); });
+    connect(EditSearch, &QLineEdit::textChanged, this, [this] { EditSearchChange(); });
+    connect(PantoneComboBx, QOverload<int>::of(&QComboBox::activated), this,
+            [this] { PantoneComboBxCloseUp(); });
+
+    // Pickers to fields and to the colour.
+    const auto copy = [](QSpinBox* box, int value) {
+        const QSignalBlocker block(box);
+        box->setValue(value);
+    };
+    connect(HLS, &TPHLS::OnHueChange, this, [this, copy] { copy(spEditHue, HLS->Hue()); });
+    connect(HLS, &TPHLS::OnLigChange, this, [this, copy] { copy(spEditLig, HLS->Lig()); });
+    connect(HLS, &TPHLS::OnSatChange, this, [this, copy] { copy(spEditSat, HLS->Sat()); });
+    connect(HLS, &TPHLS::OnColorChange, this, [this] {
+        ColorValue = HlsToRgbValue(HLS->Hue(), HLS->Lig() * 0.01, HLS->Sat() * 0.01);
+        ShowSwatch(HLS->ColorValue());
+    });
+    connect(CMY, &TPCMY::OnCyanChange, this, [this, copy] { copy(spEditCyan, CMY->GetCyan()); });
+    connect(CMY, &TPCMY::OnMagentaChange, this, [this, copy] { copy(spEditMagenta, CMY->GetMagenta()); });
+    connect(CMY, &TPCMY::OnYellowChange, this, [this, copy] { copy(spEditYellow, CMY->GetYellow()); });
+    connect(CMY, &TPCMY::OnColorChange, this, [this] {
+        ColorValue = SwapRedBlue(CMY->Color());
+        ShowSwatch(ColorValue);
+    });
+    // Fields to pickers: H, L and S put back into their ranges.
+    const auto clamped = [](QSpinBox* box, int lo, int hi) {
+        const int v = std::clamp(box->value(), lo, hi);
+        if (v != box->value()) {
+            const QSignalBlocker block(box);
+            box->setValue(v);
+        }
+        return v;
+    };
+    connect(spEditHue, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            [this, clamped] { HLS->SetHue(clamped(spEditHue, 0, 359)); });
+    connect(spEditLig, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            [this, clamped] { HLS->SetLig(clamped(spEditLig, 0, 100)); });
+    connect(spEditSat, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            [this, clamped] { HLS->SetSat(clamped(spEditSat, 0, 100)); });
+    connect(spEditCyan, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            [this](int v) { CMY->SetCyan(v); });
+    connect(spEditMagenta, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            [this](int v) { CMY->SetMagenta(v); });
+    connect(spEditYellow, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            [this](int v) { CMY->SetYellow(v); });
+
+    // FormCreate: the PANTONE books come from the PANTONE library window,
+    // made here (hidden) when there is none yet.
+    chipOwner_ = dynamic_cast<TDTPColorLibraryForm*>(owner);
+    fromPantoneChip_ = chipOwner_ != nullptr;
+    if (!fromPantoneChip_ && !DTPColorLibraryForm) madePantone_ = PantoneLibraryWindow(nullptr);
+    if (TDTPColorLibraryForm* pantone = Pantone()) {
+        for (int i = 0; i < pantone->LibraryNameComboBx->count(); ++i)
+            PantoneComboBx->addItem(pantone->LibraryNameComboBx->itemText(i));
+        if (fromPantoneChip_) {
+            // The chip's book stays current: the list shows it and cannot change it.
+            PantoneComboBx->setCurrentIndex(pantone->LibraryNameComboBx->currentIndex());
+            PantoneComboBx->setEnabled(false);
+        } else if (PantoneComboBx->count() > 0) {
+            PantoneComboBx->setCurrentIndex(0);
+            pantone->SelectBook(0, PantoneComboBx->itemText(0), 0);
+        }
+    }
+    ShowSwatch(ColorValue);
+}
+
+TUserColorDataForm::~TUserColorDataForm() { delete madePantone_.data(); }
 
 const TStandardColor& TUserColorDataForm::Standard() {
     return BookOf(StandardColorBook, standard_, kStandardBookFile);
@@ -109,63 +233,193 @@ const TPantoneTextile& TUserColorDataForm::PtTextile() {
     return BookOf(PantoneTextileBook, ptTextile_, kPantoneTextileBookFile);
 }
 
-void TUserColorDataForm::SetColorValue(uint32_t value) {
-    ColorValue = value & 0xFFFFFF;
-    const QSignalBlocker r(spEditRed), g(spEditGreen), b(spEditBlue);
-    spEditRed->setValue(int(ColorValue >> 16 & 0xFF));
-    spEditGreen->setValue(int(ColorValue >> 8 & 0xFF));
-    spEditBlue->setValue(int(ColorValue & 0xFF));
-    ShowColor();
+TDTPColorLibraryForm* TUserColorDataForm::Pantone() const {
+    return chipOwner_ ? chipOwner_.data() : DTPColorLibraryForm;
+}
+
+QString TUserColorDataForm::BookFolder() const {
+    return Pantone() ? Pantone()->BookFolder
+                               : JoinPath(ColorDir, QStringLiteral("Pantone"));
+}
+
+void TUserColorDataForm::ShowSwatch(uint32_t value) {
+    QPalette palette = UserShape->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgb(value & 0xFFFFFF));
+    UserShape->setPalette(palette);
+    UserShape->repaint();
+}
+
+void TUserColorDataForm::SetEditorsTo(uint32_t value) {
+    if (EditorMode == 1)
+        CMY->SetColor(SwapRedBlue(value));
+    else
+        HLS->SetColor(SwapRedBlue(value));
+}
+
+void TUserColorDataForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TUserColorDataForm::FormShow() {
+    ResultCode = 2;
+    if (OnChange) OnChange(*this);
+    int item = cbColorBook->currentIndex();
+    if (EditExisting && SourceColor) {
+        switch (SourceColor->Flags & 0xFFF & kColorKindMask) {
+        case 0: item = SourceColor->Code ? 1 : 0; break;
+        case 3: item = 2; break;
+        case 4: item = 3; break;
+        case 6: item = 4; break;
+        case 1: item = 5; break;
+        case 2: item = 6; break;
+        default: break;
+        }
+        EditName->setText(SourceColor->ColorName.value_or(QString()));
+        ColorValue = SourceColor->GetColorValue() & 0xFFFFFF;
+    } else if (!EditExisting) {
+        item = 0;
+        EditName->setText(QStringLiteral("Undefined"));
+        ColorValue = 0xFFFFFF;
+    }
+    // The HLS picker, then the CMY picker: the colour leaves at HLS steps.
+    HLS->SetColor(SwapRedBlue(ColorValue));
+    CMY->SetColor(SwapRedBlue(ColorValue));
+    cbColorBook->setCurrentIndex(item);
+    cbColorBookChange(item);
+    EditName->selectAll();
+    EditName->setFocus();
+}
+
+void TUserColorDataForm::SetSearchText(const QString& text, const QString& mask) {
+    {
+        const QSignalBlocker block(EditSearch);
+        EditSearch->setInputMask(mask);
+        EditSearch->setText(text);
+    }
+    EditSearchChange();
+}
+
+bool TUserColorDataForm::SearchIsBlank() const {
+    QString text = EditSearch->text();
+    if (!EditSearch->inputMask().isEmpty())
+        text.remove(QLatin1Char('-')).remove(QLatin1Char(':'));
+    return text.trimmed().isEmpty();
 }
 
 void TUserColorDataForm::cbColorBookChange(int index) {
     BookIndex = index;
-    cbColorBook->setCurrentIndex(index);
-    PlainColor = index == 0;
-    for (QSpinBox* box : {spEditRed, spEditGreen, spEditBlue})
-        box->setEnabled(PlainColor);
-    QString code;
+    if (cbColorBook->currentIndex() != index) cbColorBook->setCurrentIndex(index);
+    PlainColor = index == 0 || index < 0 || index > 6;
     const TColorData* source = SourceColor;
-    if (source && ColorValue != 0xFFFFFF) {
-        switch (index) {
-        case 1: code = TPrinterColor::CodeText(source->Code, source->Number); break;
-        case 2: code = Standard().CodeTextOf(source->Code, source->Number); break;
-        case 3: code = Textile().CodeTextOf(source->Code, source->Number); break;
-        case 5: code = Thousand().CodeTextOf(source->Code, source->Number); break;
-        case 6: code = PtTextile().CodeTextOf(source->Code, source->Number); break;
-        case 4:
-            if (const QByteArray* tag = source->Tags.GetTagData(kTagPantoneCode))
-                code = QString::fromLatin1(tag->constData());
-            break;
-        default: break;
+    const bool fill = source && UserShape->palette().color(QPalette::Window).rgb() != qRgb(255, 255, 255);
+    const uint16_t code = source ? source->Code : 0;
+    const uint8_t number = source ? source->Number : 0;
+    switch (index) {
+    case 1:
+        SetSearchText(fill ? PrinterCodeText(code, number) : QString(),
+                      QString::fromLatin1(kPrinterMask));
+        break;
+    case 2: SetSearchText(fill ? Standard().CodeTextOf(code, number) : QString(), {}); break;
+    case 3:
+        if (!fill) {
+            SetSearchText({}, {});
+        } else {
+            const QString text = Textile().CodeTextOf(code, number);
+            const bool fits = text.size() == 7 && text[2] == QLatin1Char('-');
+            SetSearchText(fits ? text : QString(), QString::fromLatin1(kTextileMask));
         }
+        break;
+    case 4:
+        SetSearchText({}, {});
+        if (!fromPantoneChip_) PantoneComboBx->setCurrentIndex(-1);
+        if (source) {
+            if (!fromPantoneChip_) {
+                const bool located = LocatePantoneBook();
+                const QString stored = PantoneTagText(*source, kTagPantoneBookName);
+                if (!located && !stored.isEmpty())
+                    PantoneComboBx->setCurrentIndex(PantoneComboBx->findText(stored));
+                if (PantoneComboBx->currentIndex() >= 0 && Pantone())
+                    Pantone()->SelectBook(0, PantoneComboBx->currentText(),
+                                                    PantoneComboBx->currentIndex());
+            }
+            SetSearchText(PantoneTagText(*source, kTagPantoneCode), {});
+        }
+        if (PantoneComboBx->count() > 0 && PantoneComboBx->currentIndex() < 0) {
+            PantoneComboBx->setCurrentIndex(0);
+            PantoneComboBxCloseUp();
+        }
+        break;
+    case 5: SetSearchText(fill ? Thousand().CodeTextOf(code, number) : QString(), {}); break;
+    case 6:
+        SetSearchText(fill ? PtTextile().CodeTextOf(code, number) : QString(),
+                      QString::fromLatin1(kTextileMask));
+        break;
+    default: SetSearchText({}, {}); break;
     }
-    EditSearch->setText(index == 0 ? QString() : code);
-    EditSearchChange();
+    ArrangePanels();
+}
+
+bool TUserColorDataForm::LocatePantoneBook() {
+    {
+        const QSignalBlocker block(PantoneComboBx);
+        PantoneComboBx->clear();
+        PantoneComboBx->addItems(ListPantoneBooks(BookFolder()));
+    }
+    const TColorData* source = SourceColor;
+    if (!source) return false;
+    const QString stored = PantoneTagText(*source, kTagPantoneBookName);
+    for (int i = 0; i < PantoneComboBx->count(); ++i) {
+        if (!source->Tags.GetTag(kTagBookOrder)) return false;
+        PantoneComboBx->setCurrentIndex(i);
+        const QString book = PantoneComboBx->itemText(i);
+        if (!stored.isEmpty() && stored == book) return true;
+        // The record at the colour's stored place must be the colour.
+        const int64_t position = PantoneTagText(*source, kTagBookOrder).toLongLong();
+        TPantoneBookFile file;
+        TColorData record;
+        if (position >= 1 && file.Open(JoinPath(BookFolder(), book + QStringLiteral(".pcl"))) &&
+            position <= file.Count && file.Skip(position - 1) && file.Read(record) &&
+            record.R() == source->R() && record.G() == source->G() && record.B() == source->B() &&
+            PantoneTagText(record, kTagPantoneCode) == PantoneTagText(*source, kTagPantoneCode) &&
+            PantoneTagText(record, 2) == PantoneTagText(*source, 2))
+            return true;
+        PantoneComboBx->setCurrentIndex(-1);
+    }
+    return false;
+}
+
+void TUserColorDataForm::PantoneComboBxCloseUp() {
+    SetSearchText({}, QString::fromLatin1(kTextileMask));
+    LabelSearch->setText(LanguageText(Texts, 4, QStringLiteral("None")));
+    ShowSwatch(0xFFFFFF);
+    EditSearch->setFocus();
+    if (TDTPColorLibraryForm* pantone = Pantone(); pantone && !fromPantoneChip_) {
+        pantone->SelectBook(0, PantoneComboBx->currentText(), PantoneComboBx->currentIndex());
+        pantone->LibraryNameComboBxCloseUp();
+    }
 }
 
 bool TUserColorDataForm::EditSearchChange() {
-    const QString text = EditSearch->text().trimmed();
     found_ = false;
-    if (text.isEmpty() || BookIndex == 0) {
-        LabelSearch->setText(QStringLiteral("None"));
-        if (BookIndex != 0) {
-            QPalette palette = ShapeColor->palette();
-            palette.setColor(QPalette::Window, Qt::white);
-            ShapeColor->setPalette(palette);
-        }
+    if (SearchIsBlank()) {
+        LabelSearch->setText(LanguageText(Texts, 4, QStringLiteral("None")));
+        // A plain colour has no code: its swatch keeps showing it.
+        ShowSwatch(BookIndex == 0 ? ColorValue : 0xFFFFFF);
         return false;
     }
+    // A masked field is searched with its literals, as it is shown.
+    const QString text = EditSearch->inputMask().isEmpty() ? EditSearch->text() : EditSearch->displayText();
     switch (BookIndex) {
     case 1: {
-        int page, row, column;
+        int page = 0, row = 0, column = 0;
         if (TPrinterColor::FindByCode(text, page, row, column)) {
             PrinterPage = page;
             PrinterColumn = column;
             PrinterRow = row;
             TPrinterColor guide;
             guide.SetPosition(page - 1, column - 1, row - 1);
-            SetColorValue(HlsToRgbValue(guide.Hue, guide.Lightness, guide.Saturation));
+            ColorValue = HlsToRgbValue(guide.Hue, guide.Lightness, guide.Saturation);
             found_ = true;
         }
         break;
@@ -181,15 +435,15 @@ bool TUserColorDataForm::EditSearchChange() {
                  : BookIndex == 5 ? FindInBook(Thousand(), text, value, page, number)
                                   : FindInBook(PtTextile(), text, value, page, number);
         if (found_) {
-            SetColorValue(value);
+            ColorValue = value;
             BookPage = page;
             BookNumber = number;
         }
         break;
     }
     case 4:
-        if (DTPColorLibraryForm && DTPColorLibraryForm->FindByCode(text, WorkColor, false, false)) {
-            SetColorValue(WorkColor.GetColorValue());
+        if (Pantone() && Pantone()->FindByCode(text, WorkColor, false, false)) {
+            ColorValue = WorkColor.GetColorValue() & 0xFFFFFF;
             BookPage = WorkColor.Code;
             BookNumber = WorkColor.Number;
             found_ = true;
@@ -197,42 +451,59 @@ bool TUserColorDataForm::EditSearchChange() {
         break;
     default: break;
     }
-    LabelSearch->setText(found_ ? QStringLiteral("Found") : QStringLiteral("None"));
+    LabelSearch->setText(found_ ? LanguageText(Texts, 5, QStringLiteral("Found"))
+                                : LanguageText(Texts, 4, QStringLiteral("None")));
     if (!found_) {
-        QPalette palette = ShapeColor->palette();
-        palette.setColor(QPalette::Window, Qt::white);
-        ShapeColor->setPalette(palette);
+        ShowSwatch(0xFFFFFF);
+        return false;
     }
-    return found_;
+    ShowSwatch(ColorValue);
+    // The visible editor follows the colour found.
+    SetEditorsTo(ColorValue);
+    return true;
 }
 
-void TUserColorDataForm::ShowColor() {
-    QPalette palette = ShapeColor->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgb(ColorValue));
-    ShapeColor->setPalette(palette);
+void TUserColorDataForm::stHlsCmyClick() {
+    if (!PlainColor) return;
+    if (EditorMode == 0) {
+        EditorMode = 1;
+        stHlsCmy->setText(QStringLiteral("CMY"));
+        PanelHls->hide();
+        PanelCmy->show();
+        CMY->SetColor(SwapRedBlue(ColorValue));
+    } else {
+        EditorMode = 0;
+        stHlsCmy->setText(QStringLiteral("HLS"));
+        PanelHls->show();
+        PanelCmy->hide();
+        HLS->SetColor(SwapRedBlue(ColorValue));
+    }
 }
 
-void TUserColorDataForm::StartEdit(const TColorData* source) {
-    ResultCode = 2;
-    EditExisting = source != nullptr;
-    SourceColor = source;
-    SetColorValue(source ? source->GetColorValue() : 0xFFFFFF);
-    EditName->setText(source ? source->ColorName.value_or(QString()) : QStringLiteral("Undefined"));
-    int book = 0;
-    if (source) {
-        switch (source->Flags & 0xFFF & kColorKindMask) {
-        case 0: book = source->Code ? 1 : 0; break;
-        case 3: book = 2; break;
-        case 4: book = 3; break;
-        case 6: book = 4; break;
-        case 1: book = 5; break;
-        case 2: book = 6; break;
-        default: book = BookIndex; break;
-        }
+void TUserColorDataForm::ArrangePanels() {
+    PantonePanel->lower();
+    PantonePanel->hide();
+    int height = 200, buttons = 159;
+    if (PlainColor) {
+        height = 312;
+        buttons = 271;
+        EditorMode = 0;
+        stHlsCmy->setText(QStringLiteral("HLS"));
+        PanelHls->show();
+        PanelCmy->hide();
+    } else {
+        stHlsCmy->setText(QStringLiteral("No Change"));
+        PanelHls->hide();
+        PanelCmy->hide();
     }
-    cbColorBookChange(book);
-    EditName->selectAll();
-    EditName->setFocus();
+    if (BookIndex == 4) {
+        PantonePanel->show();
+        PantonePanel->raise();
+        height = 233;
+        buttons = 191;
+    }
+    ButtonPanel->move(0, buttons);
+    setFixedSize(kClientWidth, height);
 }
 
 bool TUserColorDataForm::sbOkDelClick(int tag) {
@@ -250,15 +521,45 @@ bool TUserColorDataForm::sbOkDelClick(int tag) {
         return false;
     }
     // A book colour must have been found by its code.
-    if (BookIndex != 0 && !found_) {
+    if (cbColorBook->currentIndex() != 0 && !found_) {
         QApplication::beep();
-        CurrentPrompter().MessageDlg(QStringLiteral("The color code was not found."), mtWarning,
-                                     mbOK, QString());
+        CurrentPrompter().MessageDlg(
+            LanguageText(Texts, 6, QStringLiteral("The color code was not found in the chosen book.")),
+            mtWarning, mbOK, QString());
         EditSearch->setFocus();
         return false;
     }
     ResultCode = tag;
     if (OnChange) OnChange(*this);
-    done(1);
+    // A modal showing ends with 1 for O.K. and 2 for Delete.
+    Finish(tag == 0 ? 1 : 2);
     return true;
+}
+
+void TUserColorDataForm::sbCancelClick() { Finish(0); }
+
+void TUserColorDataForm::Finish(int result) {
+    if (testAttribute(Qt::WA_ShowModal)) {
+        done(result);
+        return;
+    }
+    hide();
+    if (QWidget* owner = parentWidget()) owner->activateWindow();
+}
+
+bool TUserColorDataForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == stHlsCmy && event->type() == QEvent::MouseButtonPress) {
+        stHlsCmyClick();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool enterActs = watched == EditName || watched == EditSearch || watched == spEditHue ||
+                               watched == spEditLig || watched == spEditSat;
+        if (enterActs && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            sbOkDelClick(0);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }

@@ -2,6 +2,7 @@
 #include "BinaryStream.h"
 #include "ColorLibrary.h"
 #include "ColourSheets.h"
+#include "ColourLibTexts.h"
 #include "Configuration.h"
 #include "DesignHost.h"
 #include "FramePlugIns.h"
@@ -171,15 +172,21 @@ private:
 } // namespace
 
 TUserColorLibForm::TUserColorLibForm(QWidget* owner) : QWidget(owner, Qt::Tool) {
+    Texts.LoadFromFile(ModuleBinDir, LanguageName, QStringLiteral("UserColor"));
     setWindowTitle(QStringLiteral("/noname.ucl"));
     auto* layout = new QVBoxLayout(this);
     auto* toolbar = new QHBoxLayout;
     const char* captions[] = {"Read",      "Save",        "SaveAs",
                               "Delete",    "Rename",      "NewFile",
                               "NewFolder", "LoadAll On Palette", "Exit"};
+    // Read to Rename and Exit from "Common", the others from "UserColor".
+    const int common[] = {19, 20, 21, 22, 23, -1, -1, -1, 24};
+    const int own[] = {-1, -1, -1, -1, -1, 0, 1, 6, -1};
     for (int i = 0; i < 9; ++i) {
         auto* button = new QToolButton(this);
-        button->setText(QString::fromLatin1(captions[i]));
+        const QString design = QString::fromLatin1(captions[i]);
+        button->setText(common[i] >= 0 ? LanguageText(CommonTable(), common[i], design)
+                                       : LanguageText(Texts, own[i], design));
         button->setMinimumSize(i == 7 ? 105 : 80, 40);
         button->setCheckable(i < 6);
         button->setAutoExclusive(i < 6);
@@ -493,6 +500,11 @@ void TUserColorLibForm::VerifyPaletteUserColors(TPalette& palette) {
 
 void TUserColorLibForm::UserDataOnChange(TUserColorDataForm& dialog) {
     const int count = int(Colors.size());
+    if (dialog.ResultCode == 2 || (dialog.ResultCode == 1 && SelectedCell > count)) {
+        dialog.SourceColor =
+            SelectedCell >= 1 && SelectedCell <= count ? &Colors[size_t(SelectedCell - 1)] : nullptr;
+        if (dialog.ResultCode == 2) return;
+    }
     if (dialog.ResultCode == 0) {
         if (SelectedCell == count + 1) Colors.emplace_back();
         if (SelectedCell < 1 || SelectedCell > int(Colors.size())) return;
@@ -542,7 +554,8 @@ void TUserColorLibForm::GridRightClick(int row, int column, const QPoint& global
     if (m > count + 1) return;
     UserColorDialog->hide();
     SelectedCell = m;
-    UserColorDialog->StartEdit(m <= count ? &Colors[size_t(m - 1)] : nullptr);
+    // Showing the dialog asks for the colour through UserDataOnChange.
+    UserColorDialog->EditExisting = m <= count;
     QPoint place = globalPos;
     if (const QScreen* screen = this->screen()) {
         const QRect area = screen->availableGeometry();

@@ -3,6 +3,7 @@
 // files in a list, the open library as a grid of named chips, the file
 // commands, the searches across libraries, the verification of a palette's
 // user colours and the library's printing.
+#include "StringTable.h"
 #include "UserColorLibrary.h"
 
 #include <QWidget>
@@ -23,6 +24,7 @@ public:
     explicit TUserColorLibForm(QWidget* owner);
     ~TUserColorLibForm() override;
 
+    TStringTable Texts; // section "UserColor"
     TUserColorList Colors;
     QString CurrentFolder;
     int FileCommand = 0; // 0 Read, 1 Save, 2 Save As, 3 Delete, 4 Rename, 5 New File

@@ -14,8 +14,12 @@
 #include "TestEnvironment.h"
 #include "UserColorData_F.h"
 #include "UserColorLib_F.h"
+#include "MadeUpBooks.h"
 
 #include <QComboBox>
+#include <QPushButton>
+#include <QToolButton>
+#include "Prompter.h"
 #include <QLabel>
 #include <QSpinBox>
 #include <QDir>
@@ -31,26 +35,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A made-up book colour with order, code and name tags.
-TColorData BookColor(int n, uint8_t r, uint8_t g, uint8_t b) {
-    TColorData c;
-    c.SetNormal(r, g, b);
-    c.Flags = ckPantoneLibrary;
-    const int32_t order = n;
-    c.Tags.AddTag(kTagBookOrder, 4, 1, &order);
-    const QByteArray code = "HM " + QByteArray::number(1000 + n) + '\0';
-    c.Tags.AddTag(kTagPantoneCode, 2, code.size(), code.constData());
-    const QByteArray name = "Made-up " + QByteArray::number(n) + '\0';
-    c.Tags.AddTag(kTagPantoneColorName, 2, name.size(), name.constData());
-    const uint8_t readOnly = 0;
-    c.Tags.AddTag(kTagReadOnly, 1, 1, &readOnly);
-    if (n == 1) {
-        const QByteArray title("PANTONE  Hand Made", 19);
-        c.Tags.AddTag(kTagBookTitle, 2, title.size(), title.constData());
-    }
-    return c;
-}
 
 std::vector<TColorData> Book(int n) {
     std::vector<TColorData> v;
@@ -221,7 +205,8 @@ TEST_F(ColourLibrariesTest, UserLibraryWindowFilesAndEdits) {
     window.UserColorDialog->EditName->setText("sky"); // taken, in another case
     EXPECT_FALSE(window.UserColorDialog->sbOkDelClick(0));
     window.UserColorDialog->EditName->setText("Sand");
-    window.UserColorDialog->spEditRed->setValue(200);
+    window.UserColorDialog->stHlsCmyClick();
+    window.UserColorDialog->spEditCyan->setValue(55);
     ASSERT_TRUE(window.UserColorDialog->sbOkDelClick(0));
     ASSERT_EQ(window.Colors.size(), 3u);
     EXPECT_EQ(window.Colors[2].ColorName, "Sand");
@@ -323,6 +308,14 @@ TEST_F(ColourLibrariesTest, ShowWindowsForALook) {
     std::unique_ptr<QWidget> library(FramePlugIns().CreateUserColorLib(nullptr));
     library->move(780, 0);
     library->show();
+    // The user colour dialog on the library's first colour.
+    UserColorLibForm->GridRightClick(0, 0, QPoint(1000, 150));
+    // And one on a colour of the book, found by its code.
+    TUserColorDataForm bookDialog;
+    bookDialog.EditExisting = true;
+    bookDialog.SourceColor = &found;
+    bookDialog.move(1000, 600);
+    bookDialog.show();
     QEventLoop loop;
     QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
@@ -407,7 +400,9 @@ TEST_F(ColourLibrariesTest, DialogFindsBookColoursByCode) {
     EXPECT_EQ(window.Colors[1].Flags & 0x7FFF, 0x4003 | kColorHasName);
     EXPECT_EQ(window.Colors[1].Code, pageNumber);
     EXPECT_EQ(window.Colors[1].Number, entry->Number);
-    EXPECT_EQ(window.Colors[1].R(), entry->R);
+    // Found while the HLS editor state is current: the colour at HLS steps.
+    EXPECT_EQ(window.Colors[1].GetColorValue() & 0xFFFFFF, dialog.ColorValue);
+    EXPECT_NEAR(window.Colors[1].R(), entry->R, 6);
 
     // Shown again, the colour's own code is in the search field.
     window.GridRightClick(0, 1, QPoint(5, 5));
@@ -425,6 +420,7 @@ TEST_F(ColourLibrariesTest, DialogFindsBookColoursByCode) {
     window.GridRightClick(0, 3, QPoint(5, 5));
     dialog.EditName->setText("Pantone");
     dialog.cbColorBookChange(4);
+    dialog.EditSearch->setInputMask(QString()); // the made-up codes do not fit the book mask
     dialog.EditSearch->setText("HM 1007");
     ASSERT_TRUE(dialog.sbOkDelClick(0));
     EXPECT_EQ(window.Colors[3].Kind(), ckPantoneLibrary);
@@ -444,7 +440,7 @@ TEST_F(ColourLibrariesTest, DialogFindsBookColoursByCode) {
     ASSERT_TRUE(dialog.sbOkDelClick(0));
     EXPECT_EQ(window.Colors[4].Kind(), ckPantone1000);
     EXPECT_EQ(window.Colors[4].Code, pageNumber);
-    EXPECT_EQ(window.Colors[4].B(), ptEntry->B);
+    EXPECT_NEAR(window.Colors[4].B(), ptEntry->B, 6);
 }
 
 } // namespace
@@ -482,6 +478,123 @@ TEST_F(ColourLibrariesTest, PantoneSettingsAndWorkingCopy) {
     TColorData original;
     ASSERT_TRUE(book.Read(original));
     EXPECT_EQ(original, Book(8)[7]);
+}
+
+} // namespace
+
+namespace {
+
+// The windows take their captions from their language sections, keep the
+// designed captions where the language file has none, and the print page
+// warns with "Message" 103 when no printer is there.
+TEST_F(ColourLibrariesTest, CaptionsFromTheLanguageSections) {
+    LanguageName = "English";
+    WriteTestFile(ModuleBinDir + "/English.lqa",
+                  "[DTPColorLibrary]\r\nLength=15\r\n0=Book Window\r\n2=Everything\r\n14=Onward\r\n"
+                  "[UserColor]\r\nLength=7\r\n0=Fresh\r\n6=All Up\r\n"
+                  "[UserColorData]\r\nLength=7\r\n0=One Colour\r\n1=Called\r\n4=Nothing\r\n");
+    TDTPColorLibraryForm pantone(nullptr);
+    EXPECT_EQ(pantone.windowTitle(), "Book Window");
+    EXPECT_EQ(pantone.sbAllToPalette->text(), "Everything");
+    EXPECT_EQ(pantone.ButtonNextPage->text(), "Onward");
+    EXPECT_EQ(pantone.ButtonFirstPage->text(), "First"); // not in the file
+    std::unique_ptr<QWidget> owner(FramePlugIns().CreateUserColorLib(nullptr));
+    EXPECT_EQ(UserColorLibForm->ToolButtons[5]->text(), "Fresh");
+    EXPECT_EQ(UserColorLibForm->ToolButtons[7]->text(), "All Up");
+    EXPECT_EQ(UserColorLibForm->ToolButtons[6]->text(), "NewFolder");
+    EXPECT_EQ(UserColorLibForm->UserColorDialog->windowTitle(), "One Colour");
+    EXPECT_EQ(UserColorLibForm->UserColorDialog->LabelSearch->text(), "Nothing");
+
+    TestPrompter().Clear();
+    StartLibraryPrint(nullptr, 0, 0, 1, 1);
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_EQ(TestPrompter().shown()[0].text, MessageTable().GetString(103));
+    EXPECT_EQ(TestPrompter().shown()[0].caption, "Warning");
+}
+
+// The shipped English and Korean files hold the three sections with the
+// texts the windows ask for.
+TEST_F(ColourLibrariesTest, ShippedLanguageSections) {
+    for (const char* language : {"English", "Korean"}) {
+        const QString folder = QStringLiteral(QUILBA_SOURCE_DIR "/data/lang/") + language + "/Trelin";
+        const QString file = folder + "/" + language + ".lqa";
+        QByteArray joined;
+        for (const char* section : {"DTPColorLibrary", "UserColor", "UserColorData"})
+            joined += ReadTestFile(folder + "/" + section + ".ini") + "\n";
+        WriteTestFile(sandbox_.Root() + "/lqa/" + language + ".lqa", joined);
+        TStringTable data, library, pantone;
+        ASSERT_TRUE(data.LoadFromFile(sandbox_.Root() + "/lqa", language, "UserColorData"));
+        ASSERT_TRUE(library.LoadFromFile(sandbox_.Root() + "/lqa", language, "UserColor"));
+        ASSERT_TRUE(pantone.LoadFromFile(sandbox_.Root() + "/lqa", language, "DTPColorLibrary"));
+        for (int i = 0; i <= 6; ++i)
+            EXPECT_FALSE(data.GetString(i).isEmpty()) << language << " UserColorData " << i;
+        for (int i : {0, 1, 6})
+            EXPECT_FALSE(library.GetString(i).isEmpty()) << language << " UserColor " << i;
+        for (int i : {0, 2, 10, 11, 12, 13, 14})
+            EXPECT_FALSE(pantone.GetString(i).isEmpty()) << language << " DTPColorLibrary " << i;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A right click on a chip that is not read-only runs the user colour
+// dialog on its record; O.K. rewrites the record in the working copy only,
+// and the window keeps its book and the chip's selection.
+TEST_F(ColourLibrariesTest, RightClickEditsAnEditableChip) {
+    std::vector<TColorData> book = Book(20);
+    book[3] = BookColor(4, 30, 60, 90, 1);
+    ASSERT_TRUE(WritePantoneBook(ColorDir + "/Pantone/Hand Made.pcl", book));
+    const QByteArray original = ReadTestFile(ColorDir + "/Pantone/Hand Made.pcl");
+    TDTPColorLibraryForm window(nullptr);
+    window.SelectBook(0, "Hand Made", 0);
+    int runs = 0;
+    window.RunUserColorDialog = [&](TUserColorDataForm& dialog) {
+        ++runs;
+        dialog.show();
+        EXPECT_EQ(dialog.cbColorBook->currentIndex(), 4);
+        EXPECT_EQ(dialog.EditSearch->text(), "HM 1004");
+        EXPECT_FALSE(dialog.PantoneComboBx->isEnabled());
+        dialog.EditName->setText("Renamed");
+        dialog.cbColorBook->setCurrentIndex(0);
+        dialog.cbColorBookChange(0);
+        dialog.stHlsCmyClick();
+        dialog.spEditCyan->setValue(255 - 11);
+        dialog.spEditMagenta->setValue(255 - 22);
+        dialog.spEditYellow->setValue(255 - 33);
+        EXPECT_TRUE(dialog.sbOkDelClick(0));
+        return 1;
+    };
+    window.ChipMouseDown(0, 3, Qt::RightButton);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(DTPColorLibraryForm, nullptr); // the dialog made no window of its own
+    EXPECT_EQ(window.SelectedIndex(), 3);
+    EXPECT_EQ(window.BookName, "Hand Made");
+    EXPECT_EQ(ReadTestFile(ColorDir + "/Pantone/Hand Made.pcl"), original);
+    TPantoneBookFile copy;
+    TColorData record;
+    ASSERT_TRUE(copy.Open(window.WorkingCopyPath));
+    ASSERT_TRUE(copy.Skip(3) && copy.Read(record));
+    EXPECT_EQ(record.GetColorValue() & 0xFFFFFF, 0x0B1621u);
+    EXPECT_EQ(record.ColorName, "Renamed");
+    EXPECT_EQ(PantoneTagText(record, kTagPantoneCode), "HM 1004");
+    ASSERT_TRUE(copy.Read(record)); // the records after it are kept
+    EXPECT_EQ(PantoneTagText(record, kTagPantoneCode), "HM 1005");
+    copy.Close();
+
+    // Cancel changes nothing.
+    const QByteArray edited = ReadTestFile(window.WorkingCopyPath);
+    window.RunUserColorDialog = [&](TUserColorDataForm& dialog) {
+        ++runs;
+        dialog.show();
+        dialog.EditName->setText("Other");
+        dialog.sbCancelClick();
+        return 0;
+    };
+    window.ChipMouseDown(0, 3, Qt::RightButton);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(ReadTestFile(window.WorkingCopyPath), edited);
 }
 
 } // namespace
