@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <QScreen>
@@ -449,19 +450,12 @@ bool TColorChangeForm::ComposePageHigh(TMorvatBitmap& page, int32_t dpi) {
                          int32_t(int64_t(printer.height()) * dpi / resolution), dpi, true);
 }
 
-bool PrintsToPdfFile() {
-    const QPrinter& printer = Printer();
-    return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
-}
-
 void TColorChangeForm::Printing() {
-    if (!IsPrinterInstalled() && !PrintsToPdfFile()) {
-        ShowMessageBox(MessageTable().GetString(103), QStringLiteral("Warning"), MB_OK);
-        return;
-    }
     TMainImageForm* design = CurrentMainImageForm();
     if (!design || !HasFront()) return;
     TPlan& plan = *design->plan;
+    // Without a printer the page goes to a PDF in the Documents folder.
+    TPdfWithoutPrinter pdf(QStringLiteral("Trelin - ") + QFileInfo(design->designFileName).completeBaseName());
     TCommonPrintForm dialog(this);
     dialog.cbHigh->setVisible(true);
     if (plan.oldFileFlag || plan.option.seersucker || plan.option.hairEffect != 0 ||
@@ -489,6 +483,9 @@ void TColorChangeForm::Printing() {
     if (!made) {
         QB_LOG(0x40000010, "TColorChangeForm::Printing");
         ShowErrorMessage(0x40000010);
+    } else if (!pdf.Path().isEmpty()) {
+        ShowMessageBox(QStringLiteral("The colourways were written to %1.").arg(pdf.Path()),
+                       QStringLiteral("Information"), MB_OK);
     }
 }
 

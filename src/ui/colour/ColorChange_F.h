@@ -113,9 +113,6 @@ void DrawWrappedName(QPainter& canvas, const QString& text, const QRect& rect, i
 void DrawWrappedLines(QPainter& canvas, const QString& text, const QRect& rect, int lineHeight,
                       int inset);
 
-// The current printer writes a PDF file chosen in the printer setup: the
-// colour prints take it for a printer where none is installed.
-bool PrintsToPdfFile();
 
 // The window while colourway mode is open; null otherwise.
 extern TColorChangeForm* ColorChangeForm;

@@ -233,10 +233,8 @@ bool TColorChartForm::ComposeChartPage(TMorvatBitmap& page, int width, int heigh
 }
 
 void TColorChartForm::PrintButtonClick() {
-    if (!IsPrinterInstalled() && !PrintsToPdfFile()) {
-        ShowMessageBox(MessageTable().GetString(103), QStringLiteral("Warning"), MB_OK);
-        return;
-    }
+    // Without a printer the chart goes to a PDF in the Documents folder.
+    TPdfWithoutPrinter pdf(QStringLiteral("Color Chart"));
     TCommonPrintForm dialog(this);
     if (dialog.exec() != QDialog::Accepted) return;
     const TBusyCursor busy;
@@ -251,5 +249,8 @@ void TColorChartForm::PrintButtonClick() {
     if (!done) {
         QB_LOG(0x40000010, "TColorChartForm::PrintButtonClick");
         ShowErrorMessage(0x40000010);
+    } else if (!pdf.Path().isEmpty()) {
+        ShowMessageBox(QStringLiteral("The chart was written to %1.").arg(pdf.Path()),
+                       QStringLiteral("Information"), MB_OK);
     }
 }

@@ -215,23 +215,7 @@ bool ComposeUserLibrarySheets(const TUserColorList& colors, const QString& file,
 
 bool PrintSheets(TMorvatBitmap& picture, const QString& title, int copies, int method,
                  QString* pdfPath) {
-    QPrinter& printer = Printer();
-    const bool toPdf = !IsPrinterInstalled();
-    QString oldName;
-    if (toPdf) {
-        UsePdfWithoutPrinter();
-        QDir().mkpath(SheetPdfFolder());
-        QString base = title;
-        base.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]")), QStringLiteral("_"));
-        QString path = QDir(SheetPdfFolder()).filePath(base + QStringLiteral(".pdf"));
-        for (int i = 2; QFileInfo::exists(path); ++i)
-            path = QDir(SheetPdfFolder()).filePath(base + QStringLiteral(" (%1).pdf").arg(i));
-        oldName = printer.outputFileName();
-        printer.setOutputFileName(path);
-        if (pdfPath) *pdfPath = path;
-    }
-    const bool ok =
-        PrintBitmap(picture, title, copies, kSheetDpi, method, ppLeftTop, 0, 0);
-    if (toPdf) printer.setOutputFileName(oldName);
-    return ok;
+    const TPdfWithoutPrinter pdf(title, SheetPdfFolder());
+    if (pdfPath && !pdf.Path().isEmpty()) *pdfPath = pdf.Path();
+    return PrintBitmap(picture, title, copies, kSheetDpi, method, ppLeftTop, 0, 0);
 }

@@ -3,8 +3,12 @@
 #include "MorvatBitmap.h"
 #include "Printers.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <array>
 #include <optional>
 
@@ -136,4 +140,42 @@ bool PrintBitmapPage(TMorvatBitmap& bitmap, const QString& title, int copies, do
 
 bool IsPrinterInstalled() {
     return !PrinterNames().isEmpty() && Printer().isValid();
+}
+
+namespace {
+QString& DefaultPdfFolder() {
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+void TPdfWithoutPrinter::SetDefaultFolder(const QString& folder) {
+    DefaultPdfFolder() = folder;
+}
+
+TPdfWithoutPrinter::TPdfWithoutPrinter(const QString& title, const QString& folder) {
+    QPrinter& printer = Printer();
+    if (IsPrinterInstalled()) return;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) return;
+    const QString dir = !folder.isEmpty()               ? folder
+                        : !DefaultPdfFolder().isEmpty() ? DefaultPdfFolder()
+                            : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir().mkpath(dir);
+    QString base = title;
+    base.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]")), QStringLiteral("_"));
+    QString path = QDir(dir).filePath(base + QStringLiteral(".pdf"));
+    for (int i = 2; QFileInfo::exists(path); ++i)
+        path = QDir(dir).filePath(base + QStringLiteral(" (%1).pdf").arg(i));
+    oldName_ = printer.outputFileName();
+    oldFormat_ = int(printer.outputFormat());
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    path_ = path;
+}
+
+TPdfWithoutPrinter::~TPdfWithoutPrinter() {
+    if (path_.isEmpty()) return;
+    QPrinter& printer = Printer();
+    printer.setOutputFileName(oldName_);
+    printer.setOutputFormat(QPrinter::OutputFormat(oldFormat_));
 }

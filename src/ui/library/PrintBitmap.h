@@ -21,3 +21,24 @@ bool PrintBitmapPage(TMorvatBitmap& bitmap, const QString& title, int copies, do
 // True when the printer list is not empty and the current printer can be
 // printed on.
 bool IsPrinterInstalled();
+
+// While it lives and no printer is installed (and the current printer is not
+// already set to a PDF file), the current printer writes a PDF: a new file
+// named after the title in the folder (the user's Documents folder when
+// empty). The printer's own output comes back afterwards.
+class TPdfWithoutPrinter {
+public:
+    explicit TPdfWithoutPrinter(const QString& title, const QString& folder = QString());
+    ~TPdfWithoutPrinter();
+    TPdfWithoutPrinter(const TPdfWithoutPrinter&) = delete;
+    TPdfWithoutPrinter& operator=(const TPdfWithoutPrinter&) = delete;
+    // The PDF written to, empty when a printer takes the pages.
+    const QString& Path() const { return path_; }
+    // The folder used when none is given (the Documents folder when empty).
+    static void SetDefaultFolder(const QString& folder);
+
+private:
+    QString path_;
+    QString oldName_;
+    int oldFormat_ = 0;
+};

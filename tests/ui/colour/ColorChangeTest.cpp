@@ -10,6 +10,7 @@
 #include "CommonPrint.h"
 #include "FramePlugIns.h"
 #include "PColorGrid.h"
+#include "PrintBitmap.h"
 #include "Printers.h"
 #include "TPWeaveImage.h"
 
@@ -237,15 +238,26 @@ TEST_F(ColorChangeTest, ThePrintPageHoldsTheFourColourwaysAndPrintsIntoAPdf) {
     EXPECT_EQ((*design_->plan->yarnArrange->Slots[0].Colorways[0])[0].GetShade(0)->GetColorValue(),
               0x00FF00u);
 
-    // Without a printer or a PDF file to print into: the warning, nothing else.
+    // Without a printer or a PDF file to print into: a PDF in the default
+    // folder, and the user is told where.
     QPrinter& printer = Printer();
     printer.setOutputFileName(QString());
     if (PrinterNames().isEmpty()) {
+        QTemporaryDir documents;
+        TPdfWithoutPrinter::SetDefaultFolder(documents.path());
         TestPrompter().Clear();
+        TestPrompter().Answer(1);
+        QTimer::singleShot(0, [] {
+            if (auto* dialog = dynamic_cast<TCommonPrintForm*>(QApplication::activeModalWidget()))
+                dialog->accept();
+        });
         form.Printing();
+        TPdfWithoutPrinter::SetDefaultFolder(QString());
+        const QStringList written = QDir(documents.path()).entryList({"*.pdf"}, QDir::Files);
+        EXPECT_EQ(written.size(), 1);
         ASSERT_EQ(TestPrompter().shown().size(), 1u);
-        EXPECT_EQ(TestPrompter().shown()[0].text, QStringLiteral("No printer"));
-        EXPECT_EQ(TestPrompter().shown()[0].caption, QStringLiteral("Warning"));
+        EXPECT_TRUE(TestPrompter().shown()[0].text.contains(documents.path()));
+        EXPECT_TRUE(printer.outputFileName().isEmpty()); // the printer's own output came back
     }
 
     // Through the dialog into a PDF of 5 x 6.25 inch pages at 160 dots per inch.
