@@ -10,6 +10,7 @@
 #include "MainImage.h"
 #include "Prompter.h"
 #include "Random.h"
+#include "Ruler.h"
 #include "Tclrutil.h"
 #include "YarnDesignRules.h"
 #include "YarnRepeat_F.h"
@@ -337,6 +338,16 @@ TYarnDesignForm::TYarnDesignForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     left->addWidget(gbData);
     left->addStretch(1);
 
+    const auto makeRuler = [this](const char* name, double zoom) {
+        auto* ruler = new TRuler(this);
+        ruler->setObjectName(QString::fromLatin1(name));
+        ruler->setFixedSize(kViewWidth, 20);
+        ruler->SetUnit(uCm);
+        ruler->SetZoom(zoom);
+        return ruler;
+    };
+    Ruler = makeRuler("Ruler", 1);
+    right->addWidget(Ruler);
     FullImage = new TYarnStripView(1, this);
     FullImage->setObjectName(QStringLiteral("FullImage"));
     right->addWidget(FullImage);
@@ -345,6 +356,8 @@ TYarnDesignForm::TYarnDesignForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     ScrollBar->setFixedWidth(kViewWidth);
     ScrollBar->setEnabled(false);
     right->addWidget(ScrollBar);
+    RulerZoom = makeRuler("RulerZoom", kPartZoom);
+    right->addWidget(RulerZoom);
     PartImage = new TYarnStripView(kPartZoom, this);
     PartImage->setObjectName(QStringLiteral("PartImage"));
     PartImage->setFixedSize(kViewWidth, kYarnStripHeight * kPartZoom);
@@ -383,6 +396,7 @@ TYarnDesignForm::TYarnDesignForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     });
     connect(ScrollBar, &QScrollBar::valueChanged, this, [this](int v) {
         FullImage->PositionX = v;
+        Ruler->SetStart(v);
         FullImage->update();
     });
     FullImage->OnMouse = [this](QMouseEvent* e, int kind) { FullImageMouse(e, kind); };
@@ -582,9 +596,22 @@ void TYarnDesignForm::seLengthChange() {
 void TYarnDesignForm::UnitChanged() {
     const TMainImageForm* design = CurrentMainImageForm();
     if (!design) return;
-    LengthUnit = design->displayUnit == uCm ? 2 : 1;
-    seLength->setValue(LengthUnit == 2 ? seLength->value() * 2.54 : seLength->value() / 2.54);
+    const uint8_t unit = design->displayUnit == uCm ? 2 : 1;
+    // A design window repeats its unit when it opens or comes forward: the
+    // length is converted only when the unit really changes.
+    if (unit != LengthUnit) {
+        LengthUnit = unit;
+        seLength->setValue(unit == 2 ? seLength->value() * 2.54 : seLength->value() / 2.54);
+    }
+    ShowRulerUnits();
     ShowYarnInfo();
+}
+
+void TYarnDesignForm::ShowRulerUnits() {
+    for (TRuler* ruler : {Ruler, RulerZoom}) {
+        ruler->SetUnit(LengthUnit == 2 ? uCm : uInch);
+        ruler->SetDPI(Dpi);
+    }
 }
 
 void TYarnDesignForm::ShowYarnInfo() {
@@ -766,6 +793,9 @@ void TYarnDesignForm::RefreshViews(bool reset) {
     FullImage->Picture = &FullBitmap;
     PartImage->Picture = &PartBitmap;
     FullImage->FrameLeft = PartOffset;
+    ShowRulerUnits();
+    Ruler->SetStart(FullImage->PositionX);
+    RulerZoom->SetStart(PartOffset);
     FullImage->update();
     PartImage->update();
 }
@@ -775,6 +805,7 @@ void TYarnDesignForm::SetPartPosition(int x) {
                             std::max(0, FullBitmap.width() - kPartColumns));
     FullImage->FrameLeft = PartOffset;
     PartImage->PositionX = PartOffset;
+    RulerZoom->SetStart(PartOffset);
     FullImage->update();
     PartImage->update();
 }

@@ -23,6 +23,7 @@ class QRadioButton;
 class QScrollBar;
 class QSpinBox;
 class QToolButton;
+class TRuler;
 class TYarnRepeatForm;
 
 // A view of the strip picture: zoom 1 (the full view) or 8 (the part view),
@@ -69,6 +70,8 @@ public:
     void ShowYarnInfo();
     void ClearFancy();
     void UnitChanged();
+    // Both rulers in the length unit and at the yarn's resolution.
+    void ShowRulerUnits();
 
     // ---- file commands (the browser calls these with full paths)
     void FileRead(const QString& path);
@@ -159,6 +162,8 @@ public:
     QWidget* Shape = nullptr;
     QScrollBar* ScrollBar = nullptr;
     TYarnStripView *FullImage = nullptr, *PartImage = nullptr;
+    // Above the full view at zoom 1 and above the part view at zoom 8.
+    TRuler *Ruler = nullptr, *RulerZoom = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -6,6 +6,8 @@
 #include "DyeGrid.h"
 #include "ErrorCode.h"
 #include "FramePlugIns.h"
+#include "MainImage.h"
+#include "Ruler.h"
 #include "TestEnvironment.h"
 #include "YarnArrangeMode.h"
 #include "YarnArrange_F.h"
@@ -132,6 +134,56 @@ TEST_F(YarnDesignTest, OpensWithoutADesignInCentimetresWithOneNormalPly) {
     form_->seLength->setValue(30);
     EXPECT_DOUBLE_EQ(form_->seLength->value(), 20.0);
     EXPECT_EQ(form_->Geometry.StripWidth, 3200);
+}
+
+TEST_F(YarnDesignTest, RulersFollowTheViewsAndTheDesignWindowsUnit) {
+    // A 7.5 inch strip at 160 dpi: 1200 columns, the full view scrolls.
+    EXPECT_EQ(form_->Ruler->AUnit, uCm);
+    EXPECT_DOUBLE_EQ(form_->Ruler->Zoom, 1.0);
+    EXPECT_DOUBLE_EQ(form_->RulerZoom->Zoom, 8.0);
+    EXPECT_EQ(form_->RulerZoom->DPI, 160);
+    form_->seLength->setValue(7.5 * 2.54);
+    ASSERT_EQ(form_->Geometry.StripWidth, 1200);
+    form_->MakeButtonClick();
+    ASSERT_TRUE(form_->ScrollBar->isEnabled());
+    form_->ScrollBar->setValue(100);
+    EXPECT_EQ(form_->Ruler->Start, 100);
+    Click(form_->FullImage, QPoint(400, 10));
+    EXPECT_EQ(form_->PartOffset, 450);
+    EXPECT_EQ(form_->RulerZoom->Start, 450);
+    form_->RefreshViews(true);
+    EXPECT_EQ(form_->Ruler->Start, 0);
+    EXPECT_EQ(form_->RulerZoom->Start, 0);
+
+    // The design window's unit reaches the designer through the main menu's notice.
+    TFramePlugIns& plugIns = FramePlugIns();
+    const TFramePlugIns saved = plugIns;
+    RegisterYarnDesign();
+    QMdiArea area;
+    FakeHost host;
+    ShowDesignArea(host, area);
+    auto design = NewSmallDesign(60, 48);
+    const QImage cm = form_->Ruler->grab().toImage();
+    design->displayUnit = uInch;
+    plugIns.ToolModes[1].UnitChanged();
+    EXPECT_EQ(form_->LengthUnit, 1);
+    EXPECT_NEAR(form_->seLength->value(), 7.5, 0.01);
+    EXPECT_EQ(form_->lbLengthUnit->text(), "Inch");
+    EXPECT_EQ(form_->Ruler->AUnit, uInch);
+    EXPECT_EQ(form_->RulerZoom->AUnit, uInch);
+    EXPECT_NE(form_->Ruler->grab().toImage(), cm);
+    // The same unit again converts nothing.
+    plugIns.ToolModes[1].UnitChanged();
+    EXPECT_NEAR(form_->seLength->value(), 7.5, 0.01);
+    design->SetUnit(uCm);
+    plugIns.ToolModes[1].UnitChanged();
+    EXPECT_NEAR(form_->seLength->value(), 19.05, 0.01);
+    EXPECT_EQ(form_->RulerZoom->AUnit, uCm);
+    EXPECT_EQ(form_->Ruler->grab().toImage(), cm);
+    EXPECT_EQ(form_->Geometry.StripWidth, 1200);
+    plugIns = saved;
+    design.reset();
+    SetDesignHost(nullptr);
 }
 
 TEST_F(YarnDesignTest, PlyBoxesCountPliesInOrderAndTheTotalCountFollows) {
