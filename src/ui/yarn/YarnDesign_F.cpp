@@ -13,6 +13,7 @@
 #include "Ruler.h"
 #include "Tclrutil.h"
 #include "YarnDesignRules.h"
+#include "YarnPiece.h"
 #include "YarnRepeat_F.h"
 #include "YarnTable_F.h"
 #include "YarnTexts.h"
@@ -952,8 +953,7 @@ namespace {
 // The picture pixels from one cell to another, both included (rows of the
 // cells counted from 1).
 QRect CellSpan(QPoint a, QPoint b) {
-    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y()) - 1),
-                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y()) - 1));
+    return PixelSpan(a, b).translated(0, -1);
 }
 } // namespace
 
@@ -993,36 +993,14 @@ void TYarnDesignForm::sbMoveCopyClick(QToolButton* sender, bool down) {
     ResetTool();
     sender->setChecked(true);
     ToolMode = sender == sbMove ? 2 : 3;
-    MovePiece = PartBitmap.copy(Window);
-    if (MovePiece.format() == QImage::Format_Indexed8)
-        MovePiece.setColorTable(PartBitmap.colorTable());
+    MovePiece = CopyPiece(PartBitmap, Window);
     MoveBackup = PartBitmap.copy();
 }
-
-void TYarnDesignForm::PlacePiece(int c, int r, QPoint& at) const {
-    int px = std::max(0, c - MovePiece.width() / 2);
-    int py = std::max(0, r - MovePiece.height() / 2);
-    px = std::min(px, PartBitmap.width() - MovePiece.width());
-    py = std::min(py, PartBitmap.height() - MovePiece.height());
-    at = QPoint(px, py);
-}
-
-namespace {
-// A plain copy of a piece into a picture of the same depth.
-void DrawPiece(QImage& target, const QImage& piece, QPoint at) {
-    const int bytes = piece.depth() / 8;
-    for (int y = 0; y < piece.height(); ++y)
-        std::copy_n(piece.constScanLine(y), piece.width() * bytes,
-                    target.scanLine(at.y() + y) + at.x() * bytes);
-}
-} // namespace
 
 void TYarnDesignForm::MoveCopyMouseMove(int c, int r) {
     if (MoveBackup.isNull() || MovePiece.isNull()) return;
     PartBitmap = MoveBackup.copy();
-    QPoint at;
-    PlacePiece(c, r, at);
-    DrawPiece(PartBitmap, MovePiece, at);
+    DrawPiece(PartBitmap, MovePiece, PiecePlace(PartBitmap, MovePiece, QPoint(c, r)));
     PartImage->update();
 }
 
@@ -1030,17 +1008,8 @@ void TYarnDesignForm::MoveCopyMouseDown(int c, int r) {
     if (MoveBackup.isNull() || MovePiece.isNull()) return;
     PartBitmap = MoveBackup.copy();
     SaveUndo();
-    if (ToolMode == 2) {
-        if (ImageDepth == 8)
-            for (int y = Window.top(); y <= Window.bottom(); ++y)
-                std::fill_n(PartBitmap.scanLine(y) + Window.left(), Window.width(), uint8_t(1));
-        else
-            for (int y = Window.top(); y <= Window.bottom(); ++y)
-                std::fill_n(reinterpret_cast<uint16_t*>(PartBitmap.scanLine(y)) + Window.left(),
-                            Window.width(), uint16_t(0xFFFF));
-    }
-    QPoint at;
-    PlacePiece(c, r, at);
+    if (ToolMode == 2) EmptyPixels(PartBitmap, Window);
+    const QPoint at = PiecePlace(PartBitmap, MovePiece, QPoint(c, r));
     DrawPiece(PartBitmap, MovePiece, at);
     if (ToolMode == 2) {
         sbMove->setChecked(false);

@@ -180,7 +180,6 @@ private:
     void seCountChange();
     void seLengthChange();
     void PartImageMouse(QMouseEvent* e, int kind);
-    void PlacePiece(int c, int r, QPoint& at) const;
     void EndPendingTools();
     void FullImageMouse(QMouseEvent* e, int kind);
     void PenDab(int c, int r);
