@@ -35,6 +35,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -122,13 +123,12 @@ void TYarnStripView::paintEvent(QPaintEvent*) {
             p.drawLine(0, y * Zoom, source.width() * Zoom, y * Zoom);
     }
     if (Zoom > 1) {
-        QPen dotted(Qt::black, 1, Qt::DotLine);
-        p.setPen(dotted);
-        p.setBrush(Qt::NoBrush);
-        for (const QRect* r : {&Window, &Band})
-            if (!r->isNull())
-                p.drawRect((r->left() - PositionX) * Zoom, r->top() * Zoom, r->width() * Zoom - 1,
-                           r->height() * Zoom - 1);
+        const auto onView = [this](const QRect& r) {
+            return QRect((r.left() - PositionX) * Zoom, r.top() * Zoom, r.width() * Zoom,
+                         r.height() * Zoom);
+        };
+        if (!Window.isEmpty()) DrawWindowOutline(p, onView(Window), OutlinePhase);
+        if (!Band.isNull()) DrawWindowBand(p, onView(Band));
     }
     if (FrameLeft >= 0) {
         // The part frame is drawn inverted so that it shows on every colour.
@@ -400,6 +400,11 @@ TYarnDesignForm::TYarnDesignForm(QWidget* owner) : QWidget(owner, Qt::Window) {
         Ruler->SetStart(v);
         FullImage->update();
     });
+    // The window's outline runs once a second, from the start.
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TYarnDesignForm::Timer1Timer);
+    Timer1->start();
     FullImage->OnMouse = [this](QMouseEvent* e, int kind) { FullImageMouse(e, kind); };
     PartImage->OnMouse = [this](QMouseEvent* e, int kind) { PartImageMouse(e, kind); };
 }
@@ -972,6 +977,12 @@ void TYarnDesignForm::WindowMouseDown(int c, int r) {
     PartImage->Window = Window;
     EnableMoveCopy(!Window.isEmpty());
     WindowState = 0;
+    PartImage->update();
+}
+
+void TYarnDesignForm::Timer1Timer() {
+    if (Window.isEmpty()) return;
+    PartImage->OutlinePhase = (PartImage->OutlinePhase + 1) % kOutlinePhases;
     PartImage->update();
 }
 

@@ -22,6 +22,7 @@ class QPushButton;
 class QRadioButton;
 class QScrollBar;
 class QSpinBox;
+class QTimer;
 class QToolButton;
 class TRuler;
 class TYarnRepeatForm;
@@ -39,6 +40,7 @@ public:
     bool Grid = false;
     // The window (selection) and the band being drawn, in picture cells.
     QRect Window, Band;
+    int OutlinePhase = 0;                                // step of the window's running outline
     int FrameLeft = -1;                                  // first column of the part frame, -1 none
     std::function<void(QMouseEvent*, int kind)> OnMouse; // kind 0 press, 1 move, 2 release
 
@@ -101,6 +103,9 @@ public:
     void ResetTool();
     void CancelMoveCopy();
     void RemoveWindow();
+    // The next phase of the window's outline (the timer's tick).
+    void Timer1Timer();
+    QTimer* Timer1 = nullptr;
     int ToolMode = 0;   // 0 pen, 1 window, 2 move pending, 3 copy pending
     QRect Window, Band; // picture pixels
     int WindowState = 0;

@@ -51,3 +51,13 @@ void DrawWindowOutline(QPainter& painter, const QRect& r, int phase) {
     painter.drawRect(r.adjusted(0, 0, -1, -1));
     painter.restore();
 }
+
+void DrawWindowBand(QPainter& painter, const QRect& r) {
+    painter.save();
+    painter.setBackground(Qt::white);
+    painter.setBackgroundMode(Qt::OpaqueMode);
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(r.adjusted(0, 0, -1, -1));
+    painter.restore();
+}

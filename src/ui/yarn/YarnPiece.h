@@ -24,3 +24,5 @@ void EmptyPixels(QImage& picture, const QRect& r);
 // The window's outline in control pixels (right and bottom edges inside),
 // black and white dashes shifted by the phase so the outline seems to run.
 void DrawWindowOutline(QPainter& painter, const QRect& r, int phase);
+// The band of a window being drawn: a dotted black line on white.
+void DrawWindowBand(QPainter& painter, const QRect& r);

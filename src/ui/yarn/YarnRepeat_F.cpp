@@ -422,13 +422,7 @@ void TYarnRepeatView::paintEvent(QPaintEvent*) {
     };
     if (!form_->WorkArea.isEmpty())
         DrawWindowOutline(p, onView(form_->WorkArea), form_->OutlinePhase);
-    if (!form_->Band.isNull()) {
-        p.setBackground(Qt::white);
-        p.setBackgroundMode(Qt::OpaqueMode);
-        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(onView(form_->Band).adjusted(0, 0, -1, -1));
-    }
+    if (!form_->Band.isNull()) DrawWindowBand(p, onView(form_->Band));
 }
 
 void TYarnRepeatView::mousePressEvent(QMouseEvent* e) {

@@ -30,6 +30,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -557,6 +558,34 @@ TEST_F(YarnDesignTest, APickedRepeatRangeTilesTheStripAndTheEditorRetouchesIt) {
     const int row = form_->CoreTop + 1;
     for (int x = 0; x < 800; ++x)
         EXPECT_EQ(form_->PartBitmap.constScanLine(row)[x] == 1, x % 32 == 16) << x;
+}
+
+TEST_F(YarnDesignTest, TheWindowsOutlineRunsOnceASecondUntilTheWindowIsTakenOff) {
+    MakeTwoPlyMelange();
+    EXPECT_EQ(form_->Timer1->interval(), 1000);
+    EXPECT_TRUE(form_->Timer1->isActive());
+    form_->sbWindow->click();
+    form_->WindowMouseDown(2, 3);
+    form_->WindowMouseDown(9, 12);
+    ASSERT_EQ(form_->Window, QRect(QPoint(2, 2), QPoint(9, 11)));
+    const QImage first = form_->PartImage->grab().toImage();
+    form_->Timer1Timer();
+    const QImage second = form_->PartImage->grab().toImage();
+    EXPECT_NE(first, second);
+    // Only the outline runs: the cells inside and the strip outside stay.
+    const QRect outline(2 * 8, 2 * 8, 8 * 8, 10 * 8);
+    EXPECT_EQ(first.copy(outline.adjusted(1, 1, -1, -1)),
+              second.copy(outline.adjusted(1, 1, -1, -1)));
+    EXPECT_EQ(first.copy(0, 200, 800, 400), second.copy(0, 200, 800, 400));
+    for (int i = 1; i < 8; ++i)
+        form_->Timer1Timer();
+    EXPECT_EQ(form_->PartImage->grab().toImage(), first);
+    // The window tool switched off takes the window and its outline away.
+    form_->sbWindow->click();
+    const QImage bare = form_->PartImage->grab().toImage();
+    EXPECT_NE(bare.copy(outline), first.copy(outline));
+    form_->Timer1Timer();
+    EXPECT_EQ(form_->PartImage->grab().toImage(), bare);
 }
 
 TEST_F(YarnDesignTest, WindowMoveAndCopyEditTheStrip) {

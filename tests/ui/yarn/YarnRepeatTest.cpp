@@ -7,8 +7,8 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace {
@@ -33,10 +33,9 @@ std::vector<uint8_t> ColumnBlock(int width, int height) {
 void Mouse(TYarnRepeatForm& editor, QEvent::Type type, int x, int y,
            Qt::MouseButton button = Qt::LeftButton) {
     const QPointF at(x * 8 + 4, y * 8 + 4);
-    QMouseEvent e(type, at, editor.Image->mapToGlobal(at),
-                  type == QEvent::MouseMove ? Qt::NoButton : button,
-                  type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton,
-                  Qt::NoModifier);
+    QMouseEvent e(
+        type, at, editor.Image->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button,
+        type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(editor.Image, &e);
 }
 
