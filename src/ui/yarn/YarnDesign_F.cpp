@@ -449,7 +449,9 @@ bool TYarnDesignForm::InitForm() {
     LastPlyCount = 0;
     CountUnit = 0;
     if (const TMainImageForm* design = CurrentMainImageForm()) {
-        LengthUnit = design->displayUnit == uCm ? 2 : 1;
+        // The length field starts at 5 inches, the 800-column strip;
+        // UnitChanged brings it into the design window's unit.
+        LengthUnit = 1;
         Dpi = design->DesignResolution() ? design->DesignResolution() : 160;
     } else {
         LengthUnit = 2;

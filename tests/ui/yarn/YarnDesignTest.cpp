@@ -182,6 +182,14 @@ TEST_F(YarnDesignTest, RulersFollowTheViewsAndTheDesignWindowsUnit) {
     EXPECT_EQ(form_->RulerZoom->AUnit, uCm);
     EXPECT_EQ(form_->Ruler->grab().toImage(), cm);
     EXPECT_EQ(form_->Geometry.StripWidth, 1200);
+    // Opened over a design window in centimetres, the 5-inch strip reads 12.70 cm.
+    CloseYarnMakerMode();
+    ASSERT_TRUE(OpenYarnMakerMode(nullptr));
+    form_ = YarnDesignForm;
+    EXPECT_EQ(form_->LengthUnit, 2);
+    EXPECT_NEAR(form_->seLength->value(), 12.7, 0.01);
+    EXPECT_EQ(form_->Geometry.StripWidth, 800);
+    EXPECT_EQ(form_->Ruler->AUnit, uCm);
     plugIns = saved;
     design.reset();
     SetDesignHost(nullptr);
