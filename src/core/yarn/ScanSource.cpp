@@ -57,6 +57,22 @@ bool TScanSession::Available() {
     return sane_get_devices(&devices, SANE_TRUE) == SANE_STATUS_GOOD && devices && devices[0];
 }
 
+std::vector<TScanDevice> TScanSession::Devices() {
+    std::vector<TScanDevice> found;
+    if (!Start()) return found;
+    const SANE_Device** devices = nullptr;
+    if (sane_get_devices(&devices, SANE_TRUE) != SANE_STATUS_GOOD || !devices) return found;
+    for (int i = 0; devices[i]; ++i) {
+        const SANE_Device& d = *devices[i];
+        if (!d.name) continue;
+        QStringList words;
+        for (const char* word : {d.vendor, d.model, d.type})
+            if (word && *word) words << QString::fromUtf8(word);
+        found.push_back({QString::fromUtf8(d.name), words.join(QLatin1Char(' '))});
+    }
+    return found;
+}
+
 int TScanSession::SelectSource(const QString& device) {
     if (!Start()) return -90;
     const SANE_Device** devices = nullptr;

@@ -8,6 +8,12 @@
 #include <utility>
 #include <vector>
 
+// A scanner as SANE lists it: the name to open it by and a line for people.
+struct TScanDevice {
+    QString Name;
+    QString Description;
+};
+
 class TScanSession {
 public:
     TScanSession() = default;
@@ -20,6 +26,8 @@ public:
     void End();
     // Whether any scanner is there.
     bool Available();
+    // The scanners there, in SANE's order; none when SANE does not answer.
+    std::vector<TScanDevice> Devices();
     // Chooses the source: the named device, or the first one found. 1 when
     // a source is chosen, -90 when there is none.
     int SelectSource(const QString& device = QString());

@@ -102,6 +102,11 @@ void RegisterYarnDesign() {
             if (close) close();
         };
     }
+    // The designer's length and rulers follow the design window's unit too.
+    arrange.UnitChanged = [changed = arrange.UnitChanged] {
+        if (changed) changed();
+        if (YarnDesignForm) YarnDesignForm->UnitChanged();
+    };
     auto previousOpen = plugIns.OpenModeWindows;
     auto previousFree = plugIns.FreeModeWindows;
     auto previousExists = plugIns.ModeWindowExists;

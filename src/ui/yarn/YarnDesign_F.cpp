@@ -10,8 +10,10 @@
 #include "MainImage.h"
 #include "Prompter.h"
 #include "Random.h"
+#include "Ruler.h"
 #include "Tclrutil.h"
 #include "YarnDesignRules.h"
+#include "YarnPiece.h"
 #include "YarnRepeat_F.h"
 #include "YarnTable_F.h"
 #include "YarnTexts.h"
@@ -33,6 +35,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -120,13 +123,12 @@ void TYarnStripView::paintEvent(QPaintEvent*) {
             p.drawLine(0, y * Zoom, source.width() * Zoom, y * Zoom);
     }
     if (Zoom > 1) {
-        QPen dotted(Qt::black, 1, Qt::DotLine);
-        p.setPen(dotted);
-        p.setBrush(Qt::NoBrush);
-        for (const QRect* r : {&Window, &Band})
-            if (!r->isNull())
-                p.drawRect((r->left() - PositionX) * Zoom, r->top() * Zoom, r->width() * Zoom - 1,
-                           r->height() * Zoom - 1);
+        const auto onView = [this](const QRect& r) {
+            return QRect((r.left() - PositionX) * Zoom, r.top() * Zoom, r.width() * Zoom,
+                         r.height() * Zoom);
+        };
+        if (!Window.isEmpty()) DrawWindowOutline(p, onView(Window), OutlinePhase);
+        if (!Band.isNull()) DrawWindowBand(p, onView(Band));
     }
     if (FrameLeft >= 0) {
         // The part frame is drawn inverted so that it shows on every colour.
@@ -337,6 +339,16 @@ TYarnDesignForm::TYarnDesignForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     left->addWidget(gbData);
     left->addStretch(1);
 
+    const auto makeRuler = [this](const char* name, double zoom) {
+        auto* ruler = new TRuler(this);
+        ruler->setObjectName(QString::fromLatin1(name));
+        ruler->setFixedSize(kViewWidth, 20);
+        ruler->SetUnit(uCm);
+        ruler->SetZoom(zoom);
+        return ruler;
+    };
+    Ruler = makeRuler("Ruler", 1);
+    right->addWidget(Ruler);
     FullImage = new TYarnStripView(1, this);
     FullImage->setObjectName(QStringLiteral("FullImage"));
     right->addWidget(FullImage);
@@ -345,6 +357,8 @@ TYarnDesignForm::TYarnDesignForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     ScrollBar->setFixedWidth(kViewWidth);
     ScrollBar->setEnabled(false);
     right->addWidget(ScrollBar);
+    RulerZoom = makeRuler("RulerZoom", kPartZoom);
+    right->addWidget(RulerZoom);
     PartImage = new TYarnStripView(kPartZoom, this);
     PartImage->setObjectName(QStringLiteral("PartImage"));
     PartImage->setFixedSize(kViewWidth, kYarnStripHeight * kPartZoom);
@@ -383,8 +397,14 @@ TYarnDesignForm::TYarnDesignForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     });
     connect(ScrollBar, &QScrollBar::valueChanged, this, [this](int v) {
         FullImage->PositionX = v;
+        Ruler->SetStart(v);
         FullImage->update();
     });
+    // The window's outline runs once a second, from the start.
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TYarnDesignForm::Timer1Timer);
+    Timer1->start();
     FullImage->OnMouse = [this](QMouseEvent* e, int kind) { FullImageMouse(e, kind); };
     PartImage->OnMouse = [this](QMouseEvent* e, int kind) { PartImageMouse(e, kind); };
 }
@@ -429,7 +449,9 @@ bool TYarnDesignForm::InitForm() {
     LastPlyCount = 0;
     CountUnit = 0;
     if (const TMainImageForm* design = CurrentMainImageForm()) {
-        LengthUnit = design->displayUnit == uCm ? 2 : 1;
+        // The length field starts at 5 inches, the 800-column strip;
+        // UnitChanged brings it into the design window's unit.
+        LengthUnit = 1;
         Dpi = design->DesignResolution() ? design->DesignResolution() : 160;
     } else {
         LengthUnit = 2;
@@ -582,9 +604,22 @@ void TYarnDesignForm::seLengthChange() {
 void TYarnDesignForm::UnitChanged() {
     const TMainImageForm* design = CurrentMainImageForm();
     if (!design) return;
-    LengthUnit = design->displayUnit == uCm ? 2 : 1;
-    seLength->setValue(LengthUnit == 2 ? seLength->value() * 2.54 : seLength->value() / 2.54);
+    const uint8_t unit = design->displayUnit == uCm ? 2 : 1;
+    // A design window repeats its unit when it opens or comes forward: the
+    // length is converted only when the unit really changes.
+    if (unit != LengthUnit) {
+        LengthUnit = unit;
+        seLength->setValue(unit == 2 ? seLength->value() * 2.54 : seLength->value() / 2.54);
+    }
+    ShowRulerUnits();
     ShowYarnInfo();
+}
+
+void TYarnDesignForm::ShowRulerUnits() {
+    for (TRuler* ruler : {Ruler, RulerZoom}) {
+        ruler->SetUnit(LengthUnit == 2 ? uCm : uInch);
+        ruler->SetDPI(Dpi);
+    }
 }
 
 void TYarnDesignForm::ShowYarnInfo() {
@@ -766,6 +801,9 @@ void TYarnDesignForm::RefreshViews(bool reset) {
     FullImage->Picture = &FullBitmap;
     PartImage->Picture = &PartBitmap;
     FullImage->FrameLeft = PartOffset;
+    ShowRulerUnits();
+    Ruler->SetStart(FullImage->PositionX);
+    RulerZoom->SetStart(PartOffset);
     FullImage->update();
     PartImage->update();
 }
@@ -775,6 +813,7 @@ void TYarnDesignForm::SetPartPosition(int x) {
                             std::max(0, FullBitmap.width() - kPartColumns));
     FullImage->FrameLeft = PartOffset;
     PartImage->PositionX = PartOffset;
+    RulerZoom->SetStart(PartOffset);
     FullImage->update();
     PartImage->update();
 }
@@ -921,8 +960,7 @@ namespace {
 // The picture pixels from one cell to another, both included (rows of the
 // cells counted from 1).
 QRect CellSpan(QPoint a, QPoint b) {
-    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y()) - 1),
-                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y()) - 1));
+    return PixelSpan(a, b).translated(0, -1);
 }
 } // namespace
 
@@ -944,6 +982,12 @@ void TYarnDesignForm::WindowMouseDown(int c, int r) {
     PartImage->update();
 }
 
+void TYarnDesignForm::Timer1Timer() {
+    if (Window.isEmpty()) return;
+    PartImage->OutlinePhase = (PartImage->OutlinePhase + 1) % kOutlinePhases;
+    PartImage->update();
+}
+
 void TYarnDesignForm::WindowMouseMove(int c, int r) {
     if (WindowState != 1) return;
     WindowCorner2 = QPoint(c, r);
@@ -962,36 +1006,14 @@ void TYarnDesignForm::sbMoveCopyClick(QToolButton* sender, bool down) {
     ResetTool();
     sender->setChecked(true);
     ToolMode = sender == sbMove ? 2 : 3;
-    MovePiece = PartBitmap.copy(Window);
-    if (MovePiece.format() == QImage::Format_Indexed8)
-        MovePiece.setColorTable(PartBitmap.colorTable());
+    MovePiece = CopyPiece(PartBitmap, Window);
     MoveBackup = PartBitmap.copy();
 }
-
-void TYarnDesignForm::PlacePiece(int c, int r, QPoint& at) const {
-    int px = std::max(0, c - MovePiece.width() / 2);
-    int py = std::max(0, r - MovePiece.height() / 2);
-    px = std::min(px, PartBitmap.width() - MovePiece.width());
-    py = std::min(py, PartBitmap.height() - MovePiece.height());
-    at = QPoint(px, py);
-}
-
-namespace {
-// A plain copy of a piece into a picture of the same depth.
-void DrawPiece(QImage& target, const QImage& piece, QPoint at) {
-    const int bytes = piece.depth() / 8;
-    for (int y = 0; y < piece.height(); ++y)
-        std::copy_n(piece.constScanLine(y), piece.width() * bytes,
-                    target.scanLine(at.y() + y) + at.x() * bytes);
-}
-} // namespace
 
 void TYarnDesignForm::MoveCopyMouseMove(int c, int r) {
     if (MoveBackup.isNull() || MovePiece.isNull()) return;
     PartBitmap = MoveBackup.copy();
-    QPoint at;
-    PlacePiece(c, r, at);
-    DrawPiece(PartBitmap, MovePiece, at);
+    DrawPiece(PartBitmap, MovePiece, PiecePlace(PartBitmap, MovePiece, QPoint(c, r)));
     PartImage->update();
 }
 
@@ -999,17 +1021,8 @@ void TYarnDesignForm::MoveCopyMouseDown(int c, int r) {
     if (MoveBackup.isNull() || MovePiece.isNull()) return;
     PartBitmap = MoveBackup.copy();
     SaveUndo();
-    if (ToolMode == 2) {
-        if (ImageDepth == 8)
-            for (int y = Window.top(); y <= Window.bottom(); ++y)
-                std::fill_n(PartBitmap.scanLine(y) + Window.left(), Window.width(), uint8_t(1));
-        else
-            for (int y = Window.top(); y <= Window.bottom(); ++y)
-                std::fill_n(reinterpret_cast<uint16_t*>(PartBitmap.scanLine(y)) + Window.left(),
-                            Window.width(), uint16_t(0xFFFF));
-    }
-    QPoint at;
-    PlacePiece(c, r, at);
+    if (ToolMode == 2) EmptyPixels(PartBitmap, Window);
+    const QPoint at = PiecePlace(PartBitmap, MovePiece, QPoint(c, r));
     DrawPiece(PartBitmap, MovePiece, at);
     if (ToolMode == 2) {
         sbMove->setChecked(false);

@@ -22,7 +22,9 @@ class QPushButton;
 class QRadioButton;
 class QScrollBar;
 class QSpinBox;
+class QTimer;
 class QToolButton;
+class TRuler;
 class TYarnRepeatForm;
 
 // A view of the strip picture: zoom 1 (the full view) or 8 (the part view),
@@ -38,6 +40,7 @@ public:
     bool Grid = false;
     // The window (selection) and the band being drawn, in picture cells.
     QRect Window, Band;
+    int OutlinePhase = 0;                                // step of the window's running outline
     int FrameLeft = -1;                                  // first column of the part frame, -1 none
     std::function<void(QMouseEvent*, int kind)> OnMouse; // kind 0 press, 1 move, 2 release
 
@@ -69,6 +72,8 @@ public:
     void ShowYarnInfo();
     void ClearFancy();
     void UnitChanged();
+    // Both rulers in the length unit and at the yarn's resolution.
+    void ShowRulerUnits();
 
     // ---- file commands (the browser calls these with full paths)
     void FileRead(const QString& path);
@@ -98,6 +103,9 @@ public:
     void ResetTool();
     void CancelMoveCopy();
     void RemoveWindow();
+    // The next phase of the window's outline (the timer's tick).
+    void Timer1Timer();
+    QTimer* Timer1 = nullptr;
     int ToolMode = 0;   // 0 pen, 1 window, 2 move pending, 3 copy pending
     QRect Window, Band; // picture pixels
     int WindowState = 0;
@@ -159,6 +167,8 @@ public:
     QWidget* Shape = nullptr;
     QScrollBar* ScrollBar = nullptr;
     TYarnStripView *FullImage = nullptr, *PartImage = nullptr;
+    // Above the full view at zoom 1 and above the part view at zoom 8.
+    TRuler *Ruler = nullptr, *RulerZoom = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -175,7 +185,6 @@ private:
     void seCountChange();
     void seLengthChange();
     void PartImageMouse(QMouseEvent* e, int kind);
-    void PlacePiece(int c, int r, QPoint& at) const;
     void EndPendingTools();
     void FullImageMouse(QMouseEvent* e, int kind);
     void PenDab(int c, int r);

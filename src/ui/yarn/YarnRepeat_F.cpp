@@ -4,6 +4,7 @@
 #include "Configuration.h"
 #include "FormHelpers.h"
 #include "Tclrutil.h"
+#include "YarnPiece.h"
 #include "YarnTexts.h"
 
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -47,6 +49,13 @@ TYarnRepeatForm::TYarnRepeatForm(QWidget* owner) : QDialog(owner) {
     sbGrid = tool("sbGrid", QStringLiteral("Grid"), TextOr(common, 3, "Grid"));
     sbGrid->setCheckable(true);
     sbGrid->setChecked(true);
+    sbWindow = tool("sbWindow", QStringLiteral("Window"), TextOr(common, 49, "Window"));
+    sbMove = tool("sbMove", QStringLiteral("Move"), TextOr(common, 64, "Move"));
+    sbCopy = tool("sbCopy", QStringLiteral("Copy"), TextOr(common, 63, "Copy"));
+    for (QToolButton* b : {sbWindow, sbMove, sbCopy})
+        b->setCheckable(true);
+    sbMove->setEnabled(false);
+    sbCopy->setEnabled(false);
     sbUndo = tool("sbUndo", QStringLiteral("Undo"), TextOr(common, 30, "Undo"));
     tools->addWidget(new QLabel(TextOr(Texts, 2, "Zoom"), this));
     sbZoomIn = tool("sbZoomIn", QStringLiteral("+"), QStringLiteral("Zoom In"));
@@ -103,6 +112,15 @@ TYarnRepeatForm::TYarnRepeatForm(QWidget* owner) : QDialog(owner) {
         Image->PositionY = v / Image->Zoom();
         Image->update();
     });
+    connect(sbWindow, &QToolButton::clicked, this, &TYarnRepeatForm::sbWindowClick);
+    connect(sbMove, &QToolButton::clicked, this,
+            [this](bool down) { sbMoveCopyClick(sbMove, down); });
+    connect(sbCopy, &QToolButton::clicked, this,
+            [this](bool down) { sbMoveCopyClick(sbCopy, down); });
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TYarnRepeatForm::Timer1Timer);
+    Timer1->start();
     connect(bbOK, &QPushButton::clicked, this, &TYarnRepeatForm::bbOKClick);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -247,12 +265,116 @@ void TYarnRepeatForm::UpdateScrollBars() {
 }
 
 void TYarnRepeatForm::sbUndoClick() {
+    EndMoveCopy();
+    // The hint tells what the next click does: undo, then redo.
+    undoTag_ = 1 - undoTag_;
+    sbUndo->setToolTip(undoTag_ ? TextOr(CommonTable(), 30, "Undo") : TextOr(Texts, 5, "Redo"));
     if (undo_.isNull()) return;
     std::swap(undo_, Picture);
     Image->update();
 }
 
+void TYarnRepeatForm::EndMoveCopy() {
+    if (ToolMode == 2 || ToolMode == 3) {
+        if (!MoveBackup.isNull()) Picture = MoveBackup;
+        ToolMode = 0;
+        Image->update();
+    }
+    MoveBackup = MovePiece = QImage();
+    sbMove->setChecked(false);
+    sbCopy->setChecked(false);
+}
+
+void TYarnRepeatForm::sbWindowClick(bool down) {
+    EndMoveCopy();
+    WindowState = 0;
+    Band = QRect();
+    if (down) {
+        ToolMode = 1;
+        return;
+    }
+    WorkArea = QRect();
+    sbMove->setEnabled(false);
+    sbCopy->setEnabled(false);
+    ToolMode = 0;
+    Image->update();
+}
+
+void TYarnRepeatForm::WindowMouseDown(int x, int y) {
+    if (WindowState == 0) {
+        WorkArea = QRect();
+        sbMove->setEnabled(false);
+        sbCopy->setEnabled(false);
+        Corner1 = QPoint(x, y);
+        WindowState = 1;
+        Image->update();
+        return;
+    }
+    Corner2 = QPoint(x, y);
+    Band = QRect();
+    // Corners may lie beside the image at low zoom: the window keeps to it,
+    // so a move or copy never reaches outside.
+    WorkArea = PixelSpan(Corner1, Corner2).intersected(Picture.rect());
+    sbMove->setEnabled(!WorkArea.isEmpty());
+    sbCopy->setEnabled(!WorkArea.isEmpty());
+    WindowState = 0;
+    Image->update();
+}
+
+void TYarnRepeatForm::WindowMouseMove(int x, int y) {
+    if (WindowState != 1) return;
+    Band = PixelSpan(Corner1, QPoint(x, y));
+    Image->update();
+}
+
+void TYarnRepeatForm::sbMoveCopyClick(QToolButton* sender, bool down) {
+    EndMoveCopy();
+    if (!down || WorkArea.isEmpty()) {
+        ToolMode = 0;
+        return;
+    }
+    sender->setChecked(true);
+    WindowState = 0;
+    ToolMode = sender == sbMove ? 2 : 3;
+    MovePiece = CopyPiece(Picture, WorkArea);
+    MoveBackup = Picture.copy();
+}
+
+void TYarnRepeatForm::MoveCopyMouseMove(int x, int y) {
+    if (MoveBackup.isNull() || MovePiece.isNull()) return;
+    Picture = MoveBackup.copy();
+    DrawPiece(Picture, MovePiece, PiecePlace(Picture, MovePiece, QPoint(x, y)));
+    Image->update();
+}
+
+void TYarnRepeatForm::MoveCopyMouseDown(int x, int y) {
+    if (MoveBackup.isNull() || MovePiece.isNull()) return;
+    Picture = MoveBackup.copy();
+    undo_ = Picture.copy();
+    if (ToolMode == 2) EmptyPixels(Picture, WorkArea);
+    const QPoint at = PiecePlace(Picture, MovePiece, QPoint(x, y));
+    DrawPiece(Picture, MovePiece, at);
+    if (ToolMode == 2) {
+        MoveBackup = MovePiece = QImage();
+        sbMove->setChecked(false);
+        ToolMode = 0;
+        WorkArea = QRect(at, WorkArea.size());
+    } else {
+        // Copy stays on: every press stamps another copy.
+        MoveBackup = Picture.copy();
+    }
+    Image->update();
+}
+
+void TYarnRepeatForm::Timer1Timer() {
+    if (WorkArea.isEmpty()) return;
+    OutlinePhase = (OutlinePhase + 1) % kOutlinePhases;
+    Image->update();
+}
+
 void TYarnRepeatForm::bbOKClick() {
+    // A move or copy under way is dropped, not kept.
+    EndMoveCopy();
     // The rows go back turned as they came, so an unchanged repeat stays
     // exactly as it was given.
     const int half = width_ / 2;
@@ -294,10 +416,25 @@ void TYarnRepeatView::paintEvent(QPaintEvent*) {
         for (int y = 0; y <= source.height(); ++y)
             p.drawLine(0, y * z, source.width() * z, y * z);
     }
+    const auto onView = [this, z](const QRect& r) {
+        return QRect((r.left() - PositionX) * z, (r.top() - PositionY) * z, r.width() * z,
+                     r.height() * z);
+    };
+    if (!form_->WorkArea.isEmpty())
+        DrawWindowOutline(p, onView(form_->WorkArea), form_->OutlinePhase);
+    if (!form_->Band.isNull()) DrawWindowBand(p, onView(form_->Band));
 }
 
 void TYarnRepeatView::mousePressEvent(QMouseEvent* e) {
     const QPoint at = ImagePoint(e->position().toPoint());
+    if (form_->ToolMode == 1) {
+        if (e->button() == Qt::LeftButton) form_->WindowMouseDown(at.x(), at.y());
+        return;
+    }
+    if (form_->ToolMode >= 2) {
+        form_->MoveCopyMouseDown(at.x(), at.y());
+        return;
+    }
     if (e->button() == Qt::MiddleButton ||
         (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ShiftModifier)))
         form_->Pick(at.x(), at.y());
@@ -307,7 +444,12 @@ void TYarnRepeatView::mousePressEvent(QMouseEvent* e) {
 
 void TYarnRepeatView::mouseMoveEvent(QMouseEvent* e) {
     const QPoint at = ImagePoint(e->position().toPoint());
-    form_->PaintAt(at.x(), at.y());
+    if (form_->ToolMode == 1)
+        form_->WindowMouseMove(at.x(), at.y());
+    else if (form_->ToolMode >= 2)
+        form_->MoveCopyMouseMove(at.x(), at.y());
+    else
+        form_->PaintAt(at.x(), at.y());
 }
 
 void TYarnRepeatView::mouseReleaseEvent(QMouseEvent* e) {

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QRect>
 #include <array>
 #include <cstdint>
 
@@ -14,6 +15,7 @@ class QLabel;
 class QPushButton;
 class QScrollBar;
 class QSpinBox;
+class QTimer;
 class QToolButton;
 
 class TYarnRepeatView;
@@ -37,6 +39,24 @@ public:
     void sbUndoClick();
     void bbOKClick();
 
+    // The window tool and the move or copy of the window's contents, at
+    // image points.
+    void sbWindowClick(bool down);
+    void sbMoveCopyClick(QToolButton* sender, bool down);
+    void WindowMouseDown(int x, int y);
+    void WindowMouseMove(int x, int y);
+    void MoveCopyMouseDown(int x, int y);
+    void MoveCopyMouseMove(int x, int y);
+    // The next phase of the window's outline (the timer's tick).
+    void Timer1Timer();
+
+    int ToolMode = 0;    // 0 pen, 1 window, 2 move, 3 copy
+    int WindowState = 0; // 0 no corner yet, 1 first corner set
+    QPoint Corner1, Corner2;
+    QRect WorkArea, Band; // image pixels
+    QImage MoveBackup, MovePiece;
+    int OutlinePhase = 0;
+
     int ZoomLevel = 4;
     uint16_t PenValue = 1;
     std::array<uint16_t, 9> SampleColours{};
@@ -44,7 +64,9 @@ public:
     YarnRandom RandomSource;
 
     TYarnRepeatView* Image = nullptr;
-    QToolButton *sbGrid = nullptr, *sbUndo = nullptr, *sbZoomIn = nullptr, *sbZoomOut = nullptr;
+    QToolButton *sbGrid = nullptr, *sbUndo = nullptr, *sbZoomIn = nullptr, *sbZoomOut = nullptr,
+                *sbWindow = nullptr, *sbMove = nullptr, *sbCopy = nullptr;
+    QTimer* Timer1 = nullptr;
     QLabel* ZoomText = nullptr;
     QWidget* Shape = nullptr;
     QSpinBox* spPenWidth = nullptr;
@@ -55,6 +77,8 @@ private:
     uint16_t PixelAt(int x, int y) const;
     void UpdateScrollBars();
     void PaintShape();
+    // Ends a move or copy under way: the image as it was, pen mode.
+    void EndMoveCopy();
 
     TStringTable Texts;
     int bits_ = 8;
@@ -65,6 +89,7 @@ private:
     double before_ = 0, after_ = 1;
     QImage undo_;
     uint32_t sampleCounter_ = 0;
+    int undoTag_ = 0;
 };
 
 // The enlarged image of the repeat editor.

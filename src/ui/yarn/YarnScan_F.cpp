@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -154,6 +155,17 @@ TYarnScanForm::TYarnScanForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 
     connect(sbScan, &QToolButton::clicked, this, &TYarnScanForm::sbScanClick);
     connect(sbSetup, &QToolButton::clicked, this, &TYarnScanForm::sbSetupClick);
+    ChooseSource = [this](const std::vector<TScanDevice>& devices, int current) {
+        QStringList items;
+        for (const TScanDevice& d : devices)
+            items << (d.Description.isEmpty()
+                          ? d.Name
+                          : d.Description + QStringLiteral(" (") + d.Name + QLatin1Char(')'));
+        bool ok = false;
+        const QString item = QInputDialog::getItem(this, TextOr(Texts, 3, "Setup"), QString(),
+                                                   items, current, false, &ok);
+        return ok ? int(items.indexOf(item)) : -1;
+    };
     connect(sbFile, &QToolButton::clicked, this, [this] {
         const QString path = QFileDialog::getOpenFileName(
             this, QString(), QString(),
@@ -251,7 +263,19 @@ void TYarnScanForm::sbScanClick() {
 }
 
 void TYarnScanForm::sbSetupClick() {
-    const int result = Session.SelectSource();
+    // With several scanners the user picks one; cancelling keeps the source.
+    const std::vector<TScanDevice> devices = Session.Devices();
+    int result = -90;
+    if (devices.size() > 1) {
+        int current = 0;
+        for (size_t i = 0; i < devices.size(); ++i)
+            if (devices[i].Name == Session.Device) current = int(i);
+        const int chosen = ChooseSource ? ChooseSource(devices, current) : -1;
+        if (chosen >= 0 && size_t(chosen) < devices.size())
+            result = Session.SelectSource(devices[size_t(chosen)].Name);
+    } else if (!devices.empty()) {
+        result = Session.SelectSource(devices.front().Name);
+    }
     if (result != 1 && result != -90)
         ShowMessageBox(MessageTable().GetString(10), QString(), MB_OK | MB_ICONERROR);
 }

@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -57,6 +58,9 @@ public:
     bool MarkShown = false;
     TScanSession Session;
     std::function<void()> OnLeaveMode;
+    // Asks which of several scanners to use: the index chosen, -1 when
+    // cancelled. Shows a list by default; tests replace it.
+    std::function<int(const std::vector<TScanDevice>& devices, int current)> ChooseSource;
 
     TYarnScanView* Image = nullptr;
     QToolButton *sbScan = nullptr, *sbFile = nullptr, *sbSetup = nullptr, *sbSave = nullptr,

@@ -10,17 +10,23 @@ namespace {
 class ScanSourceTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        QFile dll(dir_.filePath("dll.conf"));
+        ASSERT_TRUE(dir().isValid());
+        QFile::remove(dir().filePath("test.conf"));
+        QFile dll(dir().filePath("dll.conf"));
         ASSERT_TRUE(dll.open(QIODevice::WriteOnly));
         dll.write("test\n");
         dll.close();
         previous_ = qgetenv("SANE_CONFIG_DIR");
-        qputenv("SANE_CONFIG_DIR", dir_.path().toLocal8Bit());
+        qputenv("SANE_CONFIG_DIR", dir().path().toLocal8Bit());
     }
     void TearDown() override { qputenv("SANE_CONFIG_DIR", previous_); }
 
-    QTemporaryDir dir_;
+    // SANE keeps the first configuration folder it is given for the whole
+    // run: one folder serves every test.
+    static QTemporaryDir& dir() {
+        static QTemporaryDir folder;
+        return folder;
+    }
     QByteArray previous_;
 };
 
@@ -53,4 +59,24 @@ TEST_F(ScanSourceTest, AnUnknownSourceIsNotChosen) {
     session.Device = "no-such-scanner";
     EXPECT_EQ(session.Acquire(picture), 0);
     EXPECT_EQ(picture.pixel(0, 0), QColor(Qt::red).rgb());
+}
+
+TEST_F(ScanSourceTest, SeveralScannersAreListedAndTheChosenOneScans) {
+    QFile conf(dir().filePath("test.conf"));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write("number_of_devices 3\n");
+    conf.close();
+    TScanSession session;
+    const std::vector<TScanDevice> devices = session.Devices();
+    ASSERT_EQ(devices.size(), 3u);
+    EXPECT_EQ(devices[0].Name, "test:0");
+    EXPECT_EQ(devices[2].Name, "test:2");
+    EXPECT_FALSE(devices[1].Description.isEmpty());
+    ASSERT_EQ(session.SelectSource("test:2"), 1);
+    EXPECT_EQ(session.Device, "test:2");
+    session.Options = {{"mode", "Gray"}, {"resolution", "25"}};
+    QImage picture;
+    EXPECT_EQ(session.Acquire(picture), 1) << session.LastError.toStdString();
+    EXPECT_FALSE(picture.isNull());
+    session.End();
 }

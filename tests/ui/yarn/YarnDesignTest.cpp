@@ -6,6 +6,8 @@
 #include "DyeGrid.h"
 #include "ErrorCode.h"
 #include "FramePlugIns.h"
+#include "MainImage.h"
+#include "Ruler.h"
 #include "TestEnvironment.h"
 #include "YarnArrangeMode.h"
 #include "YarnArrange_F.h"
@@ -28,6 +30,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -132,6 +135,64 @@ TEST_F(YarnDesignTest, OpensWithoutADesignInCentimetresWithOneNormalPly) {
     form_->seLength->setValue(30);
     EXPECT_DOUBLE_EQ(form_->seLength->value(), 20.0);
     EXPECT_EQ(form_->Geometry.StripWidth, 3200);
+}
+
+TEST_F(YarnDesignTest, RulersFollowTheViewsAndTheDesignWindowsUnit) {
+    // A 7.5 inch strip at 160 dpi: 1200 columns, the full view scrolls.
+    EXPECT_EQ(form_->Ruler->AUnit, uCm);
+    EXPECT_DOUBLE_EQ(form_->Ruler->Zoom, 1.0);
+    EXPECT_DOUBLE_EQ(form_->RulerZoom->Zoom, 8.0);
+    EXPECT_EQ(form_->RulerZoom->DPI, 160);
+    form_->seLength->setValue(7.5 * 2.54);
+    ASSERT_EQ(form_->Geometry.StripWidth, 1200);
+    form_->MakeButtonClick();
+    ASSERT_TRUE(form_->ScrollBar->isEnabled());
+    form_->ScrollBar->setValue(100);
+    EXPECT_EQ(form_->Ruler->Start, 100);
+    Click(form_->FullImage, QPoint(400, 10));
+    EXPECT_EQ(form_->PartOffset, 450);
+    EXPECT_EQ(form_->RulerZoom->Start, 450);
+    form_->RefreshViews(true);
+    EXPECT_EQ(form_->Ruler->Start, 0);
+    EXPECT_EQ(form_->RulerZoom->Start, 0);
+
+    // The design window's unit reaches the designer through the main menu's notice.
+    TFramePlugIns& plugIns = FramePlugIns();
+    const TFramePlugIns saved = plugIns;
+    RegisterYarnDesign();
+    QMdiArea area;
+    FakeHost host;
+    ShowDesignArea(host, area);
+    auto design = NewSmallDesign(60, 48);
+    const QImage cm = form_->Ruler->grab().toImage();
+    design->displayUnit = uInch;
+    plugIns.ToolModes[1].UnitChanged();
+    EXPECT_EQ(form_->LengthUnit, 1);
+    EXPECT_NEAR(form_->seLength->value(), 7.5, 0.01);
+    EXPECT_EQ(form_->lbLengthUnit->text(), "Inch");
+    EXPECT_EQ(form_->Ruler->AUnit, uInch);
+    EXPECT_EQ(form_->RulerZoom->AUnit, uInch);
+    EXPECT_NE(form_->Ruler->grab().toImage(), cm);
+    // The same unit again converts nothing.
+    plugIns.ToolModes[1].UnitChanged();
+    EXPECT_NEAR(form_->seLength->value(), 7.5, 0.01);
+    design->SetUnit(uCm);
+    plugIns.ToolModes[1].UnitChanged();
+    EXPECT_NEAR(form_->seLength->value(), 19.05, 0.01);
+    EXPECT_EQ(form_->RulerZoom->AUnit, uCm);
+    EXPECT_EQ(form_->Ruler->grab().toImage(), cm);
+    EXPECT_EQ(form_->Geometry.StripWidth, 1200);
+    // Opened over a design window in centimetres, the 5-inch strip reads 12.70 cm.
+    CloseYarnMakerMode();
+    ASSERT_TRUE(OpenYarnMakerMode(nullptr));
+    form_ = YarnDesignForm;
+    EXPECT_EQ(form_->LengthUnit, 2);
+    EXPECT_NEAR(form_->seLength->value(), 12.7, 0.01);
+    EXPECT_EQ(form_->Geometry.StripWidth, 800);
+    EXPECT_EQ(form_->Ruler->AUnit, uCm);
+    plugIns = saved;
+    design.reset();
+    SetDesignHost(nullptr);
 }
 
 TEST_F(YarnDesignTest, PlyBoxesCountPliesInOrderAndTheTotalCountFollows) {
@@ -505,6 +566,34 @@ TEST_F(YarnDesignTest, APickedRepeatRangeTilesTheStripAndTheEditorRetouchesIt) {
     const int row = form_->CoreTop + 1;
     for (int x = 0; x < 800; ++x)
         EXPECT_EQ(form_->PartBitmap.constScanLine(row)[x] == 1, x % 32 == 16) << x;
+}
+
+TEST_F(YarnDesignTest, TheWindowsOutlineRunsOnceASecondUntilTheWindowIsTakenOff) {
+    MakeTwoPlyMelange();
+    EXPECT_EQ(form_->Timer1->interval(), 1000);
+    EXPECT_TRUE(form_->Timer1->isActive());
+    form_->sbWindow->click();
+    form_->WindowMouseDown(2, 3);
+    form_->WindowMouseDown(9, 12);
+    ASSERT_EQ(form_->Window, QRect(QPoint(2, 2), QPoint(9, 11)));
+    const QImage first = form_->PartImage->grab().toImage();
+    form_->Timer1Timer();
+    const QImage second = form_->PartImage->grab().toImage();
+    EXPECT_NE(first, second);
+    // Only the outline runs: the cells inside and the strip outside stay.
+    const QRect outline(2 * 8, 2 * 8, 8 * 8, 10 * 8);
+    EXPECT_EQ(first.copy(outline.adjusted(1, 1, -1, -1)),
+              second.copy(outline.adjusted(1, 1, -1, -1)));
+    EXPECT_EQ(first.copy(0, 200, 800, 400), second.copy(0, 200, 800, 400));
+    for (int i = 1; i < 8; ++i)
+        form_->Timer1Timer();
+    EXPECT_EQ(form_->PartImage->grab().toImage(), first);
+    // The window tool switched off takes the window and its outline away.
+    form_->sbWindow->click();
+    const QImage bare = form_->PartImage->grab().toImage();
+    EXPECT_NE(bare.copy(outline), first.copy(outline));
+    form_->Timer1Timer();
+    EXPECT_EQ(form_->PartImage->grab().toImage(), bare);
 }
 
 TEST_F(YarnDesignTest, WindowMoveAndCopyEditTheStrip) {

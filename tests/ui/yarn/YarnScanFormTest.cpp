@@ -8,15 +8,25 @@
 #include "YarnTable_F.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace designtest;
 
 namespace {
+
+// SANE keeps the first configuration folder it is given for the whole run:
+// one folder serves every test.
+QString SaneDir() {
+    static QTemporaryDir dir;
+    return dir.path();
+}
 
 // The Yarn Scan mode with SANE's "test" backend as the only scanner.
 class YarnScanFormTest : public testing::Test {
@@ -25,8 +35,9 @@ protected:
         sandbox_.LoadFolders();
         LoadEnglishTexts(sandbox_.Install(), "[Common]\nLength=80\n");
         TestPrompter().Clear();
-        const QString sane = sandbox_.Root() + "/sane";
+        const QString sane = SaneDir();
         WriteTestFile(sane + "/dll.conf", "test\n");
+        QFile::remove(sane + "/test.conf"); // the test backend's own two scanners
         previous_ = qgetenv("SANE_CONFIG_DIR");
         qputenv("SANE_CONFIG_DIR", sane.toLocal8Bit());
         folder_ = sandbox_.Root() + "/yarns";
@@ -106,6 +117,53 @@ TEST_F(YarnScanFormTest, AScannedStripBecomesADyedYarn) {
         EXPECT_EQ(stored(0, c), kEmptyDyedPixel);
     }
     EXPECT_EQ(YarnTableForm->FileNames().size(), 1u);
+}
+
+TEST_F(YarnScanFormTest, SetupAsksWhichOfSeveralScannersAndCancelKeepsTheSource) {
+    // One scanner: Setup takes it without asking.
+    CloseYarnScanMode();
+    WriteTestFile(SaneDir() + "/test.conf", "number_of_devices 1\n");
+    ASSERT_TRUE(OpenYarnScanMode(nullptr));
+    form_ = YarnScanForm;
+    int asked = 0;
+    form_->ChooseSource = [&asked](const std::vector<TScanDevice>&, int) {
+        ++asked;
+        return 0;
+    };
+    form_->sbSetupClick();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(form_->Session.Device, "test:0");
+
+    // Three scanners: the window opens on the first, Setup offers all three.
+    CloseYarnScanMode();
+    WriteTestFile(SaneDir() + "/test.conf", "number_of_devices 3\n");
+    ASSERT_TRUE(OpenYarnScanMode(nullptr));
+    form_ = YarnScanForm;
+    EXPECT_EQ(form_->Session.Device, "test:0");
+    std::vector<QString> offered;
+    int shownCurrent = -1, answer = 2;
+    form_->ChooseSource = [&](const std::vector<TScanDevice>& devices, int current) {
+        offered.clear();
+        for (const TScanDevice& d : devices)
+            offered.push_back(d.Name);
+        shownCurrent = current;
+        return answer;
+    };
+    form_->sbSetupClick();
+    EXPECT_EQ(offered, (std::vector<QString>{"test:0", "test:1", "test:2"}));
+    EXPECT_EQ(shownCurrent, 0);
+    EXPECT_EQ(form_->Session.Device, "test:2");
+    // The next Setup starts on the chosen one; cancelling keeps it quietly.
+    answer = -1;
+    form_->sbSetupClick();
+    EXPECT_EQ(shownCurrent, 2);
+    EXPECT_EQ(form_->Session.Device, "test:2");
+    EXPECT_TRUE(TestPrompter().shown().empty());
+    // The chosen scanner scans.
+    form_->Session.Options = {{"mode", "Color"}, {"resolution", "50"}};
+    form_->sbScanClick();
+    EXPECT_EQ(form_->ScanMeasureMode, 1);
+    EXPECT_GT(form_->Picture.width(), 50);
 }
 
 TEST_F(YarnScanFormTest, APictureFileIsShownAt160DotsPerInch) {
