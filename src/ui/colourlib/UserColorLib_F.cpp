@@ -239,18 +239,6 @@ TUserColorLibForm::TUserColorLibForm(QWidget* owner) : QWidget(owner, Qt::Tool) 
         DirectoryShellTree->hideColumn(c);
     DirectoryShellTree->header()->hide();
     DirectoryShellTree->setMinimumHeight(247);
-    // The folder model reads folders as they are needed: the current folder
-    // is shown and selected once its parents have been read.
-    connect(FolderModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
-        if (CurrentFolder.isEmpty() || !CurrentFolder.startsWith(loaded)) return;
-        const QModelIndex index = FolderModel->index(CurrentFolder);
-        if (!index.isValid()) return;
-        for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
-            DirectoryShellTree->expand(up);
-        const QSignalBlocker block(DirectoryShellTree->selectionModel());
-        DirectoryShellTree->setCurrentIndex(index);
-        DirectoryShellTree->scrollTo(index);
-    });
     FileListView = new QListWidget(left);
     leftLayout->addWidget(DirectoryShellTree);
     leftLayout->addWidget(FileListView);
