@@ -32,6 +32,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -239,6 +240,12 @@ TUserColorLibForm::TUserColorLibForm(QWidget* owner) : QWidget(owner, Qt::Tool) 
         DirectoryShellTree->hideColumn(c);
     DirectoryShellTree->header()->hide();
     DirectoryShellTree->setMinimumHeight(247);
+    // The folder model reads folders only as they are opened: each folder
+    // read opens the next one on the way to the current folder, which is
+    // then selected and brought into sight.
+    connect(FolderModel, &QFileSystemModel::directoryLoaded, this, [this](const QString&) {
+        ShowCurrentFolderInTree();
+    });
     FileListView = new QListWidget(left);
     leftLayout->addWidget(DirectoryShellTree);
     leftLayout->addWidget(FileListView);
@@ -354,16 +361,42 @@ void TUserColorLibForm::FillFileList(const QString& folder, const QString& mask)
     FileListView->addItems(names);
 }
 
+void TUserColorLibForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    QTimer::singleShot(0, this, [this] {
+        if (DirectoryShellTree->currentIndex().isValid())
+            DirectoryShellTree->scrollTo(DirectoryShellTree->currentIndex(),
+                                         QAbstractItemView::PositionAtCenter);
+    });
+}
+
+void TUserColorLibForm::ShowCurrentFolderInTree() {
+    if (CurrentFolder.isEmpty()) return;
+    const QModelIndex index = FolderModel->index(CurrentFolder);
+    if (!index.isValid()) {
+        // Open the deepest folder on the way that the model knows already.
+        QString path = CurrentFolder;
+        QModelIndex known;
+        while (!known.isValid() && path.contains(QLatin1Char('/')) && path != QDir::rootPath()) {
+            path = QFileInfo(path).path();
+            known = FolderModel->index(path);
+        }
+        if (known.isValid() && !DirectoryShellTree->isExpanded(known)) DirectoryShellTree->expand(known);
+        return;
+    }
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+        if (!DirectoryShellTree->isExpanded(up)) DirectoryShellTree->expand(up);
+    if (DirectoryShellTree->currentIndex() == index) return;
+    const QSignalBlocker block(DirectoryShellTree->selectionModel());
+    DirectoryShellTree->setCurrentIndex(index);
+    DirectoryShellTree->scrollTo(index);
+}
+
 void TUserColorLibForm::ChangeFolder(const QString& folder) {
     if (!QFileInfo(folder).isDir()) return;
     CurrentFolder = QDir::cleanPath(folder);
     DirLabel->setText(CurrentFolder);
-    const QModelIndex index = FolderModel->index(CurrentFolder);
-    if (index.isValid() && DirectoryShellTree->currentIndex() != index) {
-        const QSignalBlocker block(DirectoryShellTree->selectionModel());
-        DirectoryShellTree->setCurrentIndex(index);
-        DirectoryShellTree->scrollTo(index);
-    }
+    ShowCurrentFolderInTree();
     FillFileList(CurrentFolder);
     if (FileListView->count() > 0) {
         FileListView->setCurrentRow(0);

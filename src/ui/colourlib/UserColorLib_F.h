@@ -42,6 +42,8 @@ public:
     void RenameLibraryFile(const QString& name);
     void FillFileList(const QString& folder, const QString& mask = QStringLiteral("*.ucl"));
     void ChangeFolder(const QString& folder);
+    // Opens the folder tree down to the current folder and selects it.
+    void ShowCurrentFolderInTree();
     void FileListViewDblClick();
     void FileEditEnter();
 
@@ -82,6 +84,8 @@ public:
     TUserColorDataForm* UserColorDialog = nullptr;
 
 protected:
+    // The current folder comes into sight in the tree when the window shows.
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
