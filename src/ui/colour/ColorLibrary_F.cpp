@@ -91,6 +91,12 @@ TColorLibraryForm::TColorLibraryForm(QWidget* owner)
     setWindowTitle(QStringLiteral("Color Library"));
     resize(902, 731);
     Texts.LoadFromFile(BinDir, LanguageName, QStringLiteral("ColorLibrary"));
+    // Paging tells the palette window's print page where to start.
+    OnStartPage = [](int page) {
+        QWidget* paletteWindow = HostPaletteWindow();
+        if (paletteWindow && FramePlugIns().PaletteSetStartPage)
+            FramePlugIns().PaletteSetStartPage(paletteWindow, page);
+    };
 
     Panel = new QWidget(this);
     StringGrid = new QTableWidget(Panel);

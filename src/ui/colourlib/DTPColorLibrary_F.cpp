@@ -252,6 +252,13 @@ void TDTPColorLibraryForm::ReadBookHeader() {
     if (!title.isEmpty())
         lbBookName->setText(QStringLiteral("PANTONE") + QChar(0xAE) + title.mid(9));
     rzcomboTagChange->setCurrentIndex(rzcomboTagChange->count() >= 2 ? 1 : -1);
+    HandMaskToPalette(SearchMask());
+}
+
+void TDTPColorLibraryForm::HandMaskToPalette(const QString& mask) {
+    QWidget* palette = DesignHost() ? DesignHost()->PaletteWindow() : nullptr;
+    if (palette && FramePlugIns().PaletteSetPantoneMask)
+        FramePlugIns().PaletteSetPantoneMask(palette, mask);
 }
 
 QString TDTPColorLibraryForm::ChipText(const TColorData& record, int choice) const {
@@ -404,6 +411,9 @@ void TDTPColorLibraryForm::ExchangeTagChoice(int a, int b) {
 
 void TDTPColorLibraryForm::rzcomboTagChangeCloseUp(int chosen) {
     ExchangeTagChoice(0, chosen);
+    // Codes are typed under the mask only while the chips show codes.
+    const bool codes = !TagChoiceIds.empty() && TagChoiceIds.front() == kTagPantoneCode;
+    HandMaskToPalette(codes ? QStringLiteral("99-9999;1") : QString());
     ShowPage();
 }
 

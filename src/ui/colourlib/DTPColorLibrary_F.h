@@ -59,6 +59,7 @@ public:
     // The edit mask of the palette window's book search: the code mask
     // while the shown text is the colour code, else none.
     QString SearchMask() const;
+    void HandMaskToPalette(const QString& mask);
     int64_t SelectedIndex() const { return int64_t(SelectedPage) * ColorsPerPage + SelectedPosition; }
     // Prints or saves sheets (output 0/1 print method, 2 picture file).
     bool PrintLibrary(int size, int firstPage, int sheetCount, int copies, int output);

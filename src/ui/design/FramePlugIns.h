@@ -144,6 +144,9 @@ struct TFramePlugIns {
     // What the colour library window reads of the palette window: the book
     // place of the last code or nearest colour found (page index -1: none).
     std::function<void(QWidget* palette, int& pageIndex, int& entryIndex)> PaletteFoundEntry;
+    // The colour library window's paging sets the first page its print
+    // would start at in the palette window's library panel.
+    std::function<void(QWidget* palette, int page)> PaletteSetStartPage;
     // The colour chart: the palette window's chart button shows it, a chosen
     // entry is marked in it; its own close tells the palette window.
     std::function<void(QWidget* colorChart, int index)> ColorChartSelectEntry;
@@ -172,6 +175,10 @@ struct TFramePlugIns {
     std::function<QWidget*(QWidget* owner)> CreatePantoneLibrary;
     std::function<void(QWidget* pantone)> PantoneLoadCurrentBook;
     std::function<QString(QWidget* pantone)> PantoneSearchMask;
+    // The PANTONE window read a book or changed the kind of its chip
+    // captions: the palette window's search mask follows while its library
+    // panel is on the PANTONE book.
+    std::function<void(QWidget* palette, const QString& mask)> PaletteSetPantoneMask;
     std::function<bool(QWidget* pantone, const QString& text, int direction, TColorData& found)>
         PantoneFindByText;
     std::function<bool(QWidget* pantone, uint32_t rgb, TColorData& found, QString& code)>

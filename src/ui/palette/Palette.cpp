@@ -610,6 +610,12 @@ void RegisterPalette() {
     plugIns.PaletteRefresh = [form](QWidget* window) {
         if (auto* f = form(window)) f->DIB256Palette->update();
     };
+    plugIns.PaletteSetStartPage = [form](QWidget* window, int page) {
+        if (auto* f = form(window)) f->SetPrintStartPage(page);
+    };
+    plugIns.PaletteSetPantoneMask = [form](QWidget* window, const QString& mask) {
+        if (auto* f = form(window)) f->SetPantoneSearchMask(mask);
+    };
     plugIns.PaletteFoundEntry = [form](QWidget* window, int& page, int& entry) {
         auto* f = form(window);
         page = f ? f->FoundPageIndex : -1;

@@ -92,6 +92,11 @@ public:
     void SelectTextileBook();
     void SelectUserBook();
     void SelectColorGuide();
+    // What the library windows hand back: the PANTONE window's code mask
+    // (taken only while the panel is on the PANTONE book) and the first
+    // page the colour library window shows, as the print page's start.
+    void SetPantoneSearchMask(const QString& mask);
+    void SetPrintStartPage(int page);
     void ShowColorGuide(bool down);
     void FindInLibrary(int index);
     static int ColorDistance(uint32_t a, uint32_t b);

@@ -420,6 +420,17 @@ void TPaletteForm::SelectPantoneBook() {
     if (QWidget* library = ColorLibraryWindow()) library->hide();
 }
 
+void TPaletteForm::SetPantoneSearchMask(const QString& mask) {
+    // Another book's field keeps its own mask: a PANTONE book read for the
+    // user colour dialog must not change how user colour names are typed.
+    if (BookKind != 5) return;
+    rzedLibrarySearch->setInputMask(QtMask(mask));
+}
+
+void TPaletteForm::SetPrintStartPage(int page) {
+    NumEditStart->SetValue(page);
+}
+
 void TPaletteForm::SelectColorGuide() {
     SelectCommon(*this, 0, {false, false, false, false});
     rzedLibrarySearch->setInputMask(QString());

@@ -175,3 +175,36 @@ TEST_F(ColourWiringTest, ThePrintPageStartsTheSheetsOfTheChosenBook) {
     EXPECT_EQ(calls[0].start, TextileColorBook->Pages().front().Number);
     EXPECT_EQ(calls[0].count, 3);
 }
+
+TEST_F(ColourWiringTest, PagingTheBookPagesSetsThePrintStartPage) {
+    OpenBook(1);
+    library_->ButtonNextPageClick();
+    library_->ButtonNextPageClick();
+    EXPECT_EQ(palette_->NumEditStart->GetIntValue(), 3); // guide page 3
+    library_->ButtonBeforePageClick();
+    EXPECT_EQ(palette_->NumEditStart->GetIntValue(), 2);
+
+    ASSERT_TRUE(StandardColorBook && StandardColorBook->PageCount() > 10);
+    OpenBook(2);
+    library_->ButtonNextPageClick();
+    EXPECT_EQ(palette_->NumEditStart->GetIntValue(), StandardColorBook->Pages()[5].Number);
+    library_->ButtonEndPageClick();
+    const int count = StandardColorBook->PageCount();
+    EXPECT_EQ(palette_->NumEditStart->GetIntValue(), StandardColorBook->Pages()[size_t(count - 5)].Number);
+    library_->ButtonFirstPageClick();
+    EXPECT_EQ(palette_->NumEditStart->GetIntValue(), StandardColorBook->Pages().front().Number);
+}
+
+// The PANTONE window's mask reaches the search field only while the panel
+// is on the PANTONE book; the user colour names stay free text.
+TEST_F(ColourWiringTest, APantoneMaskIsTakenOnlyOnThePantoneBook) {
+    palette_->BookKind = 4;
+    palette_->rzedLibrarySearch->setInputMask(QString());
+    FramePlugIns().PaletteSetPantoneMask(palette_.get(), QStringLiteral("99-9999;1"));
+    EXPECT_EQ(palette_->rzedLibrarySearch->inputMask(), QString());
+    palette_->BookKind = 5;
+    FramePlugIns().PaletteSetPantoneMask(palette_.get(), QStringLiteral("99-9999;1"));
+    EXPECT_EQ(palette_->rzedLibrarySearch->inputMask(), QStringLiteral("99-9999"));
+    FramePlugIns().PaletteSetPantoneMask(palette_.get(), QString());
+    EXPECT_EQ(palette_->rzedLibrarySearch->inputMask(), QString());
+}

@@ -1,6 +1,7 @@
 // The PANTONE library window on hand-made books, the user colour library
 // window over a temporary colour folder, and the library sheets composed
 // and printed to PDF (no printer is installed where the tests run).
+#include "../design/DesignTestSupport.h"
 #include "ColourBookSheets.h"
 #include "ColorLibrary.h"
 #include "ColourLibraries.h"
@@ -130,6 +131,41 @@ TEST_F(ColourLibrariesTest, PantoneWindowPagesAndSearches) {
     EXPECT_EQ(window.SelectedIndex(), 17);
     EXPECT_TRUE(window.Columns[1].Chips[3].Selected);
     EXPECT_FALSE(window.Columns[0].Chips[3].Selected);
+}
+
+// The palette window's search field is typed under the code mask exactly
+// while the chips show codes: after a book is read and after each change of
+// the caption kind.
+TEST_F(ColourLibrariesTest, PantoneCaptionKindSetsThePaletteSearchMask) {
+    ASSERT_TRUE(WritePantoneBook(ColorDir + "/Pantone/Hand Made.pcl", Book(12)));
+    struct PaletteHost : designtest::FakeHost {
+        QWidget* palette = nullptr;
+        QWidget* PaletteWindow() const override { return palette; }
+    } host;
+    QWidget paletteWindow;
+    host.palette = &paletteWindow;
+    SetDesignHost(&host);
+    std::vector<std::pair<QWidget*, QString>> masks;
+    FramePlugIns().PaletteSetPantoneMask = [&masks](QWidget* palette, const QString& mask) {
+        masks.emplace_back(palette, mask);
+    };
+    {
+        TDTPColorLibraryForm window(nullptr);
+        window.SelectBook(0, "Hand Made", 0);
+        ASSERT_FALSE(masks.empty());
+        EXPECT_EQ(masks.back().first, &paletteWindow);
+        EXPECT_EQ(masks.back().second, "99-9999;1"); // the second choice, the code, shows first
+        masks.clear();
+        window.rzcomboTagChangeCloseUp(2); // the colour name
+        ASSERT_EQ(masks.size(), 1u);
+        EXPECT_EQ(masks.back().second, "");
+        const int code = window.rzcomboTagChange->findText(PantoneTagCaption(kTagPantoneCode));
+        ASSERT_GT(code, 0);
+        window.rzcomboTagChangeCloseUp(code);
+        ASSERT_EQ(masks.size(), 2u);
+        EXPECT_EQ(masks.back().second, "99-9999;1");
+    }
+    SetDesignHost(nullptr);
 }
 
 TEST_F(ColourLibrariesTest, PantoneSheetsSmallMakeTwoSheetsFor150Colours) {
