@@ -19,21 +19,6 @@
 
 namespace {
 
-// Eight cells at a time: the loops below are plain vector selects whatever
-// the compiler's optimisation level.
-using CellVector = uint16_t __attribute__((vector_size(16)));
-constexpr int64_t kVectorCells = 8;
-
-inline CellVector LoadCells(const uint16_t* cells) {
-    CellVector v;
-    std::memcpy(&v, cells, sizeof v);
-    return v;
-}
-
-inline void StoreCells(uint16_t* cells, CellVector v) {
-    std::memcpy(cells, &v, sizeof v);
-}
-
 // The layer's cell where it holds yarn, else the cell as it was.
 inline CellVector Overlay(CellVector layer, CellVector cell) {
     const auto empty = CellVector(layer == 0);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -125,6 +126,7 @@ public:
         }
     }
     int32_t Position() { return wobble_ ? WobbleLine(p_, o_, d_, room_) : straight_; }
+    bool Wobbles() const { return wobble_; }
 
 private:
     double p_, room_;
@@ -143,6 +145,23 @@ void LayYarnLines(YarnPlacement& placement, double p, int32_t& phase, bool wobbl
         placement.position = course.Position();
         put(int32_t(line));
     }
+}
+
+// ---------------------------------------------------------------------------
+// Eight cells at a time: the loops that use these are plain vector selects
+// whatever the compiler's optimisation level.
+
+using CellVector = uint16_t __attribute__((vector_size(16)));
+constexpr int64_t kVectorCells = 8;
+
+inline CellVector LoadCells(const uint16_t* cells) {
+    CellVector v;
+    std::memcpy(&v, cells, sizeof v);
+    return v;
+}
+
+inline void StoreCells(uint16_t* cells, CellVector v) {
+    std::memcpy(cells, &v, sizeof v);
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 
 namespace {
 
@@ -27,12 +28,103 @@ void PassOver(LaidYarn& yarn, int32_t lines) {
         AdvancePhase(yarn);
 }
 
+// Eight picture pixels laid over eight cells, as LaidCell lays one.
+using PixelBytes = uint8_t __attribute__((vector_size(8)));
+
+template <bool Dyed>
+inline CellVector LaidCells(const uint8_t* pixels, int64_t index, uint16_t add, CellVector cells) {
+    CellVector value, laid;
+    if constexpr (Dyed) {
+        value = LoadCells(reinterpret_cast<const uint16_t*>(pixels + 2 * index));
+        laid = CellVector((value != 0) & ((value & kDirectColorBit) == 0));
+        value |= kDirectColorBit;
+    } else {
+        PixelBytes bytes;
+        std::memcpy(&bytes, pixels + index, sizeof bytes);
+        value = __builtin_convertvector(bytes, CellVector);
+        laid = CellVector(value != 0);
+        value += add;
+    }
+    return (value & laid) | (cells & ~laid);
+}
+
+// Picture pixels from index on laid over count cells in a row.
+template <bool Dyed>
+inline void LayRun(const uint8_t* __restrict pixels, int64_t index, uint16_t* __restrict cells,
+                   int64_t count, uint16_t add) {
+    int64_t i = 0;
+    for (; i + kVectorCells <= count; i += kVectorCells)
+        StoreCells(cells + i, LaidCells<Dyed>(pixels, index + i, add, LoadCells(cells + i)));
+    for (; i < count; ++i)
+        cells[i] = LaidCell<Dyed>(pixels, index + i, add, cells[i]);
+}
+
+// A warp yarn's core turned across: for each picture column the cells its
+// core rows lay, and which of them it lays at all, a whole number of
+// vectors a column, so that an end crossing a line is one or two vector
+// selects. Cells past the core keep what they hold.
+struct CoreColumns {
+    const uint8_t* pixels = nullptr;
+    int32_t coreOffset = 0, coreWidth = 0, pictureWidth = 0, pictureHeight = 0, imageWidth = 0;
+    uint16_t add = 0;
+    bool dyed = false;
+    int64_t lanes = 0; // cells a column
+    std::vector<uint16_t> cells, laid;
+
+    bool Serves(const YarnPlacement& p, uint16_t a) const {
+        return pixels == p.pixels && coreOffset == p.coreOffset && coreWidth == p.coreWidth &&
+               pictureWidth == p.pictureWidth && pictureHeight == p.pictureHeight &&
+               imageWidth == p.imageWidth && add == a && dyed == (p.dyed != 0);
+    }
+
+    template <bool Dyed> void Build(const YarnPlacement& p, uint16_t a, int64_t from, int64_t to) {
+        pixels = p.pixels;
+        coreOffset = p.coreOffset;
+        coreWidth = p.coreWidth;
+        pictureWidth = p.pictureWidth;
+        pictureHeight = p.pictureHeight;
+        imageWidth = p.imageWidth;
+        add = a;
+        dyed = Dyed;
+        lanes = std::max<int64_t>(1, (to - from + kVectorCells - 1) / kVectorCells) * kVectorCells;
+        cells.assign(size_t(lanes * imageWidth), 0);
+        laid.assign(size_t(lanes * imageWidth), 0);
+        for (int64_t c = 0; c < imageWidth; ++c)
+            for (int64_t r = from; r < to; ++r) {
+                const int64_t index = (int64_t(coreOffset) + r) * pictureWidth + c;
+                // A pixel that lays its cell gives the same whatever the cell held.
+                const uint16_t over0 = LaidCell<Dyed>(pixels, index, a, 0);
+                const uint16_t over1 = LaidCell<Dyed>(pixels, index, a, 1);
+                const auto at = size_t(c * lanes + (r - from));
+                cells[at] = over0;
+                laid[at] = over0 == over1 ? 0xFFFF : 0;
+            }
+    }
+};
+
+// The turned cores of a layer's yarns, one for each picture the ends use.
+class CoreTables {
+public:
+    template <bool Dyed>
+    const CoreColumns& For(const YarnPlacement& p, uint16_t add, int64_t from, int64_t to) {
+        for (const CoreColumns& table : tables_)
+            if (table.Serves(p, add)) return table;
+        tables_.emplace_back();
+        tables_.back().Build<Dyed>(p, add, from, to);
+        return tables_.back();
+    }
+
+private:
+    std::deque<CoreColumns> tables_;
+};
+
 // The layer's rows are painted in bands, every end over a band before the
 // next band, so that the band stays in the cache while the ends cross it.
 constexpr int32_t kWarpBand = 32;
 
 template <bool Dyed, bool Hair>
-void PaintWarpBand(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, int32_t from, int32_t to) {
+void PaintWarpBand(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, CoreTables& tables,
+                   int32_t from, int32_t to) {
     YarnPlacement& p = yarn.placement;
     const int32_t width = layer.Width();
     const uint16_t add = Dyed ? 0 : p.code;
@@ -44,6 +136,8 @@ void PaintWarpBand(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, int32_t from
     const int64_t pictureRow = p.pictureWidth;
     const uint8_t* __restrict pixels = p.pixels;
     uint16_t* __restrict cells = layer.Elements();
+    const CoreColumns& core = tables.For<Dyed>(p, add, coreFrom, coreTo);
+    const int64_t lanes = core.lanes;
     for (int32_t line = from; line < to; ++line) {
         p.position = yarn.course.Position();
         const int32_t c = yarn.phase;
@@ -60,10 +154,21 @@ void PaintWarpBand(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, int32_t from
         const int64_t lo = std::max<int64_t>(coreFrom, -position);
         const int64_t hi = std::min<int64_t>(coreTo, int64_t(width) - position);
         uint16_t* lineCells = cells + int64_t(line) * width;
-        const int64_t first = int64_t(p.coreOffset) * pictureRow + c;
-        for (int64_t r = lo; r < hi; ++r) {
-            uint16_t& cell = lineCells[position + r];
-            cell = LaidCell<Dyed>(pixels, first + r * pictureRow, add, cell);
+        if (lo == coreFrom && position + coreFrom + lanes <= width && c < core.imageWidth) {
+            // The whole core and the cells it reads past it lie in the line.
+            uint16_t* at = lineCells + position + coreFrom;
+            const uint16_t* over = core.cells.data() + int64_t(c) * lanes;
+            const uint16_t* laid = core.laid.data() + int64_t(c) * lanes;
+            for (int64_t k = 0; k < lanes; k += kVectorCells) {
+                const CellVector mask = LoadCells(laid + k);
+                StoreCells(at + k, (LoadCells(over + k) & mask) | (LoadCells(at + k) & ~mask));
+            }
+        } else {
+            const int64_t first = int64_t(p.coreOffset) * pictureRow + c;
+            for (int64_t r = lo; r < hi; ++r) {
+                uint16_t& cell = lineCells[position + r];
+                cell = LaidCell<Dyed>(pixels, first + r * pictureRow, add, cell);
+            }
         }
         AdvancePhase(yarn);
     }
@@ -71,6 +176,7 @@ void PaintWarpBand(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, int32_t from
 
 void PaintWarp(std::vector<LaidYarn>& yarns, TYarnMap& layer, TYarnMap* hair) {
     const int32_t lines = layer.Height();
+    CoreTables tables;
     for (int32_t from = 0; from < lines; from += kWarpBand) {
         const int32_t to = std::min(lines, from + kWarpBand);
         // Cleared here, the band is in the cache when the ends cross it.
@@ -80,17 +186,17 @@ void PaintWarp(std::vector<LaidYarn>& yarns, TYarnMap& layer, TYarnMap* hair) {
             if (!yarn.placement.pixels)
                 PassOver(yarn, to - from);
             else if (hair)
-                dyed ? PaintWarpBand<true, true>(yarn, layer, hair, from, to)
-                     : PaintWarpBand<false, true>(yarn, layer, hair, from, to);
+                dyed ? PaintWarpBand<true, true>(yarn, layer, hair, tables, from, to)
+                     : PaintWarpBand<false, true>(yarn, layer, hair, tables, from, to);
             else
-                dyed ? PaintWarpBand<true, false>(yarn, layer, hair, from, to)
-                     : PaintWarpBand<false, false>(yarn, layer, hair, from, to);
+                dyed ? PaintWarpBand<true, false>(yarn, layer, hair, tables, from, to)
+                     : PaintWarpBand<false, false>(yarn, layer, hair, tables, from, to);
         }
     }
 }
 
 // A pick: its course and picture column worked out for every column first,
-// then its core written row by row along the layer, each cell of the pick
+// then its core written run by run along the layer, each cell of the pick
 // once.
 template <bool Dyed, bool Hair>
 void PaintWeftYarn(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, std::vector<int32_t>& positions,
@@ -98,6 +204,34 @@ void PaintWeftYarn(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, std::vector<
     YarnPlacement& p = yarn.placement;
     const int32_t lines = layer.Width(), runLength = layer.Height();
     const uint16_t add = Dyed ? 0 : uint16_t(p.code + kWeftCellBit);
+    const int64_t lo = std::max<int64_t>(0, -int64_t(p.coreOffset));
+    const int64_t hi = std::min<int64_t>(p.coreWidth, int64_t(p.pictureHeight) - p.coreOffset);
+    const int64_t pictureRow = int64_t(p.pictureWidth);
+    uint16_t* __restrict cells = layer.Elements();
+    const uint8_t* __restrict pixels = p.pixels;
+    const int64_t stride = lines;
+    // Lays the columns x0.. of the pick at one row, reading the picture's
+    // columns from `column` on.
+    auto lay = [&](int32_t x0, int64_t count, int32_t position, int32_t column) {
+        const int64_t from = std::max<int64_t>(lo, -int64_t(position));
+        const int64_t to = std::min<int64_t>(hi, int64_t(runLength) - position);
+        for (int64_t r = from; r < to; ++r)
+            LayRun<Dyed>(pixels, (p.coreOffset + r) * pictureRow + column,
+                         cells + (int64_t(position) + r) * stride + x0, count, add);
+    };
+    if (!Hair && !yarn.course.Wobbles()) {
+        // A straight pick keeps its row; its runs end where its picture
+        // starts again.
+        const int32_t position = yarn.course.Position();
+        for (int32_t x0 = 0; x0 < lines;) {
+            const int32_t count = std::clamp(p.imageWidth - yarn.phase, 1, lines - x0);
+            lay(x0, count, position, yarn.phase);
+            x0 += count;
+            yarn.phase += count;
+            if (yarn.phase >= p.imageWidth) yarn.phase = 0;
+        }
+        return;
+    }
     positions.resize(size_t(lines));
     columns.resize(size_t(lines));
     for (int32_t line = 0; line < lines; ++line) {
@@ -117,24 +251,19 @@ void PaintWeftYarn(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, std::vector<
                            cells, stride, hair->Height(), add);
         }
     }
-    const int64_t lo = std::max<int64_t>(0, -int64_t(p.coreOffset));
-    const int64_t hi = std::min<int64_t>(p.coreWidth, int64_t(p.pictureHeight) - p.coreOffset);
-    const int64_t pictureRow = int64_t(p.pictureWidth);
-    const int32_t* __restrict position = positions.data();
-    const int32_t* __restrict column = columns.data();
-    // Held in locals: the cells written could otherwise alias the layer's
-    // own fields, and the compiler would read them again for every cell.
-    uint16_t* __restrict cells = layer.Elements();
-    const uint8_t* __restrict pixels = p.pixels;
-    const int64_t stride = lines;
-    for (int64_t r = lo; r < hi; ++r) {
-        const int64_t first = (p.coreOffset + r) * pictureRow;
-        for (int32_t x = 0; x < lines; ++x) {
-            const int64_t row = int64_t(position[x]) + r;
-            if (uint64_t(row) >= uint64_t(runLength)) continue;
-            uint16_t* cell = cells + row * stride + x;
-            *cell = LaidCell<Dyed>(pixels, first + column[x], add, *cell);
-        }
+    // The pick in runs of columns where it keeps its row and reads its
+    // picture's columns one after another: each run is a straight copy of
+    // picture row to layer row. Each cell of a pick is written once, so the
+    // order of the runs is free.
+    int32_t x0 = 0;
+    while (x0 < lines) {
+        const int32_t position = positions[size_t(x0)], column = columns[size_t(x0)];
+        int32_t x1 = x0 + 1;
+        while (x1 < lines && positions[size_t(x1)] == position &&
+               columns[size_t(x1)] == column + (x1 - x0))
+            ++x1;
+        lay(x0, x1 - x0, position, column);
+        x0 = x1;
     }
 }
 

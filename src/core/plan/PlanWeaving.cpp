@@ -210,9 +210,10 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
     std::unique_ptr<TMorvatBitmap>& backBitmap = high ? backPatternHigh : backPattern;
     // Both maps are new: a side not coloured now drops its pattern, which
     // belongs to the old maps and may have the old repeat's size; it is made
-    // from its map when it is needed.
-    frontBitmap.reset();
-    backBitmap.reset();
+    // from its map when it is needed. A side coloured now keeps its bitmap
+    // when the size allows, every pixel of it written again.
+    if (side == 1) frontBitmap.reset();
+    if (side == 0) backBitmap.reset();
     if (side == 0 || side == 2) {
         if (!colour(frontBitmap, front.get())) return fail();
     }
