@@ -288,7 +288,10 @@ struct PickMasks {
     }
 };
 
-// One row of a pick over one row of each side map.
+// One row of a pick over one row of each side map. A fresh row has not
+// taken the layers yet: both maps start from the layers laid one over the
+// other, as merging them first would leave them, without reading the maps.
+template <bool Fresh>
 void CopyPickRow(const PickMasks& masks, uint16_t* __restrict front, uint16_t* __restrict back,
                  const uint16_t* __restrict warp, const uint16_t* __restrict weft, int64_t width) {
     const uint16_t* __restrict warpLast = masks.warpLast.data();
@@ -299,10 +302,10 @@ void CopyPickRow(const PickMasks& masks, uint16_t* __restrict front, uint16_t* _
         const auto w = load(warp + x), f = load(weft + x);
         const auto wl = load(warpLast + x), fl = load(weftLast + x);
         const auto wb = load(warpBefore + x), fb = load(weftBefore + x);
-        const auto frontCell =
-            overlay((w & wl) | (f & fl), overlay((w & wb) | (f & fb), load(front + x)));
-        const auto backCell =
-            overlay((f & wl) | (w & fl), overlay((f & wb) | (w & fb), load(back + x)));
+        const auto frontBase = Fresh ? overlay(w, f) : load(front + x);
+        const auto backBase = Fresh ? frontBase : load(back + x);
+        const auto frontCell = overlay((w & wl) | (f & fl), overlay((w & wb) | (f & fb), frontBase));
+        const auto backCell = overlay((f & wl) | (w & fl), overlay((f & wb) | (w & fb), backBase));
         return std::pair{frontCell, backCell};
     };
     int64_t x = 0;
@@ -319,6 +322,40 @@ void CopyPickRow(const PickMasks& masks, uint16_t* __restrict front, uint16_t* _
         front[x] = frontCell;
         back[x] = backCell;
     }
+}
+
+// Copies a pick whose rows from `fresh` on have not taken the layers yet,
+// merging them on the way (and the rows between `fresh` and the pick
+// first); false, with nothing done, where the pick needs the maps merged
+// before it (nothing to copy, layers of other sizes).
+bool CopyFreshPick(const TPlan& plan, PickMasks& masks, TYarnMap* front, TYarnMap* back,
+                   const std::vector<PickCrossing>& crossings, int32_t y0, double heightPx,
+                   int64_t fresh) {
+    if (crossings.empty() || !(heightPx > 0) || !front->Elements() || !back->Elements())
+        return false;
+    const TYarnMap* warp = plan.warpLayer.get();
+    const TYarnMap* weft = plan.weftLayer.get();
+    const auto sameSize = [&](const TYarnMap* map) {
+        return map && map->Elements() && map->Width() == front->Width() &&
+               map->Height() == front->Height();
+    };
+    const int64_t top = std::max<int32_t>(y0, 0);
+    const int64_t rows = std::min<int64_t>(int64_t(y0) + CeilToInt64(heightPx), front->Height());
+    if (!sameSize(warp) || !sameSize(weft) || !sameSize(back) || top >= rows) return false;
+    if (fresh < top) MergeLayers(*front, *back, *warp, *weft, fresh, top);
+    const int64_t width = front->Width();
+    masks.Build(crossings, width);
+    for (int64_t y = top; y < rows; ++y) {
+        uint16_t* frontRow = front->GetPointer(0, int32_t(y));
+        uint16_t* backRow = back->GetPointer(0, int32_t(y));
+        const uint16_t* warpRow = warp->GetPointer(0, int32_t(y));
+        const uint16_t* weftRow = weft->GetPointer(0, int32_t(y));
+        if (y >= fresh)
+            CopyPickRow<true>(masks, frontRow, backRow, warpRow, weftRow, width);
+        else
+            CopyPickRow<false>(masks, frontRow, backRow, warpRow, weftRow, width);
+    }
+    return true;
 }
 
 void CopyPick(const TPlan& plan, PickMasks& masks, TYarnMap* front, TYarnMap* back,
@@ -340,13 +377,14 @@ void CopyPick(const TPlan& plan, PickMasks& masks, TYarnMap* front, TYarnMap* ba
     if (top >= rows) return;
     masks.Build(crossings, width);
     for (int64_t y = top; y < rows; ++y)
-        CopyPickRow(masks, front->GetPointer(0, int32_t(y)), back->GetPointer(0, int32_t(y)),
-                    warp->GetPointer(0, int32_t(y)), weft->GetPointer(0, int32_t(y)), width);
+        CopyPickRow<false>(masks, front->GetPointer(0, int32_t(y)),
+                           back->GetPointer(0, int32_t(y)), warp->GetPointer(0, int32_t(y)),
+                           weft->GetPointer(0, int32_t(y)), width);
 }
 
-template <typename MergeUpTo>
-void WalkCrossings(TPlan& plan, TYarnMap* front, TYarnMap* back, int32_t width, int32_t height,
-                   bool useYarnPx, TWeaveSource& weave, MergeUpTo mergeUpTo) {
+template <typename LayPick>
+void WalkCrossings(TPlan& plan, int32_t width, int32_t height, bool useYarnPx, TWeaveSource& weave,
+                   LayPick layPick) {
     if (width <= 0 || height <= 0) return;
     CrossingSide warp(plan, 0, useYarnPx), weft(plan, 1, useYarnPx);
     double x = 0.0, y = 0.0;
@@ -370,8 +408,7 @@ void WalkCrossings(TPlan& plan, TYarnMap* front, TYarnMap* back, int32_t width, 
 
         // End of the pick: its crossings go into the maps, and every pick
         // meets the same warp ends from the start.
-        mergeUpTo(int64_t(plan.crossY) + CeilToInt64(weft.size));
-        CopyPick(plan, masks, front, back, crossings, plan.crossY, weft.size);
+        layPick(masks, crossings, plan.crossY, weft.size);
         crossings.clear();
         if (!warp.Start(x)) return;
         ++pick;
@@ -388,8 +425,8 @@ void RunCrossingWalk(TPlan& plan, TYarnMap* front, TYarnMap* back, int32_t width
                      bool useYarnPx, TWeaveSource& weave, bool mergeLayers) {
     if (!front || !back) return;
     mergeLayers = mergeLayers && plan.warpLayer && plan.weftLayer;
-    // The side maps take their rows from the layers just before the walk
-    // first copies into them, while the rows are in the cache.
+    // The side maps take their rows from the layers as the walk first
+    // copies a pick into them, in the same pass over the rows.
     int64_t merged = 0;
     auto mergeUpTo = [&](int64_t row) {
         row = std::min<int64_t>(row, front->Height());
@@ -397,7 +434,18 @@ void RunCrossingWalk(TPlan& plan, TYarnMap* front, TYarnMap* back, int32_t width
         MergeLayers(*front, *back, *plan.warpLayer, *plan.weftLayer, merged, row);
         merged = row;
     };
-    WalkCrossings(plan, front, back, width, height, useYarnPx, weave, mergeUpTo);
+    auto layPick = [&](PickMasks& masks, const std::vector<PickCrossing>& crossings, int32_t y0,
+                       double heightPx) {
+        const int64_t bottom = int64_t(y0) + CeilToInt64(heightPx);
+        if (mergeLayers &&
+            CopyFreshPick(plan, masks, front, back, crossings, y0, heightPx, merged)) {
+            merged = std::max(merged, std::min<int64_t>(bottom, front->Height()));
+            return;
+        }
+        mergeUpTo(bottom);
+        CopyPick(plan, masks, front, back, crossings, y0, heightPx);
+    };
+    WalkCrossings(plan, width, height, useYarnPx, weave, layPick);
     mergeUpTo(front->Height());
 }
 
