@@ -210,6 +210,11 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
     const bool solid = option.wovenEffect == weSolid;
     const int64_t weftGroups = int64_t(weftA.size());
 
+    // Map rows that a pattern row weighs with nothing still must hold yarns;
+    // they are checked once each, after pass 1, unless pass 1 coloured them.
+    std::vector<uint8_t> rowChecked(size_t(mapHeight), 0);
+    std::vector<int64_t> rowsToCheck;
+
     // Pass 1.
     int64_t k = 0, p = 0, start = 0;
     int64_t o = 0;
@@ -253,8 +258,11 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
             s[0] = start + (a > 0 ? p * a / b : 0);
         }
         const uint16_t* rows[3];
-        for (int i = 0; i < 3; ++i)
-            rows[i] = map->GetPointer(0, int32_t(std::clamp<int64_t>(s[i], 0, mapHeight - 1)));
+        int64_t rowIndex[3];
+        for (int i = 0; i < 3; ++i) {
+            rowIndex[i] = std::clamp<int64_t>(s[i], 0, mapHeight - 1);
+            rows[i] = map->GetPointer(0, int32_t(rowIndex[i]));
+        }
         uint16_t* out = tRow(tHeight - 1 - o);
         if (readWidth < tWidth) std::fill(out + readWidth, out + tWidth, uint16_t(0));
         if (a == b) {
@@ -265,10 +273,12 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
             uint32_t flags = 0;
             for (int64_t x = 0; x < readWidth; ++x) {
                 const uint32_t cell = colors.Cell(rows[0][x]);
-                flags |= cell | colors.Cell(rows[1][x]);
+                flags |= cell;
                 out[x] = uint16_t(cell);
             }
             if (flags & TCodeColors::kCellNoYarn) return noYarn();
+            rowChecked[size_t(rowIndex[0])] = 1;
+            if (!rowChecked[size_t(rowIndex[1])]) rowsToCheck.push_back(rowIndex[1]);
             ++p;
             continue;
         }
@@ -305,6 +315,15 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
     // Rows the groups did not reach stay black.
     for (; o < tHeight; ++o)
         std::fill(tRow(tHeight - 1 - o), tRow(tHeight - 1 - o) + tWidth, uint16_t(0));
+    for (const int64_t row : rowsToCheck) {
+        if (rowChecked[size_t(row)]) continue;
+        const uint16_t* in = map->GetPointer(0, int32_t(row));
+        uint32_t flags = 0;
+        for (int64_t x = 0; x < readWidth; ++x)
+            flags |= colors.Cell(in[x]);
+        if (flags & TCodeColors::kCellNoYarn) return noYarn();
+        rowChecked[size_t(row)] = 1;
+    }
 
     // Pass 2: each row cleared just before it is coloured, what it does not
     // reach stays black.
