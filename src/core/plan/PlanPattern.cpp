@@ -210,6 +210,14 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
     const bool solid = option.wovenEffect == weSolid;
     const int64_t weftGroups = int64_t(weftA.size());
 
+    // Where every warp group keeps its pixels, pass 2 would copy each row of
+    // T as it is: the rows of one map row each go straight into the picture.
+    const int64_t warpGroups = int64_t(warpA.size());
+    bool warpAsIs = warpGroups > 0 && warpB.size() == warpA.size();
+    for (int64_t g = 0; warpAsIs && g < warpGroups; ++g)
+        warpAsIs = warpA[size_t(g)] > 0 && warpA[size_t(g)] == warpB[size_t(g)];
+    std::vector<uint8_t> rowDone(size_t(warpAsIs ? tHeight : 0), 0);
+
     // Map rows that a pattern row weighs with nothing still must hold yarns;
     // they are checked once each, after pass 1, unless pass 1 coloured them.
     std::vector<uint8_t> rowChecked(size_t(mapHeight), 0);
@@ -271,10 +279,24 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
             // A code without a yarn anywhere in either row leaves the
             // picture black; the rows are scratch until pass 2 reads them.
             uint32_t flags = 0;
-            for (int64_t x = 0; x < readWidth; ++x) {
-                const uint32_t cell = colors.Cell(rows[0][x]);
-                flags |= cell;
-                out[x] = uint16_t(cell);
+            if (warpAsIs && o < height) {
+                uint16_t* picture = Row16(target, height - 1 - o);
+                const int64_t shown = std::min(readWidth, width);
+                for (int64_t x = 0; x < shown; ++x) {
+                    const uint32_t cell = colors.Cell(rows[0][x]);
+                    flags |= cell;
+                    picture[x] = uint16_t(cell);
+                }
+                for (int64_t x = shown; x < readWidth; ++x)
+                    flags |= colors.Cell(rows[0][x]);
+                if (shown < width) std::memset(picture + shown, 0, size_t(width - shown) * 2);
+                rowDone[size_t(o)] = 1;
+            } else {
+                for (int64_t x = 0; x < readWidth; ++x) {
+                    const uint32_t cell = colors.Cell(rows[0][x]);
+                    flags |= cell;
+                    out[x] = uint16_t(cell);
+                }
             }
             if (flags & TCodeColors::kCellNoYarn) return noYarn();
             rowChecked[size_t(rowIndex[0])] = 1;
@@ -327,11 +349,11 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
 
     // Pass 2: each row cleared just before it is coloured, what it does not
     // reach stays black.
-    const int64_t warpGroups = int64_t(warpA.size());
     const int64_t rows2 = warpGroups > 0 ? std::min(height, tHeight) : 0;
     ClearFrom(target, rows2, 0);
     for (o = 0; o < rows2; ++o) {
         progress.Set(progressBase + progressSpan / 2 + (10 * o / height) * progressSpan / 20);
+        if (warpAsIs && rowDone[size_t(o)]) continue;
         const uint16_t* in = tRow(tHeight - 1 - o);
         uint16_t* out = Row16(target, height - 1 - o);
         std::memset(out, 0, size_t(width) * 2);

@@ -415,3 +415,18 @@ TEST_F(WeavingTest, BillionsOfThreadsAtNoDensityWeaveWithinTheCanvas) {
         EXPECT_LE(plan.frontPattern->Height, window.canvas.Height);
     }
 }
+
+// Stripes whose yarns fill them exactly: at exact size every group keeps
+// its pixels, and the picture takes the map's colours as they are.
+TEST(ExactSizeAsIsTest, StripesTheirYarnsFillWeaveTheFabricTheyAlwaysHave) {
+    TestWindow window(300, 220);
+    TPlan& plan = *window.plan;
+    MakeShadedDesign(plan, kWaysOfWeaving[0]);
+    for (auto& side : plan.yarnArrange->Rows)
+        for (YarnArrayRow& row : side)
+            row = Row(row.YarnCode, row.ThreadCount, 32.0);
+    QbRandom::SetState(2024);
+    ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, 2, 160));
+    EXPECT_EQ(plan.lowExactPx[0], plan.lowRepeatPx[0]);
+    EXPECT_EQ(FabricChecksum(plan), 0xB910AD0B7925BABEull);
+}
