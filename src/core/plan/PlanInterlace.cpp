@@ -269,11 +269,20 @@ struct PickMasks {
     void Build(const std::vector<PickCrossing>& crossings, int64_t width) {
         for (auto* mask : {&warpLast, &weftLast, &warpBefore, &weftBefore})
             mask->assign(size_t(width), 0);
+        // Columns right of every crossing so far have none yet: there the
+        // crossing is simply the last, a plain fill.
+        int64_t reached = 0;
         for (const PickCrossing& crossing : crossings) {
             const int64_t left = std::max<int32_t>(crossing.x, 0);
             const int64_t right = std::min<int64_t>(int64_t(crossing.x) + crossing.columns, width);
             const uint16_t warpOn = crossing.warpOnTop ? 0xFFFF : 0;
-            for (int64_t x = left; x < right; ++x) {
+            const int64_t shared = std::clamp(reached, left, std::max(left, right));
+            if (shared < right) {
+                std::fill(warpLast.begin() + shared, warpLast.begin() + right, warpOn);
+                std::fill(weftLast.begin() + shared, weftLast.begin() + right, uint16_t(~warpOn));
+            }
+            reached = std::max(reached, right);
+            for (int64_t x = left; x < shared; ++x) {
                 const auto i = size_t(x);
                 // The same layer again changes nothing; the other one
                 // pushes the last one back.

@@ -56,14 +56,17 @@ public:
     // The pixel every code gives, direct colours included, with
     // kCellNoYarn set where the code's slot holds no yarn: one look-up per
     // cell for the loops that colour whole rows. After BuildCells.
-    static constexpr uint32_t kCellNoYarn = 0x10000u;
+    // The colours take 15 bits; the flag is the top one, so that the table
+    // is half the size and stays nearer the processor.
+    static constexpr uint32_t kCellNoYarn = 0x8000u;
     void BuildCells();
     uint32_t Cell(YarnMapCode c) const { return cells_[c]; }
+    static uint16_t CellPixel(uint32_t cell) { return uint16_t(cell & 0x7FFF); }
 
 private:
     std::vector<uint32_t> rgb_;
     std::vector<uint16_t> rgb555_;
-    std::vector<uint32_t> cells_;
+    std::vector<uint16_t> cells_;
 };
 
 inline uint16_t Pack555(uint32_t rgb) {

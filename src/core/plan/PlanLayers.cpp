@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <type_traits>
 
 namespace {
 
@@ -138,6 +139,36 @@ void PaintWarpBand(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, CoreTables& 
     uint16_t* __restrict cells = layer.Elements();
     const CoreColumns& core = tables.For<Dyed>(p, add, coreFrom, coreTo);
     const int64_t lanes = core.lanes;
+    if (!Hair && !yarn.course.Wobbles()) {
+        // A straight end keeps its place on every line: placed once, each
+        // line is a vector select or two.
+        const int64_t position = yarn.course.Position();
+        p.position = int32_t(position);
+        const int32_t columns = core.imageWidth;
+        if (position + coreFrom >= 0 && position + coreFrom + lanes <= width &&
+            yarn.phase < columns) {
+            uint16_t* at = cells + int64_t(from) * width + position + coreFrom;
+            int32_t c = yarn.phase;
+            auto lay = [&](auto laneCount) {
+                for (int32_t line = from; line < to; ++line, at += width) {
+                    const uint16_t* over = core.cells.data() + int64_t(c) * laneCount;
+                    const uint16_t* laid = core.laid.data() + int64_t(c) * laneCount;
+                    for (int64_t k = 0; k < laneCount; k += kVectorCells) {
+                        const CellVector mask = LoadCells(laid + k);
+                        StoreCells(at + k,
+                                   (LoadCells(over + k) & mask) | (LoadCells(at + k) & ~mask));
+                    }
+                    if (++c >= columns) c = 0;
+                }
+            };
+            if (lanes == kVectorCells)
+                lay(std::integral_constant<int64_t, kVectorCells>());
+            else
+                lay(lanes);
+            yarn.phase = c;
+            return;
+        }
+    }
     for (int32_t line = from; line < to; ++line) {
         p.position = yarn.course.Position();
         const int32_t c = yarn.phase;

@@ -65,9 +65,9 @@ void TCodeColors::Build(const TYarnArrange* arrange, uint8_t wovenEffect, uint32
 void TCodeColors::BuildCells() {
     cells_.resize(0x10000);
     for (size_t code = 0; code < 0x8000; ++code)
-        cells_[code] = rgb555_[code] | (rgb_[code] == kNoYarnColor ? kCellNoYarn : 0);
+        cells_[code] = uint16_t(rgb555_[code] | (rgb_[code] == kNoYarnColor ? kCellNoYarn : 0));
     for (size_t code = 0x8000; code < 0x10000; ++code)
-        cells_[code] = uint32_t(code & 0x7FFF);
+        cells_[code] = uint16_t(code & 0x7FFF);
 }
 
 namespace {
@@ -156,7 +156,7 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
             for (int64_t x = 0; x < columns; ++x) {
                 const uint32_t cell = colors.Cell(in[x]);
                 flags |= cell;
-                out[x] = uint16_t(cell);
+                out[x] = TCodeColors::CellPixel(cell);
             }
             if (flags & TCodeColors::kCellNoYarn) {
                 int64_t x = 0;
@@ -285,7 +285,7 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
                 for (int64_t x = 0; x < shown; ++x) {
                     const uint32_t cell = colors.Cell(rows[0][x]);
                     flags |= cell;
-                    picture[x] = uint16_t(cell);
+                    picture[x] = TCodeColors::CellPixel(cell);
                 }
                 for (int64_t x = shown; x < readWidth; ++x)
                     flags |= colors.Cell(rows[0][x]);
@@ -295,7 +295,7 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
                 for (int64_t x = 0; x < readWidth; ++x) {
                     const uint32_t cell = colors.Cell(rows[0][x]);
                     flags |= cell;
-                    out[x] = uint16_t(cell);
+                    out[x] = TCodeColors::CellPixel(cell);
                 }
             }
             if (flags & TCodeColors::kCellNoYarn) return noYarn();
