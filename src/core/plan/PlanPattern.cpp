@@ -8,6 +8,7 @@
 #include "Progress.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -19,55 +20,76 @@ void TCodeColors::Build(const TYarnArrange* arrange, uint8_t wovenEffect, uint32
                         ShadeRule rule) {
     background &= 0xFFFFFF;
     rgb_.assign(0x8000, background);
+    // The shade each of a cell's eight shading steps takes, by side.
+    int shadeOf[2][8];
+    for (int weft = 0; weft < 2; ++weft)
+        for (int s = 0; s < 8; ++s) {
+            int shade = 0;
+            if (wovenEffect == weTypeA || (rule == ShadeRule::Strip && wovenEffect == weTypeB))
+                shade = s - 4;
+            else if (wovenEffect == weTypeB)
+                shade = weft ? s / 2 : -(s / 2);
+            shadeOf[weft][s] = std::clamp(shade, -3, 3);
+        }
     for (int slot = 0; slot < kYarnSlotCount; ++slot) {
         const TYarnData* yarn = SlotYarn(arrange, slot);
         for (int weft = 0; weft < 2; ++weft) {
+            // Colourways not in use share the yarn's own table: its colours
+            // are worked out once.
+            std::array<const TGradeColorTable*, kYarnColorwayCount> tables{};
             for (int colorway = 0; colorway < kYarnColorwayCount; ++colorway) {
+                uint32_t* codes = rgb_.data() + ((weft << 14) | (slot << 11) | (colorway << 8));
+                if (!yarn) {
+                    std::fill(codes, codes + 256, kNoYarnColor);
+                    continue;
+                }
                 // A colourway not in use shows the yarn's own colours; an index
                 // beyond the table shows colour 0; no table shows background.
-                const TGradeColorTable* table = nullptr;
-                if (yarn) {
-                    const TYarnChoice& choice = arrange->Slots[size_t(slot)];
-                    table = choice.HasColorway(colorway) ? &*choice.Colorways[size_t(colorway)]
-                                                         : &yarn->GradeColors;
+                const TYarnChoice& choice = arrange->Slots[size_t(slot)];
+                const TGradeColorTable* table = choice.HasColorway(colorway)
+                                                    ? &*choice.Colorways[size_t(colorway)]
+                                                    : &yarn->GradeColors;
+                tables[size_t(colorway)] = table;
+                const auto same = std::find(tables.begin(), tables.begin() + colorway, table);
+                if (same != tables.begin() + colorway) {
+                    const uint32_t* done = codes - ((colorway - (same - tables.begin())) << 8);
+                    std::copy(done, done + 256, codes);
+                    continue;
                 }
                 for (int index = 0; index < 32; ++index) {
-                    const TGradeColor* grade = nullptr;
-                    if (table && !table->empty())
-                        grade = &(*table)[size_t(index) < table->size() ? size_t(index) : 0];
-                    for (int s = 0; s < 8; ++s) {
-                        const size_t code = size_t((weft << 14) | (slot << 11) | (colorway << 8) |
-                                                   (index << 3) | s);
-                        if (!yarn) {
-                            rgb_[code] = kNoYarnColor;
-                            continue;
-                        }
-                        int shade = 0;
-                        if (wovenEffect == weTypeA ||
-                            (rule == ShadeRule::Strip && wovenEffect == weTypeB))
-                            shade = s - 4;
-                        else if (wovenEffect == weTypeB)
-                            shade = weft ? s / 2 : -(s / 2);
-                        shade = std::clamp(shade, -3, 3);
-                        rgb_[code] =
-                            grade ? grade->GetShade(shade)->GetColorValue() & 0xFFFFFF : background;
+                    uint32_t* cell = codes + (index << 3);
+                    if (table->empty()) {
+                        std::fill(cell, cell + 8, background);
+                        continue;
                     }
+                    const TGradeColor& grade =
+                        (*table)[size_t(index) < table->size() ? size_t(index) : 0];
+                    for (int s = 0; s < 8; ++s)
+                        cell[s] = grade.GetShade(shadeOf[weft][s])->GetColorValue() & 0xFFFFFF;
                 }
             }
         }
     }
     rgb_[0] = background; // the empty cell
-    rgb555_.resize(rgb_.size());
-    for (size_t i = 0; i < rgb_.size(); ++i)
-        rgb555_[i] = rgb_[i] == kNoYarnColor ? Pack555(background) : Pack555(rgb_[i]);
+    // Branch-free over a fixed count, so that the compiler vectorises it.
+    rgb555_.resize(0x8000);
+    const uint32_t* __restrict rgb = rgb_.data();
+    uint16_t* __restrict packed = rgb555_.data();
+    for (size_t i = 0; i < 0x8000; ++i) {
+        const uint32_t v = rgb[i] == kNoYarnColor ? background : rgb[i];
+        packed[i] = Pack555(v);
+    }
 }
 
 void TCodeColors::BuildCells() {
     cells_.resize(0x10000);
+    const uint32_t* __restrict rgb = rgb_.data();
+    const uint16_t* __restrict packed = rgb555_.data();
+    uint16_t* __restrict cells = cells_.data();
     for (size_t code = 0; code < 0x8000; ++code)
-        cells_[code] = uint16_t(rgb555_[code] | (rgb_[code] == kNoYarnColor ? kCellNoYarn : 0));
-    for (size_t code = 0x8000; code < 0x10000; ++code)
-        cells_[code] = uint16_t(code & 0x7FFF);
+        cells[code] = uint16_t(packed[code] | (rgb[code] == kNoYarnColor ? kCellNoYarn : 0));
+    for (size_t code = 0; code < 0x8000; ++code)
+        cells[0x8000 + code] = uint16_t(code);
 }
 
 namespace {
