@@ -226,12 +226,30 @@ void PaintWarp(std::vector<LaidYarn>& yarns, TYarnMap& layer, TYarnMap* hair) {
     }
 }
 
+// The weft layer's rows cleared just before the first pick that reaches
+// them, while they are about to be in the cache anyway; each row once.
+class RowClearer {
+public:
+    explicit RowClearer(TYarnMap& layer) : layer_(layer) {}
+    void UpTo(int64_t row) {
+        row = std::min<int64_t>(row, layer_.Height());
+        if (row <= cleared_) return;
+        std::memset(layer_.GetPointer(0, int32_t(cleared_)), 0,
+                    size_t(row - cleared_) * size_t(layer_.Width()) * 2);
+        cleared_ = row;
+    }
+
+private:
+    TYarnMap& layer_;
+    int64_t cleared_ = 0;
+};
+
 // A pick: its course and picture column worked out for every column first,
 // then its core written run by run along the layer, each cell of the pick
 // once.
 template <bool Dyed, bool Hair>
-void PaintWeftYarn(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, std::vector<int32_t>& positions,
-                   std::vector<int32_t>& columns) {
+void PaintWeftYarn(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, RowClearer& clearer,
+                   std::vector<int32_t>& positions, std::vector<int32_t>& columns) {
     YarnPlacement& p = yarn.placement;
     const int32_t lines = layer.Width(), runLength = layer.Height();
     const uint16_t add = Dyed ? 0 : uint16_t(p.code + kWeftCellBit);
@@ -254,6 +272,7 @@ void PaintWeftYarn(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, std::vector<
         // A straight pick keeps its row; its runs end where its picture
         // starts again.
         const int32_t position = yarn.course.Position();
+        clearer.UpTo(int64_t(position) + hi);
         for (int32_t x0 = 0; x0 < lines;) {
             const int32_t count = std::clamp(p.imageWidth - yarn.phase, 1, lines - x0);
             lay(x0, count, position, yarn.phase);
@@ -282,6 +301,7 @@ void PaintWeftYarn(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, std::vector<
                            cells, stride, hair->Height(), add);
         }
     }
+    if (lines > 0) clearer.UpTo(int64_t(*std::max_element(positions.begin(), positions.end())) + hi);
     // The pick in runs of columns where it keeps its row and reads its
     // picture's columns one after another: each run is a straight copy of
     // picture row to layer row. Each cell of a pick is written once, so the
@@ -300,17 +320,19 @@ void PaintWeftYarn(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, std::vector<
 
 void PaintWeft(std::vector<LaidYarn>& yarns, TYarnMap& layer, TYarnMap* hair,
                std::vector<int32_t>& positions, std::vector<int32_t>& columns) {
+    RowClearer clearer(layer);
     for (LaidYarn& yarn : yarns) {
         const bool dyed = yarn.placement.dyed != 0;
         if (!yarn.placement.pixels)
             PassOver(yarn, layer.Width());
         else if (hair)
-            dyed ? PaintWeftYarn<true, true>(yarn, layer, hair, positions, columns)
-                 : PaintWeftYarn<false, true>(yarn, layer, hair, positions, columns);
+            dyed ? PaintWeftYarn<true, true>(yarn, layer, hair, clearer, positions, columns)
+                 : PaintWeftYarn<false, true>(yarn, layer, hair, clearer, positions, columns);
         else
-            dyed ? PaintWeftYarn<true, false>(yarn, layer, hair, positions, columns)
-                 : PaintWeftYarn<false, false>(yarn, layer, hair, positions, columns);
+            dyed ? PaintWeftYarn<true, false>(yarn, layer, hair, clearer, positions, columns)
+                 : PaintWeftYarn<false, false>(yarn, layer, hair, clearer, positions, columns);
     }
+    clearer.UpTo(layer.Height());
 }
 
 } // namespace
@@ -328,14 +350,14 @@ void TPlan::LayWarpOrWeft(int side) {
     TYarnMap* layer = side == 0 ? warpLayer.get() : weftLayer.get();
     if (!layer || !layer->Elements()) return;
     const int32_t width = layer->Width(), height = layer->Height();
-    // The warp layer is cleared band by band as its ends are painted.
+    // Both layers are cleared row by row as their yarns are painted; a
+    // layer that gets no yarns is cleared whole.
     auto clear = [layer] { std::memset(layer->Elements(), 0, size_t(layer->SizeInBytes())); };
-    if (side != 0) clear();
     const int32_t length = side == 0 ? width : height;
 
     const int32_t yarns = CountYarns(side, length);
     if (yarns == 0) {
-        if (side == 0) clear();
+        clear();
         QB_PLAN_FAIL(kPlanCalcFailed, name);
         return;
     }
@@ -344,7 +366,7 @@ void TPlan::LayWarpOrWeft(int side) {
 
     TYarnWalk walk(*this, side, length);
     if (walk.failed) {
-        if (side == 0) clear();
+        clear();
         QB_PLAN_FAIL(kPlanCalcFailed, name);
         return;
     }
