@@ -265,10 +265,24 @@ void CopyPickByCrossing(const TPlan& plan, TYarnMap* front, TYarnMap* back,
 // before it. The back takes the same columns with the layers swapped.
 struct PickMasks {
     std::vector<uint16_t> warpLast, weftLast, warpBefore, weftBefore;
+    std::vector<size_t> pushedBack; // the columns the last pick set a layer before in
 
     void Build(const std::vector<PickCrossing>& crossings, int64_t width) {
-        for (auto* mask : {&warpLast, &weftLast, &warpBefore, &weftBefore})
-            mask->assign(size_t(width), 0);
+        if (warpLast.size() != size_t(width)) {
+            for (auto* mask : {&warpLast, &weftLast, &warpBefore, &weftBefore})
+                mask->assign(size_t(width), 0);
+            pushedBack.clear();
+        }
+        // Only a few columns hold a layer before; the last masks are
+        // written whole below.
+        for (const size_t i : pushedBack)
+            warpBefore[i] = weftBefore[i] = 0;
+        pushedBack.clear();
+        auto clearLast = [&](int64_t from, int64_t to) {
+            if (from >= to) return;
+            std::fill(warpLast.begin() + from, warpLast.begin() + to, uint16_t(0));
+            std::fill(weftLast.begin() + from, weftLast.begin() + to, uint16_t(0));
+        };
         // Columns right of every crossing so far have none yet: there the
         // crossing is simply the last, a plain fill.
         int64_t reached = 0;
@@ -276,6 +290,7 @@ struct PickMasks {
             const int64_t left = std::max<int32_t>(crossing.x, 0);
             const int64_t right = std::min<int64_t>(int64_t(crossing.x) + crossing.columns, width);
             const uint16_t warpOn = crossing.warpOnTop ? 0xFFFF : 0;
+            if (left < right) clearLast(reached, left); // a gap no crossing covers
             const int64_t shared = std::clamp(reached, left, std::max(left, right));
             if (shared < right) {
                 std::fill(warpLast.begin() + shared, warpLast.begin() + right, warpOn);
@@ -289,11 +304,13 @@ struct PickMasks {
                 if ((warpLast[i] | weftLast[i]) != 0 && warpLast[i] != warpOn) {
                     warpBefore[i] = warpLast[i];
                     weftBefore[i] = weftLast[i];
+                    pushedBack.push_back(i);
                 }
                 warpLast[i] = warpOn;
                 weftLast[i] = uint16_t(~warpOn);
             }
         }
+        clearLast(reached, width);
     }
 };
 
