@@ -314,6 +314,44 @@ struct PickMasks {
     }
 };
 
+// One row of a pick none of whose columns holds a layer before the last:
+// each column of the front shows the layer on top laid over the other one,
+// the back the other way round. A fresh row starts from the warp over the
+// weft, as merging would leave it.
+template <bool Fresh>
+void CopyPlainPickRow(const PickMasks& masks, uint16_t* __restrict front,
+                      uint16_t* __restrict back, const uint16_t* __restrict warp,
+                      const uint16_t* __restrict weft, int64_t width) {
+    const uint16_t* __restrict warpLast = masks.warpLast.data();
+    const uint16_t* __restrict weftLast = masks.weftLast.data();
+    auto cells = [&](auto load, auto overlay, int64_t x) {
+        const auto w = load(warp + x), f = load(weft + x);
+        const auto wl = load(warpLast + x), fl = load(weftLast + x);
+        if constexpr (Fresh) {
+            const auto warpOver = overlay(w, f), weftOver = overlay(f, w);
+            return std::pair{(weftOver & fl) | (warpOver & ~fl),
+                             (weftOver & wl) | (warpOver & ~wl)};
+        } else {
+            return std::pair{overlay((w & wl) | (f & fl), load(front + x)),
+                             overlay((f & wl) | (w & fl), load(back + x))};
+        }
+    };
+    int64_t x = 0;
+    for (; x + kVectorCells <= width; x += kVectorCells) {
+        const auto [frontCells, backCells] = cells(
+            LoadCells, [](CellVector a, CellVector b) { return Overlay(a, b); }, x);
+        StoreCells(front + x, frontCells);
+        StoreCells(back + x, backCells);
+    }
+    for (; x < width; ++x) {
+        const auto [frontCell, backCell] = cells(
+            [](const uint16_t* c) { return *c; },
+            [](uint16_t a, uint16_t b) { return Overlay(a, b); }, x);
+        front[x] = uint16_t(frontCell);
+        back[x] = uint16_t(backCell);
+    }
+}
+
 // One row of a pick over one row of each side map. A fresh row has not
 // taken the layers yet: both maps start from the layers laid one over the
 // other, as merging them first would leave them, without reading the maps.
@@ -376,10 +414,13 @@ bool CopyFreshPick(const TPlan& plan, PickMasks& masks, TYarnMap* front, TYarnMa
         uint16_t* backRow = back->GetPointer(0, int32_t(y));
         const uint16_t* warpRow = warp->GetPointer(0, int32_t(y));
         const uint16_t* weftRow = weft->GetPointer(0, int32_t(y));
+        const bool plain = masks.pushedBack.empty();
         if (y >= fresh)
-            CopyPickRow<true>(masks, frontRow, backRow, warpRow, weftRow, width);
+            plain ? CopyPlainPickRow<true>(masks, frontRow, backRow, warpRow, weftRow, width)
+                  : CopyPickRow<true>(masks, frontRow, backRow, warpRow, weftRow, width);
         else
-            CopyPickRow<false>(masks, frontRow, backRow, warpRow, weftRow, width);
+            plain ? CopyPlainPickRow<false>(masks, frontRow, backRow, warpRow, weftRow, width)
+                  : CopyPickRow<false>(masks, frontRow, backRow, warpRow, weftRow, width);
     }
     return true;
 }
