@@ -62,6 +62,7 @@ public:
     void BuildCells();
     uint32_t Cell(YarnMapCode c) const { return cells_[c]; }
     static uint16_t CellPixel(uint32_t cell) { return uint16_t(cell & 0x7FFF); }
+    const uint16_t* CellTable() const { return cells_.data(); }
 
 private:
     std::vector<uint32_t> rgb_;

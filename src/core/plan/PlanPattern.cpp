@@ -122,6 +122,33 @@ inline bool CellRgb(const TCodeColors& colors, YarnMapCode c, uint32_t& rgb) {
     return rgb != TCodeColors::kNoYarnColor;
 }
 
+// A row of map cells coloured; the flags of all its cells together. Four
+// cells a step, for the look-ups to overlap.
+uint32_t ColourCells(const TCodeColors& colors, const uint16_t* __restrict in, int64_t count,
+                     uint16_t* __restrict out) {
+    const uint16_t* __restrict table = colors.CellTable();
+    uint32_t f0 = 0, f1 = 0, f2 = 0, f3 = 0;
+    int64_t x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const uint32_t c0 = table[in[x]], c1 = table[in[x + 1]], c2 = table[in[x + 2]],
+                       c3 = table[in[x + 3]];
+        f0 |= c0;
+        f1 |= c1;
+        f2 |= c2;
+        f3 |= c3;
+        out[x] = TCodeColors::CellPixel(c0);
+        out[x + 1] = TCodeColors::CellPixel(c1);
+        out[x + 2] = TCodeColors::CellPixel(c2);
+        out[x + 3] = TCodeColors::CellPixel(c3);
+    }
+    for (; x < count; ++x) {
+        const uint32_t cell = table[in[x]];
+        f0 |= cell;
+        out[x] = TCodeColors::CellPixel(cell);
+    }
+    return f0 | f1 | f2 | f3;
+}
+
 inline int32_t TableAt(const std::vector<int32_t>& table, int64_t k) {
     return table.empty() ? 0 : table[size_t(k % int64_t(table.size()))];
 }
@@ -174,12 +201,7 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
             const uint16_t* in = map->GetPointer(0, int32_t(y));
             // The row coloured whole; where it meets a code without a yarn,
             // the picture is black from that cell on.
-            uint32_t flags = 0;
-            for (int64_t x = 0; x < columns; ++x) {
-                const uint32_t cell = colors.Cell(in[x]);
-                flags |= cell;
-                out[x] = TCodeColors::CellPixel(cell);
-            }
+            const uint32_t flags = ColourCells(colors, in, columns, out);
             if (flags & TCodeColors::kCellNoYarn) {
                 int64_t x = 0;
                 while (!(colors.Cell(in[x]) & TCodeColors::kCellNoYarn))
@@ -304,21 +326,13 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
             if (warpAsIs && o < height) {
                 uint16_t* picture = Row16(target, height - 1 - o);
                 const int64_t shown = std::min(readWidth, width);
-                for (int64_t x = 0; x < shown; ++x) {
-                    const uint32_t cell = colors.Cell(rows[0][x]);
-                    flags |= cell;
-                    picture[x] = TCodeColors::CellPixel(cell);
-                }
+                flags = ColourCells(colors, rows[0], shown, picture);
                 for (int64_t x = shown; x < readWidth; ++x)
                     flags |= colors.Cell(rows[0][x]);
                 if (shown < width) std::memset(picture + shown, 0, size_t(width - shown) * 2);
                 rowDone[size_t(o)] = 1;
             } else {
-                for (int64_t x = 0; x < readWidth; ++x) {
-                    const uint32_t cell = colors.Cell(rows[0][x]);
-                    flags |= cell;
-                    out[x] = TCodeColors::CellPixel(cell);
-                }
+                flags = ColourCells(colors, rows[0], readWidth, out);
             }
             if (flags & TCodeColors::kCellNoYarn) return noYarn();
             rowChecked[size_t(rowIndex[0])] = 1;
