@@ -37,6 +37,16 @@ bool SourcesReady(std::initializer_list<const TMorvatBitmap*> sources) {
                        [](const TMorvatBitmap* b) { return Is16BitPicture(b); });
 }
 
+// The plan of a page that shows the front with its two bars, and the
+// window's sizes at dpi; null when any of them is missing.
+TPlan* FrontSources(const TMainImageRecord& form, int32_t dpi, HighSizes& z) {
+    TPlan* plan = form.plan.get();
+    if (!plan || !ScaledSizes(form, dpi, z) ||
+        !SourcesReady({plan->frontPatternHigh.get(), plan->warpBar.get(), plan->weftBar.get()}))
+        return nullptr;
+    return plan;
+}
+
 void FreePrintSources(TPlan& plan) {
     plan.frontPatternHigh.reset();
     plan.warpBar.reset();
@@ -53,10 +63,9 @@ void TileWarpStrip(TMorvatBitmap& page, int64_t left, int64_t top, int64_t width
 } // namespace
 
 bool TPageComposer::ComposeImagePageHigh(TMorvatBitmap& page, int32_t dpi) {
-    TPlan* plan = form_.plan.get();
     HighSizes z;
-    if (!plan || !ScaledSizes(form_, dpi, z) ||
-        !SourcesReady({plan->frontPatternHigh.get(), plan->warpBar.get(), plan->weftBar.get()})) {
+    TPlan* plan = FrontSources(form_, dpi, z);
+    if (!plan) {
         ShowMessageBox(QStringLiteral("Too Big Pattern"), QString(), MB_OK);
         return false;
     }
@@ -80,11 +89,9 @@ bool TPageComposer::ComposeImagePageHigh(TMorvatBitmap& page, int32_t dpi) {
 }
 
 bool TPageComposer::ComposeImageChipPageHigh(TMorvatBitmap& page, int32_t dpi) {
-    TPlan* plan = form_.plan.get();
     HighSizes z;
-    if (!plan || !ScaledSizes(form_, dpi, z) ||
-        !SourcesReady({plan->frontPatternHigh.get(), plan->warpBar.get(), plan->weftBar.get()}))
-        return false;
+    TPlan* plan = FrontSources(form_, dpi, z);
+    if (!plan) return false;
     bool ok = false;
     const QSize size = StartA4Page(page, dpi, ok);
     if (!ok) return false;
@@ -178,11 +185,9 @@ static bool HighFreeArea(const TMainImageRecord& form, const TPlan& plan, const 
 }
 
 bool TPageComposer::ComposeFreePageHigh(TMorvatBitmap& page, int32_t dpi) {
-    TPlan* plan = form_.plan.get();
     HighSizes z;
-    if (!plan || !ScaledSizes(form_, dpi, z) ||
-        !SourcesReady({plan->frontPatternHigh.get(), plan->warpBar.get(), plan->weftBar.get()}))
-        return false;
+    TPlan* plan = FrontSources(form_, dpi, z);
+    if (!plan) return false;
     const QRect area = FreeArea();
     const bool hasArea = area != QRect(0, 0, form_.canvasBitmap->Width, form_.canvasBitmap->Height);
     FreeHighArea a;
@@ -199,11 +204,9 @@ bool TPageComposer::ComposeFreePageHigh(TMorvatBitmap& page, int32_t dpi) {
 }
 
 bool TPageComposer::ComposeFreeHeaderPageHigh(TMorvatBitmap& page, int32_t dpi) {
-    TPlan* plan = form_.plan.get();
     HighSizes z;
-    if (!plan || !ScaledSizes(form_, dpi, z) ||
-        !SourcesReady({plan->frontPatternHigh.get(), plan->warpBar.get(), plan->weftBar.get()}))
-        return false;
+    TPlan* plan = FrontSources(form_, dpi, z);
+    if (!plan) return false;
     const QSize a4 = A4PageSize(printer_, 160);
     TMorvatBitmap legend;
     int32_t legendH = 0;
