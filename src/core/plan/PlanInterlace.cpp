@@ -314,6 +314,27 @@ struct PickMasks {
     }
 };
 
+// Runs a row's cell routine eight cells at a time and the rest one by one,
+// writing the front and back cells it gives.
+template <typename Cells>
+void CopyRowCells(uint16_t* __restrict front, uint16_t* __restrict back, int64_t width,
+                  Cells cells) {
+    int64_t x = 0;
+    for (; x + kVectorCells <= width; x += kVectorCells) {
+        const auto [frontCells, backCells] = cells(
+            LoadCells, [](CellVector a, CellVector b) { return Overlay(a, b); }, x);
+        StoreCells(front + x, frontCells);
+        StoreCells(back + x, backCells);
+    }
+    for (; x < width; ++x) {
+        const auto [frontCell, backCell] = cells(
+            [](const uint16_t* c) { return *c; },
+            [](uint16_t a, uint16_t b) { return Overlay(a, b); }, x);
+        front[x] = uint16_t(frontCell);
+        back[x] = uint16_t(backCell);
+    }
+}
+
 // One row of a pick none of whose columns holds a layer before the last:
 // each column of the front shows the layer on top laid over the other one,
 // the back the other way round. A fresh row starts from the warp over the
@@ -336,20 +357,7 @@ void CopyPlainPickRow(const PickMasks& masks, uint16_t* __restrict front,
                              overlay((f & wl) | (w & fl), load(back + x))};
         }
     };
-    int64_t x = 0;
-    for (; x + kVectorCells <= width; x += kVectorCells) {
-        const auto [frontCells, backCells] = cells(
-            LoadCells, [](CellVector a, CellVector b) { return Overlay(a, b); }, x);
-        StoreCells(front + x, frontCells);
-        StoreCells(back + x, backCells);
-    }
-    for (; x < width; ++x) {
-        const auto [frontCell, backCell] = cells(
-            [](const uint16_t* c) { return *c; },
-            [](uint16_t a, uint16_t b) { return Overlay(a, b); }, x);
-        front[x] = uint16_t(frontCell);
-        back[x] = uint16_t(backCell);
-    }
+    CopyRowCells(front, back, width, cells);
 }
 
 // One row of a pick over one row of each side map. A fresh row has not
@@ -372,20 +380,7 @@ void CopyPickRow(const PickMasks& masks, uint16_t* __restrict front, uint16_t* _
         const auto backCell = overlay((f & wl) | (w & fl), overlay((f & wb) | (w & fb), backBase));
         return std::pair{frontCell, backCell};
     };
-    int64_t x = 0;
-    for (; x + kVectorCells <= width; x += kVectorCells) {
-        const auto [frontCells, backCells] = cells(
-            LoadCells, [](CellVector a, CellVector b) { return Overlay(a, b); }, x);
-        StoreCells(front + x, frontCells);
-        StoreCells(back + x, backCells);
-    }
-    for (; x < width; ++x) {
-        const auto [frontCell, backCell] = cells(
-            [](const uint16_t* c) { return *c; },
-            [](uint16_t a, uint16_t b) { return Overlay(a, b); }, x);
-        front[x] = frontCell;
-        back[x] = backCell;
-    }
+    CopyRowCells(front, back, width, cells);
 }
 
 // Copies a pick whose rows from `fresh` on have not taken the layers yet,
