@@ -60,59 +60,66 @@ inline void LayRun(const uint8_t* __restrict pixels, int64_t index, uint16_t* __
         cells[i] = LaidCell<Dyed>(pixels, index + i, add, cells[i]);
 }
 
-// A warp yarn's core turned across: for each picture column the cells its
-// core rows lay, and which of them it lays at all, a whole number of
-// vectors a column, so that an end crossing a line is one or two vector
-// selects. Cells past the core keep what they hold.
+// A warp yarn's core turned across: for each picture column the picture's
+// pixels down its core rows, and which of them lay their cell at all, a
+// whole number of vectors a column, so that an end crossing a line is one
+// or two vector selects (the end's code added on the way). Cells past the
+// core keep what they hold.
 struct CoreColumns {
     const uint8_t* pixels = nullptr;
     int32_t coreOffset = 0, coreWidth = 0, pictureWidth = 0, pictureHeight = 0, imageWidth = 0;
-    uint16_t add = 0;
     bool dyed = false;
     int64_t lanes = 0; // cells a column
     std::vector<uint16_t> cells, laid;
 
-    bool Serves(const YarnPlacement& p, uint16_t a) const {
+    bool Serves(const YarnPlacement& p) const {
         return pixels == p.pixels && coreOffset == p.coreOffset && coreWidth == p.coreWidth &&
                pictureWidth == p.pictureWidth && pictureHeight == p.pictureHeight &&
-               imageWidth == p.imageWidth && add == a && dyed == (p.dyed != 0);
+               imageWidth == p.imageWidth && dyed == (p.dyed != 0);
     }
 
-    template <bool Dyed> void Build(const YarnPlacement& p, uint16_t a, int64_t from, int64_t to) {
+    template <bool Dyed> void Build(const YarnPlacement& p, int64_t from, int64_t to) {
         pixels = p.pixels;
         coreOffset = p.coreOffset;
         coreWidth = p.coreWidth;
         pictureWidth = p.pictureWidth;
         pictureHeight = p.pictureHeight;
         imageWidth = p.imageWidth;
-        add = a;
         dyed = Dyed;
-        lanes = std::max<int64_t>(1, (to - from + kVectorCells - 1) / kVectorCells) * kVectorCells;
+        lanes = LanesFor(from, to);
         cells.assign(size_t(lanes * imageWidth), 0);
         laid.assign(size_t(lanes * imageWidth), 0);
         for (int64_t c = 0; c < imageWidth; ++c)
             for (int64_t r = from; r < to; ++r) {
                 const int64_t index = (int64_t(coreOffset) + r) * pictureWidth + c;
                 // A pixel that lays its cell gives the same whatever the cell held.
-                const uint16_t over0 = LaidCell<Dyed>(pixels, index, a, 0);
-                const uint16_t over1 = LaidCell<Dyed>(pixels, index, a, 1);
+                const uint16_t over0 = LaidCell<Dyed>(pixels, index, 0, 0);
+                const uint16_t over1 = LaidCell<Dyed>(pixels, index, 0, 1);
                 const auto at = size_t(c * lanes + (r - from));
                 cells[at] = over0;
                 laid[at] = over0 == over1 ? 0xFFFF : 0;
             }
     }
+
+    static int64_t LanesFor(int64_t from, int64_t to) {
+        return std::max<int64_t>(1, (to - from + kVectorCells - 1) / kVectorCells) * kVectorCells;
+    }
 };
 
-// The turned cores of a layer's yarns, one for each picture the ends use.
+// The turned cores of a layer's yarns, one for each picture the ends use;
+// none for a picture so large that turning it would take more memory than
+// it saves time (its ends are laid pixel by pixel).
 class CoreTables {
 public:
     template <bool Dyed>
-    const CoreColumns& For(const YarnPlacement& p, uint16_t add, int64_t from, int64_t to) {
+    const CoreColumns* For(const YarnPlacement& p, int64_t from, int64_t to) {
+        constexpr int64_t kMostCells = int64_t(1) << 22;
+        if (CoreColumns::LanesFor(from, to) * p.imageWidth > kMostCells) return nullptr;
         for (const CoreColumns& table : tables_)
-            if (table.Serves(p, add)) return table;
+            if (table.Serves(p)) return &table;
         tables_.emplace_back();
-        tables_.back().Build<Dyed>(p, add, from, to);
-        return tables_.back();
+        tables_.back().Build<Dyed>(p, from, to);
+        return &tables_.back();
     }
 
 private:
@@ -137,26 +144,27 @@ void PaintWarpBand(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, CoreTables& 
     const int64_t pictureRow = p.pictureWidth;
     const uint8_t* __restrict pixels = p.pixels;
     uint16_t* __restrict cells = layer.Elements();
-    const CoreColumns& core = tables.For<Dyed>(p, add, coreFrom, coreTo);
-    const int64_t lanes = core.lanes;
-    if (!Hair && !yarn.course.Wobbles()) {
+    const CoreColumns* core = tables.For<Dyed>(p, coreFrom, coreTo);
+    const int64_t lanes = core ? core->lanes : 0;
+    const CellVector code = CellVector{} + add;
+    if (!Hair && core && !yarn.course.Wobbles()) {
         // A straight end keeps its place on every line: placed once, each
         // line is a vector select or two.
         const int64_t position = yarn.course.Position();
         p.position = int32_t(position);
-        const int32_t columns = core.imageWidth;
+        const int32_t columns = core->imageWidth;
         if (position + coreFrom >= 0 && position + coreFrom + lanes <= width &&
             yarn.phase < columns) {
             uint16_t* at = cells + int64_t(from) * width + position + coreFrom;
             int32_t c = yarn.phase;
             auto lay = [&](auto laneCount) {
                 for (int32_t line = from; line < to; ++line, at += width) {
-                    const uint16_t* over = core.cells.data() + int64_t(c) * laneCount;
-                    const uint16_t* laid = core.laid.data() + int64_t(c) * laneCount;
+                    const uint16_t* over = core->cells.data() + int64_t(c) * laneCount;
+                    const uint16_t* laid = core->laid.data() + int64_t(c) * laneCount;
                     for (int64_t k = 0; k < laneCount; k += kVectorCells) {
                         const CellVector mask = LoadCells(laid + k);
-                        StoreCells(at + k,
-                                   (LoadCells(over + k) & mask) | (LoadCells(at + k) & ~mask));
+                        StoreCells(at + k, ((LoadCells(over + k) + code) & mask) |
+                                               (LoadCells(at + k) & ~mask));
                     }
                     if (++c >= columns) c = 0;
                 }
@@ -185,14 +193,16 @@ void PaintWarpBand(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, CoreTables& 
         const int64_t lo = std::max<int64_t>(coreFrom, -position);
         const int64_t hi = std::min<int64_t>(coreTo, int64_t(width) - position);
         uint16_t* lineCells = cells + int64_t(line) * width;
-        if (lo == coreFrom && position + coreFrom + lanes <= width && c < core.imageWidth) {
+        if (core && lo == coreFrom && position + coreFrom + lanes <= width &&
+            c < core->imageWidth) {
             // The whole core and the cells it reads past it lie in the line.
             uint16_t* at = lineCells + position + coreFrom;
-            const uint16_t* over = core.cells.data() + int64_t(c) * lanes;
-            const uint16_t* laid = core.laid.data() + int64_t(c) * lanes;
+            const uint16_t* over = core->cells.data() + int64_t(c) * lanes;
+            const uint16_t* laid = core->laid.data() + int64_t(c) * lanes;
             for (int64_t k = 0; k < lanes; k += kVectorCells) {
                 const CellVector mask = LoadCells(laid + k);
-                StoreCells(at + k, (LoadCells(over + k) & mask) | (LoadCells(at + k) & ~mask));
+                StoreCells(at + k, ((LoadCells(over + k) + code) & mask) |
+                                       (LoadCells(at + k) & ~mask));
             }
         } else {
             const int64_t first = int64_t(p.coreOffset) * pictureRow + c;
