@@ -55,32 +55,6 @@ libdeflate_decompressor* Decompressor() {
     return decompressor.get();
 }
 
-// The stored bytes of a block, taken where they are: a buffer in memory
-// lends them in place, any other device reads them once into memory of
-// their own. The device is left after them.
-class StoredBytes {
-public:
-    bool Take(BinaryReader& reader, int64_t count) {
-        if (!reader.Need(count)) return false;
-        if (auto* buffer = qobject_cast<QBuffer*>(&reader.Device())) {
-            const QByteArray& bytes = buffer->data();
-            const int64_t at = buffer->pos();
-            if (at >= 0 && count <= int64_t(bytes.size()) - at) {
-                data_ = reinterpret_cast<const uint8_t*>(bytes.constData()) + at;
-                return reader.Seek(at + count);
-            }
-        }
-        owned_ = AllocateBytes(uint64_t(count));
-        data_ = owned_.get();
-        return owned_ && reader.Read(owned_.get(), count);
-    }
-    const uint8_t* data() const { return data_; }
-
-private:
-    const uint8_t* data_ = nullptr;
-    Bytes owned_;
-};
-
 // A large buffer fresh from the system costs a page fault for every page
 // the inflate first writes, each clearing its page on the inflating thread.
 // While a buffer is filled a second thread asks for its pages ahead, so the
@@ -114,6 +88,34 @@ public:
 
 private:
     std::thread thread_;
+};
+
+// The stored bytes of a block, taken where they are: a buffer in memory
+// lends them in place, any other device reads them once into memory of
+// their own. The device is left after them.
+class StoredBytes {
+public:
+    bool Take(BinaryReader& reader, int64_t count) {
+        if (!reader.Need(count)) return false;
+        if (auto* buffer = qobject_cast<QBuffer*>(&reader.Device())) {
+            const QByteArray& bytes = buffer->data();
+            const int64_t at = buffer->pos();
+            if (at >= 0 && count <= int64_t(bytes.size()) - at) {
+                data_ = reinterpret_cast<const uint8_t*>(bytes.constData()) + at;
+                return reader.Seek(at + count);
+            }
+        }
+        owned_ = AllocateBytes(uint64_t(count));
+        data_ = owned_.get();
+        if (!owned_) return false;
+        const PagesAhead pages(owned_.get(), count);
+        return reader.Read(owned_.get(), count);
+    }
+    const uint8_t* data() const { return data_; }
+
+private:
+    const uint8_t* data_ = nullptr;
+    Bytes owned_;
 };
 
 // Inflates the zlib stream at the start of `stored` bytes of the file into
