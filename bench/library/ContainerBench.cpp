@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <libdeflate.h>
 #include <vector>
 #include <zlib.h>
 
@@ -60,9 +61,17 @@ double Seconds(Clock::time_point from) {
     return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
+struct Floors {
+    double zlib = 0;
+    // libdeflate's inflate alone on the same stream into memory already
+    // touched: what is left of the opening once the container's own work is
+    // taken away.
+    double libdeflate = 0;
+};
+
 // The mean of a few runs of zlib on the canvas's bytes: compress, or
 // uncompress of what compress made.
-double ZlibSeconds(const Design& design, bool inflate) {
+Floors FloorSeconds(const Design& design, bool inflate) {
     const uLong size = uLong(design.PixelBytes());
     std::vector<Bytef> packed(compressBound(size));
     uLongf packedLength = packed.size();
@@ -81,15 +90,31 @@ double ZlibSeconds(const Design& design, bool inflate) {
         benchmark::DoNotOptimize(back.data());
         benchmark::DoNotOptimize(packed.data());
     }
-    return Seconds(start) / kRuns;
+    Floors floors;
+    floors.zlib = Seconds(start) / kRuns;
+    if (!inflate) return floors;
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    const auto again = Clock::now();
+    for (int run = 0; run < kRuns; ++run) {
+        libdeflate_zlib_decompress(decompressor, packed.data(), packedLength, back.data(), size,
+                                   nullptr);
+        benchmark::DoNotOptimize(back.data());
+    }
+    floors.libdeflate = Seconds(again) / kRuns;
+    libdeflate_free_decompressor(decompressor);
+    return floors;
 }
 
 void ReportFloor(benchmark::State& state, const Design& design, double seconds, bool inflate) {
     state.counters["ms"] = seconds * 1e3;
     if (state.range(0) != kPackingZlib) return;
-    const double floor = ZlibSeconds(design, inflate);
-    state.counters[inflate ? "zlib_uncompress_ms" : "zlib_compress_ms"] = floor * 1e3;
-    state.counters["ratio"] = seconds / floor;
+    const Floors floors = FloorSeconds(design, inflate);
+    state.counters[inflate ? "zlib_uncompress_ms" : "zlib_compress_ms"] = floors.zlib * 1e3;
+    state.counters["ratio"] = seconds / floors.zlib;
+    if (inflate) {
+        state.counters["libdeflate_ms"] = floors.libdeflate * 1e3;
+        state.counters["libdeflate_ratio"] = floors.libdeflate / floors.zlib;
+    }
 }
 
 void BM_SaveContainer(benchmark::State& state) {

@@ -3,10 +3,14 @@
 #include "BinaryStream.h"
 #include "TPMemory.h"
 
+#include <QBuffer>
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <libdeflate.h>
+#include <memory>
+#include <sys/mman.h>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -51,16 +55,80 @@ libdeflate_decompressor* Decompressor() {
     return decompressor.get();
 }
 
+// A large buffer fresh from the system costs a page fault for every page
+// the inflate first writes, each clearing its page on the inflating thread.
+// While a buffer is filled a second thread asks for its pages ahead, so the
+// inflate finds them ready; pages already there are left as they are.
+class PagesAhead {
+public:
+    PagesAhead(uint8_t* buffer, int64_t size) {
+#ifdef MADV_POPULATE_WRITE
+        constexpr uintptr_t kPage = 4096;
+        constexpr int64_t kWorthIt = int64_t(8) << 20;
+        if (size < kWorthIt) return;
+        const auto start = (reinterpret_cast<uintptr_t>(buffer) + kPage - 1) & ~(kPage - 1);
+        const auto end = (reinterpret_cast<uintptr_t>(buffer) + uint64_t(size)) & ~(kPage - 1);
+        try {
+            thread_ = std::thread([start, end] {
+                madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+            });
+        } catch (const std::system_error&) {
+            // No thread: the inflate takes the page faults itself.
+        }
+#else
+        (void)buffer;
+        (void)size;
+#endif
+    }
+    PagesAhead(const PagesAhead&) = delete;
+    PagesAhead& operator=(const PagesAhead&) = delete;
+    ~PagesAhead() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::thread thread_;
+};
+
+// The stored bytes of a block, taken where they are: a buffer in memory
+// lends them in place, any other device reads them once into memory of
+// their own. The device is left after them.
+class StoredBytes {
+public:
+    bool Take(BinaryReader& reader, int64_t count) {
+        if (!reader.Need(count)) return false;
+        if (auto* buffer = qobject_cast<QBuffer*>(&reader.Device())) {
+            const QByteArray& bytes = buffer->data();
+            const int64_t at = buffer->pos();
+            if (at >= 0 && count <= int64_t(bytes.size()) - at) {
+                data_ = reinterpret_cast<const uint8_t*>(bytes.constData()) + at;
+                return reader.Seek(at + count);
+            }
+        }
+        owned_ = AllocateBytes(uint64_t(count));
+        data_ = owned_.get();
+        if (!owned_) return false;
+        const PagesAhead pages(owned_.get(), count);
+        return reader.Read(owned_.get(), count);
+    }
+    const uint8_t* data() const { return data_; }
+
+private:
+    const uint8_t* data_ = nullptr;
+    Bytes owned_;
+};
+
 // Inflates the zlib stream at the start of `stored` bytes of the file into
 // exactly size bytes of the buffer; bytes of the block behind the stream
 // are not part of it.
 bool InflateFromFile(BinaryReader& reader, uint8_t* buffer, int64_t size, int64_t stored) {
     libdeflate_decompressor* decompressor = Decompressor();
-    Bytes input = AllocateBytes(uint64_t(stored));
-    if (!decompressor || !input || !reader.Read(input.get(), stored)) return false;
+    StoredBytes input;
+    if (!decompressor || !input.Take(reader, stored)) return false;
+    const PagesAhead pages(buffer, size);
     size_t consumed = 0, produced = 0;
     const libdeflate_result result = libdeflate_zlib_decompress_ex(
-        decompressor, input.get(), size_t(stored), buffer, size_t(size), &consumed, &produced);
+        decompressor, input.data(), size_t(stored), buffer, size_t(size), &consumed, &produced);
     return result == LIBDEFLATE_SUCCESS && int64_t(produced) == size;
 }
 
@@ -101,10 +169,7 @@ bool ReadBlock(QIODevice& file, void* buffer, int64_t size, int packing) {
 
     const uint32_t stored = reader.U32();
     if (!reader.ok()) return false;
-    if (int64_t(stored) < size) {
-        if (!reader.Need(stored)) return false;
-        return InflateFromFile(reader, bytes, size, stored);
-    }
+    if (int64_t(stored) < size) return InflateFromFile(reader, bytes, size, stored);
     if (!reader.Read(bytes, size)) return false;
     return reader.Skip(int64_t(stored) - size);
 }

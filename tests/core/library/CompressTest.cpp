@@ -2,6 +2,7 @@
 #include "BitmapTestSupport.h"
 
 #include <QRandomGenerator>
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -186,5 +187,51 @@ TEST(CompressTest, DamagedBlocksFail) {
     for (const Case& c : cases) {
         QByteArray back;
         EXPECT_FALSE(ReadBack(c.stored, c.size, c.packing, &back)) << c.what;
+    }
+}
+
+// A block is taken in place from a buffer in memory and read whole from a
+// file on disk; a canvas-sized block is filled while its pages are asked for
+// ahead. Both ways give the same bytes, leave the device after the block and
+// refuse the same damage.
+TEST(CompressTest, BlocksReadTheSameFromMemoryAndFromDisk) {
+    const QByteArray small = Pattern(30000, 97);
+    QByteArray large = Pattern(12 << 20, 4093);
+    for (qsizetype i = 0; i < large.size(); i += 65537)
+        large[i] = char(i >> 16);
+    const QByteArray front("lead");
+    const QByteArray tail("next");
+    const QByteArray largeBlock = Written(large, kPackingZlib);
+    QByteArray damaged = largeBlock;
+    damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x21);
+
+    struct Case {
+        const char* what;
+        QByteArray data;
+        QByteArray block;
+        bool good;
+    } cases[] = {
+        {"small stream", small, Written(small, kPackingZlib), true},
+        {"canvas-sized stream", large, largeBlock, true},
+        {"canvas-sized stream cut short", large, largeBlock.left(largeBlock.size() / 2), false},
+        {"canvas-sized stream damaged", large, damaged, false},
+    };
+    for (const Case& c : cases) {
+        const QByteArray bytes = front + c.block + (c.good ? tail : QByteArray());
+        QTemporaryFile disk;
+        ASSERT_TRUE(disk.open());
+        ASSERT_EQ(disk.write(bytes), bytes.size());
+        MemoryFile memory(bytes);
+        for (QIODevice* file : {static_cast<QIODevice*>(&memory), static_cast<QIODevice*>(&disk)}) {
+            const char* where = file == &memory ? "memory" : "disk";
+            ASSERT_TRUE(file->seek(front.size()));
+            QByteArray back(c.data.size(), '\x55');
+            const bool read = ReadBlock(*file, back.data(), back.size(), kPackingZlib);
+            EXPECT_EQ(read, c.good) << c.what << " from " << where;
+            if (!c.good) continue;
+            EXPECT_TRUE(back == c.data) << c.what << " from " << where;
+            EXPECT_EQ(file->pos(), bytes.size() - tail.size()) << c.what << " from " << where;
+            EXPECT_EQ(file->read(4), tail) << c.what << " from " << where;
+        }
     }
 }
