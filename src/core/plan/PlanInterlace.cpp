@@ -154,6 +154,18 @@ struct CrossingSide {
 
     CrossingSide(TPlan& p, int s, bool yarnPx) : plan(p), side(s), useYarnPx(yarnPx) {}
 
+    // The whole columns (or rows) a crossing of the current size covers,
+    // worked out once for each size.
+    int64_t Columns() {
+        if (size != columnsOfSize) {
+            columnsOfSize = size;
+            columns = CeilToInt64(size);
+        }
+        return columns;
+    }
+    double columnsOfSize = -1.0;
+    int64_t columns = 0;
+
     // The yarn size and the number of yarns of the current row; false for a
     // row that has none (no yarn, no threads, or a size of nothing).
     bool RowValues() {
@@ -461,7 +473,7 @@ void WalkCrossings(TPlan& plan, int32_t width, int32_t height, bool useYarnPx, T
         plan.crossX = ClampInt32(TruncToInt64(x));
         plan.crossY = ClampInt32(TruncToInt64(y));
         if (warp.size > 0)
-            crossings.push_back({plan.crossX, CeilToInt64(warp.size), weave.Cell() != 0});
+            crossings.push_back({plan.crossX, warp.Columns(), weave.Cell() != 0});
         weave.NextColumn(pick);
         x += warp.size;
         bool pickDone = x >= width;
