@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <utility>
 
 // ---------------------------------------------------------------------------
@@ -241,6 +242,7 @@ struct PickCrossing {
     int32_t x;
     int64_t columns;
     bool warpOnTop;
+    bool operator==(const PickCrossing&) const = default;
 };
 
 // One row of a crossing's cells, cut at the maps' last column and row as a
@@ -326,6 +328,41 @@ struct PickMasks {
     }
 };
 
+// The masks of the picks woven so far: the picks of one weave row cross the
+// same ends the same way, so their masks are built once. A pick is known by
+// a hash of its crossings first, then by the crossings themselves.
+class PickMaskCache {
+public:
+    const PickMasks& For(const std::vector<PickCrossing>& crossings, int64_t width) {
+        uint64_t hash = 0xCBF29CE484222325ull ^ uint64_t(width);
+        for (const PickCrossing& c : crossings)
+            hash = (hash ^ (uint64_t(uint32_t(c.x)) << 1 ^ uint64_t(c.columns) << 33 ^
+                            uint64_t(c.warpOnTop))) *
+                   0x100000001B3ull;
+        for (Entry& entry : entries_)
+            if (entry.hash == hash && entry.width == width && entry.crossings == crossings)
+                return entry.masks;
+        Entry& entry = entries_.size() < kEntries ? entries_.emplace_back()
+                                                  : entries_[next_++ % kEntries];
+        entry.hash = hash;
+        entry.width = width;
+        entry.crossings = crossings;
+        entry.masks.Build(crossings, width);
+        return entry.masks;
+    }
+
+private:
+    struct Entry {
+        uint64_t hash = 0;
+        int64_t width = -1;
+        std::vector<PickCrossing> crossings;
+        PickMasks masks;
+    };
+    static constexpr size_t kEntries = 16;
+    std::deque<Entry> entries_;
+    size_t next_ = 0;
+};
+
 // Runs a row's cell routine eight cells at a time and the rest one by one,
 // writing the front and back cells it gives.
 template <typename Cells>
@@ -399,7 +436,7 @@ void CopyPickRow(const PickMasks& masks, uint16_t* __restrict front, uint16_t* _
 // merging them on the way (and the rows between `fresh` and the pick
 // first); false, with nothing done, where the pick needs the maps merged
 // before it (nothing to copy, layers of other sizes).
-bool CopyFreshPick(const TPlan& plan, PickMasks& masks, TYarnMap* front, TYarnMap* back,
+bool CopyFreshPick(const TPlan& plan, PickMaskCache& maskCache, TYarnMap* front, TYarnMap* back,
                    const std::vector<PickCrossing>& crossings, int32_t y0, double heightPx,
                    int64_t fresh) {
     if (crossings.empty() || !(heightPx > 0) || !front->Elements() || !back->Elements())
@@ -415,7 +452,7 @@ bool CopyFreshPick(const TPlan& plan, PickMasks& masks, TYarnMap* front, TYarnMa
     if (!sameSize(warp) || !sameSize(weft) || !sameSize(back) || top >= rows) return false;
     if (fresh < top) MergeLayers(*front, *back, *warp, *weft, fresh, top);
     const int64_t width = front->Width();
-    masks.Build(crossings, width);
+    const PickMasks& masks = maskCache.For(crossings, width);
     for (int64_t y = top; y < rows; ++y) {
         uint16_t* frontRow = front->GetPointer(0, int32_t(y));
         uint16_t* backRow = back->GetPointer(0, int32_t(y));
@@ -432,7 +469,7 @@ bool CopyFreshPick(const TPlan& plan, PickMasks& masks, TYarnMap* front, TYarnMa
     return true;
 }
 
-void CopyPick(const TPlan& plan, PickMasks& masks, TYarnMap* front, TYarnMap* back,
+void CopyPick(const TPlan& plan, PickMaskCache& maskCache, TYarnMap* front, TYarnMap* back,
               const std::vector<PickCrossing>& crossings, int32_t y0, double heightPx) {
     if (crossings.empty() || !(heightPx > 0) || !front->Elements() || !back->Elements()) return;
     const int64_t top = std::max<int32_t>(y0, 0);
@@ -449,7 +486,7 @@ void CopyPick(const TPlan& plan, PickMasks& masks, TYarnMap* front, TYarnMap* ba
     const int64_t width = front->Width();
     const int64_t rows = std::min<int64_t>(bottom, front->Height());
     if (top >= rows) return;
-    masks.Build(crossings, width);
+    const PickMasks& masks = maskCache.For(crossings, width);
     for (int64_t y = top; y < rows; ++y)
         CopyPickRow<false>(masks, front->GetPointer(0, int32_t(y)),
                            back->GetPointer(0, int32_t(y)), warp->GetPointer(0, int32_t(y)),
@@ -466,7 +503,7 @@ void WalkCrossings(TPlan& plan, int32_t width, int32_t height, bool useYarnPx, T
     int64_t pick = 0;
     weave.StartPick(pick);
     std::vector<PickCrossing> crossings;
-    PickMasks masks;
+    PickMaskCache masks;
     for (;;) {
         plan.warpYarnPx = warp.size;
         plan.weftYarnPx = weft.size;
@@ -508,7 +545,7 @@ void RunCrossingWalk(TPlan& plan, TYarnMap* front, TYarnMap* back, int32_t width
         MergeLayers(*front, *back, *plan.warpLayer, *plan.weftLayer, merged, row);
         merged = row;
     };
-    auto layPick = [&](PickMasks& masks, const std::vector<PickCrossing>& crossings, int32_t y0,
+    auto layPick = [&](PickMaskCache& masks, const std::vector<PickCrossing>& crossings, int32_t y0,
                        double heightPx) {
         const int64_t bottom = int64_t(y0) + CeilToInt64(heightPx);
         if (mergeLayers &&
