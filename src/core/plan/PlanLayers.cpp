@@ -60,17 +60,17 @@ inline void LayRun(const uint8_t* __restrict pixels, int64_t index, uint16_t* __
         cells[i] = LaidCell<Dyed>(pixels, index + i, add, cells[i]);
 }
 
-// A warp yarn's core turned across: for each picture column the picture's
-// pixels down its core rows, and which of them lay their cell at all, a
-// whole number of vectors a column, so that an end crossing a line is one
-// or two vector selects (the end's code added on the way). Cells past the
-// core keep what they hold.
+// A warp yarn's core turned across: for each picture column the cells its
+// pixels down the core rows lay before the end's code is added, 0 where a
+// pixel lays nothing (a laid cell is never 0 before the code), a whole
+// number of vectors a column, so that an end crossing a line is one or two
+// vector selects. Cells past the core keep what they hold.
 struct CoreColumns {
     const uint8_t* pixels = nullptr;
     int32_t coreOffset = 0, coreWidth = 0, pictureWidth = 0, pictureHeight = 0, imageWidth = 0;
     bool dyed = false;
     int64_t lanes = 0; // cells a column
-    std::vector<uint16_t> cells, laid;
+    std::vector<uint16_t> cells;
 
     bool Serves(const YarnPlacement& p) const {
         return pixels == p.pixels && coreOffset == p.coreOffset && coreWidth == p.coreWidth &&
@@ -88,16 +88,11 @@ struct CoreColumns {
         dyed = Dyed;
         lanes = LanesFor(from, to);
         cells.assign(size_t(lanes * imageWidth), 0);
-        laid.assign(size_t(lanes * imageWidth), 0);
         for (int64_t c = 0; c < imageWidth; ++c)
             for (int64_t r = from; r < to; ++r) {
                 const int64_t index = (int64_t(coreOffset) + r) * pictureWidth + c;
-                // A pixel that lays its cell gives the same whatever the cell held.
-                const uint16_t over0 = LaidCell<Dyed>(pixels, index, 0, 0);
-                const uint16_t over1 = LaidCell<Dyed>(pixels, index, 0, 1);
-                const auto at = size_t(c * lanes + (r - from));
-                cells[at] = over0;
-                laid[at] = over0 == over1 ? 0xFFFF : 0;
+                // Laid over an empty cell: the pixel's cell, or the empty cell.
+                cells[size_t(c * lanes + (r - from))] = LaidCell<Dyed>(pixels, index, 0, 0);
             }
     }
 
@@ -157,16 +152,21 @@ void PaintWarpBand(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, CoreTables& 
             yarn.phase < columns) {
             uint16_t* at = cells + int64_t(from) * width + position + coreFrom;
             int32_t c = yarn.phase;
+            // Lines run on through the picture's columns until it starts again.
             auto lay = [&](auto laneCount) {
-                for (int32_t line = from; line < to; ++line, at += width) {
+                for (int32_t line = from; line < to;) {
+                    const int32_t run = std::min(to - line, columns - c);
                     const uint16_t* over = core->cells.data() + int64_t(c) * laneCount;
-                    const uint16_t* laid = core->laid.data() + int64_t(c) * laneCount;
-                    for (int64_t k = 0; k < laneCount; k += kVectorCells) {
-                        const CellVector mask = LoadCells(laid + k);
-                        StoreCells(at + k, ((LoadCells(over + k) + code) & mask) |
-                                               (LoadCells(at + k) & ~mask));
-                    }
-                    if (++c >= columns) c = 0;
+                    for (int32_t i = 0; i < run; ++i, at += width, over += laneCount)
+                        for (int64_t k = 0; k < laneCount; k += kVectorCells) {
+                            const CellVector pixels = LoadCells(over + k);
+                            const auto mask = CellVector(pixels != 0);
+                            StoreCells(at + k,
+                                       ((pixels + code) & mask) | (LoadCells(at + k) & ~mask));
+                        }
+                    line += run;
+                    c += run;
+                    if (c >= columns) c = 0;
                 }
             };
             if (lanes == kVectorCells)
@@ -198,11 +198,10 @@ void PaintWarpBand(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, CoreTables& 
             // The whole core and the cells it reads past it lie in the line.
             uint16_t* at = lineCells + position + coreFrom;
             const uint16_t* over = core->cells.data() + int64_t(c) * lanes;
-            const uint16_t* laid = core->laid.data() + int64_t(c) * lanes;
             for (int64_t k = 0; k < lanes; k += kVectorCells) {
-                const CellVector mask = LoadCells(laid + k);
-                StoreCells(at + k, ((LoadCells(over + k) + code) & mask) |
-                                       (LoadCells(at + k) & ~mask));
+                const CellVector pixels = LoadCells(over + k);
+                const auto mask = CellVector(pixels != 0);
+                StoreCells(at + k, ((pixels + code) & mask) | (LoadCells(at + k) & ~mask));
             }
         } else {
             const int64_t first = int64_t(p.coreOffset) * pictureRow + c;
