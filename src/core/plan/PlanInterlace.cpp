@@ -505,17 +505,18 @@ void WalkCrossings(TPlan& plan, int32_t width, int32_t height, bool useYarnPx, T
     std::vector<PickCrossing> crossings;
     PickMaskCache masks;
     for (;;) {
-        plan.warpYarnPx = warp.size;
+        // The pick's place and size hold for all its crossings.
         plan.weftYarnPx = weft.size;
-        plan.crossX = ClampInt32(TruncToInt64(x));
         plan.crossY = ClampInt32(TruncToInt64(y));
-        if (warp.size > 0)
-            crossings.push_back({plan.crossX, warp.Columns(), weave.Cell() != 0});
-        weave.NextColumn(pick);
-        x += warp.size;
-        bool pickDone = x >= width;
-        if (!pickDone && !warp.Step(x)) pickDone = true; // no warp row left to cross
-        if (!pickDone) continue;
+        for (;;) {
+            plan.warpYarnPx = warp.size;
+            plan.crossX = ClampInt32(TruncToInt64(x));
+            if (warp.size > 0)
+                crossings.push_back({plan.crossX, warp.Columns(), weave.Cell() != 0});
+            weave.NextColumn(pick);
+            x += warp.size;
+            if (x >= width || !warp.Step(x)) break; // across, or no warp row left to cross
+        }
 
         // End of the pick: its crossings go into the maps, and every pick
         // meets the same warp ends from the start.
