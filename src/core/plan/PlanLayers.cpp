@@ -49,15 +49,17 @@ inline CellVector LaidCells(const uint8_t* pixels, int64_t index, uint16_t add, 
     return (value & laid) | (cells & ~laid);
 }
 
-// Picture pixels from index on laid over count cells in a row.
-template <bool Dyed>
+// Picture pixels from index on laid over count cells in a row; over a
+// fresh row, one nothing was laid on or cleared yet, as over empty cells.
+template <bool Dyed, bool Fresh = false>
 inline void LayRun(const uint8_t* __restrict pixels, int64_t index, uint16_t* __restrict cells,
                    int64_t count, uint16_t add) {
     int64_t i = 0;
     for (; i + kVectorCells <= count; i += kVectorCells)
-        StoreCells(cells + i, LaidCells<Dyed>(pixels, index + i, add, LoadCells(cells + i)));
+        StoreCells(cells + i, LaidCells<Dyed>(pixels, index + i, add,
+                                              Fresh ? CellVector{} : LoadCells(cells + i)));
     for (; i < count; ++i)
-        cells[i] = LaidCell<Dyed>(pixels, index + i, add, cells[i]);
+        cells[i] = LaidCell<Dyed>(pixels, index + i, add, Fresh ? uint16_t(0) : cells[i]);
 }
 
 // A warp yarn's core turned across: for each picture column the cells its
@@ -247,6 +249,10 @@ public:
                     size_t(row - cleared_) * size_t(layer_.Width()) * 2);
         cleared_ = row;
     }
+    // Rows from here on have had nothing laid on them and are not cleared.
+    int64_t Fresh() const { return cleared_; }
+    // A pick laid rows up to `row` whole.
+    void LaidUpTo(int64_t row) { cleared_ = std::max(cleared_, std::min<int64_t>(row, layer_.Height())); }
 
 private:
     TYarnMap& layer_;
@@ -280,15 +286,28 @@ void PaintWeftYarn(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, RowClearer& 
     if (!Hair && !yarn.course.Wobbles()) {
         // A straight pick keeps its row; its runs end where its picture
         // starts again.
+        // Its rows no pick reached yet are written whole by it, without
+        // being cleared first.
         const int32_t position = yarn.course.Position();
-        clearer.UpTo(int64_t(position) + hi);
+        const int64_t from = std::max<int64_t>(lo, -int64_t(position));
+        const int64_t to = std::min<int64_t>(hi, int64_t(runLength) - position);
+        clearer.UpTo(int64_t(position) + from);
+        const int64_t fresh = clearer.Fresh() - position;
         for (int32_t x0 = 0; x0 < lines;) {
             const int32_t count = std::clamp(p.imageWidth - yarn.phase, 1, lines - x0);
-            lay(x0, count, position, yarn.phase);
+            for (int64_t r = from; r < to; ++r) {
+                const int64_t index = (p.coreOffset + r) * pictureRow + yarn.phase;
+                uint16_t* at = cells + (int64_t(position) + r) * stride + x0;
+                if (r >= fresh)
+                    LayRun<Dyed, true>(pixels, index, at, count, add);
+                else
+                    LayRun<Dyed>(pixels, index, at, count, add);
+            }
             x0 += count;
             yarn.phase += count;
             if (yarn.phase >= p.imageWidth) yarn.phase = 0;
         }
+        if (from < to) clearer.LaidUpTo(int64_t(position) + to);
         return;
     }
     positions.resize(size_t(lines));
