@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -122,31 +123,30 @@ inline bool CellRgb(const TCodeColors& colors, YarnMapCode c, uint32_t& rgb) {
     return rgb != TCodeColors::kNoYarnColor;
 }
 
-// A row of map cells coloured; the flags of all its cells together. Four
-// cells a step, for the look-ups to overlap.
+// A row of map cells coloured; kCellNoYarn when any of them has no yarn.
+// Four cells a step, packed into one word: their flags are tested and
+// cleared together.
 uint32_t ColourCells(const TCodeColors& colors, const uint16_t* __restrict in, int64_t count,
                      uint16_t* __restrict out) {
+    static_assert(std::endian::native == std::endian::little, "cells are packed low first");
     const uint16_t* __restrict table = colors.CellTable();
-    uint32_t f0 = 0, f1 = 0, f2 = 0, f3 = 0;
+    constexpr uint64_t kFlags = 0x0001000100010001ull * TCodeColors::kCellNoYarn;
+    uint64_t flags = 0;
     int64_t x = 0;
     for (; x + 4 <= count; x += 4) {
-        const uint32_t c0 = table[in[x]], c1 = table[in[x + 1]], c2 = table[in[x + 2]],
-                       c3 = table[in[x + 3]];
-        f0 |= c0;
-        f1 |= c1;
-        f2 |= c2;
-        f3 |= c3;
-        out[x] = TCodeColors::CellPixel(c0);
-        out[x + 1] = TCodeColors::CellPixel(c1);
-        out[x + 2] = TCodeColors::CellPixel(c2);
-        out[x + 3] = TCodeColors::CellPixel(c3);
+        const uint64_t cells = uint64_t(table[in[x]]) | uint64_t(table[in[x + 1]]) << 16 |
+                               uint64_t(table[in[x + 2]]) << 32 |
+                               uint64_t(table[in[x + 3]]) << 48;
+        flags |= cells;
+        const uint64_t pixels = cells & ~kFlags;
+        std::memcpy(out + x, &pixels, sizeof pixels);
     }
     for (; x < count; ++x) {
         const uint32_t cell = table[in[x]];
-        f0 |= cell;
+        flags |= cell;
         out[x] = TCodeColors::CellPixel(cell);
     }
-    return f0 | f1 | f2 | f3;
+    return (flags & kFlags) != 0 ? TCodeColors::kCellNoYarn : 0;
 }
 
 inline int32_t TableAt(const std::vector<int32_t>& table, int64_t k) {
