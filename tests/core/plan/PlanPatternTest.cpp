@@ -98,6 +98,39 @@ TEST_F(PatternTest, ACodeOfAnEmptySlotStopsTheDrawingQuietly) {
     EXPECT_EQ(TopRow(*target, 0)[2], 0); // not reached
 }
 
+// A code of an empty slot anywhere in a row, among the cells coloured four
+// at a time or after them: the picture is coloured up to it and black on.
+TEST_F(PatternTest, AnEmptySlotCodeAnywhereInARowEndsThePictureThere) {
+    plan.option.modeFlag = 1;
+    for (const int at : {1, 4, 6, 8}) {
+        std::vector<uint16_t> cells(9 * 2, MakeMapCode(0, 0, 4));
+        cells[size_t(9 + at)] = MakeMapCode(5, 0, 4); // second row
+        auto map = MapOf(9, 2, cells);
+        auto target = Bitmap(9, 2);
+        EXPECT_FALSE(plan.MakePatternBitmap(target.get(), map.get(), kWhite, 0, 100)) << at;
+        for (int x = 0; x < 9; ++x) {
+            EXPECT_EQ(TopRow(*target, 0)[x], Shade555(0, 0)) << at;
+            EXPECT_EQ(TopRow(*target, 1)[x], x < at ? Shade555(0, 0) : 0) << at << " " << x;
+        }
+    }
+}
+
+// At exact size the row below a pattern row must hold yarns too, also the
+// map's last row, which no pattern row shows: else the picture is black.
+TEST_F(PatternTest, ExactSizeChecksTheRowBelowEvenWhereItIsNotShown) {
+    Tables(9, 9, 2, 2);
+    std::vector<uint16_t> cells(10 * 3, MakeMapCode(0, 0, 4));
+    auto map = MapOf(10, 3, cells);
+    auto target = Bitmap(9, 2);
+    ASSERT_TRUE(plan.MakePatternBitmap(target.get(), map.get(), kWhite, 0, 100));
+    EXPECT_EQ(TopRow(*target, 0)[8], Shade555(0, 0));
+    map->Elements()[2 * 10 + 5] = MakeMapCode(5, 0, 4); // the last map row
+    EXPECT_FALSE(plan.MakePatternBitmap(target.get(), map.get(), kWhite, 0, 100));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 9; ++x)
+            EXPECT_EQ(TopRow(*target, y)[x], 0);
+}
+
 TEST_F(PatternTest, ExactSizeOfEqualWidthsIsTheDirectPicture) {
     Tables(3, 3, 2, 2);
     std::vector<uint16_t> cells = {MakeMapCode(0, 0, 4),
