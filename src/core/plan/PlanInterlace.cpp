@@ -121,6 +121,13 @@ uint8_t TWeaveSource::Cell() const {
         ->Cells[size_t(weaveRow_) * size_t(weave_->Width) + size_t(column_ % weave_->Width)];
 }
 
+uint8_t TWeaveSource::CellAt(const Place& place, int64_t pick) {
+    const TTextureChoice* weave = place.weave;
+    if (!weave || weave->Width <= 0) return 0;
+    const int64_t row = weave->Height > 0 ? pick % weave->Height : 0;
+    return weave->Cells[size_t(row) * size_t(weave->Width) + size_t(place.column % weave->Width)];
+}
+
 void TWeaveSource::NextColumn(int64_t pick) {
     ++column_;
     if (pattern || !arrange || arrange->ArrayRows.size() <= 1) return;
@@ -504,18 +511,38 @@ void WalkCrossings(TPlan& plan, int32_t width, int32_t height, bool useYarnPx, T
     weave.StartPick(pick);
     std::vector<PickCrossing> crossings;
     PickMaskCache masks;
+    // Every pick meets the same warp ends at the same places from the start:
+    // the first pick walks them, the others take its steps and only look up
+    // which yarn lies on top.
+    struct WarpStep {
+        int32_t x;
+        int64_t columns;
+        double size;
+        TWeaveSource::Place place;
+    };
+    std::vector<WarpStep> steps;
     for (;;) {
         // The pick's place and size hold for all its crossings.
         plan.weftYarnPx = weft.size;
         plan.crossY = ClampInt32(TruncToInt64(y));
-        for (;;) {
-            plan.warpYarnPx = warp.size;
-            plan.crossX = ClampInt32(TruncToInt64(x));
-            if (warp.size > 0)
-                crossings.push_back({plan.crossX, warp.Columns(), weave.Cell() != 0});
-            weave.NextColumn(pick);
-            x += warp.size;
-            if (x >= width || !warp.Step(x)) break; // across, or no warp row left to cross
+        if (steps.empty()) {
+            for (;;) {
+                plan.warpYarnPx = warp.size;
+                plan.crossX = ClampInt32(TruncToInt64(x));
+                const int64_t columns = warp.size > 0 ? warp.Columns() : 0;
+                steps.push_back({plan.crossX, columns, warp.size, weave.Here()});
+                if (warp.size > 0) crossings.push_back({plan.crossX, columns, weave.Cell() != 0});
+                weave.NextColumn(pick);
+                x += warp.size;
+                if (x >= width || !warp.Step(x)) break; // across, or no warp row left to cross
+            }
+        } else {
+            for (const WarpStep& step : steps)
+                if (step.size > 0)
+                    crossings.push_back(
+                        {step.x, step.columns, TWeaveSource::CellAt(step.place, pick) != 0});
+            plan.warpYarnPx = steps.back().size;
+            plan.crossX = steps.back().x;
         }
 
         // End of the pick: its crossings go into the maps, and every pick

@@ -258,6 +258,14 @@ struct TWeaveSource {
     void StartPick(int64_t pick);
     uint8_t Cell() const;
     void NextColumn(int64_t pick);
+    // Where a crossing lies in the weaves, the same for every pick: the weave
+    // and its column; and the cell there for a pick.
+    struct Place {
+        const TTextureChoice* weave = nullptr;
+        int64_t column = 0;
+    };
+    Place Here() const { return {weave_, column_}; }
+    static uint8_t CellAt(const Place& place, int64_t pick);
 
 private:
     const TTextureChoice* weave_ = nullptr;

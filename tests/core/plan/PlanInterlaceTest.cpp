@@ -229,6 +229,20 @@ TEST_F(OldDesignTest, TheWeaveArrayDecidesEveryCrossing) {
     }
 }
 
+// A weave of two picks in the array: every pick crosses the same ends,
+// the weave row it takes follows the pick.
+TEST_F(OldDesignTest, AnArrayWeaveOfTwoPicksTakesItsRowByThePick) {
+    SetWeave(2, 2, 2, {1, 0, 0, 1});
+    plan.calc_weave(&canvas);
+    ASSERT_TRUE(plan.frontMap);
+    const std::vector<uint16_t> front = Cells(*plan.frontMap);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 19; ++x) {
+            const bool warpUp = x < 8 || (x >= 12 && (x - 12) % 2 == y % 2);
+            EXPECT_EQ(front[size_t(y * 20 + x)], warpUp ? kWarp : kWeft) << x << "," << y;
+        }
+}
+
 TEST_F(OldDesignTest, AnArrayRowNamingAnEmptySlotIsRefused) {
     plan.textureArrange->ArrayRows[1].TextureNo = 9;
     TestPrompter().Clear();
