@@ -5,7 +5,7 @@
 // canvas that holds it), and A4 at 480 dots per inch for printing. Each
 // item prints, measured in the same run, the floor: writing once (memset)
 // every buffer one weave fills, the layers, the two side maps, the pattern
-// bitmap and its Exact Size temporary. The first weave of a process is
+// bitmap and, where the weave uses it, its Exact Size temporary. The first weave of a process is
 // measured on memory handed back to the system, against the floor on such
 // fresh memory. Times are the thread's processor time; items are repeat
 // pixels woven.
@@ -80,7 +80,20 @@ std::vector<size_t> FilledBuffers(const TPlan& plan, int32_t dpi) {
     // Warp and weft layers, front and back maps, the pattern.
     std::vector<size_t> sizes(4, map);
     sizes.push_back(size_t(pattern->GetBytesPerLine()) * size_t(pattern->Height));
-    if (plan.option.IsExactSize()) {
+    // Exact Size goes through rows of its own, except where every group of
+    // both sides keeps its pixels: then each row goes straight into the
+    // pattern.
+    const auto keepsPixels = [](const std::vector<int32_t>& a, const std::vector<int32_t>& b) {
+        if (a.empty() || a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i] <= 0 || a[i] != b[i]) return false;
+        return true;
+    };
+    const auto& tableA = high ? plan.highTableA : plan.lowTableA;
+    const auto& tableB = high ? plan.highTableB : plan.lowTableB;
+    const bool rowsDirect =
+        keepsPixels(tableA[0], tableB[0]) && keepsPixels(tableA[1], tableB[1]);
+    if (plan.option.IsExactSize() && !rowsDirect) {
         const int32_t width = high ? plan.highRepeatPx[0] : plan.lowRepeatPx[0];
         const int32_t height = high ? plan.highExactPx[1] : plan.lowExactPx[1];
         sizes.push_back(size_t(width) * size_t(height) * 2);

@@ -222,11 +222,28 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
     const std::vector<int32_t>& weftB = high ? highTableB[1] : lowTableB[1];
     const int64_t tWidth = high ? highRepeatPx[0] : lowRepeatPx[0];
     const int64_t tHeight = high ? highExactPx[1] : lowExactPx[1];
+    // Where every warp group keeps its pixels, pass 2 would copy each row of
+    // T as it is: the rows of one map row each go straight into the picture.
+    const int64_t warpGroups = int64_t(warpA.size());
+    bool warpAsIs = warpGroups > 0 && warpB.size() == warpA.size();
+    for (int64_t g = 0; warpAsIs && g < warpGroups; ++g)
+        warpAsIs = warpA[size_t(g)] > 0 && warpA[size_t(g)] == warpB[size_t(g)];
+    // Where the weft groups keep their pixels too, every row goes straight
+    // into the picture and the rows of T are not needed at all.
+    bool weftAsIs = !weftA.empty() && weftB.size() == weftA.size();
+    for (size_t g = 0; weftAsIs && g < weftA.size(); ++g)
+        weftAsIs = weftA[g] > 0 && weftA[g] == weftB[g];
+    const bool rowsDirect =
+        warpAsIs && weftAsIs && tHeight <= height && std::min<int64_t>(tWidth, map->Width()) == tWidth;
+    std::vector<uint8_t> rowDone(size_t(warpAsIs ? tHeight : 0), 0);
+
     // The rows of the last weave serve again; every row pass 2 reads is
     // written whole by pass 1 first.
     std::vector<uint16_t>& temp = patternRows;
-    bool haveRows = false;
-    if (PictureSizeAllowed(tWidth, tHeight, 2)) {
+    bool haveRows = rowsDirect;
+    if (rowsDirect)
+        temp = {};
+    else if (PictureSizeAllowed(tWidth, tHeight, 2)) {
         try {
             // Another size: the old rows go before the new are taken.
             if (temp.size() != size_t(tWidth * tHeight)) {
@@ -254,13 +271,6 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
     const bool solid = option.wovenEffect == weSolid;
     const int64_t weftGroups = int64_t(weftA.size());
 
-    // Where every warp group keeps its pixels, pass 2 would copy each row of
-    // T as it is: the rows of one map row each go straight into the picture.
-    const int64_t warpGroups = int64_t(warpA.size());
-    bool warpAsIs = warpGroups > 0 && warpB.size() == warpA.size();
-    for (int64_t g = 0; warpAsIs && g < warpGroups; ++g)
-        warpAsIs = warpA[size_t(g)] > 0 && warpA[size_t(g)] == warpB[size_t(g)];
-    std::vector<uint8_t> rowDone(size_t(warpAsIs ? tHeight : 0), 0);
 
     // Map rows that a pattern row weighs with nothing still must hold yarns;
     // they are checked once each, after pass 1, unless pass 1 coloured them.
@@ -315,7 +325,7 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
             rowIndex[i] = std::clamp<int64_t>(s[i], 0, mapHeight - 1);
             rows[i] = map->GetPointer(0, int32_t(rowIndex[i]));
         }
-        uint16_t* out = tRow(tHeight - 1 - o);
+        uint16_t* out = rowsDirect ? nullptr : tRow(tHeight - 1 - o);
         if (readWidth < tWidth) std::fill(out + readWidth, out + tWidth, uint16_t(0));
         if (a == b) {
             // One map row for one pattern row: its colours as they are (the
@@ -371,7 +381,7 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
         ++p;
     }
     // Rows the groups did not reach stay black.
-    for (; o < tHeight; ++o)
+    for (; o < tHeight && !rowsDirect; ++o)
         std::fill(tRow(tHeight - 1 - o), tRow(tHeight - 1 - o) + tWidth, uint16_t(0));
     for (const int64_t row : rowsToCheck) {
         if (rowChecked[size_t(row)]) continue;
