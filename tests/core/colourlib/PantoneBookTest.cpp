@@ -1,5 +1,6 @@
 #include "PantoneBook.h"
 #include "BinaryStream.h"
+#include "TempFileTest.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -50,22 +51,7 @@ QByteArray BookBytes(int32_t version, const std::vector<TColorData>& records, in
     return bytes;
 }
 
-class PantoneBookTest : public ::testing::Test {
-protected:
-    QString Write(const QString& name, const QByteArray& bytes) {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
-    }
-    QByteArray Bytes(const QString& path) {
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return f.readAll();
-    }
-    QTemporaryDir dir;
-};
+class PantoneBookTest : public TempFileTest {};
 
 // The version rule: versionless files take the count as version; 500 and
 // below read form 1, 501 form 2.

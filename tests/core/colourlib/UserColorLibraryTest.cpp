@@ -1,6 +1,7 @@
 #include "UserColorLibrary.h"
 #include "BinaryStream.h"
 #include "Palettes.h"
+#include "TempFileTest.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -52,22 +53,7 @@ QByteArray Int32(int32_t v) {
     return b;
 }
 
-class UserColorLibraryTest : public ::testing::Test {
-protected:
-    QString Write(const QString& name, const QByteArray& bytes) {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
-    }
-    QByteArray Bytes(const QString& path) {
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return f.readAll();
-    }
-    QTemporaryDir dir;
-};
+class UserColorLibraryTest : public TempFileTest {};
 
 TEST_F(UserColorLibraryTest, EmptyLibrariesAndVersions) {
     TUserColorList colors{Named("x", 1, 2, 3)};
