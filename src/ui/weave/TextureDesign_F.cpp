@@ -424,14 +424,12 @@ void TTextureDesignForm::BuildControls() {
     connect(sbSpread, &QToolButton::clicked, this, [this] { sbSpreadClick(); });
     connect(sbReverse, &QToolButton::clicked, this, [this] { sbReverseClick(); });
     connect(sbMinShaft, &QToolButton::clicked, this, [this] { sbMinShaftClick(); });
-    connect(sbUpdown, &QToolButton::clicked, this, [this] { sbUpdownClick(); });
-    connect(sbMirror, &QToolButton::clicked, this, [this] { sbMirrorClick(); });
-    connect(sbRotateL, &QToolButton::clicked, this, [this] { sbRotateLClick(); });
-    connect(sbRotateR, &QToolButton::clicked, this, [this] { sbRotateRClick(); });
-    connect(sbShiftU, &QToolButton::clicked, this, [this] { sbShiftUClick(); });
-    connect(sbShiftD, &QToolButton::clicked, this, [this] { sbShiftDClick(); });
-    connect(sbShiftL, &QToolButton::clicked, this, [this] { sbShiftLClick(); });
-    connect(sbShiftR, &QToolButton::clicked, this, [this] { sbShiftRClick(); });
+    const std::pair<QToolButton*, int> transforms[] = {
+        {sbUpdown, wtUpDown}, {sbMirror, wtMirror}, {sbRotateL, wtRotateL},
+        {sbRotateR, wtRotateR}, {sbShiftU, wtShiftU}, {sbShiftD, wtShiftD},
+        {sbShiftL, wtShiftL}, {sbShiftR, wtShiftR}};
+    for (const auto& [button, transform] : transforms)
+        connect(button, &QToolButton::clicked, this, [this, t = transform] { Transform(t); });
     connect(ScrollBarH, &QScrollBar::valueChanged, this, [this] { ScrollBarHScroll(); });
     connect(ScrollBarV, &QScrollBar::valueChanged, this, [this] { ScrollBarVScroll(); });
     connect(CScrollBarH, &QScrollBar::valueChanged, this, [this](int p) {
@@ -1194,31 +1192,6 @@ void TTextureDesignForm::Transform(int transform) {
     SaveUndo(0);
     TransformCells(Weave, r, TWeaveTransform(transform));
     RepaintImage();
-}
-
-void TTextureDesignForm::sbUpdownClick() {
-    Transform(wtUpDown);
-}
-void TTextureDesignForm::sbMirrorClick() {
-    Transform(wtMirror);
-}
-void TTextureDesignForm::sbRotateLClick() {
-    Transform(wtRotateL);
-}
-void TTextureDesignForm::sbRotateRClick() {
-    Transform(wtRotateR);
-}
-void TTextureDesignForm::sbShiftUClick() {
-    Transform(wtShiftU);
-}
-void TTextureDesignForm::sbShiftDClick() {
-    Transform(wtShiftD);
-}
-void TTextureDesignForm::sbShiftLClick() {
-    Transform(wtShiftL);
-}
-void TTextureDesignForm::sbShiftRClick() {
-    Transform(wtShiftR);
 }
 
 void TTextureDesignForm::sbReverseClick() {

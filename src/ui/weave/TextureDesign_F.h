@@ -176,14 +176,6 @@ public:
     void CancelWindowPreview();
 
     // ---- transforms
-    void sbUpdownClick();
-    void sbMirrorClick();
-    void sbRotateLClick();
-    void sbRotateRClick();
-    void sbShiftUClick();
-    void sbShiftDClick();
-    void sbShiftLClick();
-    void sbShiftRClick();
     void sbReverseClick();
 
     // ---- the library (owner 2 of the browser)
