@@ -6,6 +6,7 @@
 #include "Compress.h"
 #include "File.h"
 #include "FileListing.h"
+#include "RatioReporter.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -108,18 +109,6 @@ void BM_ReadSameBytesFloor(benchmark::State& state) {
 
 BENCHMARK(BM_ListFolderWithThumbnails)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSameBytesFloor)->Unit(benchmark::kMillisecond);
-
-// Keeps the time per iteration of each run to print the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // floor, measured in the same run, reads the same 9 files and copies each
 // picture once; the ratio of the two is printed at the end.
 #include "LayerStack.h"
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -81,18 +82,6 @@ void BM_ReadLayersFloor(benchmark::State& state) {
 
 BENCHMARK(BM_ComposeTenLayers)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadLayersFloor)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// Keeps the time per iteration of each run to print the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
 
 } // namespace
 
