@@ -177,3 +177,22 @@ private:
     TYarnChoice* Slot(int slot);
     TYarnRowList* Side(int side);
 };
+
+// Every grade colour of every present colourway of the loaded slots, with
+// its slot, colourway and colour, up to as many slots as the arrangement
+// counts yarns: visit(choice, slot, colourway, colour, grade).
+template <typename Visit> void ForEachYarnGrade(TYarnArrange& arrange, Visit visit) {
+    int filled = 0;
+    for (int slot = 0; slot < kYarnSlotCount && filled < arrange.YarnCount; ++slot) {
+        TYarnChoice& choice = arrange.Slots[size_t(slot)];
+        if (!choice.HasYarn()) continue;
+        ++filled;
+        const int colors = choice.Yarn->GradeCount();
+        for (int colorway = 0; colorway < kYarnColorwayCount; ++colorway) {
+            if (!choice.Colorways[size_t(colorway)]) continue;
+            TGradeColorTable& grades = *choice.Colorways[size_t(colorway)];
+            for (int color = 0; color < colors && color < int(grades.size()); ++color)
+                visit(choice, slot, colorway, color, grades[size_t(color)]);
+        }
+    }
+}

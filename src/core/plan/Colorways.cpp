@@ -20,26 +20,6 @@ bool SideHasCode(const TYarnArrange& arrange, int side, int code) {
     return false;
 }
 
-// Every grade colour of every present colourway of the loaded slots, with
-// its slot, colourway and colour, up to as many slots as the arrangement
-// counts yarns.
-template <typename Visit>
-void WalkGrades(TYarnArrange& arrange, Visit visit) {
-    int filled = 0;
-    for (int slot = 0; slot < kYarnSlotCount && filled < arrange.YarnCount; ++slot) {
-        TYarnChoice& choice = arrange.Slots[size_t(slot)];
-        if (!choice.HasYarn()) continue;
-        ++filled;
-        const int colors = choice.Yarn->GradeCount();
-        for (int colorway = 0; colorway < kYarnColorwayCount; ++colorway) {
-            if (!choice.Colorways[size_t(colorway)]) continue;
-            TGradeColorTable& grades = *choice.Colorways[size_t(colorway)];
-            for (int c = 0; c < colors && c < int(grades.size()); ++c)
-                visit(choice, slot, colorway, c, grades[size_t(c)]);
-        }
-    }
-}
-
 int Clamp(int k) {
     return k >= 0 && k < TColorways::kCount ? k : 0;
 }
@@ -47,7 +27,8 @@ int Clamp(int k) {
 } // namespace
 
 TColorways::TColorways() {
-    for (auto& palette : Palettes) palette = std::make_unique<TPalette>();
+    for (auto& palette : Palettes)
+        palette = std::make_unique<TPalette>();
 }
 
 TColorways::~TColorways() = default;
@@ -74,7 +55,8 @@ int TColorways::CountSlotColors(const TYarnArrange& arrange, int slot) {
 }
 
 int TColorways::CountUsedColors(const TYarnArrange& arrange) {
-    for (auto& row : UsedColorways) row.fill(0);
+    for (auto& row : UsedColorways)
+        row.fill(0);
     int n = 0;
     for (int slot = 0; slot < kYarnSlotCount; ++slot)
         if (arrange.Slots[size_t(slot)].HasYarn() && IsSlotUsed(arrange, slot))
@@ -126,7 +108,7 @@ void TColorways::CopyFromDocument(const TPalette& document) {
 
 void TColorways::TakeColorway(TYarnArrange& arrange, int k) const {
     const TPalette& palette = *Palettes[size_t(Clamp(k))];
-    WalkGrades(arrange, [&](TYarnChoice& choice, int, int, int c, TGradeColor& grade) {
+    ForEachYarnGrade(arrange, [&](TYarnChoice& choice, int, int, int c, TGradeColor& grade) {
         const int32_t m = grade.ColorNumber & 0xFF;
         grade.SetColor(*palette.GetColorData(uint8_t(m)), grade.ColorNumber);
         if (c < choice.Yarn->GradeCount())
@@ -138,14 +120,15 @@ std::vector<int> TColorways::TakeEntry(TYarnArrange& arrange, int k, int index) 
     std::vector<int> changed;
     const TPalette& palette = *Palettes[size_t(Clamp(k))];
     const TColorData& entry = *palette.GetColorData(uint8_t(index));
-    WalkGrades(arrange, [&](TYarnChoice& choice, int slot, int colorway, int c,
-                            TGradeColor& grade) {
-        if (grade.ColorNumber != index) return;
-        grade.SetColor(entry, index);
-        if (c < choice.Yarn->GradeCount()) choice.Yarn->GradeColors[size_t(c)].SetColor(entry, 0);
-        const int cell = FindColorCell(slot, colorway, c);
-        if (cell < int(Cells.size())) changed.push_back(cell);
-    });
+    ForEachYarnGrade(arrange,
+                     [&](TYarnChoice& choice, int slot, int colorway, int c, TGradeColor& grade) {
+                         if (grade.ColorNumber != index) return;
+                         grade.SetColor(entry, index);
+                         if (c < choice.Yarn->GradeCount())
+                             choice.Yarn->GradeColors[size_t(c)].SetColor(entry, 0);
+                         const int cell = FindColorCell(slot, colorway, c);
+                         if (cell < int(Cells.size())) changed.push_back(cell);
+                     });
     return changed;
 }
 
@@ -157,7 +140,8 @@ void TColorways::ApplyTo(int k, TPalette& document) const {
 }
 
 QPoint ColorwayPageLayout::Origin(int k) const {
-    const int32_t rowsHeight = int32_t(int64_t(CellCount > 0 ? (CellCount - 1) / 6 : 0) * Dpi * 80 / 160);
+    const int32_t rowsHeight =
+        int32_t(int64_t(CellCount > 0 ? (CellCount - 1) / 6 : 0) * Dpi * 80 / 160);
     return QPoint((k % 2) * (Scale(20) + CellWidth) + Scale(20),
                   (k / 2) * (Scale(80) + CellHeight + rowsHeight) + Scale(20));
 }

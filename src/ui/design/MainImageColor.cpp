@@ -59,26 +59,6 @@ void TMainImageForm::Reweave() {
 
 namespace {
 
-// The yarn colours whose grade is taken by the walk: slots in order up to
-// the number of loaded yarns, colourways and colours in order.
-template <typename Take, typename Visit>
-void WalkYarnColors(TYarnArrange& arrange, Take take, Visit visit) {
-    int filled = 0;
-    for (int slot = 0; slot < kYarnSlotCount && filled < arrange.YarnCount; ++slot) {
-        TYarnChoice& choice = arrange.Slots[size_t(slot)];
-        if (!choice.HasYarn()) continue;
-        ++filled;
-        const int colors = choice.Yarn->GradeCount();
-        for (int colorway = 0; colorway < kYarnColorwayCount; ++colorway) {
-            if (!choice.Colorways[size_t(colorway)]) continue;
-            TGradeColorTable& grades = *choice.Colorways[size_t(colorway)];
-            for (int color = 0; color < colors && color < int(grades.size()); ++color)
-                if (take(grades[size_t(color)]))
-                    visit(choice, slot, colorway, color, grades[size_t(color)]);
-        }
-    }
-}
-
 // The palette window's colour choice (1: the background); `fallback`
 // without the window or its plug-in.
 int PaletteChoice(int fallback) {
@@ -94,17 +74,18 @@ int PaletteChoice(int fallback) {
 template <typename Take>
 std::vector<uint16_t> TakePaletteColours(TMainImageRecord& design, Take take) {
     std::vector<uint16_t> codes;
-    WalkYarnColors(*design.plan->yarnArrange, take,
-                   [&](TYarnChoice& choice, int slot, int colorway, int color, TGradeColor& g) {
-                       const int32_t p = g.ColorNumber;
-                       g.SetColor(*design.palette->GetColorData(uint8_t(p)), p);
-                       if (color < choice.Yarn->GradeCount())
-                           choice.Yarn->GradeColors[size_t(color)].SetColor(
-                               *design.palette->GetColorData(uint8_t(p)), 0);
-                       if (design.plan->oldFileFlag)
-                           codes.push_back(uint16_t(MakeMapCode(slot, colorway, 0) + (color << 3)));
-                       if (design.onColorsApplied) design.onColorsApplied(slot, colorway, color, p);
-                   });
+    ForEachYarnGrade(*design.plan->yarnArrange, [&](TYarnChoice& choice, int slot, int colorway,
+                                                    int color, TGradeColor& g) {
+        if (!take(g)) return;
+        const int32_t p = g.ColorNumber;
+        g.SetColor(*design.palette->GetColorData(uint8_t(p)), p);
+        if (color < choice.Yarn->GradeCount())
+            choice.Yarn->GradeColors[size_t(color)].SetColor(
+                *design.palette->GetColorData(uint8_t(p)), 0);
+        if (design.plan->oldFileFlag)
+            codes.push_back(uint16_t(MakeMapCode(slot, colorway, 0) + (color << 3)));
+        if (design.onColorsApplied) design.onColorsApplied(slot, colorway, color, p);
+    });
     return codes;
 }
 
