@@ -335,39 +335,25 @@ struct PickMasks {
     }
 };
 
-// The masks of the picks woven so far: the picks of one weave row cross the
-// same ends the same way, so their masks are built once. A pick is known by
-// a hash of its crossings first, then by the crossings themselves.
-class PickMaskCache {
-public:
-    const PickMasks& For(const std::vector<PickCrossing>& crossings, int64_t width) {
-        uint64_t hash = 0xCBF29CE484222325ull ^ uint64_t(width);
-        for (const PickCrossing& c : crossings)
-            hash = (hash ^ (uint64_t(uint32_t(c.x)) << 1 ^ uint64_t(c.columns) << 33 ^
-                            uint64_t(c.warpOnTop))) *
-                   0x100000001B3ull;
-        for (Entry& entry : entries_)
-            if (entry.hash == hash && entry.width == width && entry.crossings == crossings)
-                return entry.masks;
-        Entry& entry = entries_.size() < kEntries ? entries_.emplace_back()
-                                                  : entries_[next_++ % kEntries];
-        entry.hash = hash;
-        entry.width = width;
-        entry.crossings = crossings;
-        entry.masks.Build(crossings, width);
-        return entry.masks;
+// One pick's crossings, and its masks built from them when first asked
+// for. The picks of one weave row cross the same ends the same way: they
+// share one.
+struct KnownPick {
+    std::vector<int64_t> rows; // the row each weave of the walk is at
+    std::vector<PickCrossing> crossings;
+
+    const PickMasks& Masks(int64_t width) {
+        if (maskWidth != width) {
+            masks.Build(crossings, width);
+            maskWidth = width;
+        }
+        return masks;
     }
+    void Forget() { maskWidth = -1; }
 
 private:
-    struct Entry {
-        uint64_t hash = 0;
-        int64_t width = -1;
-        std::vector<PickCrossing> crossings;
-        PickMasks masks;
-    };
-    static constexpr size_t kEntries = 16;
-    std::deque<Entry> entries_;
-    size_t next_ = 0;
+    PickMasks masks;
+    int64_t maskWidth = -1;
 };
 
 // Runs a row's cell routine eight cells at a time and the rest one by one,
@@ -443,10 +429,9 @@ void CopyPickRow(const PickMasks& masks, uint16_t* __restrict front, uint16_t* _
 // merging them on the way (and the rows between `fresh` and the pick
 // first); false, with nothing done, where the pick needs the maps merged
 // before it (nothing to copy, layers of other sizes).
-bool CopyFreshPick(const TPlan& plan, PickMaskCache& maskCache, TYarnMap* front, TYarnMap* back,
-                   const std::vector<PickCrossing>& crossings, int32_t y0, double heightPx,
-                   int64_t fresh) {
-    if (crossings.empty() || !(heightPx > 0) || !front->Elements() || !back->Elements())
+bool CopyFreshPick(const TPlan& plan, KnownPick& pick, TYarnMap* front, TYarnMap* back,
+                   int32_t y0, double heightPx, int64_t fresh) {
+    if (pick.crossings.empty() || !(heightPx > 0) || !front->Elements() || !back->Elements())
         return false;
     const TYarnMap* warp = plan.warpLayer.get();
     const TYarnMap* weft = plan.weftLayer.get();
@@ -459,7 +444,7 @@ bool CopyFreshPick(const TPlan& plan, PickMaskCache& maskCache, TYarnMap* front,
     if (!sameSize(warp) || !sameSize(weft) || !sameSize(back) || top >= rows) return false;
     if (fresh < top) MergeLayers(*front, *back, *warp, *weft, fresh, top);
     const int64_t width = front->Width();
-    const PickMasks& masks = maskCache.For(crossings, width);
+    const PickMasks& masks = pick.Masks(width);
     for (int64_t y = top; y < rows; ++y) {
         uint16_t* frontRow = front->GetPointer(0, int32_t(y));
         uint16_t* backRow = back->GetPointer(0, int32_t(y));
@@ -476,8 +461,9 @@ bool CopyFreshPick(const TPlan& plan, PickMaskCache& maskCache, TYarnMap* front,
     return true;
 }
 
-void CopyPick(const TPlan& plan, PickMaskCache& maskCache, TYarnMap* front, TYarnMap* back,
-              const std::vector<PickCrossing>& crossings, int32_t y0, double heightPx) {
+void CopyPick(const TPlan& plan, KnownPick& pick, TYarnMap* front, TYarnMap* back, int32_t y0,
+              double heightPx) {
+    const std::vector<PickCrossing>& crossings = pick.crossings;
     if (crossings.empty() || !(heightPx > 0) || !front->Elements() || !back->Elements()) return;
     const int64_t top = std::max<int32_t>(y0, 0);
     const int64_t bottom = int64_t(y0) + CeilToInt64(heightPx);
@@ -493,7 +479,7 @@ void CopyPick(const TPlan& plan, PickMaskCache& maskCache, TYarnMap* front, TYar
     const int64_t width = front->Width();
     const int64_t rows = std::min<int64_t>(bottom, front->Height());
     if (top >= rows) return;
-    const PickMasks& masks = maskCache.For(crossings, width);
+    const PickMasks& masks = pick.Masks(width);
     for (int64_t y = top; y < rows; ++y)
         CopyPickRow<false>(masks, front->GetPointer(0, int32_t(y)),
                            back->GetPointer(0, int32_t(y)), warp->GetPointer(0, int32_t(y)),
@@ -509,11 +495,10 @@ void WalkCrossings(TPlan& plan, int32_t width, int32_t height, bool useYarnPx, T
     if (!warp.Start(x) || !weft.Start(y)) return;
     int64_t pick = 0;
     weave.StartPick(pick);
-    std::vector<PickCrossing> crossings;
-    PickMaskCache masks;
     // Every pick meets the same warp ends at the same places from the start:
     // the first pick walks them, the others take its steps and only look up
-    // which yarn lies on top.
+    // which yarn lies on top; the picks at the same row of every weave the
+    // walk uses cross the same way, and are laid from one known pick.
     struct WarpStep {
         int32_t x;
         int64_t columns;
@@ -521,34 +506,65 @@ void WalkCrossings(TPlan& plan, int32_t width, int32_t height, bool useYarnPx, T
         TWeaveSource::Place place;
     };
     std::vector<WarpStep> steps;
+    std::vector<const TTextureChoice*> weaves;
+    std::vector<int64_t> rows;
+    constexpr size_t kKnownPicks = 64;
+    std::deque<KnownPick> known;
+    size_t replaced = 0;
+    auto rowsOf = [&](int64_t at) {
+        rows.clear();
+        for (const TTextureChoice* w : weaves)
+            rows.push_back(w && w->Height > 0 ? at % w->Height : 0);
+    };
     for (;;) {
         // The pick's place and size hold for all its crossings.
         plan.weftYarnPx = weft.size;
         plan.crossY = ClampInt32(TruncToInt64(y));
+        KnownPick* laid = nullptr;
         if (steps.empty()) {
+            laid = &known.emplace_back();
             for (;;) {
                 plan.warpYarnPx = warp.size;
                 plan.crossX = ClampInt32(TruncToInt64(x));
                 const int64_t columns = warp.size > 0 ? warp.Columns() : 0;
                 steps.push_back({plan.crossX, columns, warp.size, weave.Here()});
-                if (warp.size > 0) crossings.push_back({plan.crossX, columns, weave.Cell() != 0});
+                if (warp.size > 0)
+                    laid->crossings.push_back({plan.crossX, columns, weave.Cell() != 0});
                 weave.NextColumn(pick);
                 x += warp.size;
                 if (x >= width || !warp.Step(x)) break; // across, or no warp row left to cross
             }
-        } else {
             for (const WarpStep& step : steps)
-                if (step.size > 0)
-                    crossings.push_back(
-                        {step.x, step.columns, TWeaveSource::CellAt(step.place, pick) != 0});
+                if (step.size > 0 &&
+                    std::find(weaves.begin(), weaves.end(), step.place.weave) == weaves.end())
+                    weaves.push_back(step.place.weave);
+            rowsOf(pick);
+            laid->rows = rows;
+        } else {
+            rowsOf(pick);
+            for (KnownPick& k : known)
+                if (k.rows == rows) {
+                    laid = &k;
+                    break;
+                }
+            if (!laid) {
+                laid = known.size() < kKnownPicks ? &known.emplace_back()
+                                                  : &known[replaced++ % kKnownPicks];
+                laid->rows = rows;
+                laid->crossings.clear();
+                laid->Forget();
+                for (const WarpStep& step : steps)
+                    if (step.size > 0)
+                        laid->crossings.push_back(
+                            {step.x, step.columns, TWeaveSource::CellAt(step.place, pick) != 0});
+            }
             plan.warpYarnPx = steps.back().size;
             plan.crossX = steps.back().x;
         }
 
         // End of the pick: its crossings go into the maps, and every pick
         // meets the same warp ends from the start.
-        layPick(masks, crossings, plan.crossY, weft.size);
-        crossings.clear();
+        layPick(*laid, plan.crossY, weft.size);
         if (!warp.Start(x)) return;
         ++pick;
         weave.StartPick(pick);
@@ -573,16 +589,15 @@ void RunCrossingWalk(TPlan& plan, TYarnMap* front, TYarnMap* back, int32_t width
         MergeLayers(*front, *back, *plan.warpLayer, *plan.weftLayer, merged, row);
         merged = row;
     };
-    auto layPick = [&](PickMaskCache& masks, const std::vector<PickCrossing>& crossings, int32_t y0,
-                       double heightPx) {
+    auto layPick = [&](KnownPick& pick, int32_t y0, double heightPx) {
         const int64_t bottom = int64_t(y0) + CeilToInt64(heightPx);
         if (mergeLayers &&
-            CopyFreshPick(plan, masks, front, back, crossings, y0, heightPx, merged)) {
+            CopyFreshPick(plan, pick, front, back, y0, heightPx, merged)) {
             merged = std::max(merged, std::min<int64_t>(bottom, front->Height()));
             return;
         }
         mergeUpTo(bottom);
-        CopyPick(plan, masks, front, back, crossings, y0, heightPx);
+        CopyPick(plan, pick, front, back, y0, heightPx);
     };
     WalkCrossings(plan, width, height, useYarnPx, weave, layPick);
     mergeUpTo(front->Height());
