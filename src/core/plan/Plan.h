@@ -29,6 +29,7 @@
 class QIODevice;
 class TProductDataCtype;
 struct TMorvatFileHeader;
+class TLayerPainting;
 
 // ---------------------------------------------------------------------------
 // Yarn-map cells
@@ -473,6 +474,8 @@ public:
 
 private:
     friend class TYarnWalk;
-    void LayWarpOrWeft(int side);
+    // With `painting`, a side that can be painted row by row is left there
+    // to be painted as the crossing walk needs it.
+    void LayWarpOrWeft(int side, TLayerPainting* painting = nullptr);
     bool MakeSlotImage(int slot, int32_t dpi);
 };

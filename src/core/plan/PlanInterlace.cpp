@@ -577,7 +577,8 @@ void WalkCrossings(TPlan& plan, int32_t width, int32_t height, bool useYarnPx, T
 } // namespace
 
 void RunCrossingWalk(TPlan& plan, TYarnMap* front, TYarnMap* back, int32_t width, int32_t height,
-                     bool useYarnPx, TWeaveSource& weave, bool mergeLayers) {
+                     bool useYarnPx, TWeaveSource& weave, bool mergeLayers,
+                     TLayerPainting* painting) {
     if (!front || !back) return;
     mergeLayers = mergeLayers && plan.warpLayer && plan.weftLayer;
     // The side maps take their rows from the layers as the walk first
@@ -586,11 +587,13 @@ void RunCrossingWalk(TPlan& plan, TYarnMap* front, TYarnMap* back, int32_t width
     auto mergeUpTo = [&](int64_t row) {
         row = std::min<int64_t>(row, front->Height());
         if (!mergeLayers || row <= merged) return;
+        if (painting) painting->UpTo(row);
         MergeLayers(*front, *back, *plan.warpLayer, *plan.weftLayer, merged, row);
         merged = row;
     };
     auto layPick = [&](KnownPick& pick, int32_t y0, double heightPx) {
         const int64_t bottom = int64_t(y0) + CeilToInt64(heightPx);
+        if (painting) painting->UpTo(std::min<int64_t>(bottom, front->Height()));
         if (mergeLayers &&
             CopyFreshPick(plan, pick, front, back, y0, heightPx, merged)) {
             merged = std::max(merged, std::min<int64_t>(bottom, front->Height()));
@@ -601,6 +604,7 @@ void RunCrossingWalk(TPlan& plan, TYarnMap* front, TYarnMap* back, int32_t width
     };
     WalkCrossings(plan, width, height, useYarnPx, weave, layPick);
     mergeUpTo(front->Height());
+    if (painting) painting->UpTo(INT64_MAX);
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "Random.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -131,6 +132,11 @@ public:
     }
     int32_t Position() { return wobble_ ? WobbleLine(p_, o_, d_, room_) : straight_; }
     bool Wobbles() const { return wobble_; }
+    // No line lies before this: a wandering yarn starts at most its room
+    // after p and steps less than a pixel before it turns back.
+    int64_t LowestPosition() const {
+        return wobble_ ? int64_t(std::floor(p_)) - 2 : int64_t(straight_);
+    }
 
 private:
     double p_, room_;
@@ -283,7 +289,23 @@ private:
 void MergeLayers(TYarnMap& front, TYarnMap& back, const TYarnMap& warp, const TYarnMap& weft,
                  int64_t fromRow, int64_t toRow);
 
+// The yarns of the two layers, drawn and placed, painted as the crossing
+// walk reaches their rows: a row is laid just before the walk reads it,
+// while it is still in the cache. A side not held here was painted whole.
+class TLayerPainting {
+public:
+    TLayerPainting();
+    ~TLayerPainting();
+    // Every row of both layers above `row` holds all its yarns.
+    void UpTo(int64_t row);
+
+    struct Side;
+    std::unique_ptr<Side> sides[2];
+};
+
 // mergeLayers: every row of the side maps is first made from the plan's
-// layers (of the maps' size), just before the walk reaches it.
+// layers (of the maps' size), just before the walk reaches it; painting,
+// when given, lays the layers' rows before that.
 void RunCrossingWalk(TPlan& plan, TYarnMap* front, TYarnMap* back, int32_t width, int32_t height,
-                     bool useYarnPx, TWeaveSource& weave, bool mergeLayers = false);
+                     bool useYarnPx, TWeaveSource& weave, bool mergeLayers = false,
+                     TLayerPainting* painting = nullptr);

@@ -216,24 +216,21 @@ void PaintWarpBand(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, CoreTables& 
     }
 }
 
-void PaintWarp(std::vector<LaidYarn>& yarns, TYarnMap& layer, TYarnMap* hair) {
-    const int32_t lines = layer.Height();
-    CoreTables tables;
-    for (int32_t from = 0; from < lines; from += kWarpBand) {
-        const int32_t to = std::min(lines, from + kWarpBand);
-        // Cleared here, the band is in the cache when the ends cross it.
-        std::memset(layer.GetPointer(0, from), 0, size_t(to - from) * size_t(layer.Width()) * 2);
-        for (LaidYarn& yarn : yarns) {
-            const bool dyed = yarn.placement.dyed != 0;
-            if (!yarn.placement.pixels)
-                PassOver(yarn, to - from);
-            else if (hair)
-                dyed ? PaintWarpBand<true, true>(yarn, layer, hair, tables, from, to)
-                     : PaintWarpBand<false, true>(yarn, layer, hair, tables, from, to);
-            else
-                dyed ? PaintWarpBand<true, false>(yarn, layer, hair, tables, from, to)
-                     : PaintWarpBand<false, false>(yarn, layer, hair, tables, from, to);
-        }
+// One band of the warp layer: cleared, then every end over it in turn.
+void PaintWarpRows(std::vector<LaidYarn>& yarns, TYarnMap& layer, TYarnMap* hair,
+                   CoreTables& tables, int32_t from, int32_t to) {
+    // Cleared here, the band is in the cache when the ends cross it.
+    std::memset(layer.GetPointer(0, from), 0, size_t(to - from) * size_t(layer.Width()) * 2);
+    for (LaidYarn& yarn : yarns) {
+        const bool dyed = yarn.placement.dyed != 0;
+        if (!yarn.placement.pixels)
+            PassOver(yarn, to - from);
+        else if (hair)
+            dyed ? PaintWarpBand<true, true>(yarn, layer, hair, tables, from, to)
+                 : PaintWarpBand<false, true>(yarn, layer, hair, tables, from, to);
+        else
+            dyed ? PaintWarpBand<true, false>(yarn, layer, hair, tables, from, to)
+                 : PaintWarpBand<false, false>(yarn, layer, hair, tables, from, to);
     }
 }
 
@@ -346,24 +343,88 @@ void PaintWeftYarn(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, RowClearer& 
     }
 }
 
-void PaintWeft(std::vector<LaidYarn>& yarns, TYarnMap& layer, TYarnMap* hair,
-               std::vector<int32_t>& positions, std::vector<int32_t>& columns) {
-    RowClearer clearer(layer);
-    for (LaidYarn& yarn : yarns) {
-        const bool dyed = yarn.placement.dyed != 0;
-        if (!yarn.placement.pixels)
-            PassOver(yarn, layer.Width());
-        else if (hair)
-            dyed ? PaintWeftYarn<true, true>(yarn, layer, hair, clearer, positions, columns)
-                 : PaintWeftYarn<false, true>(yarn, layer, hair, clearer, positions, columns);
-        else
-            dyed ? PaintWeftYarn<true, false>(yarn, layer, hair, clearer, positions, columns)
-                 : PaintWeftYarn<false, false>(yarn, layer, hair, clearer, positions, columns);
-    }
-    clearer.UpTo(layer.Height());
+void PaintWeftPick(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, RowClearer& clearer,
+                   std::vector<int32_t>& positions, std::vector<int32_t>& columns) {
+    const bool dyed = yarn.placement.dyed != 0;
+    if (!yarn.placement.pixels)
+        PassOver(yarn, layer.Width());
+    else if (hair)
+        dyed ? PaintWeftYarn<true, true>(yarn, layer, hair, clearer, positions, columns)
+             : PaintWeftYarn<false, true>(yarn, layer, hair, clearer, positions, columns);
+    else
+        dyed ? PaintWeftYarn<true, false>(yarn, layer, hair, clearer, positions, columns)
+             : PaintWeftYarn<false, false>(yarn, layer, hair, clearer, positions, columns);
+}
+
+// The first row a pick may write, as far as it is known before the pick is
+// laid; none for a pick that writes nothing.
+int64_t FirstWeftRow(const LaidYarn& yarn, int64_t rows) {
+    constexpr int64_t kNone = INT64_MAX;
+    const YarnPlacement& p = yarn.placement;
+    if (!p.pixels) return kNone;
+    const int64_t lo = std::max<int64_t>(0, -int64_t(p.coreOffset));
+    const int64_t hi = std::min<int64_t>(p.coreWidth, int64_t(p.pictureHeight) - p.coreOffset);
+    if (lo >= hi) return kNone;
+    const int64_t position = yarn.course.LowestPosition();
+    if (yarn.course.Wobbles()) return std::max<int64_t>(0, position + lo);
+    const int64_t from = std::max<int64_t>(lo, -position);
+    const int64_t to = std::min<int64_t>(hi, rows - position);
+    return from < to ? position + from : kNone;
 }
 
 } // namespace
+
+// One side's yarns and where their painting has got to: the warp in bands
+// of lines, the weft pick after pick.
+struct TLayerPainting::Side {
+    Side(int s, std::vector<LaidYarn> laid, TYarnMap& l, TYarnMap* h,
+         std::vector<int32_t>& pickPositions, std::vector<int32_t>& pickColumns)
+        : side(s), yarns(std::move(laid)), layer(l), hair(h), clearer(l),
+          positions(pickPositions), columns(pickColumns) {
+        if (side == 0) return;
+        // A pick is laid once no pick after it can write a row above the
+        // walk: the first row each pick and every pick after it may write.
+        firstRows.resize(yarns.size());
+        int64_t first = INT64_MAX;
+        for (size_t i = yarns.size(); i-- > 0;) {
+            first = std::min(first, FirstWeftRow(yarns[i], layer.Height()));
+            firstRows[i] = first;
+        }
+    }
+
+    void UpTo(int64_t row) {
+        const int32_t lines = layer.Height();
+        if (side == 0) {
+            for (; painted < lines && painted < row; painted += kWarpBand)
+                PaintWarpRows(yarns, layer, hair, tables, painted,
+                              std::min(lines, painted + kWarpBand));
+            return;
+        }
+        for (; next < yarns.size() && firstRows[next] < row; ++next)
+            PaintWeftPick(yarns[next], layer, hair, clearer, positions, columns);
+        clearer.UpTo(std::min<int64_t>(row, lines));
+    }
+
+    int side;
+    std::vector<LaidYarn> yarns;
+    TYarnMap& layer;
+    TYarnMap* hair;
+    CoreTables tables;
+    int32_t painted = 0; // warp lines
+    RowClearer clearer;
+    size_t next = 0; // the next pick
+    std::vector<int64_t> firstRows;
+    std::vector<int32_t>& positions;
+    std::vector<int32_t>& columns;
+};
+
+TLayerPainting::TLayerPainting() = default;
+TLayerPainting::~TLayerPainting() = default;
+
+void TLayerPainting::UpTo(int64_t row) {
+    for (auto& side : sides)
+        if (side) side->UpTo(row);
+}
 
 void TPlan::calc_warp() {
     LayWarpOrWeft(0);
@@ -373,7 +434,7 @@ void TPlan::calc_weft() {
     LayWarpOrWeft(1);
 }
 
-void TPlan::LayWarpOrWeft(int side) {
+void TPlan::LayWarpOrWeft(int side, TLayerPainting* painting) {
     const char* name = side == 0 ? "TPlan::calc_warp" : "TPlan::calc_weft";
     TYarnMap* layer = side == 0 ? warpLayer.get() : weftLayer.get();
     if (!layer || !layer->Elements()) return;
@@ -419,16 +480,22 @@ void TPlan::LayWarpOrWeft(int side) {
         ++index;
     }
     TYarnMap* hairMap = hair ? hairLayer.get() : nullptr;
-    if (side == 0)
-        PaintWarp(laid, *layer, hairMap);
-    else
-        PaintWeft(laid, *layer, hairMap, pickPositions, pickColumns);
     if (walk.failed) {
+        TLayerPainting::Side whole(side, std::move(laid), *layer, hairMap, pickPositions,
+                                   pickColumns);
+        whole.UpTo(INT64_MAX);
         // The phases stay where the laying left them.
-        for (const LaidYarn& yarn : laid)
+        for (const LaidYarn& yarn : whole.yarns)
             phases[size_t(yarn.placement.yarnIndex)] = yarn.phase;
         QB_PLAN_FAIL(kPlanCalcFailed, name);
         return;
     }
     phases.clear();
+    auto painter = std::make_unique<TLayerPainting::Side>(side, std::move(laid), *layer, hairMap,
+                                                          pickPositions, pickColumns);
+    // The hair layer takes the hair of both sides' yarns in their order.
+    if (painting && !hairMap)
+        painting->sides[side] = std::move(painter);
+    else
+        painter->UpTo(INT64_MAX);
 }

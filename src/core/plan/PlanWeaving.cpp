@@ -137,9 +137,12 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
         !KeepLockedMap(hairLayer, mapWidth, mapHeight))
         return fail();
 
-    calc_warp();
+    // The yarns are drawn and placed here; the layers' rows are painted as
+    // the crossing walk comes to them.
+    TLayerPainting painting;
+    LayWarpOrWeft(0, &painting);
     progress.Set(22);
-    calc_weft();
+    LayWarpOrWeft(1, &painting);
     progress.Set(30);
 
     if (!KeepLockedMap(front, mapWidth, mapHeight)) return fail();
@@ -150,7 +153,7 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
     TWeaveSource weave;
     weave.pattern = pattern;
     RunCrossingWalk(*this, front.get(), back.get(), int32_t(width), int32_t(height),
-                    option.IsCorrection(), weave, true);
+                    option.IsCorrection(), weave, true, &painting);
     progress.Set(40);
 
     // Hair variants of the stamped hair effects.
