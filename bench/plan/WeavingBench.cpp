@@ -5,13 +5,15 @@
 // canvas that holds it), and A4 at 480 dots per inch for printing. Each
 // item prints, measured in the same run, the floor: writing once (memset)
 // every buffer one weave fills, the layers, the two side maps, the pattern
-// bitmap and, where the weave uses it, its Exact Size temporary. The first weave of a process is
+// bitmap and, where the weave uses it, its Exact Size temporary, in blocks
+// taking turns with the weaves; each is reported by its median. The first weave of a process is
 // measured on memory handed back to the system, against the floor on such
 // fresh memory. Times are the thread's processor time; items are repeat
 // pixels woven.
 #include "BenchDesign.h"
 #include "TPMemory.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <ctime>
 #include <cstring>
@@ -101,22 +103,30 @@ std::vector<size_t> FilledBuffers(const TPlan& plan, int32_t dpi) {
     return sizes;
 }
 
-// The floor on memory already in the process: the buffers kept, written
-// once each time; the best of a few runs.
-double WarmFloor(const std::vector<size_t>& sizes) {
+// The buffers of the floor on memory already in the process, kept as a
+// weave keeps its own.
+std::vector<std::vector<uint8_t>> FloorBuffers(const std::vector<size_t>& sizes) {
     std::vector<std::vector<uint8_t>> buffers;
     for (size_t size : sizes)
         buffers.emplace_back(size, uint8_t(1));
-    double best = 1e9;
-    for (int run = 0; run < 20; ++run) {
-        const auto start = Clock::now();
-        for (auto& buffer : buffers) {
-            std::memset(buffer.data(), run & 0xFF, buffer.size());
-            benchmark::DoNotOptimize(buffer.data());
-        }
-        best = std::min(best, Seconds(start));
+    return buffers;
+}
+
+// The floor once: every buffer written whole.
+double WriteFloor(std::vector<std::vector<uint8_t>>& buffers, int value) {
+    const auto start = Clock::now();
+    for (auto& buffer : buffers) {
+        std::memset(buffer.data(), value & 0xFF, buffer.size());
+        benchmark::DoNotOptimize(buffer.data());
     }
-    return best;
+    return Seconds(start);
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
 }
 
 // The floor on fresh memory: the buffers taken from the system, written
@@ -154,7 +164,11 @@ void Report(benchmark::State& state, const TPlan& plan, int32_t dpi, double weav
 }
 
 // One plan woven again after each change of the first warp stripe's yarn,
-// the front view asked for.
+// the front view asked for. The floor is written as often, in blocks taking
+// turns with the weaves', so that both meet the same moments of a machine
+// busy with other work (a block rather than one each, so that neither pays
+// much for writing back what the other left in the cache); each is reported
+// by its median.
 void Session(benchmark::State& state, const Design& design) {
     auto window = MakeDesign(design);
     TPlan& plan = *window->plan;
@@ -164,22 +178,30 @@ void Session(benchmark::State& state, const Design& design) {
         state.SkipWithError("weaving failed");
         return;
     }
+    // Only the stripe's yarn changes: every weave fills buffers of the same sizes.
+    auto floor = FloorBuffers(FilledBuffers(plan, design.dpi));
     YarnArrayRow& stripe = plan.yarnArrange->Rows[0][0];
     const uint16_t yarns[2] = {MakeYarnCode(2, 0), stripe.YarnCode};
-    double seconds = 0;
-    int64_t weaves = 0;
+    std::vector<double> weaves, floors;
+    constexpr size_t kBlock = 8;
     for (auto _ : state) {
-        stripe.YarnCode = yarns[weaves & 1];
+        stripe.YarnCode = yarns[weaves.size() & 1];
         const auto start = Clock::now();
         if (!plan.MakeWeaving(nullptr, kWhite, kFrontView, design.dpi)) {
             state.SkipWithError("weaving failed");
             return;
         }
-        seconds += Seconds(start);
-        ++weaves;
+        weaves.push_back(Seconds(start));
+        if (weaves.size() % kBlock != 0) continue;
+        state.PauseTiming();
+        for (size_t i = 0; i < kBlock; ++i)
+            floors.push_back(WriteFloor(floor, int(floors.size())));
+        state.ResumeTiming();
     }
-    Report(state, plan, design.dpi, seconds / double(weaves),
-           WarmFloor(FilledBuffers(plan, design.dpi)));
+    if (floors.empty())
+        for (size_t i = 0; i < kBlock; ++i)
+            floors.push_back(WriteFloor(floor, int(i)));
+    Report(state, plan, design.dpi, Median(weaves), Median(floors));
 }
 
 // The first weave of a new design window, on memory the process has handed
