@@ -5,11 +5,11 @@
 // canvas that holds it), and A4 at 480 dots per inch for printing. Each
 // item prints, measured in the same run, the floor: writing once (memset)
 // every buffer one weave fills, the layers, the two side maps, the pattern
-// bitmap and, where the weave uses it, its Exact Size temporary, in blocks
-// taking turns with the weaves; each is reported by its median. The first weave of a process is
-// measured on memory handed back to the system, against the floor on such
-// fresh memory. Times are the thread's processor time; items are repeat
-// pixels woven.
+// bitmap and, where the weave uses it, its Exact Size temporary; the plan's
+// own buffers where it keeps them, in blocks taking turns with the weaves,
+// each reported by its median. The first weave of a process is measured on
+// memory handed back to the system, against the floor on such fresh memory.
+// Times are the thread's processor time; items are repeat pixels woven.
 #include "BenchDesign.h"
 #include "TPMemory.h"
 
@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <ctime>
 #include <cstring>
+#include <deque>
 #include <malloc.h>
 #include <vector>
 
@@ -72,16 +73,36 @@ std::unique_ptr<BenchWindow> MakeDesign(const Design& design) {
     return window;
 }
 
-// The sizes in bytes of the buffers the last weave filled.
-std::vector<size_t> FilledBuffers(const TPlan& plan, int32_t dpi) {
+// One buffer a weave fills: its address where the plan keeps it after the
+// weave, else none (the floor then writes one of its own of that size).
+struct Filled {
+    uint8_t* data;
+    size_t size;
+};
+
+Filled KeptMap(TYarnMap* map, size_t size) {
+    if (!map || !map->IsAllocated()) return {nullptr, size};
+    const bool locked = map->Elements() != nullptr;
+    auto* cells = reinterpret_cast<uint8_t*>(map->Lock());
+    if (!locked) map->Unlock();
+    return {cells, size};
+}
+
+// The buffers the last weave filled.
+std::vector<Filled> FilledBuffers(TPlan& plan, int32_t dpi) {
     const bool high = dpi >= TPlan::kHighDpi;
-    const TYarnMap* front = high ? plan.frontMapHigh.get() : plan.frontMap.get();
-    const TMorvatBitmap* pattern = high ? plan.frontPatternHigh.get() : plan.frontPattern.get();
+    TYarnMap* front = high ? plan.frontMapHigh.get() : plan.frontMap.get();
+    TYarnMap* back = high ? plan.backMapHigh.get() : plan.backMap.get();
+    TMorvatBitmap* pattern = high ? plan.frontPatternHigh.get() : plan.frontPattern.get();
     if (!front || !pattern) return {};
     const auto map = size_t(front->Width()) * size_t(front->Height()) * 2;
-    // Warp and weft layers, front and back maps, the pattern.
-    std::vector<size_t> sizes(4, map);
-    sizes.push_back(size_t(pattern->GetBytesPerLine()) * size_t(pattern->Height));
+    // Warp and weft layers (a print weave lets its own go), front and back
+    // maps, the pattern.
+    std::vector<Filled> buffers{KeptMap(plan.warpLayer.get(), map),
+                                KeptMap(plan.weftLayer.get(), map), KeptMap(front, map),
+                                KeptMap(back, map)};
+    buffers.push_back(
+        {pattern->ScanLine(0), size_t(pattern->GetBytesPerLine()) * size_t(pattern->Height)});
     // Exact Size goes through rows of its own, except where every group of
     // both sides keeps its pixels: then each row goes straight into the
     // pattern.
@@ -98,29 +119,34 @@ std::vector<size_t> FilledBuffers(const TPlan& plan, int32_t dpi) {
     if (plan.option.IsExactSize() && !rowsDirect) {
         const int32_t width = high ? plan.highRepeatPx[0] : plan.lowRepeatPx[0];
         const int32_t height = high ? plan.highExactPx[1] : plan.lowExactPx[1];
-        sizes.push_back(size_t(width) * size_t(height) * 2);
+        const size_t cells = size_t(width) * size_t(height);
+        const bool kept = plan.patternRows.size() == cells;
+        buffers.push_back(
+            {kept ? reinterpret_cast<uint8_t*>(plan.patternRows.data()) : nullptr, cells * 2});
     }
-    return sizes;
-}
-
-// The buffers of the floor on memory already in the process, kept as a
-// weave keeps its own.
-std::vector<std::vector<uint8_t>> FloorBuffers(const std::vector<size_t>& sizes) {
-    std::vector<std::vector<uint8_t>> buffers;
-    for (size_t size : sizes)
-        buffers.emplace_back(size, uint8_t(1));
     return buffers;
 }
 
-// The floor once: every buffer written whole.
-double WriteFloor(std::vector<std::vector<uint8_t>>& buffers, int value) {
-    const auto start = Clock::now();
-    for (auto& buffer : buffers) {
-        std::memset(buffer.data(), value & 0xFF, buffer.size());
-        benchmark::DoNotOptimize(buffer.data());
+// The floor on memory already in the process: the very buffers the weave
+// filled, which it writes whole again before it reads them, and buffers of
+// its own for those the plan let go.
+struct WarmFloor {
+    explicit WarmFloor(std::vector<Filled> filled) : buffers(std::move(filled)) {
+        for (Filled& buffer : buffers)
+            if (!buffer.data) buffer.data = own.emplace_back(buffer.size, uint8_t(1)).data();
     }
-    return Seconds(start);
-}
+    // The floor once: every buffer written whole.
+    double Write(int value) {
+        const auto start = Clock::now();
+        for (const Filled& buffer : buffers) {
+            std::memset(buffer.data, value & 0xFF, buffer.size);
+            benchmark::DoNotOptimize(buffer.data);
+        }
+        return Seconds(start);
+    }
+    std::vector<Filled> buffers;
+    std::deque<std::vector<uint8_t>> own;
+};
 
 double Median(std::vector<double> values) {
     if (values.empty()) return 0;
@@ -131,16 +157,16 @@ double Median(std::vector<double> values) {
 
 // The floor on fresh memory: the buffers taken from the system, written
 // once and handed back; the mean of a few runs.
-double FreshFloor(const std::vector<size_t>& sizes) {
+double FreshFloor(const std::vector<Filled>& filled) {
     double total = 0;
     constexpr int kRuns = 10;
     for (int run = 0; run < kRuns; ++run) {
         malloc_trim(0);
         const auto start = Clock::now();
         std::vector<void*> blocks;
-        for (size_t size : sizes) {
-            void* block = TPMemoryDetail::AllocateUninitialised(int64_t(size));
-            std::memset(block, 0, size);
+        for (const Filled& buffer : filled) {
+            void* block = TPMemoryDetail::AllocateUninitialised(int64_t(buffer.size));
+            std::memset(block, 0, buffer.size);
             benchmark::DoNotOptimize(block);
             blocks.push_back(block);
         }
@@ -178,8 +204,15 @@ void Session(benchmark::State& state, const Design& design) {
         state.SkipWithError("weaving failed");
         return;
     }
-    // Only the stripe's yarn changes: every weave fills buffers of the same sizes.
-    auto floor = FloorBuffers(FilledBuffers(plan, design.dpi));
+    // Only the stripe's yarn changes: every weave fills the same buffers.
+    WarmFloor floor(FilledBuffers(plan, design.dpi));
+    const auto sameBuffers = [&] {
+        const std::vector<Filled> now = FilledBuffers(plan, design.dpi);
+        if (now.size() != floor.buffers.size()) return false;
+        for (size_t i = 0; i < now.size(); ++i)
+            if (now[i].data && now[i].data != floor.buffers[i].data) return false;
+        return true;
+    };
     YarnArrayRow& stripe = plan.yarnArrange->Rows[0][0];
     const uint16_t yarns[2] = {MakeYarnCode(2, 0), stripe.YarnCode};
     std::vector<double> weaves, floors;
@@ -194,13 +227,17 @@ void Session(benchmark::State& state, const Design& design) {
         weaves.push_back(Seconds(start));
         if (weaves.size() % kBlock != 0) continue;
         state.PauseTiming();
+        if (!sameBuffers()) {
+            state.SkipWithError("the weave took other buffers");
+            return;
+        }
         for (size_t i = 0; i < kBlock; ++i)
-            floors.push_back(WriteFloor(floor, int(floors.size())));
+            floors.push_back(floor.Write(int(floors.size())));
         state.ResumeTiming();
     }
-    if (floors.empty())
+    if (floors.empty() && sameBuffers())
         for (size_t i = 0; i < kBlock; ++i)
-            floors.push_back(WriteFloor(floor, int(i)));
+            floors.push_back(floor.Write(int(i)));
     Report(state, plan, design.dpi, Median(weaves), Median(floors));
 }
 
@@ -209,7 +246,6 @@ void Session(benchmark::State& state, const Design& design) {
 void FirstWeave(benchmark::State& state, const Design& design) {
     double seconds = 0;
     int64_t weaves = 0;
-    std::vector<size_t> sizes;
     std::unique_ptr<BenchWindow> last;
     for (auto _ : state) {
         state.PauseTiming();
@@ -226,8 +262,8 @@ void FirstWeave(benchmark::State& state, const Design& design) {
         ++weaves;
         last = std::move(window);
     }
-    sizes = FilledBuffers(*last->plan, design.dpi);
-    Report(state, *last->plan, design.dpi, seconds / double(weaves), FreshFloor(sizes));
+    Report(state, *last->plan, design.dpi, seconds / double(weaves),
+           FreshFloor(FilledBuffers(*last->plan, design.dpi)));
 }
 
 const Design kA4SmallRepeat{kA4Width, kA4Height, 4, 160, false};
