@@ -243,6 +243,26 @@ TEST_F(OldDesignTest, AnArrayWeaveOfTwoPicksTakesItsRowByThePick) {
         }
 }
 
+// Weaves of two and of three picks side by side: the picks meet six
+// different pairs of weave rows before the pairs come round again, and each
+// pick takes the rows of its own number.
+TEST_F(OldDesignTest, ArrayWeavesOfDifferentHeightsEachFollowThePick) {
+    SetWeave(1, 1, 3, {1, 0, 0});
+    SetWeave(2, 2, 2, {1, 0, 0, 1});
+    canvas.Create(20, 14, 16, nullptr);
+    plan.calc_weave(&canvas);
+    ASSERT_TRUE(plan.frontMap && plan.backMap);
+    ASSERT_EQ(plan.frontMap->Height(), 14);
+    const std::vector<uint16_t> front = Cells(*plan.frontMap), back = Cells(*plan.backMap);
+    for (int y = 0; y < 13; ++y)
+        for (int x = 0; x < 19; ++x) {
+            const bool warpUp =
+                x < 8 || (x < 12 ? y % 3 == 0 : (x - 12) % 2 == y % 2);
+            EXPECT_EQ(front[size_t(y * 20 + x)], warpUp ? kWarp : kWeft) << x << "," << y;
+            EXPECT_EQ(back[size_t(y * 20 + x)], warpUp ? kWeft : kWarp) << x << "," << y;
+        }
+}
+
 TEST_F(OldDesignTest, AnArrayRowNamingAnEmptySlotIsRefused) {
     plan.textureArrange->ArrayRows[1].TextureNo = 9;
     TestPrompter().Clear();

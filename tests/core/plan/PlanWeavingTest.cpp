@@ -430,3 +430,24 @@ TEST(ExactSizeAsIsTest, StripesTheirYarnsFillWeaveTheFabricTheyAlwaysHave) {
     EXPECT_EQ(plan.lowExactPx[0], plan.lowRepeatPx[0]);
     EXPECT_EQ(FabricChecksum(plan), 0xB910AD0B7925BABEull);
 }
+
+// Thin picks with much room in their stripes, at the loosest tension,
+// wander far from where they start: every one is laid before the crossing
+// walk reaches any row it reaches. The checksum was taken with both layers
+// laid whole before the walk.
+TEST(WanderingPicksTest, ThinPicksFarFromTheirStartWeaveTheFabricTheyAlwaysHave) {
+    TestWindow window(300, 220);
+    TPlan& plan = *window.plan;
+    MakeShadedDesign(plan, kWaysOfWeaving[3]);
+    std::vector<uint8_t> thin(24 * 3);
+    for (size_t i = 0; i < thin.size(); ++i)
+        thin[i] = uint8_t(((i % 24) / 8) * 8 + 2 + i % 3);
+    SetSlot(plan, 3, MakeYarn(24, 3, 1, 1.0, {Colour(90, 90, 30), Colour(30, 90, 90)}, thin));
+    plan.yarnArrange->Rows[1] = {Row(MakeYarnCode(3, 0), 3, 40), Row(MakeYarnCode(1, 0), 4, 30),
+                                 Row(MakeYarnCode(3, 0), 2, 36)};
+    MarkReady(plan);
+    plan.option.tension = 5;
+    QbRandom::SetState(77);
+    ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, 2, 160));
+    EXPECT_EQ(FabricChecksum(plan), 0xFB499930CF02B64Cull);
+}
