@@ -8,6 +8,9 @@
 #include <cstring>
 #include <deque>
 #include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -29,8 +32,22 @@ void PassOver(LaidYarn& yarn, int32_t lines) {
         AdvancePhase(yarn);
 }
 
+// Eight 8-bit picture pixels as eight cells.
+inline CellVector WidenPixels(const uint8_t* pixels) {
+#if defined(__SSE2__)
+    uint64_t bytes;
+    std::memcpy(&bytes, pixels, sizeof bytes);
+    const __m128i wide = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(bytes)), _mm_setzero_si128());
+    return CellVector(wide);
+#else
+    using PixelBytes = uint8_t __attribute__((vector_size(8)));
+    PixelBytes bytes;
+    std::memcpy(&bytes, pixels, sizeof bytes);
+    return __builtin_convertvector(bytes, CellVector);
+#endif
+}
+
 // Eight picture pixels laid over eight cells, as LaidCell lays one.
-using PixelBytes = uint8_t __attribute__((vector_size(8)));
 
 template <bool Dyed>
 inline CellVector LaidCells(const uint8_t* pixels, int64_t index, uint16_t add, CellVector cells) {
@@ -40,9 +57,7 @@ inline CellVector LaidCells(const uint8_t* pixels, int64_t index, uint16_t add, 
         laid = CellVector((value != 0) & ((value & kDirectColorBit) == 0));
         value |= kDirectColorBit;
     } else {
-        PixelBytes bytes;
-        std::memcpy(&bytes, pixels + index, sizeof bytes);
-        value = __builtin_convertvector(bytes, CellVector);
+        value = WidenPixels(pixels + index);
         laid = CellVector(value != 0);
         value += add;
     }
