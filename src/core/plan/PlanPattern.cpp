@@ -131,12 +131,21 @@ uint32_t ColourCells(const TCodeColors& colors, const uint16_t* __restrict in, i
     static_assert(std::endian::native == std::endian::little, "cells are packed low first");
     const uint16_t* __restrict table = colors.CellTable();
     constexpr uint64_t kFlags = 0x0001000100010001ull * TCodeColors::kCellNoYarn;
+    const auto four = [&](int64_t x) {
+        return uint64_t(table[in[x]]) | uint64_t(table[in[x + 1]]) << 16 |
+               uint64_t(table[in[x + 2]]) << 32 | uint64_t(table[in[x + 3]]) << 48;
+    };
     uint64_t flags = 0;
     int64_t x = 0;
+    // Two words a step: the look-ups of one do not wait for the other's.
+    for (; x + 8 <= count; x += 8) {
+        const uint64_t low = four(x), high = four(x + 4);
+        flags |= low | high;
+        const uint64_t pixels[2] = {low & ~kFlags, high & ~kFlags};
+        std::memcpy(out + x, pixels, sizeof pixels);
+    }
     for (; x + 4 <= count; x += 4) {
-        const uint64_t cells = uint64_t(table[in[x]]) | uint64_t(table[in[x + 1]]) << 16 |
-                               uint64_t(table[in[x + 2]]) << 32 |
-                               uint64_t(table[in[x + 3]]) << 48;
+        const uint64_t cells = four(x);
         flags |= cells;
         const uint64_t pixels = cells & ~kFlags;
         std::memcpy(out + x, &pixels, sizeof pixels);
