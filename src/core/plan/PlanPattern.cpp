@@ -304,7 +304,11 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
         double w[3] = {1.0, 0.0, 0.0};
         int cells = 1;
         double divisor = 1.0;
-        if (a >= b) {
+        if (a == b) {
+            // One map row for one pattern row (and the row below, checked).
+            s[0] = start + p;
+            s[1] = s[0] + 1;
+        } else if (a > b) {
             const double r = double(a) / double(b);
             const int64_t g = std::gcd(a, b);
             const bool three = a / g - b / g >= 2;
