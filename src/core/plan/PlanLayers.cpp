@@ -48,7 +48,6 @@ inline CellVector WidenPixels(const uint8_t* pixels) {
 }
 
 // Eight picture pixels laid over eight cells, as LaidCell lays one.
-
 template <bool Dyed>
 inline CellVector LaidCells(const uint8_t* pixels, int64_t index, uint16_t add, CellVector cells) {
     CellVector value, laid;
