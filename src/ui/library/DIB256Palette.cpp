@@ -164,6 +164,7 @@ void TDIB256Palette::EntrySet(uint8_t index) {
     update();
     if (index >= palette_->GetColorCount())
         palette_->SetColorCount(uint16_t(palette_->GetColorCount() + 1));
+    emit OnColorChange();
 }
 
 void TDIB256Palette::SetNormal(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
@@ -216,6 +217,7 @@ void TDIB256Palette::Copy(uint8_t index, const TColorData& color) {
     palette_->AssignEntry(index, color);
     update();
     if (index >= palette_->GetColorCount()) palette_->SetColorCount(uint16_t(index + 1));
+    emit OnColorChange();
 }
 
 void TDIB256Palette::LeaveUseColorOnly() {

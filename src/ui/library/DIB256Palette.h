@@ -74,8 +74,8 @@ public:
     uint32_t GetFGCOLORREF(int bitsPerPixel) const;
     uint32_t GetBGCOLORREF(int bitsPerPixel) const;
 
-    // ---- entry setters: the entry, a repaint, and the colour count raised by
-    // one when the index is at or beyond it
+    // ---- entry setters: the entry, a repaint, the colour count raised by one
+    // when the index is at or beyond it, and OnColorChange
     void SetNormal(uint8_t index, uint8_t r, uint8_t g, uint8_t b);
     void SetPrinterColor(uint8_t index, uint16_t code, uint8_t number, uint8_t r, uint8_t g,
                          uint8_t b);
@@ -96,7 +96,7 @@ public:
     void SetPantoneColor2(uint8_t index, const TColorData& color);
     // The entry becomes RGB (100, 0, 0).
     void SetColor(uint8_t index);
-    // The entry becomes a copy; the colour count reaches index + 1.
+    // The entry becomes a copy; the colour count reaches index + 1; OnColorChange.
     void Copy(uint8_t index, const TColorData& color);
     // Entries beyond the use colour become white and uncounted.
     void LeaveUseColorOnly();
