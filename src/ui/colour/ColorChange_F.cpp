@@ -24,14 +24,16 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QFileInfo>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QStyle>
 #include <algorithm>
 
 TColorChangeForm* ColorChangeForm = nullptr;
@@ -54,9 +56,32 @@ TPlan* CurrentPlan() {
     return design ? design->plan.get() : nullptr;
 }
 
-QSize ScreenSize() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
+const QScreen* ScreenOf(const QWidget* window) {
+    const QScreen* screen = window ? window->screen() : nullptr;
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+QSize ScreenSize(const QWidget* window) {
+    const QScreen* screen = ScreenOf(window);
     return screen ? screen->size() : QSize(1600, 1000);
+}
+
+// Where the window lies: the main window's client area, below its menu and
+// tool bars, as far as the screen it is on shows it (the whole free screen
+// without a main window).
+QRect ColourwayRoom(const QWidget* main) {
+    const QScreen* screen = ScreenOf(main);
+    const QRect free = screen ? screen->availableGeometry() : QRect(0, 0, 1600, 1000);
+    if (!main) return free;
+    const auto* frame = qobject_cast<const QMainWindow*>(main);
+    const QWidget* client = frame && frame->centralWidget() ? frame->centralWidget() : main;
+    const QRect room = QRect(client->mapToGlobal(QPoint(0, 0)), client->size()) & free;
+    return room.width() >= 300 && room.height() >= 240 ? room : free;
+}
+
+// The window's frame around its client area, before it is shown.
+int TitleBarHeight(const QWidget* window) {
+    return window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
 }
 
 void SetFramePen(QFrame* frame, bool current) {
@@ -80,10 +105,12 @@ TColorChangeForm::TColorChangeForm(QWidget* owner)
         SavedSeersucker = plan->option.seersucker;
         plan->option.seersucker = 0;
     }
-    // Beside the main window's tool column, as high as its client area.
-    QWidget* main = parentWidget();
-    const int width = main ? std::max(300, main->width() - 210) : 1000;
-    const int height = main ? std::max(240, main->height()) : 700;
+    // Beside the main window's tool column, as high as its client area,
+    // and wholly on the screen: it opens 5 pixels in from the client's
+    // corner, its title bar above it.
+    const QRect room = ColourwayRoom(parentWidget());
+    const int width = std::max(300, room.width() - 210 - 5);
+    const int height = std::max(240, room.height() - 10 - TitleBarHeight(this));
     resize(width, height);
     const int a = (width - 10) / 2;
     const int b = (height - 80) / 2;
@@ -130,7 +157,7 @@ TColorChangeForm::TColorChangeForm(QWidget* owner)
         connect(grid, &TPColorGrid::OnMouseMove, this,
                 [this, k](Qt::KeyboardModifiers, int x, int y) { colorgirdMouseMove(k, x, y); });
     }
-    const QSize screen = ScreenSize();
+    const QSize screen = ScreenSize(parentWidget());
     ScreenWidth = screen.width();
     ScreenHeight = screen.height();
     if (HasFront()) ColorLibraryPaletteChanged() = &TColorChangeForm::DropColor;
@@ -354,14 +381,15 @@ void TColorChangeForm::RecordLayout() {
 }
 
 void TColorChangeForm::ArrangeLayout() {
-    const QSize screen = ScreenSize();
+    const QSize screen = ScreenSize(parentWidget());
     const double ratio = ScreenWidth > 0 && ScreenHeight > 0
                              ? std::min(double(screen.width()) / ScreenWidth,
                                         double(screen.height()) / ScreenHeight)
                              : 1.0;
     for (const ControlPlacement& p : Layout) {
         if (p.Control == this) {
-            move(0, 0);
+            const QRect room = ColourwayRoom(parentWidget());
+            move(room.topLeft() + QPoint(5, 5));
             resize(int(p.Width * ratio), int(p.Height * ratio));
         } else {
             p.Control->setGeometry(int(p.Left * ratio), int(p.Top * ratio), int(p.Width * ratio),

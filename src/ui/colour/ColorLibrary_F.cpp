@@ -109,6 +109,7 @@ TColorLibraryForm::TColorLibraryForm(QWidget* owner)
             [this](int, int) { StringGridDblClick(); });
 
     PanelPantone = new QWidget(this);
+    PanelPantone->setAutoFillBackground(true);
     ScrollBarPantone = new QScrollBar(Qt::Horizontal, PanelPantone);
     ScrollBarPantone->setObjectName(QStringLiteral("ScrollBarPantone"));
     connect(ScrollBarPantone, &QScrollBar::valueChanged, this,
@@ -211,6 +212,9 @@ void TColorLibraryForm::InitForm(TMorvatBitmap* bitmap) {
         ButtonPanel->setEnabled(true);
         ButtonPanel->show();
     } else {
+        // The guide's grid stays behind after view 1: the book pages cover it.
+        Panel->setEnabled(false);
+        Panel->hide();
         PanelPantone->setEnabled(true);
         PanelPantone->show();
         PageColumns.resize(kPageColumns);
@@ -408,6 +412,12 @@ void TColorLibraryForm::StringGridDrawCell(QPainter& painter, int column, int ro
         PaintChip(painter, QColor(r, g, b),
                   QRect(QPoint(rect.left() + 2, rect.top() + 2),
                         QPoint(rect.right() - 3, rect.top() + rect.height() - textHeight - 4)));
+        // The guide colour the library search located is the grid's cell.
+        if (row == StringGrid->currentRow() && column == StringGrid->currentColumn()) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(palette().color(QPalette::Highlight), 3));
+            painter.drawRect(rect.adjusted(1, 1, -2, -2));
+        }
         return;
     }
     const int x = rect.left() + std::max(0, (rect.width() - metrics.horizontalAdvance(text)) / 2);
@@ -448,6 +458,12 @@ void TColorLibraryForm::ShowBookPage(int first) {
 void TColorLibraryForm::SetTableRow(int row) {
     if (ViewMode != 0 || row < 1 || row >= StringGrid->rowCount()) return;
     StringGrid->setCurrentCell(row, std::max(0, StringGrid->currentColumn()));
+}
+
+int TColorLibraryForm::PrintStartPage() const {
+    if (ViewMode == 1) return GuidePage + 1;
+    if (ViewMode >= 2) return BookPageNumber(ScrollBarPantone->value());
+    return 1;
 }
 
 void TColorLibraryForm::StringGridDblClick() {

@@ -45,6 +45,9 @@ public:
     void ShowPrinterCell(int page, int row, int column);
     void ShowBookPage(int first);
     void SetTableRow(int row);
+    // Where a print of the shown book starts: the guide page (1-based) or
+    // the number of the first book page shown.
+    int PrintStartPage() const;
     void ShowStandardPages();
     void ShowTextilePages();
     void ApplyFont();

@@ -62,9 +62,7 @@ bool OpenColorways(QWidget* menu) {
     if (menu)
         if (auto* print = menu->findChild<QPushButton*>(QStringLiteral("sbColorPrint")))
             print->setEnabled(printable);
-    // Near the main window's top left corner.
-    QWidget* main = form->parentWidget();
-    form->move(main ? main->mapToGlobal(QPoint(5, 5)) : QPoint(5, 5));
+    // The window placed itself near the main window's client corner.
     form->show();
     return true;
 }
@@ -185,6 +183,10 @@ void RegisterColorLibraryEntries() {
     };
     plugIns.ColorLibrarySetTableRow = [](QWidget* window, int row) {
         if (auto* library = LibraryForm(window)) library->SetTableRow(row);
+    };
+    plugIns.ColorLibraryStartPage = [](QWidget* window) {
+        auto* library = LibraryForm(window);
+        return library ? library->PrintStartPage() : 1;
     };
     plugIns.ColorChartSelectEntry = [](QWidget* window, int index) {
         if (auto* chart = qobject_cast<TColorChartForm*>(window)) chart->SelectEntry(index);

@@ -4,8 +4,7 @@
 #include "ColourLibraries.h"
 #include "ColourSheets.h"
 #include "Configuration.h"
-#include "DesignHost.h"
-#include "FramePlugIns.h"
+#include "DIB256Palette.h"
 #include "ImageFiles.h"
 #include "IniFile.h"
 #include "MainImage.h"
@@ -252,13 +251,6 @@ void TDTPColorLibraryForm::ReadBookHeader() {
     if (!title.isEmpty())
         lbBookName->setText(QStringLiteral("PANTONE") + QChar(0xAE) + title.mid(9));
     rzcomboTagChange->setCurrentIndex(rzcomboTagChange->count() >= 2 ? 1 : -1);
-    HandMaskToPalette(SearchMask());
-}
-
-void TDTPColorLibraryForm::HandMaskToPalette(const QString& mask) {
-    QWidget* palette = DesignHost() ? DesignHost()->PaletteWindow() : nullptr;
-    if (palette && FramePlugIns().PaletteSetPantoneMask)
-        FramePlugIns().PaletteSetPantoneMask(palette, mask);
 }
 
 QString TDTPColorLibraryForm::ChipText(const TColorData& record, int choice) const {
@@ -360,43 +352,34 @@ void TDTPColorLibraryForm::ChipMouseDown(int column, int chip, Qt::MouseButton b
     ShowPage();
 }
 
-void TDTPColorLibraryForm::PutIntoPalette(const TColorData& record, int entry) {
-    TMainImageForm* design = CurrentMainImageForm();
-    if (!design || !design->palette || entry < 0 || entry > 255) return;
-    if (FramePlugIns().PaletteRecordUndo && DesignHost())
-        FramePlugIns().PaletteRecordUndo(DesignHost()->PaletteWindow(), uint8_t(entry));
-    design->palette->AssignPantoneColor(uint8_t(entry), record);
-}
-
-static int ChosenPaletteEntry() {
-    QWidget* palette = DesignHost() ? DesignHost()->PaletteWindow() : nullptr;
-    if (palette && FramePlugIns().PaletteChoiceIndex)
-        return FramePlugIns().PaletteChoiceIndex(palette);
-    return 1;
-}
-
 void TDTPColorLibraryForm::ChipDblClick(int column, int chip) {
     SelectChip(column, chip);
     TColorData record;
-    if (!ReadRecord(SelectedIndex(), record)) return;
-    PutIntoPalette(record, ChosenPaletteEntry());
+    TDIB256Palette* control = ShownPaletteControl();
+    if (!control || !control->GetPalette() || !ReadRecord(SelectedIndex(), record)) return;
+    const uint8_t entry = control->GetChoiceIndex();
+    RecordPaletteEntry(entry);
+    control->SetPantoneColor2(entry, record);
     RedrawAll();
-    RecolourCurrentDocument();
-    if (FramePlugIns().PaletteRefresh && DesignHost() && DesignHost()->PaletteWindow())
-        FramePlugIns().PaletteRefresh(DesignHost()->PaletteWindow());
+    RecolourAfterDrop();
 }
 
 void TDTPColorLibraryForm::sbAllToPaletteClick() {
+    TDIB256Palette* control = ShownPaletteControl();
     TPantoneBookFile book;
-    if (!book.Open(WorkingCopyPath)) return;
+    if (!control || !control->GetPalette() || !book.Open(WorkingCopyPath)) return;
     int64_t index = SelectedPage >= 0 ? SelectedIndex() : 0;
     if (!book.Skip(index)) return;
-    TMainImageForm* design = CurrentMainImageForm();
     TColorData record;
-    for (int e = ChosenPaletteEntry(); e <= 250 && index < book.Count; ++e, ++index) {
+    bool written = false;
+    for (int e = control->GetChoiceIndex(); e <= 250 && index < book.Count; ++e, ++index) {
         if (!book.Read(record)) break;
-        if (design && design->palette) design->palette->AssignPantoneColor(uint8_t(e), record);
+        control->SetPantoneColor2(uint8_t(e), record);
+        written = true;
     }
+    // No undo step is kept for the run, but the design has changed.
+    if (TMainImageForm* design = CurrentMainImageForm(); design && written)
+        design->SetModified(true);
     RefreshColorViews();
 }
 
@@ -411,9 +394,6 @@ void TDTPColorLibraryForm::ExchangeTagChoice(int a, int b) {
 
 void TDTPColorLibraryForm::rzcomboTagChangeCloseUp(int chosen) {
     ExchangeTagChoice(0, chosen);
-    // Codes are typed under the mask only while the chips show codes.
-    const bool codes = !TagChoiceIds.empty() && TagChoiceIds.front() == kTagPantoneCode;
-    HandMaskToPalette(codes ? QStringLiteral("99-9999;1") : QString());
     ShowPage();
 }
 
@@ -457,13 +437,6 @@ bool TDTPColorLibraryForm::FindNearestColor(uint8_t r, uint8_t g, uint8_t b, uin
     if (data) *data = found;
     GoToRecord(hit);
     return true;
-}
-
-QString TDTPColorLibraryForm::SearchMask() const {
-    const int chosen = rzcomboTagChange->currentIndex();
-    const uint16_t id =
-        chosen >= 0 && chosen < int(TagChoiceIds.size()) ? TagChoiceIds[size_t(chosen)] : 0;
-    return id == kTagPantoneCode || id == 0 ? QStringLiteral("99-9999;1") : QString();
 }
 
 void TDTPColorLibraryForm::GoToRecord(int64_t index) {

@@ -15,7 +15,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
-class TPantonePagesView;
 class TUserColorDataForm;
 
 class TDTPColorLibraryForm : public QWidget {
@@ -56,10 +55,6 @@ public:
     bool FindNearestColor(uint8_t r, uint8_t g, uint8_t b, uint32_t& colorref, QString& text,
                           TColorData* data);
     void GoToRecord(int64_t index);
-    // The edit mask of the palette window's book search: the code mask
-    // while the shown text is the colour code, else none.
-    QString SearchMask() const;
-    void HandMaskToPalette(const QString& mask);
     int64_t SelectedIndex() const { return int64_t(SelectedPage) * ColorsPerPage + SelectedPosition; }
     // Prints or saves sheets (output 0/1 print method, 2 picture file).
     bool PrintLibrary(int size, int firstPage, int sheetCount, int copies, int output);
@@ -90,7 +85,7 @@ public:
     QLabel* lbBookName = nullptr;
     QComboBox* rzcomboTagChange = nullptr;
     QPushButton* sbAllToPalette = nullptr;
-    TPantonePagesView* PanelPantone = nullptr;
+    QWidget* PanelPantone = nullptr; // the five page columns, drawn from Columns
     QScrollBar* ScrollBarPantone = nullptr;
     QPushButton* ButtonFirstPage = nullptr;
     QPushButton* ButtonCenterPage = nullptr;
@@ -108,7 +103,6 @@ private:
     bool ReadRecord(int64_t index, TColorData& record);
     bool Search(const QString& text, TColorData& found, bool fromSelection, bool backward,
                 const std::vector<uint16_t>& ids);
-    void PutIntoPalette(const TColorData& record, int entry);
 };
 
 // The one PANTONE library window (null until first use).

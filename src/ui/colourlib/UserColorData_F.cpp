@@ -390,7 +390,9 @@ bool TUserColorDataForm::LocatePantoneBook() {
 }
 
 void TUserColorDataForm::PantoneComboBxCloseUp() {
-    SetSearchText({}, QString::fromLatin1(kTextileMask));
+    // PANTONE codes come in more than one form ("TD 3-04" in the shipped
+    // book): the field takes them as typed, without a mask.
+    SetSearchText({}, {});
     LabelSearch->setText(LanguageText(Texts, 4, QStringLiteral("None")));
     ShowSwatch(0xFFFFFF);
     EditSearch->setFocus();

@@ -1,9 +1,11 @@
 #include "UserColorLib_F.h"
 #include "BinaryStream.h"
 #include "ColorLibrary.h"
-#include "ColourSheets.h"
 #include "ColourLibTexts.h"
+#include "ColourLibraries.h"
+#include "ColourSheets.h"
 #include "Configuration.h"
+#include "DIB256Palette.h"
 #include "DesignHost.h"
 #include "FramePlugIns.h"
 #include "MainImage.h"
@@ -39,6 +41,28 @@
 TUserColorLibForm* UserColorLibForm = nullptr;
 
 namespace {
+
+// The code a colour book gives an entry of its page and number; empty for a
+// book that is not loaded or has no such entry.
+template <class Book>
+QString CodeOf(const std::unique_ptr<Book>& book, uint16_t code, uint8_t number) {
+    return book ? book->CodeTextOf(code, number) : QString();
+}
+
+QString BookCodeText(int kind, uint16_t code, uint8_t number) {
+    switch (kind) {
+    case 1:
+        return CodeOf(Pantone1000Book, code, number);
+    case 2:
+        return CodeOf(PantoneTextileBook, code, number);
+    case 3:
+        return CodeOf(StandardColorBook, code, number);
+    case 4:
+        return CodeOf(TextileColorBook, code, number);
+    default:
+        return {};
+    }
+}
 
 // Draws a cell from the window's colours: the chip, the white name box and
 // the name, or "Undefined" in red after the last colour.
@@ -162,8 +186,7 @@ private:
                 const QByteArray* code = c.Tags.GetTagData(kTagPantoneCode);
                 return code ? QString::fromLatin1(code->constData()) : QString();
             }
-            if (kind == 5) return {};
-            return QStringLiteral("%1-%2").arg(c.Code).arg(c.Number);
+            return BookCodeText(kind, c.Code, c.Number);
         }
     }
     TUserColorLibForm* form_;
@@ -198,7 +221,11 @@ TUserColorLibForm::TUserColorLibForm(QWidget* owner) : QWidget(owner, Qt::Tool) 
                 FileCommand = i;
                 if (i == 2) FileEdit->clear();
                 if (i == 4 && FileListView->currentItem()) FileEdit->setText(FileListView->currentItem()->text());
-                if (i == 2 || i == 4 || i == 5) FileEdit->setFocus();
+                if (i == 2 || i == 4 || i == 5) {
+                    // What is typed replaces the field's text ("*.ucl" or the old name).
+                    FileEdit->setFocus();
+                    FileEdit->selectAll();
+                }
             });
     }
     ToolButtons[0]->setChecked(true);
@@ -304,7 +331,7 @@ void TUserColorLibForm::SaveToFile(const QString& path) {
         ShowErrorMessage(code);
         return;
     }
-    LocatePrint = path;
+    SetLocatePrint(path);
 }
 
 void TUserColorLibForm::NewFileFunc(const QString& name) {
@@ -403,7 +430,7 @@ void TUserColorLibForm::ChangeFolder(const QString& folder) {
         const QString path = JoinPath(CurrentFolder, FileListView->item(0)->text());
         if (LoadFromFile(path) == 0) {
             setWindowTitle(path);
-            LocatePrint = path;
+            SetLocatePrint(path);
         }
     }
 }
@@ -418,7 +445,7 @@ void TUserColorLibForm::FileListViewDblClick() {
         if (code != 0) {
             ShowErrorMessage(code);
         } else {
-            LocatePrint = path;
+            SetLocatePrint(path);
             setWindowTitle(path);
         }
         return;
@@ -447,6 +474,13 @@ void TUserColorLibForm::FileEditEnter() {
     FileListView->setFocus();
 }
 
+void TUserColorLibForm::SetLocatePrint(const QString& path) {
+    LocatePrint = path;
+    QWidget* palette = DesignHost() ? DesignHost()->PaletteWindow() : nullptr;
+    if (palette && FramePlugIns().PaletteSetPrintFile)
+        FramePlugIns().PaletteSetPrintFile(palette, path);
+}
+
 bool TUserColorLibForm::ShowAndLoad(const QString& folder, const QString& path) {
     if (CurrentFolder != QDir::cleanPath(folder)) {
         CurrentFolder = QDir::cleanPath(folder);
@@ -468,7 +502,7 @@ bool TUserColorLibForm::FindUserColorByName(const QString& name, const QString& 
         const int index = FindColorName(Colors, name);
         if (index < 0) return true;
         SelectedCell = index + 1;
-        LocatePrint = path;
+        SetLocatePrint(path);
         SetCurrentCell(index);
         found = true;
         return false;
@@ -488,7 +522,7 @@ bool TUserColorLibForm::FindNearestInLibraries(uint32_t rgb, const QString& fold
     });
     if (Finder.BestIndex < 0) return false;
     if (!ShowAndLoad(QFileInfo(Finder.BestFile).absolutePath(), Finder.BestFile)) return false;
-    LocatePrint = Finder.BestFile;
+    SetLocatePrint(Finder.BestFile);
     SelectedCell = Finder.BestIndex + 1;
     SetCurrentCell(Finder.BestIndex);
     GetFoundUserColor(destination);
@@ -523,7 +557,7 @@ void TUserColorLibForm::VerifyPaletteUserColors(TPalette& palette) {
             if (index >= 0) {
                 found = true;
                 SelectedCell = index + 1;
-                LocatePrint = file;
+                SetLocatePrint(file);
                 SetCurrentCell(index);
             }
         }
@@ -601,28 +635,21 @@ void TUserColorLibForm::GridRightClick(int row, int column, const QPoint& global
 }
 
 void TUserColorLibForm::PutOnPalette(const TColorData& colour, int entry) {
-    TMainImageForm* design = CurrentMainImageForm();
-    if (!design || !design->palette || entry < 0 || entry > 251) return;
-    if (FramePlugIns().PaletteRecordUndo && DesignHost())
-        FramePlugIns().PaletteRecordUndo(DesignHost()->PaletteWindow(), uint8_t(entry));
-    design->palette->AssignUserColor(uint8_t(entry), colour);
-    RecolourCurrentDocument();
-}
-
-static int ChosenEntry() {
-    QWidget* palette = DesignHost() ? DesignHost()->PaletteWindow() : nullptr;
-    if (palette && FramePlugIns().PaletteChoiceIndex) return FramePlugIns().PaletteChoiceIndex(palette);
-    return 1;
+    TDIB256Palette* control = ShownPaletteControl();
+    if (!control || !control->GetPalette() || entry < 0 || entry > 251) return;
+    RecordPaletteEntry(entry);
+    control->SetUserColor(uint8_t(entry), colour);
+    RecolourAfterDrop();
 }
 
 void TUserColorLibForm::StringGridDblClick() {
     const int n = CellNumber(StringGrid->currentRow(), StringGrid->currentColumn());
     if (n < 0 || n >= int(Colors.size())) return;
-    PutOnPalette(Colors[size_t(n)], ChosenEntry());
+    PutOnPalette(Colors[size_t(n)], ChosenPaletteEntry());
 }
 
 void TUserColorLibForm::rztbLoadOnPaletteClick() {
-    const int first = ChosenEntry();
+    const int first = ChosenPaletteEntry();
     for (int i = 0; i < int(Colors.size()) && first + i <= 251; ++i)
         PutOnPalette(Colors[size_t(i)], first + i);
 }

@@ -32,6 +32,8 @@ public:
     tagFinderData Finder;
     // The file the print page prints (the palette window's print field).
     QString LocatePrint;
+    // The open library becomes the file the print page prints.
+    void SetLocatePrint(const QString& path);
 
     // File routines.
     ErrorCode LoadFromFile(const QString& path);

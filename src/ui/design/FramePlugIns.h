@@ -23,6 +23,7 @@ class QWidget;
 class TMainImageForm;
 class TMorvatBitmap;
 class TColorData;
+class TDIB256Palette;
 class TPalette;
 class TTexture;
 class TTextureOwner;
@@ -145,8 +146,15 @@ struct TFramePlugIns {
     // place of the last code or nearest colour found (page index -1: none).
     std::function<void(QWidget* palette, int& pageIndex, int& entryIndex)> PaletteFoundEntry;
     // The colour library window's paging sets the first page its print
-    // would start at in the palette window's library panel.
+    // would start at in the palette window's library panel; the print page
+    // asks for that page when it opens over a shown book (1-based: the guide
+    // page, or the number of the first book page shown).
     std::function<void(QWidget* palette, int page)> PaletteSetStartPage;
+    std::function<int(QWidget* colorLibrary)> ColorLibraryStartPage;
+    // The palette window's palette control: the library windows put colours
+    // on its chosen entry and after it through its setters, so that they
+    // land in the palette it shows (a colourway's in colourway mode).
+    std::function<TDIB256Palette*(QWidget* palette)> PaletteControl;
     // The colour chart: the palette window's chart button shows it, a chosen
     // entry is marked in it; its own close tells the palette window.
     std::function<void(QWidget* colorChart, int index)> ColorChartSelectEntry;
@@ -168,17 +176,12 @@ struct TFramePlugIns {
         UserColorFindNearest;
     std::function<bool(QWidget* userColorLib, TColorData& found)> UserColorGetFound;
     // The PANTONE library window, made on first use by the palette window
-    // (owner: the main window): its current book loaded, the search mask of
-    // its codes, a text search from the start (direction 0) or from the
-    // selected record backward (-1) or forward (1), and the nearest colour
-    // of its current book with its code text.
+    // (owner: the main window): its current book loaded, a text search from
+    // the start (direction 0) or from the selected record backward (-1) or
+    // forward (1), and the nearest colour of its current book with its code
+    // text.
     std::function<QWidget*(QWidget* owner)> CreatePantoneLibrary;
     std::function<void(QWidget* pantone)> PantoneLoadCurrentBook;
-    std::function<QString(QWidget* pantone)> PantoneSearchMask;
-    // The PANTONE window read a book or changed the kind of its chip
-    // captions: the palette window's search mask follows while its library
-    // panel is on the PANTONE book.
-    std::function<void(QWidget* palette, const QString& mask)> PaletteSetPantoneMask;
     std::function<bool(QWidget* pantone, const QString& text, int direction, TColorData& found)>
         PantoneFindByText;
     std::function<bool(QWidget* pantone, uint32_t rgb, TColorData& found, QString& code)>
@@ -195,10 +198,13 @@ struct TFramePlugIns {
     // current PANTONE book printed (size 0 small, else large) from a page
     // for a number of sheets, output 0/1 the print method, 2 a picture file.
     // After a colour file is read: the palette's user colours looked up by
-    // name in their libraries (VerifyUserColorFiles when empty).
+    // name in their libraries (VerifyUserColorFiles when empty). The user
+    // colour library window names every library it opens in the print
+    // page's Location (PaletteSetPrintFile).
     std::function<void(QWidget* userColorLib, TPalette& palette)> VerifyPaletteUserColors;
     std::function<void(QWidget* palette, uint8_t index)> PaletteRecordUndo;
     std::function<void(const QString& file)> UserLibraryPrintFile;
+    std::function<void(QWidget* palette, const QString& file)> PaletteSetPrintFile;
     std::function<bool(int size, int copies, int method)> PrintUserLibrary;
     std::function<bool(int size, int firstPage, int sheetCount, int copies, int output)>
         PrintLibrary;

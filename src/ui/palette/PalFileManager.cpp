@@ -79,7 +79,10 @@ TPFMForm::TPFMForm(TPaletteForm* owner) : QDialog(owner), owner_(owner) {
     connect(rztbExit, &QToolButton::clicked, this, [this] { done(1); });
     layout->addLayout(toolbar);
 
+    // A caption stands apart from the text it names.
     auto* pathRow = new QHBoxLayout;
+    pathRow->setSpacing(6);
+    pathRow->setContentsMargins(4, 2, 4, 2);
     pathRow->addWidget(new QLabel(QStringLiteral("Path"), this));
     RzShellCombo = new QLineEdit(this);
     RzShellCombo->setReadOnly(true);
@@ -91,6 +94,8 @@ TPFMForm::TPFMForm(TPaletteForm* owner) : QDialog(owner), owner_(owner) {
     layout->addLayout(pathRow);
 
     auto* dirRow = new QHBoxLayout;
+    dirRow->setSpacing(6);
+    dirRow->setContentsMargins(4, 2, 4, 2);
     dirRow->addWidget(new QLabel(QStringLiteral("Directory"), this));
     dirLabel = new QLabel(this);
     dirRow->addWidget(dirLabel, 1);

@@ -613,8 +613,12 @@ void RegisterPalette() {
     plugIns.PaletteSetStartPage = [form](QWidget* window, int page) {
         if (auto* f = form(window)) f->SetPrintStartPage(page);
     };
-    plugIns.PaletteSetPantoneMask = [form](QWidget* window, const QString& mask) {
-        if (auto* f = form(window)) f->SetPantoneSearchMask(mask);
+    plugIns.PaletteControl = [form](QWidget* window) -> TDIB256Palette* {
+        auto* f = form(window);
+        return f ? f->DIB256Palette : nullptr;
+    };
+    plugIns.PaletteSetPrintFile = [form](QWidget* window, const QString& file) {
+        if (auto* f = form(window)) f->rzedLocatePrint->setText(file);
     };
     plugIns.PaletteFoundEntry = [form](QWidget* window, int& page, int& entry) {
         auto* f = form(window);

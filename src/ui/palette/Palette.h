@@ -92,10 +92,8 @@ public:
     void SelectTextileBook();
     void SelectUserBook();
     void SelectColorGuide();
-    // What the library windows hand back: the PANTONE window's code mask
-    // (taken only while the panel is on the PANTONE book) and the first
-    // page the colour library window shows, as the print page's start.
-    void SetPantoneSearchMask(const QString& mask);
+    // What the colour library window hands back: the first page it shows,
+    // as the print page's start.
     void SetPrintStartPage(int page);
     void ShowColorGuide(bool down);
     void FindInLibrary(int index);

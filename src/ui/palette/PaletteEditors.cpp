@@ -23,6 +23,8 @@
 
 namespace {
 
+constexpr int kEditorPageHeight = 265;
+
 QColor ColorOfValue(uint32_t v) {
     return QColor(RedOf(v), GreenOf(v), BlueOf(v));
 }
@@ -55,7 +57,8 @@ QString KindCodeText(const TColorData& color, uint16_t kind) {
 void TPaletteForm::CreateEditorPage() {
     pnCMYHLS = new QWidget(this);
     pnCMYHLS->setObjectName(QStringLiteral("pnCMYHLS"));
-    pnCMYHLS->setGeometry(0, 126, 204, 245);
+    // The page keeps a line under its buttons for the origin of the colour.
+    pnCMYHLS->setGeometry(0, 126, 204, kEditorPageHeight);
     pnCMYHLS->hide();
 
     auto page = [this](const char* name) {
@@ -162,7 +165,7 @@ void TPaletteForm::CreateEditorPage() {
 
     lbColorName = new QLabel(pnCMYHLS);
     lbColorName->setObjectName(QStringLiteral("lbColorName"));
-    lbColorName->setGeometry(65, -13, 139, 17);
+    lbColorName->setGeometry(6, 246, 192, 17);
 
     rzbtToLibrary = new QPushButton(pnCMYHLS);
     rzbtToLibrary->setObjectName(QStringLiteral("rzbtToLibrary"));
@@ -192,7 +195,7 @@ void TPaletteForm::sbCMYHLSClick() {
     EditorOpen = false;
     if (!wasOpen) {
         EditorOpen = true;
-        setFixedSize(width(), 245 + 125);
+        setFixedSize(width(), kEditorPageHeight + 125);
         pnCMYHLS->move(0, 126);
         pnCMYHLS->show();
         sbCMYHLS->setChecked(true);

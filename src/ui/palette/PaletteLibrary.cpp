@@ -411,20 +411,12 @@ void TPaletteForm::SelectPantoneBook() {
     }
     FoundPageIndex = -1;
     SelectCommon(*this, 5, {true, true, false, true});
+    // PANTONE books write their codes in more than one form (the
+    // demonstration book's "TD 3-04" among them): they are typed free.
+    rzedLibrarySearch->setInputMask(QString());
     rzedLibrarySearch->setText(QString());
-    const QString mask = DTPColorLibraryForm && plugIns.PantoneSearchMask
-                             ? plugIns.PantoneSearchMask(DTPColorLibraryForm)
-                             : QString();
-    rzedLibrarySearch->setInputMask(QtMask(mask));
     if (QWidget* user = UserColorLibWindow()) user->hide();
     if (QWidget* library = ColorLibraryWindow()) library->hide();
-}
-
-void TPaletteForm::SetPantoneSearchMask(const QString& mask) {
-    // Another book's field keeps its own mask: a PANTONE book read for the
-    // user colour dialog must not change how user colour names are typed.
-    if (BookKind != 5) return;
-    rzedLibrarySearch->setInputMask(QtMask(mask));
 }
 
 void TPaletteForm::SetPrintStartPage(int page) {
@@ -500,18 +492,18 @@ void TPaletteForm::PreparePrintPage() {
     ChipSizeCombo->setEnabled(BookKind != 1);
     NumEditStart->setEnabled(BookKind != 4);
     NumEditNumber->setEnabled(BookKind != 4);
-    if (BookKind == 1) {
-        NumEditStart->SetValue(1);
-        NumEditNumber->SetValue(1);
-    } else if (BookKind == 2 || BookKind == 3) {
-        int first = 1;
-        if (BookKind == 2 && StandardColorBook && StandardColorBook->PageCount() > 0)
-            first = StandardColorBook->Pages().front().Number;
-        if (BookKind == 3 && TextileColorBook && TextileColorBook->PageCount() > 0)
-            first = TextileColorBook->Pages().front().Number;
-        NumEditStart->SetValue(first);
-        NumEditNumber->SetValue(1);
-    }
+    if (BookKind < 1 || BookKind > 3) return;
+    // The print starts where the shown book is open, else at its beginning.
+    int first = 1;
+    QWidget* library = ColorLibraryWindow();
+    if (sbDisplayLibrary->isChecked() && library && FramePlugIns().ColorLibraryStartPage)
+        first = FramePlugIns().ColorLibraryStartPage(library);
+    else if (BookKind == 2 && StandardColorBook && StandardColorBook->PageCount() > 0)
+        first = StandardColorBook->Pages().front().Number;
+    else if (BookKind == 3 && TextileColorBook && TextileColorBook->PageCount() > 0)
+        first = TextileColorBook->Pages().front().Number;
+    NumEditStart->SetValue(first);
+    NumEditNumber->SetValue(1);
 }
 
 void TPaletteForm::rzbitbtnLocateClick(QLineEdit* edit) {

@@ -5,11 +5,12 @@
 #include "ColorChange_F.h"
 
 #include "../design/DesignTestSupport.h"
-#include "ColourTools.h"
 #include "ColorFile.h"
+#include "ColourTools.h"
 #include "CommonPrint.h"
 #include "FramePlugIns.h"
 #include "PColorGrid.h"
+#include "PdfPrinting.h"
 #include "PrintBitmap.h"
 #include "Printers.h"
 #include "TPWeaveImage.h"
@@ -247,10 +248,7 @@ TEST_F(ColorChangeTest, ThePrintPageHoldsTheFourColourwaysAndPrintsIntoAPdf) {
         TPdfWithoutPrinter::SetDefaultFolder(documents.path());
         TestPrompter().Clear();
         TestPrompter().Answer(1);
-        QTimer::singleShot(0, [] {
-            if (auto* dialog = dynamic_cast<TCommonPrintForm*>(QApplication::activeModalWidget()))
-                dialog->accept();
-        });
+        AcceptPrintDialogWhenShown();
         form.Printing();
         TPdfWithoutPrinter::SetDefaultFolder(QString());
         const QStringList written = QDir(documents.path()).entryList({"*.pdf"}, QDir::Files);
@@ -263,12 +261,7 @@ TEST_F(ColorChangeTest, ThePrintPageHoldsTheFourColourwaysAndPrintsIntoAPdf) {
     // Through the dialog into a PDF of 5 x 6.25 inch pages at 160 dots per inch.
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("ways.pdf"));
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    printer.setResolution(160);
-    printer.setPageSize(QPageSize(QSizeF(5, 6.25), QPageSize::Inch));
-    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Inch);
-    printer.setFullPage(true);
+    PrintIntoPdf(pdf, QSizeF(5, 6.25));
     bool highShown = false;
     QTimer::singleShot(0, [&] {
         auto* dialog = dynamic_cast<TCommonPrintForm*>(QApplication::activeModalWidget());

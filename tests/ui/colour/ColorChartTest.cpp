@@ -1,6 +1,7 @@
 // The colour chart: the status line under the pointer and the printed
 // page with its 251 chips.
 #include "ColorChart_F.h"
+#include "PdfPrinting.h"
 
 #include "../design/DesignTestSupport.h"
 #include "CommonPrint.h"
@@ -66,25 +67,15 @@ TEST_F(ColorChartTest, TheStatusLineNamesTheColourUnderThePointerOnly) {
     form_->SelectEntry(251);
     EXPECT_EQ(grid.Column, 11);
     EXPECT_EQ(grid.Row, 15);
-    form_->grab().save(QStringLiteral("/tmp/i19b-chart.png"));
 }
 
 TEST_F(ColorChartTest, ThePrintedChartHoldsEveryEntryOnOnePage) {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("chart.pdf"));
-    QPrinter& printer = Printer();
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    printer.setResolution(160);
-    printer.setPageSize(QPageSize(QSizeF(8, 10), QPageSize::Inch));
-    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Inch);
-    printer.setFullPage(true);
-    QTimer::singleShot(0, [] {
-        if (auto* dialog = dynamic_cast<TCommonPrintForm*>(QApplication::activeModalWidget()))
-            dialog->accept();
-    });
+    PrintIntoPdf(pdf, QSizeF(8, 10));
+    AcceptPrintDialogWhenShown();
     form_->PrintButtonClick();
-    printer.setOutputFileName(QString());
+    Printer().setOutputFileName(QString());
     QProcess info;
     info.start("pdfinfo", {pdf});
     ASSERT_TRUE(info.waitForFinished(20000));

@@ -13,12 +13,14 @@
 #include "Palette.h"
 #include "Palettes.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -195,16 +197,23 @@ TEST_F(ColourWiringTest, PagingTheBookPagesSetsThePrintStartPage) {
     EXPECT_EQ(palette_->NumEditStart->GetIntValue(), StandardColorBook->Pages().front().Number);
 }
 
-// The PANTONE window's mask reaches the search field only while the panel
-// is on the PANTONE book; the user colour names stay free text.
-TEST_F(ColourWiringTest, APantoneMaskIsTakenOnlyOnThePantoneBook) {
-    palette_->BookKind = 4;
-    palette_->rzedLibrarySearch->setInputMask(QString());
-    FramePlugIns().PaletteSetPantoneMask(palette_.get(), QStringLiteral("99-9999;1"));
-    EXPECT_EQ(palette_->rzedLibrarySearch->inputMask(), QString());
-    palette_->BookKind = 5;
-    FramePlugIns().PaletteSetPantoneMask(palette_.get(), QStringLiteral("99-9999;1"));
-    EXPECT_EQ(palette_->rzedLibrarySearch->inputMask(), QStringLiteral("99-9999"));
-    FramePlugIns().PaletteSetPantoneMask(palette_.get(), QString());
-    EXPECT_EQ(palette_->rzedLibrarySearch->inputMask(), QString());
+// The guide colour a typed code located is marked in the guide's grid.
+TEST_F(ColourWiringTest, TheGuideCellACodeLocatedIsMarked) {
+    OpenBook(1);
+    palette_->activateWindow();
+    QApplication::setActiveWindow(palette_.get());
+    palette_->rzedLibrarySearch->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), palette_->rzedLibrarySearch);
+    QTest::keyClicks(QApplication::focusWidget(), "020304");
+    ASSERT_EQ(library_->GuidePage, 1);
+    QTableWidget* grid = library_->StringGrid;
+    const QImage shown = grid->viewport()->grab().toImage();
+    const QColor mark = library_->palette().color(QPalette::Highlight);
+    auto corner = [&](int row, int column) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, column));
+        return shown.pixelColor(cell.topLeft() + QPoint(1, 1));
+    };
+    EXPECT_EQ(corner(3, 4), mark);
+    EXPECT_NE(corner(3, 5), mark);
+    EXPECT_NE(corner(2, 4), mark);
 }

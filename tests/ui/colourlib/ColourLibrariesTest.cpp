@@ -17,22 +17,24 @@
 #include "UserColorLib_F.h"
 #include "MadeUpBooks.h"
 
-#include <QComboBox>
-#include <QPushButton>
-#include <QToolButton>
 #include "Prompter.h"
-#include <QLabel>
-#include <QSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTableWidget>
-#include <QEventLoop>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -131,41 +133,6 @@ TEST_F(ColourLibrariesTest, PantoneWindowPagesAndSearches) {
     EXPECT_EQ(window.SelectedIndex(), 17);
     EXPECT_TRUE(window.Columns[1].Chips[3].Selected);
     EXPECT_FALSE(window.Columns[0].Chips[3].Selected);
-}
-
-// The palette window's search field is typed under the code mask exactly
-// while the chips show codes: after a book is read and after each change of
-// the caption kind.
-TEST_F(ColourLibrariesTest, PantoneCaptionKindSetsThePaletteSearchMask) {
-    ASSERT_TRUE(WritePantoneBook(ColorDir + "/Pantone/Hand Made.pcl", Book(12)));
-    struct PaletteHost : designtest::FakeHost {
-        QWidget* palette = nullptr;
-        QWidget* PaletteWindow() const override { return palette; }
-    } host;
-    QWidget paletteWindow;
-    host.palette = &paletteWindow;
-    SetDesignHost(&host);
-    std::vector<std::pair<QWidget*, QString>> masks;
-    FramePlugIns().PaletteSetPantoneMask = [&masks](QWidget* palette, const QString& mask) {
-        masks.emplace_back(palette, mask);
-    };
-    {
-        TDTPColorLibraryForm window(nullptr);
-        window.SelectBook(0, "Hand Made", 0);
-        ASSERT_FALSE(masks.empty());
-        EXPECT_EQ(masks.back().first, &paletteWindow);
-        EXPECT_EQ(masks.back().second, "99-9999;1"); // the second choice, the code, shows first
-        masks.clear();
-        window.rzcomboTagChangeCloseUp(2); // the colour name
-        ASSERT_EQ(masks.size(), 1u);
-        EXPECT_EQ(masks.back().second, "");
-        const int code = window.rzcomboTagChange->findText(PantoneTagCaption(kTagPantoneCode));
-        ASSERT_GT(code, 0);
-        window.rzcomboTagChangeCloseUp(code);
-        ASSERT_EQ(masks.size(), 2u);
-        EXPECT_EQ(masks.back().second, "99-9999;1");
-    }
-    SetDesignHost(nullptr);
 }
 
 TEST_F(ColourLibrariesTest, PantoneSheetsSmallMakeTwoSheetsFor150Colours) {
@@ -269,6 +236,64 @@ TEST_F(ColourLibrariesTest, UserLibraryWindowFilesAndEdits) {
     EXPECT_TRUE(QDir(sandbox_.Root() + "/data/Trash/files").exists("d.ucl"));
     EXPECT_TRUE(window.Colors.empty());
     EXPECT_EQ(window.FileCommand, 0);
+}
+
+// New takes the name the user types, not the "*.ucl" the field showed, and
+// the focus goes back to the file list.
+TEST_F(ColourLibrariesTest, NewMakesTheLibraryOfTheTypedName) {
+    std::unique_ptr<QWidget> owner(FramePlugIns().CreateUserColorLib(nullptr));
+    auto& window = *UserColorLibForm;
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    ASSERT_EQ(window.FileEdit->text(), "*.ucl");
+    QTest::mouseClick(window.ToolButtons[5], Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), window.FileEdit);
+    QTest::keyClicks(QApplication::focusWidget(), "MyColours");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QDir(ColorDir).entryList(QDir::Files), QStringList{"MyColours.ucl"});
+    EXPECT_EQ(ReadTestFile(ColorDir + "/MyColours.ucl"), QByteArray(4, '\0'));
+    EXPECT_EQ(QApplication::focusWidget(), window.FileListView);
+    EXPECT_EQ(window.FileCommand, 0);
+}
+
+// The status bar names the colour under the pointer by its book's code.
+TEST_F(ColourLibrariesTest, TheStatusBarShowsTheBookCodeOfTheColourUnderThePointer) {
+    ASSERT_EQ(CreateColorBooks(QStringLiteral(QUILBA_TREE "/Color")), 0u);
+    uint16_t standardPage = 0, textilePage = 0;
+    const TStandardColorEntry* standard = StandardColorBook->GetEntry(3, 2, &standardPage);
+    const TTextileColorEntry* textile = TextileColorBook->GetEntry(4, 1, &textilePage);
+    ASSERT_TRUE(standard && textile);
+    TUserColorList colours(4);
+    colours[0].SetUserColor(standardPage, uint8_t(standard->Number), standard->R, standard->G,
+                            standard->B, std::nullopt, QString("Standard"));
+    colours[0].Flags = uint16_t((colours[0].Flags & ~kColorKindMask) | ckQBStandard);
+    colours[1].SetUserColor(textilePage, uint8_t(textile->Number), textile->R, textile->G,
+                            textile->B, std::nullopt, QString("Textile"));
+    colours[1].Flags = uint16_t((colours[1].Flags & ~kColorKindMask) | ckQBTextile);
+    colours[2] = UserColour("Plain", 10, 20, 30);
+    colours[3].SetUserColor(4 * 15 + 2 + 1, 11, 1, 2, 3, std::nullopt, QString("Guide"));
+    ASSERT_EQ(SaveUserColorLibrary(ColorDir + "/codes.ucl", colours), 0);
+    std::unique_ptr<QWidget> owner(FramePlugIns().CreateUserColorLib(nullptr));
+    auto& window = *UserColorLibForm;
+    window.resize(900, 600);
+    window.show();
+    QTableWidget* grid = window.StringGrid;
+    const QString expected[4][2] = {
+        {"QB Standard Color", StandardColorBook->CodeText(*standard)},
+        {"QB Textile Color", TextileColorBook->CodeText(*textile)},
+        {"Normal Color", " 245 - 235 - 225"},
+        {"Printer Color", TPrinterColor::CodeText(4 * 15 + 2 + 1, 11)},
+    };
+    for (int n = 0; n < 4; ++n) {
+        const int columns = grid->columnCount();
+        const QRect cell = grid->visualRect(grid->model()->index(n / columns, n % columns));
+        QTest::mouseMove(grid->viewport(), cell.center());
+        EXPECT_EQ(window.StatusPanels[1]->text(), QString::number(n + 1)) << n;
+        EXPECT_EQ(window.StatusPanels[3]->text(), expected[n][0]) << n;
+        EXPECT_EQ(window.StatusPanels[4]->text(), expected[n][1]) << n;
+    }
+    FreeColorBooks();
 }
 
 TEST_F(ColourLibrariesTest, SearchesVerificationAndPrinting) {
@@ -456,8 +481,10 @@ TEST_F(ColourLibrariesTest, DialogFindsBookColoursByCode) {
     window.GridRightClick(0, 3, QPoint(5, 5));
     dialog.EditName->setText("Pantone");
     dialog.cbColorBookChange(4);
-    dialog.EditSearch->setInputMask(QString()); // the made-up codes do not fit the book mask
-    dialog.EditSearch->setText("HM 1007");
+    // A PANTONE code is typed as the book writes it.
+    dialog.EditSearch->setFocus();
+    QTest::keyClicks(dialog.EditSearch, "HM 1007");
+    EXPECT_EQ(dialog.EditSearch->text(), "HM 1007");
     ASSERT_TRUE(dialog.sbOkDelClick(0));
     EXPECT_EQ(window.Colors[3].Kind(), ckPantoneLibrary);
     EXPECT_TRUE(window.Colors[3].Flags & kColorUser);

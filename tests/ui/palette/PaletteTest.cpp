@@ -507,32 +507,32 @@ TEST_F(PaletteTest, ThePantoneAndUserColourWindowsPlugInThroughTheirEntries) {
         return &pantone;
     };
     plugIns.PantoneLoadCurrentBook = [&](QWidget*) { ++loaded; };
-    plugIns.PantoneSearchMask = [](QWidget*) { return QStringLiteral("99-9999;1"); };
     TColorData book;
     book.SetNormal(11, 22, 33);
     book.SetFlags(ckPantoneLibrary);
     plugIns.PantoneFindByText = [&](QWidget*, const QString& text, int, TColorData& found) {
-        if (text != "19-4052") return false;
+        if (text != "TD 3-04") return false;
         found = book;
         return true;
     };
     plugIns.PantoneFindNearestColor = [&](QWidget*, uint32_t, TColorData& found, QString& code) {
         found = book;
-        code = "19-4052 TCX";
+        code = "TD 3-04";
         return true;
     };
     form_->sbLibraryClick(); // item 0: the PANTONE book
     EXPECT_EQ(made, 1);
     EXPECT_EQ(loaded, 1);
     EXPECT_EQ(form_->BookKind, 5);
-    EXPECT_EQ(form_->rzedLibrarySearch->inputMask(), "99-9999");
-    form_->rzedLibrarySearch->setText("19-4052");
+    // PANTONE codes are typed as the book writes them.
+    EXPECT_EQ(form_->rzedLibrarySearch->inputMask(), "");
+    form_->rzedLibrarySearch->setText("TD 3-04");
     ASSERT_TRUE(form_->rzbtLibrarySearchOK->isEnabled());
     form_->rzbtLibrarySearchOKClick();
     EXPECT_EQ(Palette().GetColorData(3)->Kind(), ckPantoneLibrary);
     EXPECT_EQ(Entry(3), Rgb(11, 22, 33));
     form_->PageControlLibrary->setCurrentWidget(form_->TabSheetLibraryFinder);
-    EXPECT_EQ(form_->LabelLibraryFinder->text(), "19-4052 TCX");
+    EXPECT_EQ(form_->LabelLibraryFinder->text(), "TD 3-04");
     // Matching in mode 1 takes the PANTONE window's nearest colour.
     Palette().SetNormal(3, 1, 1, 1);
     EXPECT_EQ(form_->MatchToLibrary(Rgb(1, 1, 1), 1), Rgb(11, 22, 33));
