@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <algorithm>
 
 TColorInfoViewForm::TColorInfoViewForm(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QStringLiteral("Color Info"));
@@ -17,6 +18,7 @@ TColorInfoViewForm::TColorInfoViewForm(QWidget* owner) : QDialog(owner) {
     ShapeLibrarySearch->setGeometry(8, 6, 300 - 186 - 16, 58);
     ShapeLibrarySearch->setAutoFillBackground(true);
     auto* values = new QWidget(ColorChipPanel);
+    values->setObjectName(QStringLiteral("ColorValuePanel"));
     values->setGeometry(300 - 186, 0, 186, 70);
     auto* grid = new QGridLayout(values);
     const auto pair = [&](const char* caption, int row, int column) {
@@ -68,12 +70,29 @@ void TColorInfoViewForm::SetChipColor(uint8_t r, uint8_t g, uint8_t b) {
 }
 
 void TColorInfoViewForm::showEvent(QShowEvent* event) {
+    // The values stand in one column from the middle on, or right of the
+    // widest caption when a caption reaches past the middle; the dialog
+    // grows to hold the widest value.
+    int captions = 0, values = 0;
+    for (size_t i = 0; i + 1 < RowLabels.size(); i += 2) {
+        captions = std::max(captions, RowLabels[i]->width());
+        values = std::max(values, RowLabels[i + 1]->width());
+    }
+    const int valueLeft = std::max(300 / 2, RowLeft + captions + 12);
+    const int width = std::max(300, valueLeft + values + RowLeft);
+    for (size_t i = 1; i < RowLabels.size(); i += 2)
+        RowLabels[i]->move(valueLeft, RowLabels[i]->y());
+    setFixedWidth(width);
     // The panel holds exactly the rows: one line height and the margins.
     QLabel probe;
     const int h = QFontMetrics(probe.font()).height();
-    ColorNamePanel->resize(300, h + 2 * RowTop + (RowCount - 1) * RowStep);
-    ColorChipPanel->move(0, ColorNamePanel->height());
-    OKPanel->move(0, ColorNamePanel->height() + ColorChipPanel->height());
+    ColorNamePanel->resize(width, h + 2 * RowTop + (RowCount - 1) * RowStep);
+    ColorChipPanel->setGeometry(0, ColorNamePanel->height(), width, ColorChipPanel->height());
+    if (auto* valuePanel = ColorChipPanel->findChild<QWidget*>(QStringLiteral("ColorValuePanel")))
+        valuePanel->move(width - valuePanel->width(), 0);
+    OKPanel->setGeometry(0, ColorNamePanel->height() + ColorChipPanel->height(), width,
+                         OKPanel->height());
+    sbOK->move((width - sbOK->width()) / 2, sbOK->y());
     setFixedHeight(ColorNamePanel->height() + ColorChipPanel->height() + OKPanel->height());
     QDialog::showEvent(event);
 }

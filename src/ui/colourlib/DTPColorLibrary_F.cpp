@@ -269,6 +269,11 @@ void TDTPColorLibraryForm::ShowPage() {
         ScrollBarPantone->setMaximum(std::max(0, pages - PagesShown));
     }
     const int position = ScrollBarPantone->value();
+    {
+        // The page field names the first page shown, also on a new book.
+        const QSignalBlocker block(EditPage);
+        EditPage->setText(QString::number(position + 1));
+    }
     if (!book.Skip(int64_t(position) * ColorsPerPage)) return;
     int64_t remaining = book.Count - int64_t(position) * ColorsPerPage;
     TColorData record;

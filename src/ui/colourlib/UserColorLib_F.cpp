@@ -211,7 +211,8 @@ TUserColorLibForm::TUserColorLibForm(QWidget* owner) : QWidget(owner, Qt::Tool) 
         const QString design = QString::fromLatin1(captions[i]);
         button->setText(common[i] >= 0 ? LanguageText(CommonTable(), common[i], design)
                                        : LanguageText(Texts, own[i], design));
-        button->setMinimumSize(i == 7 ? 105 : 80, 40);
+        // As wide as its caption needs ("LoadAll On Palette" takes more than 105).
+        button->setMinimumSize(std::max(i == 7 ? 105 : 80, button->sizeHint().width()), 40);
         button->setCheckable(i < 6);
         button->setAutoExclusive(i < 6);
         toolbar->addWidget(button);

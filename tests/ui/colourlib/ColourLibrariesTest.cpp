@@ -1,21 +1,22 @@
 // The PANTONE library window on hand-made books, the user colour library
 // window over a temporary colour folder, and the library sheets composed
 // and printed to PDF (no printer is installed where the tests run).
-#include "../design/DesignTestSupport.h"
-#include "ColourBookSheets.h"
-#include "ColorLibrary.h"
 #include "ColourLibraries.h"
+#include "../design/DesignTestSupport.h"
+#include "ColorInfoView_F.h"
+#include "ColorLibrary.h"
+#include "ColourBookSheets.h"
 #include "ColourSheets.h"
 #include "Configuration.h"
 #include "DTPColorLibrary_F.h"
 #include "FramePlugIns.h"
+#include "MadeUpBooks.h"
 #include "MorvatBitmap.h"
 #include "Palettes.h"
 #include "StringTable.h"
 #include "TestEnvironment.h"
 #include "UserColorData_F.h"
 #include "UserColorLib_F.h"
-#include "MadeUpBooks.h"
 
 #include "Prompter.h"
 #include <QApplication>
@@ -95,6 +96,7 @@ TEST_F(ColourLibrariesTest, PantoneWindowPagesAndSearches) {
     EXPECT_EQ(window.rzcomboTagChange->currentIndex(), 1);
     EXPECT_EQ(window.lbBookName->text(), QString("PANTONE") + QChar(0xAE) + "Hand Made");
     EXPECT_EQ(window.ScrollBarPantone->maximum(), 1);
+    EXPECT_EQ(window.EditPage->text(), "1");
     EXPECT_EQ(window.Columns[0].Chips[0].Text, "HM 1001");
     EXPECT_EQ(window.Columns[0].Chips[1].Rgb, 0x07FE03u);
     window.ScrollBarPantone->setValue(1);
@@ -658,6 +660,43 @@ TEST_F(ColourLibrariesTest, RightClickEditsAnEditableChip) {
     window.ChipMouseDown(0, 3, Qt::RightButton);
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(ReadTestFile(window.WorkingCopyPath), edited);
+}
+
+} // namespace
+
+namespace {
+
+// A right click on a read-only chip shows its texts: every value stands
+// clear of its caption, long captions included, and inside the dialog.
+TEST_F(ColourLibrariesTest, ColourInfoValuesStandClearOfTheirCaptions) {
+    ASSERT_TRUE(WritePantoneBook(ColorDir + "/Pantone/Hand Made.pcl", Book(10)));
+    TDTPColorLibraryForm window(nullptr);
+    window.resize(900, 600);
+    window.SelectBook(0, "Hand Made", 0);
+    window.show();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* info = dynamic_cast<TColorInfoViewForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(info, nullptr);
+        shown = true;
+        ASSERT_EQ(info->RowLabels.size(), 6u);
+        EXPECT_EQ(info->RowLabels[1]->text(), "3");
+        int valueLeft = -1;
+        for (size_t i = 0; i < info->RowLabels.size(); i += 2) {
+            const QRect caption = info->RowLabels[i]->geometry();
+            const QRect value = info->RowLabels[i + 1]->geometry();
+            EXPECT_LT(caption.right() + 6, value.left())
+                << info->RowLabels[i]->text().toStdString();
+            EXPECT_LE(value.right(), info->width());
+            if (valueLeft >= 0) {
+                EXPECT_EQ(value.left(), valueLeft);
+            }
+            valueLeft = value.left();
+        }
+        QTest::mouseClick(info->sbOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(window.PanelPantone, Qt::RightButton, {}, window.ChipRect(0, 2).center());
+    EXPECT_TRUE(shown);
 }
 
 } // namespace
