@@ -135,6 +135,16 @@ void TColorChartForm::resizeEvent(QResizeEvent* event) {
                              PrintButton->sizeHint().width(), 28);
     Label1->setGeometry(30, 12, 45, 20);
     stText->setGeometry(75, 12, std::max(0, PrintButton->x() - 80), 20);
+    ShowStatus(statusText_);
+}
+
+void TColorChartForm::ShowStatus(const QString& text) {
+    // A line longer than the room before the Print button (a user colour's
+    // library path) gives way in its middle, so that the entry, its kind
+    // and its colour name stay in view; the whole line is the hint.
+    statusText_ = text;
+    stText->setText(stText->fontMetrics().elidedText(text, Qt::ElideMiddle, stText->width()));
+    stText->setToolTip(text);
 }
 
 void TColorChartForm::closeEvent(QCloseEvent* event) {
@@ -151,11 +161,11 @@ void TColorChartForm::ColorChartGridMouseMove(QPoint point) {
     const TPalette* shown = ShownPalette();
     if (!shown || !ColorChartGrid->CellAt(point, column, row) || column == 0 ||
         !CellInChart(column, row)) {
-        stText->clear();
+        ShowStatus(QString());
         return;
     }
     const int index = row * 16 + column;
-    stText->setText(ChartStatusText(*shown->GetColorData(uint8_t(index)), index));
+    ShowStatus(ChartStatusText(*shown->GetColorData(uint8_t(index)), index));
 }
 
 bool TColorChartForm::ComposeChartPage(TMorvatBitmap& page, int width, int height) {

@@ -51,4 +51,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    void ShowStatus(const QString& text);
+    QString statusText_;
 };

@@ -11,8 +11,10 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -67,6 +69,23 @@ TEST_F(ColorChartTest, TheStatusLineNamesTheColourUnderThePointerOnly) {
     form_->SelectEntry(251);
     EXPECT_EQ(grid.Column, 11);
     EXPECT_EQ(grid.Row, 15);
+}
+
+// A user colour's line, long with its library's path, stays clear of the
+// Print button: it gives way in the middle and keeps the colour's name.
+TEST_F(ColorChartTest, ALongStatusLineStaysClearOfThePrintButton) {
+    const QString library =
+        QStringLiteral("/home/colourist/Colour Libraries/Autumn Collection/Woollens.ucl");
+    design_->palette->SetUserColor(3, 0, 0, 90, 140, 200, library, QStringLiteral("Sea Mist"));
+    TColorChartGrid& grid = *form_->ColorChartGrid;
+    QTest::mouseMove(&grid, grid.CellRect(3, 0).center());
+    const QString whole = form_->stText->toolTip();
+    EXPECT_TRUE(whole.contains(library));
+    const QString shown = form_->stText->text();
+    EXPECT_TRUE(shown.startsWith(" 2 : (User Color)")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Sea Mist")) << shown.toStdString();
+    EXPECT_LE(form_->stText->fontMetrics().horizontalAdvance(shown), form_->stText->width());
+    EXPECT_LT(form_->stText->geometry().right(), form_->PrintButton->geometry().left());
 }
 
 TEST_F(ColorChartTest, ThePrintedChartHoldsEveryEntryOnOnePage) {
