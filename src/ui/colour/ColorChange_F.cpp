@@ -305,6 +305,10 @@ void TColorChangeForm::SelectColorway(int k) {
     if (HasFront()) Ways.TakeColorway(*CurrentPlan()->yarnArrange, k);
     QWidget* paletteWindow = HostPaletteWindow();
     if (FramePlugIns().PaletteRefresh && paletteWindow) FramePlugIns().PaletteRefresh(paletteWindow);
+    // The colour library window's table shows the colourway now edited.
+    QWidget* library = HostColorLibraryWindow();
+    if (FramePlugIns().ColorLibraryRefreshView && library)
+        FramePlugIns().ColorLibraryRefreshView(library);
 }
 
 int TColorChangeForm::EntryUnder(int k, int x, int y) const {

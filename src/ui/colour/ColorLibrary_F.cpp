@@ -63,6 +63,15 @@ void RecordChoiceUndo() {
         FramePlugIns().PaletteRecordUndo(paletteWindow, uint8_t(PaletteChoice()));
 }
 
+// The grid's font, made smaller until the widest CMY text of the printer
+// guide ("255-255-255") takes no more than the room given.
+QFont GuideTextFont(QFont font, int room) {
+    const QString widest = QStringLiteral("255-255-255");
+    while (QFontMetrics(font).horizontalAdvance(widest) > room && font.pointSizeF() > 4.0)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    return font;
+}
+
 void PaintChip(QPainter& painter, const QColor& colour, const QRect& rect) {
     painter.setBrush(colour);
     painter.setPen(Qt::black);
@@ -404,10 +413,13 @@ void TColorLibraryForm::StringGridDrawCell(QPainter& painter, int column, int ro
         guide.SetPosition(GuidePage, column - 1, row - 1);
         uint8_t r = 0, g = 0, b = 0;
         guide.GetRGB(r, g, b);
-        const int textHeight = metrics.height();
+        // The widest CMY text fits its cell, so that neighbours never meet.
+        painter.setFont(GuideTextFont(painter.font(), rect.width() - 6));
+        const QFontMetrics fitted = painter.fontMetrics();
+        const int textHeight = fitted.height();
         painter.drawText(
-            QPoint(rect.left() + (rect.width() - 5 - metrics.horizontalAdvance(text)) / 2 + 2,
-                   rect.bottom() - textHeight - 2 + metrics.ascent()),
+            QPoint(rect.left() + (rect.width() - 5 - fitted.horizontalAdvance(text)) / 2 + 2,
+                   rect.bottom() - textHeight - 2 + fitted.ascent()),
             text);
         PaintChip(painter, QColor(r, g, b),
                   QRect(QPoint(rect.left() + 2, rect.top() + 2),

@@ -216,4 +216,11 @@ TEST_F(ColourWiringTest, TheGuideCellACodeLocatedIsMarked) {
     EXPECT_EQ(corner(3, 4), mark);
     EXPECT_NE(corner(3, 5), mark);
     EXPECT_NE(corner(2, 4), mark);
+    // The CMY texts under the chips keep inside their cells: the cells'
+    // side edges stay clear of text beside the text line.
+    const QColor base = library_->palette().color(QPalette::Base);
+    const QRect cell = grid->visualRect(grid->model()->index(5, 6));
+    for (int y = cell.bottom() - 12; y < cell.bottom() - 2; ++y)
+        for (int x : {cell.left() + 1, cell.right() - 1})
+            EXPECT_EQ(shown.pixelColor(x, y), base) << x << "," << y;
 }
