@@ -11,6 +11,7 @@
 #include "Ruler.h"
 #include "SimpleWindow_F.h"
 #include "TestEnvironment.h"
+#include "UserInput.h"
 #include "Weaving_F.h"
 #include "WorkArea.h"
 
@@ -169,35 +170,49 @@ TEST_F(ToolWindowsTest, TheHairEffectEnablesItsControls) {
     EXPECT_FALSE(none.btnOneRepeat->isEnabled());
 }
 
+// Tension typed and Enter pressed: 70 weaves at 50 and 3 at 5 (the digit
+// is never dropped on the way); an emptied field weaves nothing.
 TEST_F(ToolWindowsTest, EnterInTheTensionFieldCorrectsTheNumberOrDoesNothing) {
     auto design = Design();
     MakeTwillDesign(*design);
     TWeavingForm form(nullptr);
     form.SetOption(design->plan->option);
-    auto* edit = form.spTension->findChild<QLineEdit*>();
-    ASSERT_NE(edit, nullptr);
+    userinput::ShowActive(&form);
     struct Case {
         const char* typed;
         const char* shown;
         int tension;
         bool modified;
     };
-    const Case cases[] = {{"3", "5", 5, true}, {"70", "50", 50, true}, {"12", "12", 12, true},
-                          {"1x", "1x", 12, false}};
+    const Case cases[] = {
+        {"3", "5", 5, true}, {"70", "50", 50, true}, {"12", "12", 12, true}, {"", "", 12, false}};
     for (const Case& c : cases) {
         design->SetModified(false);
-        edit->setText(QString::fromLatin1(c.typed));
-        form.TensionKeyDown(Qt::Key_Return);
-        EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown)) << c.typed;
+        userinput::TypeOver(form.spTension, QString::fromLatin1(c.typed));
+        if (!*c.typed) userinput::Press(Qt::Key_Delete);
+        userinput::Press(Qt::Key_Return);
+        EXPECT_EQ(form.spTension->text(), QString::fromLatin1(c.shown)) << c.typed;
         TWeavingOption option;
         EXPECT_EQ(form.GetOption(option).tension, c.tension) << c.typed;
         // Enter ran the Weaving button: the design is marked changed.
         EXPECT_EQ(design->Modified(), c.modified) << c.typed;
+        EXPECT_EQ(userinput::Focused(), form.spTension);
     }
-    // Other keys do nothing.
-    edit->setText("3");
-    form.TensionKeyDown(Qt::Key_Tab);
-    EXPECT_EQ(edit->text(), "3");
+}
+
+// Every numeric field of the weaving window, typed and left with Tab.
+TEST_F(ToolWindowsTest, WeavingFieldsCommitTypedNumbersInRange) {
+    auto design = Design();
+    MakeTwillDesign(*design);
+    TWeavingForm form(nullptr);
+    userinput::ShowActive(&form);
+    userinput::ExpectTypedValuesCommitInRange({"tension", [&] { return form.spTension; }, 5, 50});
+    userinput::ShowPageOf(form.rzpgctrlAP, form.txtRepro);
+    for (const userinput::NumericField& f : std::vector<userinput::NumericField>{
+             {"reproportion", [&] { return form.txtRepro; }, 20, 300},
+             {"concentration", [&] { return form.txtDensity; }, 0, 100},
+         })
+        userinput::ExpectTypedValuesCommitInRange(f);
 }
 
 TEST_F(ToolWindowsTest, SuckerIniIsReadOnceWhenThePageOpensAndWrittenOnClose) {
@@ -225,12 +240,17 @@ TEST_F(ToolWindowsTest, SuckerIniIsReadOnceWhenThePageOpensAndWrittenOnClose) {
     EXPECT_TRUE(form.lblfilename->text().isEmpty());
     EXPECT_EQ(form.SuckerEntry, nullptr);
 
-    // Typed past the maximum the field holds 300 and the plan 3.0.
-    form.txtRepro->findChild<QLineEdit*>()->setText("350");
-    form.txtRepro->interpretText();
-    form.rztbRepro->setValue(300);
+    // Typed past the maximum the field holds 300 and the plan 3.0; Enter
+    // goes on to the next field and weaves nothing.
+    userinput::ShowActive(&form);
+    design->SetModified(false);
+    userinput::TypeOver(form.txtRepro, QStringLiteral("350"));
+    userinput::Press(Qt::Key_Return);
     EXPECT_EQ(form.txtRepro->value(), 300);
+    EXPECT_EQ(form.rztbRepro->value(), 300);
     EXPECT_DOUBLE_EQ(design->plan->sucker.reproportion, 3.0);
+    EXPECT_NE(userinput::Focused(), form.txtRepro);
+    EXPECT_FALSE(design->Modified());
 
     // Read once: a later change of the file is not taken.
     WriteTestFile(path, "[Sucker]\nRepro=40\nDensity=10\n");

@@ -11,6 +11,7 @@
 #include "TextureArrange.h"
 #include "TextureArrangeCanvas.h"
 #include "TextureChooser.h"
+#include "UserInput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -222,12 +223,24 @@ TEST_F(TextureArrangeFormTest, ClosingWithoutWeavesOrWithABlankCanvasStoresNothi
     EXPECT_FALSE(design_->plan->IsReady());
 }
 
+TEST_F(TextureArrangeFormTest, PatternSizeBoxesCommitTypedValuesInRange) {
+    A().ArrayMode = 0; // advanced: the size boxes are shown
+    Open();
+    userinput::ShowActive(form_.get());
+    for (const userinput::NumericField& f : std::vector<userinput::NumericField>{
+             {"ends", [&] { return form_->EditCol; }, 2, 999},
+             {"picks", [&] { return form_->EditRow; }, 2, 999},
+         })
+        userinput::ExpectTypedValuesCommitInRange(f);
+}
+
 TEST_F(TextureArrangeFormTest, ClosingWritesTheSettingsFileThatTheNextOpeningReads) {
     A().Slots[TTextureArrange::kPatternSlot] = {};
     A().ArrayMode = 0;
     Open();
-    form_->EditCol->setText("40");
-    form_->EditRow->setText("60");
+    userinput::ShowActive(form_.get());
+    userinput::TypeOver(form_->EditCol, QStringLiteral("40"));
+    userinput::TypeOver(form_->EditRow, QStringLiteral("60"));
     form_->SetDotIndex(0);
     form_->resize(500, 700);
     Close();
@@ -371,8 +384,9 @@ TEST_F(TextureArrangeFormTest, RunResizesAndUndoGivesTheOldCanvasItsEditsAndRota
     Open();
     form_->SetDotIndex(0);
     Click(1, 1);
-    form_->EditCol->setText("40");
-    form_->EditRow->setText("60");
+    userinput::ShowActive(form_.get());
+    userinput::TypeOver(form_->EditCol, QStringLiteral("40"));
+    userinput::TypeOver(form_->EditRow, QStringLiteral("60"));
     EXPECT_TRUE(form_->btnRun->isEnabled());
     form_->btnRunClick();
     EXPECT_EQ(std::pair(Canvas().Width, Canvas().Height), std::pair(40, 60));
