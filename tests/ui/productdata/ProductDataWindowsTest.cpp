@@ -60,7 +60,6 @@ protected:
         return window;
     }
 
-    static void Enter(QWidget* field) { Key(field, Qt::Key_Return, QStringLiteral("\r")); }
     static void ClickCell(TSheetGrid* grid, int column, int row) {
         Click(grid, grid->CellRect(column, row).center());
     }
@@ -243,8 +242,7 @@ TEST_F(ProductDataWindowsTest, SheetOfASampleIsEditedSavedAndReadBackTheSame) {
     {
         TProductDataTypeCForm editor(nullptr);
         ASSERT_TRUE(editor.InitFromDesign());
-        editor.show();
-        QApplication::setActiveWindow(&editor);
+        userinput::ShowActive(&editor);
         ASSERT_FALSE(sheet.WarpYarns.empty());
         ASSERT_TRUE(sheet.WarpArrange && sheet.WeftArrange);
         EXPECT_GT(sheet.WarpArrange->ItemCount(), 0);
@@ -258,8 +256,9 @@ TEST_F(ProductDataWindowsTest, SheetOfASampleIsEditedSavedAndReadBackTheSame) {
         EXPECT_TRUE(editor.isVisible());
         ASSERT_TRUE(editor.TntEditTemp->isVisible());
         EXPECT_EQ(editor.TntEditTemp->width(), 2 * 44 + 1);
-        editor.TntEditTemp->setText(QStringLiteral("울 100%"));
-        Enter(editor.TntEditTemp);
+        ASSERT_EQ(userinput::Focused(), editor.TntEditTemp);
+        Type(userinput::Focused(), QStringLiteral("울 100%")); // keys with their Korean text
+        userinput::Press(Qt::Key_Return);
         EXPECT_FALSE(editor.TntEditTemp->isVisible());
         EXPECT_EQ(sheet.TopTexts[0], QStringLiteral("울 100%"));
         // A caption opens nothing.
@@ -268,21 +267,27 @@ TEST_F(ProductDataWindowsTest, SheetOfASampleIsEditedSavedAndReadBackTheSame) {
         // A yarn cell commits when another table is clicked.
         ClickCell(editor.TntStringGridYarnWeight, 3, 2);
         ASSERT_TRUE(editor.TntEditTemp->isVisible());
-        editor.TntEditTemp->setText(QStringLiteral("Mill"));
+        userinput::Type(QStringLiteral("Mill"));
         ClickCell(editor.TntStringGridWarp, 5, 0);
         EXPECT_EQ(sheet.WarpYarns[0].Texts[2], QStringLiteral("Mill"));
         // The numeric cell takes whole numbers only.
         ClickCell(editor.TntStringGridTop, 2, 2);
-        Type(editor.NumericEdit, QStringLiteral("12"));
-        Enter(editor.NumericEdit);
+        userinput::Type(QStringLiteral("12"));
+        userinput::Press(Qt::Key_Return);
         EXPECT_EQ(sheet.TopTexts[21], QStringLiteral("12"));
         ClickCell(editor.TntStringGridTop, 3, 2);
-        editor.NumericEdit->setText(QStringLiteral("ab"));
-        Enter(editor.NumericEdit);
+        userinput::Press(Qt::Key_End);
+        userinput::Press(Qt::Key_Home, Qt::ShiftModifier);
+        userinput::Type(QStringLiteral("ab"));
+        userinput::Press(Qt::Key_Return);
         EXPECT_NE(sheet.TopTexts[22], QStringLiteral("ab"));
         // Header fields and memos commit when the window closes.
-        editor.edBuyer->setText(QStringLiteral("Buyer Co."));
-        editor.tntNote->setPlainText(QStringLiteral("note 1\nnote 2"));
+        userinput::ClickOn(editor.edBuyer);
+        userinput::Type(QStringLiteral("Buyer Co."));
+        userinput::ClickOn(editor.tntNote);
+        userinput::Type(QStringLiteral("note 1"));
+        userinput::Press(Qt::Key_Return);
+        userinput::Type(QStringLiteral("note 2"));
         editor.done(QDialog::Accepted);
         EXPECT_EQ(sheet.HeaderTexts[3], QStringLiteral("Buyer Co."));
         EXPECT_EQ(sheet.GetNoteText(), QStringLiteral("note 1\r\nnote 2"));
@@ -302,6 +307,48 @@ TEST_F(ProductDataWindowsTest, SheetOfASampleIsEditedSavedAndReadBackTheSame) {
     ASSERT_TRUE(back.WarpArrange);
     EXPECT_EQ(back.WarpArrange->Items, sheet.WarpArrange->Items);
     EXPECT_EQ(back.WarpArrange->Repeats, sheet.WarpArrange->Repeats);
+}
+
+// The sheet's untouched texts are a single blank; what is typed is stored
+// as typed, without that blank, and after Enter the keys go to the table,
+// so a typed blank presses no button.
+TEST_F(ProductDataWindowsTest, SheetTextsAreStoredAsTypedAndEnterLeavesTheFocusOnTheTable) {
+    auto design = WeighedDesign();
+    TProductDataCtype& sheet = *PlanSheet(*design->plan);
+    TProductDataTypeCForm editor(nullptr);
+    ASSERT_TRUE(editor.InitFromDesign());
+    int exports = 0;
+    editor.ChooseExportFile = [&](QString&) {
+        ++exports;
+        return false;
+    };
+    userinput::ShowActive(&editor);
+    ASSERT_EQ(sheet.HeaderTexts[0], QStringLiteral(" "));
+    userinput::ClickOn(editor.edMainTitle);
+    userinput::Type(QStringLiteral("Summer Gingham"));
+    userinput::Press(Qt::Key_Return);
+    EXPECT_EQ(sheet.HeaderTexts[0], QStringLiteral("Summer Gingham"));
+    EXPECT_EQ(userinput::Focused(), editor.edMainTitle);
+    EXPECT_TRUE(editor.isVisible());
+
+    ClickCell(editor.TntStringGridTop, 3, 0);
+    ASSERT_EQ(userinput::Focused(), editor.TntEditTemp);
+    EXPECT_EQ(editor.TntEditTemp->text(), QString());
+    userinput::Type(QStringLiteral("Cotton"));
+    userinput::Press(Qt::Key_Return);
+    EXPECT_EQ(sheet.TopTexts[0], QStringLiteral("Cotton"));
+    EXPECT_EQ(userinput::Focused(), editor.TntStringGridTop);
+    userinput::Type(QStringLiteral(" "));
+    userinput::Press(Qt::Key_Return);
+    EXPECT_EQ(exports, 0);
+    EXPECT_TRUE(editor.isVisible());
+
+    // A field left untouched keeps the sheet's text.
+    userinput::ClickOn(editor.edBuyer);
+    userinput::Press(Qt::Key_Tab);
+    editor.done(QDialog::Accepted);
+    EXPECT_EQ(sheet.HeaderTexts[3], QStringLiteral(" "));
+    EXPECT_EQ(sheet.HeaderTexts[0], QStringLiteral("Summer Gingham"));
 }
 
 TEST_F(ProductDataWindowsTest, EditorExportsTheWorkbookAndKeepsTheOldOneOnCancel) {
