@@ -401,7 +401,6 @@ TEST_F(ProductDataWindowsTest, SheetPiecesHaveTheirSizesAndColourChips) {
     // The red warp yarn's chip in column 1 of the first yarn row.
     TMorvatBitmap bitmap;
     int32_t width = 0, height = 0;
-    ASSERT_TRUE(FramePlugIns().DrawProductSheet == nullptr || true);
     DrawProductSheetPiece(TProductSheetPiece::YarnWeightTable, sheet, bitmap, width, height);
     const QImage image = bitmap.Image().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(QColor(image.pixel(45 + 3, 2 * 25 + 3)), QColor(255, 0, 0));
