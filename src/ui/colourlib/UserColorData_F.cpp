@@ -3,11 +3,14 @@
 #include "ColourLibTexts.h"
 #include "Configuration.h"
 #include "DTPColorLibrary_F.h"
+#include "FormHelpers.h"
 #include "PCMY.h"
 #include "PHLS.h"
 #include "PantoneBook.h"
 #include "Prompter.h"
+#include "SpinEdit.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
@@ -68,6 +71,7 @@ QLabel* Caption(const QString& text, QWidget* parent, int x, int y) {
 
 TUserColorDataForm::TUserColorDataForm(QWidget* owner)
     : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    KeepEnterInFields(this);
     Texts.LoadFromFile(ModuleBinDir, LanguageName, QStringLiteral("UserColorData"));
     setWindowTitle(LanguageText(Texts, 0, QStringLiteral("User Color")));
 
@@ -104,7 +108,7 @@ TUserColorDataForm::TUserColorDataForm(QWidget* owner)
 
     const auto spin = [this](QWidget* panel, const QString& caption, int y, int lo, int hi) {
         Caption(caption, panel, 150, y + 3);
-        auto* box = new QSpinBox(panel);
+        auto* box = new TSpinEdit(panel);
         box->setRange(lo, hi);
         box->setGeometry(196, y, 52, 22);
         box->installEventFilter(this);
@@ -114,11 +118,9 @@ TUserColorDataForm::TUserColorDataForm(QWidget* owner)
     PanelHls->setGeometry(0, 159, kClientWidth, 112);
     HLS = new TPHLS(PanelHls);
     HLS->setGeometry(6, 2, 136, 108);
-    // Wider than the fields' ranges, so that a typed value beyond them can
-    // be put back to the limit.
-    spEditHue = spin(PanelHls, QStringLiteral("H"), 10, -999, 9999);
-    spEditLig = spin(PanelHls, QStringLiteral("L"), 44, -999, 9999);
-    spEditSat = spin(PanelHls, QStringLiteral("S"), 78, -999, 9999);
+    spEditHue = spin(PanelHls, QStringLiteral("H"), 10, 0, 359);
+    spEditLig = spin(PanelHls, QStringLiteral("L"), 44, 0, 100);
+    spEditSat = spin(PanelHls, QStringLiteral("S"), 78, 0, 100);
     PanelCmy = new QWidget(this);
     PanelCmy->setGeometry(0, 159, kClientWidth, 112);
     CMY = new TPCMY(PanelCmy);
@@ -559,6 +561,8 @@ bool TUserColorDataForm::eventFilter(QObject* watched, QEvent* event) {
         const bool enterActs = watched == EditName || watched == EditSearch || watched == spEditHue ||
                                watched == spEditLig || watched == spEditSat;
         if (enterActs && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            // A typed value beyond the field's range goes to its limit first.
+            if (auto* spin = qobject_cast<QAbstractSpinBox*>(watched)) spin->interpretText();
             sbOkDelClick(0);
             return true;
         }

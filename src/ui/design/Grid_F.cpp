@@ -6,6 +6,7 @@
 #include "Formats.h"
 #include "FramePlugIns.h"
 #include "Settings.h"
+#include "SpinEdit.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -61,6 +62,7 @@ bool ReadNumber(const QLineEdit* edit, double& value) {
 } // namespace
 
 TGridForm::TGridForm(QWidget* owner) : QDialog(owner) {
+    KeepEnterInFields(this);
     setObjectName(QStringLiteral("GridForm"));
     texts_.LoadFromFile(BinDir, LanguageName, QStringLiteral("Grid"));
     ApplyFormFont(this);
@@ -111,7 +113,7 @@ TGridForm::TGridForm(QWidget* owner) : QDialog(owner) {
     shGridColor = makeSwatch();
     shSectionColor = makeSwatch();
 
-    seSectionNumber = new QSpinBox(this);
+    seSectionNumber = new TSpinEdit(this);
     seSectionNumber->setRange(0, 1000);
     seSectionNumber->installEventFilter(this);
     connect(seSectionNumber, &QSpinBox::textChanged, this, &TGridForm::seSectionNumberChange);

@@ -10,6 +10,7 @@
 #include "MorvatBitmap.h"
 #include "Palettes.h"
 #include "Plan.h"
+#include "SpinEdit.h"
 #include "TPWeaveImage.h"
 #include "Tputils.h"
 #include "YarnArrange.h"
@@ -100,13 +101,9 @@ TWeavingForm::TWeavingForm(QWidget* owner)
 
     auto* rows = new QGridLayout();
     lbTension = new QLabel(QStringLiteral("Tension (5 - 50)"), this);
-    spTension = new QSpinBox(this);
-    spTension->setObjectName(QStringLiteral("spTension"));
-    spTension->setRange(5, 50);
-    spTension->setValue(20);
     // Out-of-range numbers stay in the field until Enter corrects them.
-    spTension->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
-    spTension->setKeyboardTracking(true);
+    spTension = new TSpinEdit(this, 5, 50, 20);
+    spTension->setObjectName(QStringLiteral("spTension"));
     btnOneRepeat = new QToolButton(this);
     btnOneRepeat->setObjectName(QStringLiteral("btnOneRepeat"));
     btnOneRepeat->setText(QStringLiteral("1R"));
@@ -162,16 +159,14 @@ TWeavingForm::TWeavingForm(QWidget* owner)
     fileimg = new QLabel(rztbshtSucker);
     fileimg->setFixedSize(80, 100);
     lbRepro = new QLabel(QStringLiteral("Reproportion"), rztbshtSucker);
-    txtRepro = new QSpinBox(rztbshtSucker);
-    txtRepro->setRange(20, 300);
-    txtRepro->setValue(100);
+    txtRepro = new TSpinEdit(rztbshtSucker, 20, 300, 100);
+    txtRepro->setObjectName(QStringLiteral("txtRepro"));
     rztbRepro = new QSlider(Qt::Horizontal, rztbshtSucker);
     rztbRepro->setRange(20, 300);
     rztbRepro->setValue(100);
     lbConcen = new QLabel(QStringLiteral("Concentration"), rztbshtSucker);
-    txtDensity = new QSpinBox(rztbshtSucker);
-    txtDensity->setRange(0, 100);
-    txtDensity->setValue(50);
+    txtDensity = new TSpinEdit(rztbshtSucker, 0, 100, 50);
+    txtDensity->setObjectName(QStringLiteral("txtDensity"));
     rztbDensity = new QSlider(Qt::Horizontal, rztbshtSucker);
     rztbDensity->setRange(0, 100);
     rztbDensity->setValue(49);
@@ -230,8 +225,9 @@ TWeavingForm::TWeavingForm(QWidget* owner)
     connect(rztbRepro, &QSlider::valueChanged, this, &TWeavingForm::rztbReproChange);
     connect(txtDensity, &QSpinBox::valueChanged, this, &TWeavingForm::txtDensityChange);
     connect(rztbDensity, &QSlider::valueChanged, this, &TWeavingForm::rztbDensityChange);
-    spTension->installEventFilter(this);
-    cbHairRatio->installEventFilter(this);
+    for (QWidget* w : {static_cast<QWidget*>(spTension), static_cast<QWidget*>(cbHairRatio),
+                       static_cast<QWidget*>(txtRepro), static_cast<QWidget*>(txtDensity)})
+        w->installEventFilter(this);
     FormCreate();
 }
 
@@ -391,6 +387,13 @@ bool TWeavingForm::eventFilter(QObject* watched, QEvent* event) {
             SetWeavesChanged();
             return true;
         }
+    }
+    // Enter in the seersucker fields takes the number and moves on.
+    if (event->type() == QEvent::KeyPress && (watched == txtRepro || watched == txtDensity) &&
+        IsEnter(static_cast<QKeyEvent*>(event)->key())) {
+        static_cast<QSpinBox*>(watched)->interpretText();
+        FocusNextControl(static_cast<QWidget*>(watched));
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

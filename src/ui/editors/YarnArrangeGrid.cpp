@@ -64,9 +64,10 @@ public:
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Left ||
                 key == Qt::Key_Right) {
-                auto* line = qobject_cast<QLineEdit*>(editor);
-                QTableWidgetItem* item = form_->ArrayGrid->currentItem();
-                if (line && item) item->setText(line->text());
+                // The typed text becomes the cell's own text, also in a
+                // cell that had none before.
+                if (auto* line = qobject_cast<QLineEdit*>(editor))
+                    form_->TakeEditorText(line->text());
                 // The editor may close in the handler: it runs after this event.
                 QMetaObject::invokeMethod(
                     form_, [f = form_, key] { f->ArrayGridKeyDown(key); }, Qt::QueuedConnection);
@@ -80,12 +81,14 @@ private:
     TYarnArrangeForm* form_;
 };
 
-// The grid with its cell editor closable from outside.
+// The grid with its cell editor closable from outside. The one open editor
+// belongs to the current cell: moving the current cell closes it.
 class TArrayGridView : public QTableWidget {
 public:
     using QTableWidget::QTableWidget;
     void CloseCellEditor() {
-        for (QLineEdit* editor : viewport()->findChildren<QLineEdit*>())
+        if (state() != QAbstractItemView::EditingState) return;
+        if (QWidget* editor = indexWidget(currentIndex()))
             closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
 };
@@ -115,7 +118,9 @@ void TYarnArrangeForm::BuildArrayGrid() {
     });
     connect(grid, &QTableWidget::cellPressed, this, [this](int row, int column) {
         ArrayGridSelectCell(column, row);
-        ArrayGridClick();
+        // After a delete the row under the pointer is another row: the
+        // click has done its work.
+        if (ArrayGridClick()) return;
         ArrayGridMouseDown(column, row);
     });
     connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
@@ -336,15 +341,8 @@ void TYarnArrangeForm::MoveCurrentCell(int row, int column) {
     ArrayGridClick();
 }
 
-void TYarnArrangeForm::EnterCellText(int column, int row, const QString& text) {
-    EnsureGridRows(row + 1);
-    moving_ = true;
-    ArrayGrid->setCurrentCell(row, column);
-    moving_ = false;
-    ArrayGridSelectCell(column, row);
-    if (!editorOn_) return;
-    SetCell(row, column, text);
-    ArrayGridKeyDown(Qt::Key_Return);
+void TYarnArrangeForm::TakeEditorText(const QString& text) {
+    SetCell(ArrayGrid->currentRow(), ArrayGrid->currentColumn(), text);
 }
 
 // ---------------------------------------------------------------------------
@@ -532,7 +530,10 @@ void TYarnArrangeForm::CommitEnter() {
             break;
         }
     }
+    // The editor of the committed cell closes; the cell the commit moved to
+    // takes typing at once, as a spreadsheet's next cell does.
     SetEditorOn(false);
+    ArrayGridSelectCell(ArrayGrid->currentColumn(), ArrayGrid->currentRow());
     ArrayGrid->viewport()->update();
     RefreshArrayGrid(0, Side);
     ShowTotals();
@@ -562,9 +563,10 @@ void TYarnArrangeForm::ArrayGridSelectCell(int column, int row) {
         SetEditorOn(true);
 }
 
-void TYarnArrangeForm::ArrayGridClick() {
+bool TYarnArrangeForm::ArrayGridClick() {
     TYarnArrange* arrange = Arrange();
-    if (arrange == nullptr || arrange->YarnCount == 0) return;
+    if (arrange == nullptr || arrange->YarnCount == 0) return false;
+    bool deleted = false;
     const int row = ArrayGrid->currentRow();
     const bool insert = sbArrayInsert->isChecked(), remove = sbArrayDelete->isChecked();
     if (Side >= 0 && row >= 1 && (insert || remove)) {
@@ -581,6 +583,7 @@ void TYarnArrangeForm::ArrayGridClick() {
             } else {
                 RecordRowUndo(2, Side, row - 1);
                 arrange->DeleteRow(row - 1, Side);
+                deleted = true;
                 if (InsertedRow == row) InsertedRow = -1;
                 ArrayGrid->removeRow(row);
                 for (int c = 0; c < ArrayGrid->columnCount(); ++c)
@@ -598,6 +601,7 @@ void TYarnArrangeForm::ArrayGridClick() {
     ArrayGrid->viewport()->update();
     RedrawDesign(false);
     if (AccountVisible && AccountVisible() && AccountRefresh) AccountRefresh();
+    return deleted;
 }
 
 void TYarnArrangeForm::ArrayGridMouseDown(int column, int row) {

@@ -124,8 +124,8 @@ public:
     void RecalcRow(int field, int gridRow);
     // The shown text of a grid cell (what ArrayGridDrawCell draws).
     QString CellText(int column, int row) const;
-    // Types a text into a cell and presses Enter, as the cell editor does.
-    void EnterCellText(int column, int row, const QString& text);
+    // The cell editor's text becomes the current cell's own text.
+    void TakeEditorText(const QString& text);
     void MoveCurrentCell(int row, int column);
     void UnitChanged();
 
@@ -160,7 +160,8 @@ public:
     void rbClick(int tag);
     void ArrayGridSelectCell(int column, int row);
     void ArrayGridKeyDown(int key);
-    void ArrayGridClick();
+    // True when the click deleted a row.
+    bool ArrayGridClick();
     void ArrayGridMouseDown(int column, int row);
     void sbArrayNewClick();
     void sbSameWarpClick();

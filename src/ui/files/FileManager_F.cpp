@@ -166,6 +166,7 @@ QImage TFileManagerForm::NewerVersionPicture() {
 // ---------------------------------------------------------------- construction
 
 TFileManagerForm::TFileManagerForm(QWidget* owner, bool firstUse) : QDialog(owner) {
+    KeepEnterInFields(this);
     setObjectName(QStringLiteral("FileManagerForm"));
     StringTable.LoadFromFile(BinDir, LanguageName, kSection);
     Initializing = true;

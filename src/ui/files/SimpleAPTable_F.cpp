@@ -64,6 +64,7 @@ private:
 };
 
 TSimpleAPTableForm::TSimpleAPTableForm(QWidget* owner) : QDialog(owner) {
+    KeepEnterInFields(this);
     setObjectName(QStringLiteral("SimpleAPTableForm"));
     setWindowTitle(QStringLiteral("After Processing Table"));
     setWindowFlag(Qt::Tool);

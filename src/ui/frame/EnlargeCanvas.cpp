@@ -44,6 +44,7 @@ TNumEdit* MakeSizeEdit(QWidget* parent) {
 } // namespace
 
 TEnlargeCanvasForm::TEnlargeCanvasForm(QWidget* owner) : QDialog(owner) {
+    KeepEnterInFields(this);
     setObjectName(QStringLiteral("EnlargeCanvasForm"));
     ApplyFormFont(this);
     texts_.LoadFromFile(BinDir, LanguageName, QStringLiteral("EnlargeCanvas"));

@@ -12,16 +12,12 @@
 #include "TPWeaveImage.h"
 #include "WorkArea.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -170,13 +166,6 @@ bool ColourwaysMayOpen(const TMainImageForm* design) {
     return design && design->PlanIsReady() && !design->yarnsChanged && !design->weavesChanged;
 }
 
-bool TakesTypedText(const QWidget* widget) {
-    if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
-        qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget))
-        return true;
-    const auto* combo = qobject_cast<const QComboBox*>(widget);
-    return combo && combo->isEditable();
-}
 } // namespace
 
 void TMainMenuForm::ModeButtonClick(int mode, QToolButton* button) {
@@ -344,18 +333,43 @@ void TMainMenuForm::ClearWorkArea() {
     design->UpdateMenuState();
 }
 
+namespace {
+// The main window and the tool windows that float over it; not dialogs,
+// menus or windows of other owners, which keep their keys.
+bool IsDesignKeyWindow(const QWidget* window) {
+    if (!window || !MainForm || qobject_cast<const QDialog*>(window) ||
+        window->windowType() == Qt::Popup || window->isModal())
+        return false;
+    for (const QWidget* w = window; w; w = w->parentWidget())
+        if (w == MainForm) return true;
+    return false;
+}
+} // namespace
+
 bool TMainMenuForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !MainForm) return QWidget::eventFilter(watched, event);
-    auto* widget = qobject_cast<QWidget*>(watched);
-    TMainImageForm* design = CurrentMainImageForm();
-    // Typed text stays with its field; other windows keep their keys.
-    if (!design || !widget || widget->window() != MainForm || TakesTypedText(widget) ||
-        QApplication::activeModalWidget())
+    if (!MainForm || !watched->isWidgetType()) return QWidget::eventFilter(watched, event);
+    auto* widget = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::MouseButtonPress) {
+        HandOverFocus(widget);
         return QWidget::eventFilter(watched, event);
+    }
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
     auto* keyEvent = static_cast<QKeyEvent*>(event);
+    TMainImageForm* design = CurrentMainImageForm();
+    QWidget* window = widget->window();
+    // Typed text stays with its field, Tab moves between the controls, and
+    // dialogs, menus and other windows keep their keys.
+    if (!design || !IsDesignKeyWindow(window) || IsTextInputControl(QApplication::focusWidget()) ||
+        QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
+        keyEvent->key() == Qt::Key_Tab || keyEvent->key() == Qt::Key_Backtab)
+        return QWidget::eventFilter(watched, event);
+    const TFramePlugIns& plugIns = FramePlugIns();
+    // The yarn designer's window takes its own keys.
+    if (window != MainForm && MainForm->MainMode == 1 && plugIns.ModeWindowExists &&
+        plugIns.ModeWindowExists(1))
+        return QWidget::eventFilter(watched, event);
     int key = keyEvent->key();
     // The weave designer of Texture Design takes them before the canvas.
-    const TFramePlugIns& plugIns = FramePlugIns();
     if (MainForm->MainMode == 3 && plugIns.ModeKeyDown && plugIns.ModeWindowExists &&
         plugIns.ModeWindowExists(3)) {
         plugIns.ModeKeyDown(3, key, keyEvent->modifiers());
@@ -363,6 +377,23 @@ bool TMainMenuForm::eventFilter(QObject* watched, QEvent* event) {
     }
     CanvasKeyDown(design, key, keyEvent->modifiers());
     return true;
+}
+
+void TMainMenuForm::HandOverFocus(QWidget* clicked) {
+    // A click on a control that takes no typed text ends the typing in a
+    // field that still has the focus, so that the design's keys work again.
+    QWidget* focus = QApplication::focusWidget();
+    if (!clicked || !focus || clicked == focus || !IsTextInputControl(focus) ||
+        IsTextInputControl(clicked) || (clicked->focusPolicy() & Qt::ClickFocus) ||
+        !IsDesignKeyWindow(clicked->window()))
+        return;
+    // A press inside the field's own parts (a view's viewport, a memo's
+    // scroll bar) is typing in the field.
+    if (focus->isAncestorOf(clicked)) return;
+    if (clicked->window() == MainForm && MainForm->FocusHolder)
+        MainForm->FocusHolder->setFocus(Qt::MouseFocusReason);
+    else if (focus->window() == clicked->window())
+        focus->clearFocus();
 }
 
 void TMainMenuForm::PostUserCommand(int code) {

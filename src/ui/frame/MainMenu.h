@@ -82,11 +82,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    // The key hook: keys of the main window's controls that take no typed
-    // text go to the open mode.
+    // The key hook: keys of the controls of the main window and of its tool
+    // windows that take no typed text go to the open mode; a click on such
+    // a control takes the focus from a field.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void HandOverFocus(QWidget* clicked);
     void ModeButtonClick(int mode, QToolButton* button);
     void OpenMode(int mode, QToolButton* button);
     QToolButton* ModeButton(int mode) const;

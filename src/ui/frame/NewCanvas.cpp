@@ -8,6 +8,7 @@
 #include "FramePlugIns.h"
 #include "Prompter.h"
 #include "Settings.h"
+#include "SpinEdit.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -59,6 +60,7 @@ int32_t ClampedDots(long double value) {
 } // namespace
 
 TNewCanvasForm::TNewCanvasForm(QWidget* owner) : QDialog(owner) {
+    KeepEnterInFields(this);
     setObjectName(QStringLiteral("NewCanvasForm"));
     texts_.LoadFromFile(BinDir, LanguageName, QStringLiteral("NewCanvas"));
     ApplyFormFont(this);
@@ -82,7 +84,7 @@ TNewCanvasForm::TNewCanvasForm(QWidget* owner) : QDialog(owner) {
     sizeGrid->addWidget(edHeight, 2, 1);
     sizeGrid->addWidget(Label5, 2, 2);
     sizeGrid->addWidget(new QLabel(texts_.GetString(3), sizeBox), 3, 0);
-    seDPI = new QSpinBox(sizeBox);
+    seDPI = new TSpinEdit(sizeBox);
     seDPI->setRange(50, 1000);
     seDPI->setValue(160);
     sizeGrid->addWidget(seDPI, 3, 1);

@@ -1,9 +1,10 @@
 #include "Environment.h"
 #include "Calc_F.h"
 #include "Configuration.h"
-#include "Formats.h"
 #include "FormHelpers.h"
+#include "Formats.h"
 #include "NumEdit.h"
+#include "SpinEdit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -127,6 +128,7 @@ private:
 };
 
 TEnvironmentForm::TEnvironmentForm(QWidget* owner) : QDialog(owner) {
+    KeepEnterInFields(this);
     texts_.LoadFromFile(BinDir, LanguageName, QStringLiteral("Environment"));
     unitTexts_.LoadFromFile(BinDir, LanguageName, QStringLiteral("YarnUnit"));
     const TStringTable& common = CommonTable();
@@ -142,7 +144,7 @@ TEnvironmentForm::TEnvironmentForm(QWidget* owner) : QDialog(owner) {
     new QLabel(texts_.GetString(1), grid);
     auto* dpiLabel = grid->findChild<QLabel*>();
     dpiLabel->setGeometry(8, 10, 100, 20);
-    seDPI = new QSpinBox(grid);
+    seDPI = new TSpinEdit(grid);
     seDPI->setRange(100, 1000);
     seDPI->setValue(160);
     seDPI->setEnabled(false);
@@ -180,7 +182,7 @@ TEnvironmentForm::TEnvironmentForm(QWidget* owner) : QDialog(owner) {
     sbGridColor->setGeometry(374, 9, 24, 22);
     auto* sectionLabel = new QLabel(texts_.GetString(3), grid);
     sectionLabel->setGeometry(200, 38, 130, 20);
-    seSectionNumber = new QSpinBox(grid);
+    seSectionNumber = new TSpinEdit(grid);
     seSectionNumber->setRange(0, 1000);
     seSectionNumber->setGeometry(330, 36, 68, 22);
     auto* sectionColorLabel = new QLabel(texts_.GetString(4), grid);
@@ -230,7 +232,7 @@ TEnvironmentForm::TEnvironmentForm(QWidget* owner) : QDialog(owner) {
     }
     auto* dpiText = new QLabel(QStringLiteral("DPI"), size);
     dpiText->setGeometry(240, 84, 60, 22);
-    spEditDPI = new QSpinBox(size);
+    spEditDPI = new TSpinEdit(size);
     spEditDPI->setRange(320, 720);
     spEditDPI->setGeometry(300, 84, 80, 22);
 

@@ -37,6 +37,7 @@ QString TExceptionReportForm::CancelFolder() {
 }
 
 TExceptionReportForm::TExceptionReportForm(QWidget* owner) : QDialog(owner) {
+    KeepEnterInFields(this);
     texts_.LoadFromFile(BinDir, LanguageName, QStringLiteral("ExceptionReport"));
     ApplyFormFont(this);
     setWindowTitle(texts_.GetString(0));
@@ -91,17 +92,31 @@ TExceptionReportForm::TExceptionReportForm(QWidget* owner) : QDialog(owner) {
     connect(rzbitbtnCancel, &QPushButton::clicked, this, [this] { rzbitbtnCancelClick(); });
 }
 
-void TExceptionReportForm::Failed() {
-    const QString message = texts_.GetString(9);
+void TExceptionReportForm::Inform(const QString& message) {
     if (ShowInfo)
         ShowInfo(message);
     else
         QMessageBox::information(this, windowTitle(), message);
+}
+
+void TExceptionReportForm::Failed() {
+    Inform(texts_.GetString(9));
     closedByButton_ = true;
     accept();
 }
 
 void TExceptionReportForm::rzbitbtnSendMailClick() {
+    // A mistyped address is the user's to mend: nothing is tried, the dialog
+    // stays open with everything typed, and the address field is ready.
+    QString address = edEmail->text();
+    address.remove(QLatin1Char('\r'));
+    address.remove(QLatin1Char('\n'));
+    if (!address.trimmed().isEmpty() && !IsPlainMailAddress(address.trimmed())) {
+        Inform(texts_.GetString(12));
+        edEmail->setFocus(Qt::OtherFocusReason);
+        edEmail->selectAll();
+        return;
+    }
     if (!(NetworkAlive ? NetworkAlive() : SystemNetworkAlive())) return Failed();
     const ConfigurationSettings::TReportMailSettings settings = ConfigurationSettings::ReportMail();
     const QStringList files = CollectReportFiles(ReportFolder());

@@ -31,7 +31,8 @@ public:
     // How the mail goes and whether a network is up; the real ones when empty.
     std::function<TNetResult(const TNetEndpoint&, const TMailMessage&)> Send;
     std::function<bool()> NetworkAlive;
-    // Shows the failure message (an information box when empty).
+    // Shows the failure message and the address message (an information box
+    // when empty).
     std::function<void(const QString&)> ShowInfo;
 
     QLineEdit* edPosition = nullptr;
@@ -49,6 +50,7 @@ protected:
     void closeEvent(QCloseEvent* event) override; // the close box touches nothing
 
 private:
+    void Inform(const QString& message);
     void Failed();
     TStringTable texts_;
     bool closedByButton_ = false;

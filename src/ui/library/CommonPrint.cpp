@@ -2,6 +2,7 @@
 #include "FormHelpers.h"
 #include "Printers.h"
 #include "Settings.h"
+#include "SpinEdit.h"
 #include "StringTable.h"
 
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QSpinBox>
 
 TCommonPrintForm::TCommonPrintForm(QWidget* owner) : QDialog(owner) {
+    KeepEnterInFields(this);
     ApplyFormFont(this);
     const TStringTable& common = CommonTable();
     setWindowTitle(common.GetString(86));
@@ -32,7 +34,7 @@ TCommonPrintForm::TCommonPrintForm(QWidget* owner) : QDialog(owner) {
     grid->addWidget(cbMethod, 1, 0);
     auto* pageLabel = new QLabel(common.GetString(17), bevel);
     grid->addWidget(pageLabel, 1, 1, Qt::AlignRight);
-    PageEdit = new QSpinBox(bevel);
+    PageEdit = new TSpinEdit(bevel);
     PageEdit->setRange(1, 100);
     PageEdit->setValue(1);
     grid->addWidget(PageEdit, 1, 2);

@@ -1,10 +1,13 @@
 #include "FormHelpers.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFileSystemModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -75,4 +78,48 @@ QPoint KeepOnScreen(const QWidget* window, QPoint at) {
     at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
     at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
     return at;
+}
+
+bool FocusNextControl(QWidget* from) {
+    if (!from) return false;
+    QWidget* window = from->window();
+    for (QWidget* next = from->nextInFocusChain(); next && next != from;
+         next = next->nextInFocusChain()) {
+        if (next->window() != window || !(next->focusPolicy() & Qt::TabFocus) ||
+            !next->isVisibleTo(window) || !next->isEnabled() || next->focusProxy())
+            continue;
+        next->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Watches the dialog for the Enter that a field let go on to it.
+class TFieldEnter : public QObject {
+public:
+    explicit TFieldEnter(QDialog* dialog) : QObject(dialog), dialog_(dialog) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != dialog_ || event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus == dialog_ || !dialog_->isAncestorOf(focus) ||
+            qobject_cast<QAbstractButton*>(focus))
+            return false;
+        FocusNextControl(focus);
+        return true;
+    }
+
+private:
+    QDialog* dialog_;
+};
+
+} // namespace
+
+void KeepEnterInFields(QDialog* dialog) {
+    if (dialog) dialog->installEventFilter(new TFieldEnter(dialog));
 }

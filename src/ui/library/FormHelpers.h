@@ -5,7 +5,7 @@
 #include <QPoint>
 #include <memory>
 
-
+class QDialog;
 class QWidget;
 class QWindow;
 
@@ -30,3 +30,12 @@ void ProcessMessagesForEdit(const QWidget* control);
 // The widget of a window, else of its parent window, and so on up; none
 // when no window on the chain belongs to a widget.
 QWidget* FindControlByHandle(QWindow* window);
+
+// Moves the focus from a control to the next control of its window in tab
+// order that takes the focus by Tab; false when there is none.
+bool FocusNextControl(QWidget* from);
+// Enter in a field of the dialog (an edit, a spin field, a list, a grid)
+// that the field does not take itself moves on to the next control, so
+// that it never reaches the dialog's default button. Buttons and check
+// boxes keep the dialog's own Enter.
+void KeepEnterInFields(QDialog* dialog);

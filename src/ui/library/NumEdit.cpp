@@ -67,6 +67,22 @@ QChar TNumEdit::TypedCharacter(const QKeyEvent* event) {
     return c;
 }
 
+bool TNumEdit::DigitOverflows(QChar typed) {
+    if (!typed.isDigit() || !checkRange_ || !(max_ > min_) || hasSelectedText() ||
+        text().size() < maxLength() || std::fabs(max_) >= std::pow(10.0, maxLength()))
+        return false;
+    // A digit beyond the field's length makes a number beyond its range
+    // (the range has fewer digits than the field holds): the value goes to
+    // the nearer limit at once, as for any typed value above Max, rather
+    // than the digit being dropped.
+    const double limit = text().startsWith(QLatin1Char('-')) ? min_ : max_;
+    value_ = lastValid_ = limit;
+    keyTyped_ = false;
+    SetTextOf(limit);
+    setCursorPosition(int(text().size()));
+    return true;
+}
+
 void TNumEdit::keyPressEvent(QKeyEvent* event) {
     int key = event->key();
     KeyDown(key, event->modifiers());
@@ -75,8 +91,12 @@ void TNumEdit::keyPressEvent(QKeyEvent* event) {
     if (!typed.isNull()) {
         KeyPress(typed);
         if (typed.isNull()) return;
+        if (DigitOverflows(typed)) return;
     }
     QLineEdit::keyPressEvent(event);
+    // Enter belongs to the field (its OnKeyDown); it never goes on to the
+    // window's default button.
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) event->accept();
 }
 
 void TNumEdit::keyReleaseEvent(QKeyEvent* event) {
@@ -96,6 +116,8 @@ void TNumEdit::KeyPress(QChar& key) {
 
 void TNumEdit::KeyDown(int& key, Qt::KeyboardModifiers shift) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        const QString typed = text();
+        enterCorrected_ = false;
         if (checkRange_ && max_ > min_) {
             if (value_ >= max_) {
                 value_ = lastValid_ = max_;
@@ -104,6 +126,7 @@ void TNumEdit::KeyDown(int& key, Qt::KeyboardModifiers shift) {
                 value_ = lastValid_ = min_;
                 SetTextOf(min_);
             }
+            enterCorrected_ = text() != typed;
         } else {
             SetTextOf(value_);
         }
@@ -211,4 +234,12 @@ void TNumEdit::focusOutEvent(QFocusEvent* event) {
     // Qt's own focus-loss handling still ends the caret and the selection;
     // it fires no exit event of ours.
     QLineEdit::focusOutEvent(event);
+}
+
+void TNumEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    // An edit entered by the keyboard or by a handler that moves on (Enter
+    // in the field before) has its text marked, so that typing replaces it,
+    // as Tab already does; a click places the caret.
+    if (event->reason() == Qt::OtherFocusReason) selectAll();
 }

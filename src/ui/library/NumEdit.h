@@ -25,6 +25,10 @@ public:
     TAlignment Alignment() const { return alignment_; }
     TRangeOverAction RangeOverAction() const { return rangeOverAction_; }
     double LastValidValue() const { return lastValid_; }
+    // True while the handlers of an Enter run when that Enter had to put a
+    // value beyond the range to its limit, so the text changed under the
+    // user's eyes.
+    bool EnterCorrected() const { return enterCorrected_; }
 
     // Setters store only: text and value stay until the next edit.
     void SetIntegerOnly(bool on) { integerOnly_ = on; }
@@ -56,11 +60,13 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void KeyPress(QChar& key);
     void KeyDown(int& key, Qt::KeyboardModifiers shift);
+    bool DigitOverflows(QChar typed);
     void Change();
     void EditChange();
     void Exit();
@@ -82,6 +88,7 @@ private:
     double min_ = 0.0;
     double max_ = 0.0;
     bool keyTyped_ = false;
+    bool enterCorrected_ = false;
     int caretAtKey_ = 0;
     TAlignment alignment_ = taRightJustify;
     TRangeOverAction rangeOverAction_ = keepOldValue;

@@ -133,7 +133,11 @@ void TPCMY::mousePressEvent(QMouseEvent* event) {
     SyncLayout();
     const int bar = BarAt(event->position().toPoint());
     drag_ = {false, false, false};
-    if (bar >= 0) drag_[size_t(bar)] = true;
+    if (bar < 0) return;
+    drag_[size_t(bar)] = true;
+    // A click sets the bar where it lands, as the first step of a drag does;
+    // no movement is needed.
+    mouseMoveEvent(event);
 }
 
 void TPCMY::mouseReleaseEvent(QMouseEvent* event) {

@@ -36,6 +36,7 @@ const QString kMask = QStringLiteral("*.fcr");
 } // namespace
 
 TPFMForm::TPFMForm(TPaletteForm* owner) : QDialog(owner), owner_(owner) {
+    KeepEnterInFields(this);
     setObjectName(QStringLiteral("PFMForm"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
     texts.LoadFromFile(BinDir, LanguageName, QStringLiteral("PalFileManager"));

@@ -12,6 +12,7 @@
 #include "PHLS.h"
 #include "Palettes.h"
 #include "RgbValue.h"
+#include "SpinEdit.h"
 
 #include <QAction>
 #include <QLabel>
@@ -137,7 +138,7 @@ void TPaletteForm::CreateEditorPage() {
         return l;
     };
     auto spin = [this](QWidget* parent, const char* name, int left, int maximum) {
-        auto* s = new QSpinBox(parent);
+        auto* s = new TSpinEdit(parent);
         s->setObjectName(QString::fromLatin1(name));
         s->setGeometry(left, 3, 48, 24);
         s->setRange(0, maximum);

@@ -16,6 +16,7 @@
 #include "Printers.h"
 #include "Prompter.h"
 #include "Settings.h"
+#include "SpinEdit.h"
 #include "WorkArea.h"
 
 #include <QButtonGroup>
@@ -88,6 +89,7 @@ TPrinterPage TPrintForm::CurrentPrinterPage() {
 }
 
 TPrintForm::TPrintForm(QWidget* owner) : QDialog(owner) {
+    KeepEnterInFields(this);
     StringTable.LoadFromFile(ModuleBinDir, LanguageName, QStringLiteral("Printer"));
     ApplyFormFont(this);
     setWindowTitle(StringTable.GetString(0));
@@ -134,7 +136,7 @@ void TPrintForm::BuildControls() {
     main->addWidget(cbMethod, 1, 0);
     Label1 = new QLabel(common.GetString(17), rzpnlMain);
     main->addWidget(Label1, 1, 1);
-    spPage = new QSpinBox(rzpnlMain);
+    spPage = new TSpinEdit(rzpnlMain);
     spPage->setRange(1, 100);
     spPage->setValue(1);
     main->addWidget(spPage, 1, 2);
@@ -157,8 +159,8 @@ void TPrintForm::BuildControls() {
                               rgFreeHeaderItems, rzpnlMain);
     gbRepeat = new QGroupBox(StringTable.GetString(10), rzpnlMain);
     auto* repeat = new QHBoxLayout(gbRepeat);
-    spRow = new QSpinBox(gbRepeat);
-    spCol = new QSpinBox(gbRepeat);
+    spRow = new TSpinEdit(gbRepeat);
+    spCol = new TSpinEdit(gbRepeat);
     for (QSpinBox* s : {spRow, spCol}) {
         s->setRange(1, 99);
         s->setValue(1);
@@ -203,7 +205,7 @@ void TPrintForm::BuildControls() {
     Positions[0]->setChecked(true);
     preview->addLayout(positions);
     auto* pageRow = new QHBoxLayout;
-    UpDown1 = new QSpinBox(rzpnlPreview);
+    UpDown1 = new TSpinEdit(rzpnlPreview);
     UpDown1->setRange(1, 1);
     RPageNUM = new QLabel(QStringLiteral("1/1"), rzpnlPreview);
     cbCurrentPage = new QCheckBox(QStringLiteral("CurrentPage"), rzpnlPreview);

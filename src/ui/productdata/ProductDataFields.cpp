@@ -11,6 +11,7 @@ void SetUpProductDialog(QDialog* dialog, const QString& name, TStringTable& stri
                            Qt::WindowCloseButtonHint);
     strings.LoadFromFile(ModuleBinDir, LanguageName, section);
     ApplyFormFont(dialog);
+    KeepEnterInFields(dialog);
 }
 
 TNumEdit* ProductNumberField(QWidget* parent, int decimals) {

@@ -1,6 +1,7 @@
 #include "ProductData_TypeC.h"
 
 #include "Configuration.h"
+#include "FormHelpers.h"
 #include "MainImageRecord.h"
 #include "Plan.h"
 #include "PlanProductData.h"
@@ -34,6 +35,12 @@ const QString kHintTop = QStringLiteral("Top");
 const QString kHintWarp = QStringLiteral("WarpYarnWeight");
 const QString kHintWeft = QStringLiteral("WeftYarnWeight");
 
+// The sheet's untouched texts are a single blank: the field shows them
+// empty, so that what is typed is stored as typed, without the blank.
+void ShowStoredText(QLineEdit* edit, const QString& text) {
+    edit->setText(text.trimmed().isEmpty() ? QString() : text);
+}
+
 } // namespace
 
 // ---- TSheetGrid ------------------------------------------------------------
@@ -41,6 +48,9 @@ const QString kHintWeft = QStringLiteral("WeftYarnWeight");
 TSheetGrid::TSheetGrid(QWidget* parent, std::function<TSheetTable()> layout)
     : QWidget(parent), layout_(std::move(layout)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // A table holds the focus between edits, so that keys typed after an
+    // Enter press no button.
+    setFocusPolicy(Qt::ClickFocus);
     Relayout();
 }
 
@@ -65,6 +75,12 @@ void TSheetGrid::paintEvent(QPaintEvent*) {
     PaintSheetTable(painter, layout_(), kColumnWidth, kRowHeight);
 }
 
+void TSheetGrid::keyPressEvent(QKeyEvent* event) {
+    // Enter on a table has nothing to commit; it stays here.
+    if (IsEnter(event)) return;
+    QWidget::keyPressEvent(event);
+}
+
 void TSheetGrid::mousePressEvent(QMouseEvent* event) {
     const int column = int(event->position().x()) / (kColumnWidth + 1);
     const int row = int(event->position().y()) / (kRowHeight + 1);
@@ -77,6 +93,7 @@ void TSheetGrid::mousePressEvent(QMouseEvent* event) {
 // ---- TProductDataTypeCForm -------------------------------------------------
 
 TProductDataTypeCForm::TProductDataTypeCForm(QWidget* owner) : QDialog(owner) {
+    KeepEnterInFields(this);
     setObjectName(QStringLiteral("ProductDataTypeCForm"));
     strings_.LoadFromFile(ModuleBinDir, LanguageName, QStringLiteral("ProductDataTypeCForm"));
     setWindowTitle(strings_.GetString(0));
@@ -235,8 +252,8 @@ void TProductDataTypeCForm::LoadHeaderFields() {
     const TProductDataCtype* sheet = Sheet();
     for (QLineEdit* edit : fields_) {
         const int tag = edit->property("Tag").toInt();
-        edit->setText(sheet && tag < sheet->HeaderTexts.size() ? sheet->HeaderTexts[tag]
-                                                               : QString());
+        ShowStoredText(edit, sheet && tag < sheet->HeaderTexts.size() ? sheet->HeaderTexts[tag]
+                                                                      : QString());
     }
 }
 
@@ -316,6 +333,8 @@ void TProductDataTypeCForm::MeasureCellTexts() {
 }
 
 void TProductDataTypeCForm::CommitHeaderField(QLineEdit* edit) {
+    // A field the user did not type in keeps the sheet's text as it was.
+    if (!edit->isModified()) return;
     TProductDataCtype* sheet = Sheet();
     const int tag = edit->property("Tag").toInt();
     if (sheet && tag >= 0 && tag < sheet->HeaderTexts.size())
@@ -354,11 +373,13 @@ void TProductDataTypeCForm::PlaceTempEdit(TSheetGrid* grid, int column, int row,
     const QRect cell = grid->CellRect(column, row, columns);
     TntEditTemp->setGeometry(grid->x() + cell.x(), grid->y() + cell.y(), cell.width(),
                              TSheetGrid::kRowHeight - 1);
-    TntEditTemp->setText(text);
+    ShowStoredText(TntEditTemp, text);
     TntEditTemp->setProperty("Hint", hint);
     TntEditTemp->raise();
     TntEditTemp->show();
     TntEditTemp->setFocus();
+    // What is typed replaces the cell's text, as in a spreadsheet.
+    TntEditTemp->selectAll();
 }
 
 void TProductDataTypeCForm::TopPressed(int column, int row) {
@@ -374,6 +395,7 @@ void TProductDataTypeCForm::TopPressed(int column, int row) {
         NumericEdit->setText(sheet->GetTopCellText(column, row, -1).trimmed());
         NumericEdit->show();
         NumericEdit->setFocus();
+        NumericEdit->selectAll();
         return;
     }
     if (column % 4 < 2 && column < 20) return; // a caption pair
@@ -402,7 +424,7 @@ void TProductDataTypeCForm::CommitTempEdit() {
     TProductDataCtype* sheet = Sheet();
     const QString hint = TntEditTemp->property("Hint").toString();
     const QString t = TntEditTemp->text();
-    if (sheet && EditCol >= 0 && EditRow >= 0) {
+    if (sheet && EditCol >= 0 && EditRow >= 0 && TntEditTemp->isModified()) {
         if (hint == kHintTop) {
             const int g = (24 * EditRow + EditCol) / 4;
             if ((g == 5 || g == 11 || g == 17) && EditCol % 4 < 2)
@@ -447,21 +469,27 @@ void TProductDataTypeCForm::RepaintTables() {
 bool TProductDataTypeCForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && IsEnter(static_cast<QKeyEvent*>(event))) {
         if (watched == TntEditTemp) {
+            TSheetGrid* table = TntEditTemp->property("Hint").toString() == kHintTop
+                                    ? TntStringGridTop
+                                    : TntStringGridYarnWeight;
             CommitTempEdit();
             TntEditTemp->setProperty("Hint", QString());
             EditCol = -1;
             EditRow = -1;
             TntEditTemp->hide();
+            table->setFocus(Qt::OtherFocusReason);
             return true;
         }
         if (watched == NumericEdit) {
             CommitNumeric();
+            TntStringGridTop->setFocus(Qt::OtherFocusReason);
             return true;
         }
+        // A header or footer field stores its text and keeps the focus.
         if (auto* edit = qobject_cast<QLineEdit*>(watched);
             edit && edit->property("Tag").isValid()) {
             CommitHeaderField(edit);
-            return false;
+            return true;
         }
     }
     if (event->type() == QEvent::FocusOut) {

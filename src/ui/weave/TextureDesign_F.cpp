@@ -14,6 +14,7 @@
 #include "Texture.h"
 #include "TextureArrangeCanvas.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -32,6 +33,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdlib>
 
 TTextureDesignForm* TextureDesignForm = nullptr;
 
@@ -396,6 +398,8 @@ void TTextureDesignForm::BuildControls() {
     for (QScrollBar* b : {CScrollBarH, CScrollBarV, LScrollBarH, DScrollBarV})
         b->setEnabled(false);
     DetailScrollBox->hide();
+    for (TDesignerView* v : {Image, CenterImage, LiftImage, DrawImage})
+        v->installEventFilter(this);
 
     Timer = new QTimer(this);
     Timer->setInterval(1000);
@@ -653,8 +657,11 @@ void TTextureDesignForm::FinishLine() {
 void TTextureDesignForm::SetWindowFunctions(bool on) {
     for (QToolButton* b : {sbMove, sbCopy, sbRepeat, sbFill})
         b->setEnabled(on);
+    // Only the enabled look changes colour: disabled in detail mode, the
+    // button must still look disabled.
     QPalette p = sbWinOn->palette();
-    p.setColor(QPalette::ButtonText, on ? QColor(0, 0x80, 0) : QColor(Qt::black));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        p.setColor(group, QPalette::ButtonText, on ? QColor(0, 0x80, 0) : QColor(Qt::black));
     sbWinOn->setPalette(p);
     if (on) EnableRotate(WindowRect.Width() == WindowRect.Height());
 }
@@ -894,6 +901,33 @@ bool TTextureDesignForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ClientArea && event->type() == QEvent::Resize) {
         if (DetailScrollBox->isVisible()) ViewDetailScrollBox();
         if (NormalPanel->isVisible()) ViewNormalPanel();
+    }
+    if (event->type() == QEvent::Wheel) {
+        // The wheel over a view moves the view's own scroll bar: across with
+        // Shift or a sideways wheel, else up and down.
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const bool across = (wheel->modifiers() & Qt::ShiftModifier) ||
+                            std::abs(wheel->angleDelta().x()) > std::abs(wheel->angleDelta().y());
+        QScrollBar* bar = nullptr;
+        if (watched == Image)
+            bar = across ? ScrollBarH : ScrollBarV;
+        else if (watched == CenterImage)
+            bar = across ? CScrollBarH : CScrollBarV;
+        else if (watched == LiftImage)
+            bar = across ? LScrollBarH : CScrollBarV;
+        else if (watched == DrawImage)
+            bar = across ? CScrollBarH : DScrollBarV;
+        // A view whose bar has nothing to scroll leaves the wheel to the box.
+        if (bar && bar->isEnabled()) {
+            const QPoint delta = wheel->angleDelta();
+            // The bars take an up-and-down turn; a sideways one is turned.
+            QWheelEvent turned(wheel->position(), wheel->globalPosition(), wheel->pixelDelta(),
+                               across && delta.y() == 0 ? QPoint(0, delta.x()) : delta,
+                               wheel->buttons(), wheel->modifiers() & ~Qt::ShiftModifier,
+                               wheel->phase(), wheel->inverted());
+            QApplication::sendEvent(bar, &turned);
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -1797,8 +1831,10 @@ void TTextureDesignForm::rzbtnCancelClick() {
 }
 
 void TTextureDesignForm::EditKeyDown(TNumEdit* edit, int key) {
+    // A size beyond the range is first put to its limit in the box; the
+    // next Enter applies what the box then shows.
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && rzbtnRun->isEnabled() &&
-        edit->GetValue() > 1)
+        edit->GetValue() > 1 && !edit->EnterCorrected())
         rzbtnRunClick();
 }
 

@@ -5,6 +5,7 @@
 #include "LibraryTexts.h"
 #include "Printers.h"
 #include "Settings.h"
+#include "SpinEdit.h"
 #include "WeaveSheet.h"
 
 #include <QComboBox>
@@ -48,6 +49,7 @@ QString PrinterShown() {
 } // namespace
 
 TTexturePrintForm::TTexturePrintForm(QWidget* owner) : QDialog(owner) {
+    KeepEnterInFields(this);
     setObjectName(QStringLiteral("TexturePrintForm"));
     ApplyFormFont(this);
     Texts.LoadFromFile(ModuleBinDir, LanguageName, QStringLiteral("TexturePrint"));
@@ -64,7 +66,7 @@ TTexturePrintForm::TTexturePrintForm(QWidget* owner) : QDialog(owner) {
         cbMethod->addItem(TextOr(common, 0x58, QStringLiteral("Method")) + QStringLiteral(" - ") +
                           QString::number(i));
     Label1 = new QLabel(TextOr(common, 0x11, QStringLiteral("Page")), this);
-    spPage = new QSpinBox(this);
+    spPage = new TSpinEdit(this);
     spPage->setRange(1, 100);
     spPage->setValue(1);
     line->addWidget(cbMethod, 1);
@@ -85,8 +87,8 @@ TTexturePrintForm::TTexturePrintForm(QWidget* owner) : QDialog(owner) {
 
     GroupBox = new QGroupBox(TextOr(common, 0x20, QStringLiteral("Repeat")), this);
     auto* repeat = new QHBoxLayout(GroupBox);
-    spEditX = new QSpinBox(GroupBox);
-    spEditY = new QSpinBox(GroupBox);
+    spEditX = new TSpinEdit(GroupBox);
+    spEditY = new TSpinEdit(GroupBox);
     for (QSpinBox* spin : {spEditX, spEditY}) {
         spin->setRange(1, 10);
         spin->setValue(1);

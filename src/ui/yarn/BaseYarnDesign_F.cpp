@@ -3,9 +3,11 @@
 #include "Configuration.h"
 #include "DIB256Palette.h"
 #include "FormHelpers.h"
+#include "NumEdit.h"
 #include "PCMY.h"
 #include "PHLS.h"
 #include "Palettes.h"
+#include "SpinEdit.h"
 #include "Yarn.h"
 #include "YarnTexts.h"
 
@@ -13,11 +15,11 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -40,10 +42,11 @@ TBaseYarnDesignForm::TBaseYarnDesignForm(QWidget* owner) : QDialog(owner) {
         {QStringLiteral("Normal"), QStringLiteral("Melange"), QStringLiteral("Rainbow")});
     top->addWidget(cbType);
     top->addWidget(new QLabel(TextOr(Texts, 2, "Colors"), this));
-    seColors = new QSpinBox(this);
+    seColors = new TSpinEdit(this, 1, 32, 1);
     seColors->setObjectName(QStringLiteral("seColors"));
-    seColors->setRange(0, 32);
-    seColors->setValue(1);
+    // The number takes effect when it is committed: typing 12 must not
+    // first cut the colours down to 1 on the way.
+    seColors->setKeyboardTracking(false);
     top->addWidget(seColors);
     layout->addLayout(top);
 
@@ -86,14 +89,19 @@ TBaseYarnDesignForm::TBaseYarnDesignForm(QWidget* owner) : QDialog(owner) {
     lbChoiceIndex = new QLabel(QStringLiteral("1"), this);
     lbChoiceIndex->setObjectName(QStringLiteral("lbChoiceIndex"));
     value->addWidget(lbChoiceIndex);
-    edDenLen = new QLineEdit(this);
+    edDenLen = new TNumEdit(this);
     edDenLen->setObjectName(QStringLiteral("edDenLen"));
+    edDenLen->SetIntegerOnly(false);
+    edDenLen->SetDecimals(2);
+    edDenLen->SetAllowBlank(true);
     value->addWidget(edDenLen);
     lbDenLen = new QLabel(this);
     lbDenLen->setObjectName(QStringLiteral("lbDenLen"));
     value->addWidget(lbDenLen);
     layout->addLayout(value);
-    connect(edDenLen, &QLineEdit::returnPressed, this, [this] { EnterDenLen(edDenLen->text()); });
+    connect(edDenLen, &TNumEdit::OnKeyDown, this, [this](int& key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) EnterDenLen();
+    });
 
     auto* grid = new QGridLayout;
     rzrdobtnTwistS = new QRadioButton(TextOr(Texts, 12, "S Dir"), this);
@@ -105,16 +113,12 @@ TBaseYarnDesignForm::TBaseYarnDesignForm(QWidget* owner) : QDialog(owner) {
     connect(rzrdobtnTwistS, &QRadioButton::clicked, this, [this] { twistZ_ = 0; });
     connect(rzrdobtnTwistZ, &QRadioButton::clicked, this, [this] { twistZ_ = 1; });
     grid->addWidget(new QLabel(TextOr(Texts, 6, "TPI"), this), 1, 0);
-    seTPI = new QSpinBox(this);
+    seTPI = new TSpinEdit(this, 1, 100, 5);
     seTPI->setObjectName(QStringLiteral("seTPI"));
-    seTPI->setRange(1, 100);
-    seTPI->setValue(5);
     grid->addWidget(seTPI, 1, 1);
     grid->addWidget(new QLabel(TextOr(Texts, 7, "Count"), this), 2, 0);
-    seCount = new QSpinBox(this);
+    seCount = new TSpinEdit(this, 1, 2000, 5);
     seCount->setObjectName(QStringLiteral("seCount"));
-    seCount->setRange(1, 2000);
-    seCount->setValue(5);
     grid->addWidget(seCount, 2, 1);
     lbCount = new QLabel(QStringLiteral("5/1"), this);
     lbCount->setObjectName(QStringLiteral("lbCount"));
@@ -142,6 +146,31 @@ TBaseYarnDesignForm::TBaseYarnDesignForm(QWidget* owner) : QDialog(owner) {
         if (!busy_) cbTypeChange(t);
     });
     connect(seColors, &QSpinBox::valueChanged, this, [this](int n) { seColorsChange(n); });
+    // Enter in the count or on the hair box goes on to O.K.
+    seCount->installEventFilter(this);
+    cbHairEffect->installEventFilter(this);
+    // A click in a spin field takes its whole text.
+    for (QSpinBox* spin : {seColors, seTPI, seCount})
+        spin->findChild<QLineEdit*>()->installEventFilter(this);
+    KeepEnterInFields(this);
+}
+
+bool TBaseYarnDesignForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && (watched == seCount || watched == cbHairEffect)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == seCount) seCount->interpretText();
+            btnOK->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::MouseButtonRelease)
+        for (QSpinBox* spin : {seColors, seTPI, seCount})
+            if (watched == spin->findChild<QLineEdit*>()) {
+                spin->selectAll();
+                break;
+            }
+    return QDialog::eventFilter(watched, event);
 }
 
 TBaseYarnDesignForm::~TBaseYarnDesignForm() = default;
@@ -267,9 +296,9 @@ void TBaseYarnDesignForm::ShowEntryValue(int index) {
     }
     const int v = (*entries)[size_t(index)].Value;
     if (Type == ytMelange)
-        edDenLen->setText(QString::number(v, 'f', 2));
+        edDenLen->SetValue(v);
     else
-        edDenLen->setText(QString::number(inches_ ? v / 160.0 : v / 160.0 * 2.54, 'f', 2));
+        edDenLen->SetValue(inches_ ? v / 160.0 : v / 160.0 * 2.54);
 }
 
 void TBaseYarnDesignForm::cbTypeChange(int type) {
@@ -312,7 +341,9 @@ void TBaseYarnDesignForm::seColorsChange(int count) {
         busy_ = false;
     }
     if (ChosenIndex > n - 1) ChosenIndex = n - 1;
-    lbChoiceIndex->setText(QString::number(n));
+    // The label names the chosen colour, the one the density or length
+    // field is about.
+    lbChoiceIndex->setText(QString::number(ChosenIndex + 1));
     std::vector<YarnColorEntry>& entries = *Entries();
     std::vector<TColorData>& colours = *Colours();
     while (int(entries.size()) > n) {
@@ -325,7 +356,7 @@ void TBaseYarnDesignForm::seColorsChange(int count) {
     }
     BalanceEntryValues(entries, Type, ChosenIndex);
     ShowCells();
-    ShowEntryValue(0);
+    ShowEntryValue(ChosenIndex);
 }
 
 void TBaseYarnDesignForm::ChooseCell(int index) {
@@ -338,12 +369,11 @@ void TBaseYarnDesignForm::ChooseCell(int index) {
     ShowChosenOnPage();
 }
 
-void TBaseYarnDesignForm::EnterDenLen(const QString& text) {
+void TBaseYarnDesignForm::EnterDenLen() {
     std::vector<YarnColorEntry>* entries = Entries();
     if (!entries || ChosenIndex < 0 || ChosenIndex >= int(entries->size())) return;
-    bool ok = false;
-    const double v = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok || v < 0) return;
+    const double v = edDenLen->GetValue();
+    if (v < 0) return;
     if (!IsEntryValueValid(v, Type, inches_)) {
         ShowEntryValue(ChosenIndex);
         return;

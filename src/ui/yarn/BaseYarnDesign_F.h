@@ -14,13 +14,13 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QToolButton;
 class QTabWidget;
 class TDIB256Palette;
+class TNumEdit;
 class TPCMY;
 class TPHLS;
 class TPalette;
@@ -42,8 +42,6 @@ public:
     void cbTypeChange(int type);
     void seColorsChange(int count);
     void ChooseCell(int index);
-    // Enter in the density/length field.
-    void EnterDenLen(const QString& text);
     void TakePaletteEntry(int paletteIndex);
     void btnOKClick();
     // A picker's colour (COLORREF) becomes the chosen colour, plain.
@@ -63,7 +61,7 @@ public:
     TDIB256Palette* DIB256Palette = nullptr;
     TPCMY* CMY = nullptr;
     TPHLS* HLS = nullptr;
-    QLineEdit* edDenLen = nullptr;
+    TNumEdit* edDenLen = nullptr;
     QLabel *lbDenLen = nullptr, *lbChoiceIndex = nullptr, *lbCount = nullptr, *lbUnit = nullptr,
            *tsDensityLength = nullptr;
     QRadioButton *rzrdobtnTwistS = nullptr, *rzrdobtnTwistZ = nullptr;
@@ -72,8 +70,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Enter in the density/length field.
+    void EnterDenLen();
     void FormShow();
     void LoadColors();
     TColorData NextPaletteColour();

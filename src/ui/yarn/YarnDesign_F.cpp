@@ -11,6 +11,7 @@
 #include "Prompter.h"
 #include "Random.h"
 #include "Ruler.h"
+#include "SpinEdit.h"
 #include "Tclrutil.h"
 #include "YarnDesignRules.h"
 #include "YarnPiece.h"
@@ -181,7 +182,7 @@ TYarnDesignForm::TYarnDesignForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 
     auto* lengthRow = new QHBoxLayout;
     lengthRow->addWidget(new QLabel(TextOr(common, 37, QStringLiteral("Length")), this));
-    seLength = new QDoubleSpinBox(this);
+    seLength = new TFloatSpinEdit(this);
     seLength->setObjectName(QStringLiteral("seLength"));
     seLength->setDecimals(2);
     seLength->setRange(0, 10000);
@@ -224,7 +225,7 @@ TYarnDesignForm::TYarnDesignForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     lbUnit = new QLabel(QStringLiteral("Vor"), this);
     lbUnit->setStyleSheet(QStringLiteral("color: green"));
     countRow->addWidget(lbUnit);
-    seCount = new QSpinBox(this);
+    seCount = new TSpinEdit(this);
     seCount->setObjectName(QStringLiteral("seCount"));
     seCount->setRange(1, 2000);
     seCount->setValue(5);
@@ -242,7 +243,7 @@ TYarnDesignForm::TYarnDesignForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     twist->addWidget(rzrdobtnTwistS, 0, 1);
     twist->addWidget(rzrdobtnTwistZ, 0, 2);
     twist->addWidget(new QLabel(TextOr(Texts, 6, QStringLiteral("TPI ")), gbTwist), 1, 0);
-    seTPI = new QSpinBox(gbTwist);
+    seTPI = new TSpinEdit(gbTwist);
     seTPI->setObjectName(QStringLiteral("seTPI"));
     seTPI->setRange(1, 99);
     seTPI->setValue(5);
@@ -256,13 +257,13 @@ TYarnDesignForm::TYarnDesignForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     cbHair->setChecked(true);
     hair->addWidget(cbHair, 0, 0, 1, 2);
     hair->addWidget(new QLabel(TextOr(Texts, 9, QStringLiteral("Length (%) ")), gbHair), 1, 0);
-    seHairLength = new QSpinBox(gbHair);
+    seHairLength = new TSpinEdit(gbHair);
     seHairLength->setObjectName(QStringLiteral("seHairLength"));
     seHairLength->setRange(0, 100);
     seHairLength->setValue(50);
     hair->addWidget(seHairLength, 1, 1);
     hair->addWidget(new QLabel(TextOr(Texts, 10, QStringLiteral("Density (%) ")), gbHair), 2, 0);
-    seHairDensity = new QSpinBox(gbHair);
+    seHairDensity = new TSpinEdit(gbHair);
     seHairDensity->setObjectName(QStringLiteral("seHairDensity"));
     seHairDensity->setRange(0, 100);
     seHairDensity->setValue(20);
@@ -318,7 +319,7 @@ TYarnDesignForm::TYarnDesignForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     Shape->setFixedSize(24, 24);
     Shape->setAutoFillBackground(true);
     function->addWidget(Shape, 2, 0);
-    spPenWidth = new QSpinBox(gbFunction);
+    spPenWidth = new TSpinEdit(gbFunction);
     spPenWidth->setObjectName(QStringLiteral("spPenWidth"));
     spPenWidth->setRange(1, 5);
     spPenWidth->setValue(2);

@@ -3,6 +3,7 @@
 #include "CommonTexts.h"
 #include "Configuration.h"
 #include "FormHelpers.h"
+#include "SpinEdit.h"
 #include "Tclrutil.h"
 #include "YarnPiece.h"
 #include "YarnTexts.h"
@@ -28,6 +29,7 @@ constexpr int kRing[9] = {0, 1, 2, 5, 8, 7, 6, 3, 4};
 } // namespace
 
 TYarnRepeatForm::TYarnRepeatForm(QWidget* owner) : QDialog(owner) {
+    KeepEnterInFields(this);
     setObjectName(QStringLiteral("YarnRepeatForm"));
     Texts.LoadFromFile(ModuleBinDir, LanguageName, QStringLiteral("YarnRepeat"));
     const TStringTable& common = CommonTable();
@@ -68,7 +70,7 @@ TYarnRepeatForm::TYarnRepeatForm(QWidget* owner) : QDialog(owner) {
     Shape->setAutoFillBackground(true);
     tools->addWidget(Shape);
     tools->addWidget(new QLabel(TextOr(Texts, 4, "Pen"), this));
-    spPenWidth = new QSpinBox(this);
+    spPenWidth = new TSpinEdit(this);
     spPenWidth->setObjectName(QStringLiteral("spPenWidth"));
     spPenWidth->setRange(1, 5);
     spPenWidth->setValue(1);

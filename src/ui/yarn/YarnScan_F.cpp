@@ -7,6 +7,7 @@
 #include "FormHelpers.h"
 #include "IniFile.h"
 #include "Prompter.h"
+#include "SpinEdit.h"
 #include "YarnDesignRules.h"
 #include "YarnTable_F.h"
 #include "YarnTexts.h"
@@ -118,7 +119,7 @@ TYarnScanForm::TYarnScanForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     auto* filter = new QGroupBox(TextOr(Texts, 8, "Color Filter"), this);
     auto* cl = new QHBoxLayout(filter);
     cl->addWidget(new QLabel(TextOr(Texts, 9, "Value"), filter));
-    spFilter = new QSpinBox(filter);
+    spFilter = new TSpinEdit(filter);
     spFilter->setObjectName(QStringLiteral("spFilter"));
     spFilter->setRange(1, 100);
     spFilter->setValue(20);

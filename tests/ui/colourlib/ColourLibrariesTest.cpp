@@ -352,42 +352,6 @@ TEST_F(ColourLibrariesTest, SearchesVerificationAndPrinting) {
 
 namespace {
 
-// Shows both windows on a hand-made book and library for a look on a real
-// display: runs only with QUILBA_SHOW_SECONDS set.
-TEST_F(ColourLibrariesTest, ShowWindowsForALook) {
-    const int seconds = qEnvironmentVariableIntValue("QUILBA_SHOW_SECONDS");
-    if (seconds <= 0) GTEST_SKIP() << "QUILBA_SHOW_SECONDS not set";
-    ASSERT_TRUE(WritePantoneBook(ColorDir + "/Pantone/Hand Made.pcl", Book(60)));
-    TUserColorList colours;
-    for (int i = 0; i < 12; ++i)
-        colours.push_back(UserColour(QString("Shade %1").arg(i + 1), uint8_t(20 * i), uint8_t(240 - 15 * i), 120));
-    ASSERT_EQ(SaveUserColorLibrary(ColorDir + "/Mine.ucl", colours), 0);
-    TDTPColorLibraryForm pantone(nullptr);
-    pantone.SelectBook(0, "Hand Made", 0);
-    TColorData found;
-    pantone.FindByText("HM 1012", found, false, false);
-    pantone.move(0, 0);
-    pantone.show();
-    std::unique_ptr<QWidget> library(FramePlugIns().CreateUserColorLib(nullptr));
-    library->move(780, 0);
-    library->show();
-    // The user colour dialog on the library's first colour.
-    UserColorLibForm->GridRightClick(0, 0, QPoint(1000, 150));
-    // And one on a colour of the book, found by its code.
-    TUserColorDataForm bookDialog;
-    bookDialog.EditExisting = true;
-    bookDialog.SourceColor = &found;
-    bookDialog.move(1000, 600);
-    bookDialog.show();
-    QEventLoop loop;
-    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-} // namespace
-
-namespace {
-
 // The printer guide: start 0 is page 1; start 36 for three pages gives two
 // hue halves, the grey sheet and a light sheet; beyond page 73 nothing.
 TEST_F(ColourLibrariesTest, ColourBookSheetsByPage) {

@@ -5,6 +5,7 @@
 #include "ColorLibrary.h"
 #include "Configuration.h"
 #include "DTPColorLibrary_F.h"
+#include "MadeUpBooks.h"
 #include "PCMY.h"
 #include "PHLS.h"
 #include "PantoneBook.h"
@@ -12,7 +13,7 @@
 #include "StringTable.h"
 #include "TestEnvironment.h"
 #include "UserColorData_F.h"
-#include "MadeUpBooks.h"
+#include "UserInput.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -106,14 +107,20 @@ TEST_F(UserColorDataTest, NewPlainColourThroughTheEditors) {
     EXPECT_EQ(changes_, 1);
 
     // Typed values beyond the fields' ranges go back to their limits.
-    dialog.spEditHue->setValue(400);
+    userinput::ShowActive(&dialog);
+    userinput::TypeOver(dialog.spEditHue, QStringLiteral("400"));
+    userinput::Press(Qt::Key_Tab);
     EXPECT_EQ(dialog.spEditHue->value(), 359);
     EXPECT_EQ(dialog.HLS->Hue(), 359);
-    dialog.spEditLig->setValue(150);
+    userinput::TypeOver(dialog.spEditLig, QStringLiteral("150"));
+    userinput::Press(Qt::Key_Tab);
     EXPECT_EQ(dialog.spEditLig->value(), 100);
-    dialog.spEditLig->setValue(50);
-    dialog.spEditSat->setValue(100);
-    dialog.spEditHue->setValue(120);
+    for (const auto& [field, typed] :
+         {std::pair{dialog.spEditLig, "50"}, std::pair{dialog.spEditSat, "100"},
+          std::pair{dialog.spEditHue, "120"}}) {
+        userinput::TypeOver(field, QString::fromLatin1(typed));
+        userinput::Press(Qt::Key_Tab);
+    }
     EXPECT_EQ(dialog.ColorValue, HlsToRgbValue(120, 0.5, 1.0));
     EXPECT_EQ(Swatch(dialog), dialog.ColorValue);
 

@@ -3,6 +3,7 @@
 #include "IniFile.h"
 #include "Settings.h"
 #include "TestEnvironment.h"
+#include "UserInput.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -53,6 +54,22 @@ TEST_F(GridFormTest, GapsThatAreNotNumbersKeepTheUnit) {
     // Nor can they leave with OK.
     form.OKBtnClick();
     EXPECT_NE(form.result(), QDialog::Accepted);
+}
+
+// The lines per section take what is typed, into 0 to 1000; Enter in the
+// dialog's fields never closes it.
+TEST_F(GridFormTest, TypedNumbersStayInRangeAndEnterKeepsTheDialog) {
+    TGridForm form;
+    userinput::ShowActive(&form);
+    userinput::ExpectTypedValuesCommitInRange(
+        {"lines per section", [&] { return form.seSectionNumber; }, 0, 1000});
+    for (QWidget* field :
+         {static_cast<QWidget*>(form.rceGapX), static_cast<QWidget*>(form.seSectionNumber)}) {
+        userinput::TypeOver(field, QStringLiteral("2"));
+        userinput::Press(Qt::Key_Return);
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_NE(form.result(), QDialog::Accepted);
+    }
 }
 
 TEST_F(GridFormTest, CatalogEntriesAreAddedReadAndKeptOnEveryClose) {

@@ -11,6 +11,7 @@
 #include "Ruler.h"
 #include "SimpleWindow_F.h"
 #include "TestEnvironment.h"
+#include "UserInput.h"
 #include "Weaving_F.h"
 #include "WorkArea.h"
 
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -169,35 +171,49 @@ TEST_F(ToolWindowsTest, TheHairEffectEnablesItsControls) {
     EXPECT_FALSE(none.btnOneRepeat->isEnabled());
 }
 
+// Tension typed and Enter pressed: 70 weaves at 50 and 3 at 5 (the digit
+// is never dropped on the way); an emptied field weaves nothing.
 TEST_F(ToolWindowsTest, EnterInTheTensionFieldCorrectsTheNumberOrDoesNothing) {
     auto design = Design();
     MakeTwillDesign(*design);
     TWeavingForm form(nullptr);
     form.SetOption(design->plan->option);
-    auto* edit = form.spTension->findChild<QLineEdit*>();
-    ASSERT_NE(edit, nullptr);
+    userinput::ShowActive(&form);
     struct Case {
         const char* typed;
         const char* shown;
         int tension;
         bool modified;
     };
-    const Case cases[] = {{"3", "5", 5, true}, {"70", "50", 50, true}, {"12", "12", 12, true},
-                          {"1x", "1x", 12, false}};
+    const Case cases[] = {
+        {"3", "5", 5, true}, {"70", "50", 50, true}, {"12", "12", 12, true}, {"", "", 12, false}};
     for (const Case& c : cases) {
         design->SetModified(false);
-        edit->setText(QString::fromLatin1(c.typed));
-        form.TensionKeyDown(Qt::Key_Return);
-        EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown)) << c.typed;
+        userinput::TypeOver(form.spTension, QString::fromLatin1(c.typed));
+        if (!*c.typed) userinput::Press(Qt::Key_Delete);
+        userinput::Press(Qt::Key_Return);
+        EXPECT_EQ(form.spTension->text(), QString::fromLatin1(c.shown)) << c.typed;
         TWeavingOption option;
         EXPECT_EQ(form.GetOption(option).tension, c.tension) << c.typed;
         // Enter ran the Weaving button: the design is marked changed.
         EXPECT_EQ(design->Modified(), c.modified) << c.typed;
+        EXPECT_EQ(userinput::Focused(), form.spTension);
     }
-    // Other keys do nothing.
-    edit->setText("3");
-    form.TensionKeyDown(Qt::Key_Tab);
-    EXPECT_EQ(edit->text(), "3");
+}
+
+// Every numeric field of the weaving window, typed and left with Tab.
+TEST_F(ToolWindowsTest, WeavingFieldsCommitTypedNumbersInRange) {
+    auto design = Design();
+    MakeTwillDesign(*design);
+    TWeavingForm form(nullptr);
+    userinput::ShowActive(&form);
+    userinput::ExpectTypedValuesCommitInRange({"tension", [&] { return form.spTension; }, 5, 50});
+    userinput::ShowPageOf(form.rzpgctrlAP, form.txtRepro);
+    for (const userinput::NumericField& f : std::vector<userinput::NumericField>{
+             {"reproportion", [&] { return form.txtRepro; }, 20, 300},
+             {"concentration", [&] { return form.txtDensity; }, 0, 100},
+         })
+        userinput::ExpectTypedValuesCommitInRange(f);
 }
 
 TEST_F(ToolWindowsTest, SuckerIniIsReadOnceWhenThePageOpensAndWrittenOnClose) {
@@ -225,12 +241,17 @@ TEST_F(ToolWindowsTest, SuckerIniIsReadOnceWhenThePageOpensAndWrittenOnClose) {
     EXPECT_TRUE(form.lblfilename->text().isEmpty());
     EXPECT_EQ(form.SuckerEntry, nullptr);
 
-    // Typed past the maximum the field holds 300 and the plan 3.0.
-    form.txtRepro->findChild<QLineEdit*>()->setText("350");
-    form.txtRepro->interpretText();
-    form.rztbRepro->setValue(300);
+    // Typed past the maximum the field holds 300 and the plan 3.0; Enter
+    // goes on to the next field and weaves nothing.
+    userinput::ShowActive(&form);
+    design->SetModified(false);
+    userinput::TypeOver(form.txtRepro, QStringLiteral("350"));
+    userinput::Press(Qt::Key_Return);
     EXPECT_EQ(form.txtRepro->value(), 300);
+    EXPECT_EQ(form.rztbRepro->value(), 300);
     EXPECT_DOUBLE_EQ(design->plan->sucker.reproportion, 3.0);
+    EXPECT_NE(userinput::Focused(), form.txtRepro);
+    EXPECT_FALSE(design->Modified());
 
     // Read once: a later change of the file is not taken.
     WriteTestFile(path, "[Sucker]\nRepro=40\nDensity=10\n");
@@ -533,10 +554,63 @@ public:
     QString PrivateClipboardFormat() const override { return QStringLiteral("Quilba"); }
 };
 
+// Runs one test of this program again on a display of its own: an Xvfb
+// server started for it, the program on the X11 platform. False when no
+// server could be started; else the run's exit code and output.
+bool RunOnOwnDisplay(const QString& test, int& exitCode, QString& output) {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) return false;
+    QProcess server;
+    // The server picks a free display and writes its number on stdout.
+    server.start(xvfb,
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                  QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
+                  QStringLiteral("tcp")});
+    QByteArray number;
+    QElapsedTimer clock;
+    clock.start();
+    while (!number.contains('\n') && clock.elapsed() < 20000 &&
+           server.state() != QProcess::NotRunning) {
+        server.waitForReadyRead(100);
+        number += server.readAllStandardOutput();
+    }
+    if (!number.contains('\n')) {
+        server.kill();
+        server.waitForFinished(5000);
+        return false;
+    }
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + number.trimmed());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
+    const bool finished = run.waitForFinished(120000);
+    exitCode = finished && run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1;
+    if (!finished) run.kill();
+    server.terminate();
+    if (!server.waitForFinished(5000)) server.kill();
+    output = QString::fromLocal8Bit(run.readAll());
+    return true;
+}
+
+// The copy reaches the desktop's clipboard: xclip, another program, reads
+// the picture and the private block back. Under the offscreen platform of
+// the test run the test runs itself again on an Xvfb display.
 TEST_F(ToolWindowsTest, EditCopyIsReadBackByAnotherProgram) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
-        QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
-        GTEST_SKIP() << "needs an X display and xclip";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+        << "xclip is missing (scripts/deps.sh installs it)";
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        int exitCode = -1;
+        QString output;
+        ASSERT_TRUE(RunOnOwnDisplay(
+            QStringLiteral("ToolWindowsTest.EditCopyIsReadBackByAnotherProgram"), exitCode, output))
+            << "Xvfb could not be started (scripts/deps.sh installs it)";
+        EXPECT_EQ(exitCode, 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        return;
+    }
     ClipboardHost host;
     host.area = &area_;
     SetDesignHost(&host);

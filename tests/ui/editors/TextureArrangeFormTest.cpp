@@ -11,6 +11,7 @@
 #include "TextureArrange.h"
 #include "TextureArrangeCanvas.h"
 #include "TextureChooser.h"
+#include "UserInput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -131,13 +132,16 @@ protected:
         Release(column, row);
     }
     void Key(int key) { form_->UndoRedo(key, Qt::ControlModifier); }
-    // Types a cell of the array grid and presses Enter.
-    bool Type(int row, int column, const QString& text) {
-        form_->ArrayDataGrid->setCurrentCell(row, column);
-        form_->ArrayDataGridClick();
-        if (!form_->ArrayEditorOpen())
-            form_->ArrayDataGrid->editItem(form_->ArrayDataGrid->item(row, column));
-        return form_->ArrayDataGridKeyDown(Qt::Key_Return, text);
+    // Clicks a cell of the array grid, types into it and presses Enter.
+    void Type(int row, int column, const QString& text) {
+        QTableWidget* grid = form_->ArrayDataGrid;
+        const QModelIndex index = grid->model()->index(row, column);
+        grid->scrollTo(index);
+        userinput::ShowActive(form_.get());
+        userinput::ClickAt(grid->viewport(), grid->visualRect(index).center());
+        userinput::Type(text);
+        userinput::Press(Qt::Key_Return);
+        QCoreApplication::processEvents();
     }
     void Advanced() {
         form_->SetModeIndex(1);
@@ -222,12 +226,24 @@ TEST_F(TextureArrangeFormTest, ClosingWithoutWeavesOrWithABlankCanvasStoresNothi
     EXPECT_FALSE(design_->plan->IsReady());
 }
 
+TEST_F(TextureArrangeFormTest, PatternSizeBoxesCommitTypedValuesInRange) {
+    A().ArrayMode = 0; // advanced: the size boxes are shown
+    Open();
+    userinput::ShowActive(form_.get());
+    for (const userinput::NumericField& f : std::vector<userinput::NumericField>{
+             {"ends", [&] { return form_->EditCol; }, 2, 999},
+             {"picks", [&] { return form_->EditRow; }, 2, 999},
+         })
+        userinput::ExpectTypedValuesCommitInRange(f);
+}
+
 TEST_F(TextureArrangeFormTest, ClosingWritesTheSettingsFileThatTheNextOpeningReads) {
     A().Slots[TTextureArrange::kPatternSlot] = {};
     A().ArrayMode = 0;
     Open();
-    form_->EditCol->setText("40");
-    form_->EditRow->setText("60");
+    userinput::ShowActive(form_.get());
+    userinput::TypeOver(form_->EditCol, QStringLiteral("40"));
+    userinput::TypeOver(form_->EditRow, QStringLiteral("60"));
     form_->SetDotIndex(0);
     form_->resize(500, 700);
     Close();
@@ -371,8 +387,9 @@ TEST_F(TextureArrangeFormTest, RunResizesAndUndoGivesTheOldCanvasItsEditsAndRota
     Open();
     form_->SetDotIndex(0);
     Click(1, 1);
-    form_->EditCol->setText("40");
-    form_->EditRow->setText("60");
+    userinput::ShowActive(form_.get());
+    userinput::TypeOver(form_->EditCol, QStringLiteral("40"));
+    userinput::TypeOver(form_->EditRow, QStringLiteral("60"));
     EXPECT_TRUE(form_->btnRun->isEnabled());
     form_->btnRunClick();
     EXPECT_EQ(std::pair(Canvas().Width, Canvas().Height), std::pair(40, 60));
@@ -460,7 +477,7 @@ TEST_F(TextureArrangeFormTest, ArrayRowsTypedInTheGridBuildTheCanvas) {
     ASSERT_TRUE(Take(tcDeriv, 0)); // 6 x 6
     const TWeaveGrid blank = Canvas();
     design_->weavesChanged = 0;
-    EXPECT_TRUE(Type(1, 1, "1"));
+    Type(1, 1, "1");
     ASSERT_EQ(A().ArrayRows.size(), 1u);
     EXPECT_EQ(A().ArrayRows[0], (TextureArrayRow{1, 0, 0}));
     EXPECT_EQ(form_->ArrayDataGrid->currentColumn(), 2);
@@ -468,11 +485,15 @@ TEST_F(TextureArrangeFormTest, ArrayRowsTypedInTheGridBuildTheCanvas) {
     EXPECT_EQ(Canvas(), blank);
     EXPECT_FALSE(form_->rgMode->isEnabled());
     EXPECT_EQ(design_->weavesChanged, 1);
-    EXPECT_TRUE(Type(1, 2, "2"));
+    // Typing goes on in the cell Enter moved to, with no click.
+    userinput::Type(QStringLiteral("2"));
+    userinput::Press(Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(A().ArrayRows[0].Repeats, 2);
     EXPECT_EQ(form_->ArrayDataGrid->currentRow(), 2);
     EXPECT_EQ(form_->ArrayDataGrid->currentColumn(), 1);
-    EXPECT_TRUE(Type(2, 1, "2"));
-    EXPECT_TRUE(Type(2, 2, "1"));
+    Type(2, 1, "2");
+    Type(2, 2, "1");
     const TWeaveGrid g = Canvas();
     ASSERT_EQ(std::pair(g.Width, g.Height), std::pair(14, 12));
     for (int r = 0; r < 12; ++r)
@@ -481,14 +502,14 @@ TEST_F(TextureArrangeFormTest, ArrayRowsTypedInTheGridBuildTheCanvas) {
     EXPECT_EQ(form_->StatusPanels[1]->text(), "Pattern size:  14 x 12");
     // Weave numbers outside the slots are emptied; letters are left alone.
     const int steps = A().Undo.UndoCount();
-    EXPECT_TRUE(Type(1, 1, "0"));
+    Type(1, 1, "0");
     EXPECT_TRUE(form_->ArrayDataGrid->item(1, 1)->text().isEmpty());
-    EXPECT_TRUE(Type(1, 1, "3"));
-    EXPECT_FALSE(Type(1, 1, "ab"));
+    Type(1, 1, "3");
+    Type(1, 1, "ab"); // letters do nothing
     EXPECT_EQ(A().Undo.UndoCount(), steps);
     EXPECT_EQ(A().ArrayRows[0], (TextureArrayRow{1, 2, 8}));
     // A changed weave changes the height to the new least common multiple.
-    EXPECT_TRUE(Type(1, 1, "2"));
+    Type(1, 1, "2");
     EXPECT_EQ(std::pair(Canvas().Width, Canvas().Height), std::pair(18, 6));
     Key(Qt::Key_Z);
     EXPECT_EQ(std::pair(Canvas().Width, Canvas().Height), std::pair(14, 12));

@@ -12,6 +12,7 @@
 #include "StringTable.h"
 #include "TPSelectImage.h"
 #include "TestEnvironment.h"
+#include "UserInput.h"
 #include "YarnAccount_F.h"
 #include "YarnArrangeMode.h"
 #include "YarnArrangeRows.h"
@@ -70,6 +71,7 @@ protected:
         form_->ChosenPaletteEntry = [this] { return chosenEntry_; };
         form_->SetPaletteChoice = [this](int entry) { chosenEntry_ = entry; };
         form_->ChooseYarnFile = [this] { return nextFile_; };
+        userinput::ShowActive(form_);
     }
 
     // A yarn file of one colour, `thickness` pixels across.
@@ -102,6 +104,24 @@ protected:
     }
 
     static QPoint SlotPoint(int slot) { return QPoint(slot * TDyeGrid::kColumnPitch + 10, 10); }
+    // A click on a cell of the rows grid, where the user clicks.
+    void ClickCell(int column, int row) {
+        QTableWidget* grid = form_->ArrayGrid;
+        const QModelIndex index = grid->model()->index(row, column);
+        grid->scrollTo(index);
+        userinput::ClickAt(grid->viewport(), grid->visualRect(index).center());
+    }
+    // Keys typed where the focus is, then Enter; the grid commits the cell
+    // right after the key.
+    void TypeAndEnter(const QString& text) {
+        userinput::Type(text);
+        userinput::Press(Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    void TypeInCell(int column, int row, const QString& text) {
+        ClickCell(column, row);
+        TypeAndEnter(text);
+    }
     TYarnArrange& Arrange() { return *design_->plan->yarnArrange; }
     std::vector<uint16_t> Fabric() { return Pixels(*design_->iMainImage->Bitmap); }
     // Pixels of the fabric whose red field is above its blue field.
@@ -205,9 +225,9 @@ TEST_F(YarnArrangeTest, ADropOnAnEmptySlotFillsTheLowestFreeSlotAndUndoEmptiesIt
     EXPECT_TRUE(form_->IsStripInUse(17));
 
     // The new yarn's code starts a warp row: 40 threads at 20 per inch.
-    form_->EnterCellText(1, 2, "17");
+    TypeInCell(1, 2, "17");
     ASSERT_EQ(Arrange().RowCount(kWarpSide), 2);
-    form_->EnterCellText(4, 2, "40");
+    TypeInCell(4, 2, "40");
     EXPECT_EQ(form_->CellText(3, 2), "2.00");
 
     // One Ctrl+Z per action: threads, row, then the whole load.
@@ -291,31 +311,66 @@ TEST_F(YarnArrangeTest, TheDyePickerShiftsTheDyedYarnsPictureByChosenMinusMean) 
 
 // ---------------------------------------------------------------- rows, undo, the fabric
 
+// Qt's warnings while a story runs.
+static QStringList g_warnings;
+static void KeepWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg) g_warnings << message;
+}
+
+// Rows are typed as in a spreadsheet: a click on the empty row, then the
+// code, the threads, the density and the repeat, each with Enter and no
+// further click; the repeat's Enter goes on to the next row's code.
+TEST_F(YarnArrangeTest, ARowIsTypedCellAfterCellWithEnterAlone) {
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(KeepWarning);
+    ClickCell(1, 2); // the empty row after the last
+    TypeAndEnter("9");
+    ASSERT_EQ(Arrange().RowCount(kWarpSide), 2);
+    EXPECT_EQ(Arrange().GetRow(1, kWarpSide)->YarnCode, 9);
+    EXPECT_EQ(form_->ArrayGrid->currentColumn(), 4);
+    TypeAndEnter("12");
+    EXPECT_EQ(Arrange().GetRow(1, kWarpSide)->ThreadCount, 12);
+    EXPECT_EQ(form_->ArrayGrid->currentColumn(), 5);
+    TypeAndEnter("20");
+    EXPECT_EQ(Arrange().GetRow(1, kWarpSide)->DensityPerInch, 20.0);
+    EXPECT_EQ(form_->CellText(3, 2), "0.60");
+    TypeAndEnter("2");
+    EXPECT_EQ(Arrange().GetRow(1, kWarpSide)->RepeatCount, 2);
+    EXPECT_EQ(form_->ArrayGrid->currentRow(), 3);
+    EXPECT_EQ(form_->ArrayGrid->currentColumn(), 1);
+    TypeAndEnter("1");
+    ASSERT_EQ(Arrange().RowCount(kWarpSide), 3);
+    EXPECT_EQ(Arrange().GetRow(2, kWarpSide)->YarnCode, 1);
+    EXPECT_EQ(form_->CellText(1, 3), "1");
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_warnings.filter("closeEditor").isEmpty()) << g_warnings.join('\n').toStdString();
+}
+
 TEST_F(YarnArrangeTest, TypedRowsRecalculateBothWays) {
-    form_->EnterCellText(5, 1, "20"); // density 20: Yarns keeps 3 threads
+    TypeInCell(5, 1, "20"); // density 20: Yarns keeps 3 threads
     EXPECT_EQ(form_->CellText(3, 1), "0.15");
-    form_->EnterCellText(4, 1, "40");
+    TypeInCell(4, 1, "40");
     EXPECT_EQ(form_->CellText(3, 1), "2.00");
-    form_->EnterCellText(5, 1, "10");
+    TypeInCell(5, 1, "10");
     EXPECT_EQ(form_->CellText(3, 1), "4.00");
     EXPECT_EQ(form_->CellText(4, 1), "40");
     // Length mode keeps the width: 4 inches at 12.5 per inch is 50 threads.
     form_->rbLength->click();
-    form_->EnterCellText(5, 1, "12.5");
+    TypeInCell(5, 1, "12.5");
     EXPECT_EQ(form_->CellText(4, 1), "50");
     EXPECT_EQ(form_->CellText(3, 1), "4.00");
     // A density of 0 or no number is not taken and the editor stays open.
-    form_->EnterCellText(5, 1, "0");
+    TypeInCell(5, 1, "0");
     EXPECT_EQ(Arrange().GetRow(0, kWarpSide)->DensityPerInch, 12.5);
     // Codes that are no number, out of range, or of a colourway not in use
     // are refused and the cell is emptied.
     for (const char* code : {"x", "0", "65", "2"}) {
-        form_->EnterCellText(1, 2, code);
+        TypeInCell(1, 2, code);
         EXPECT_EQ(Arrange().RowCount(kWarpSide), 1) << code;
     }
     // Centimetres: 2.54 cm typed is an inch.
     design_->displayUnit = uCm;
-    form_->EnterCellText(3, 1, "2.54");
+    TypeInCell(3, 1, "2.54");
     EXPECT_NEAR(Arrange().GetRow(0, kWarpSide)->StripeWidth, 1.0, 1e-6);
     EXPECT_EQ(form_->CellText(3, 1), "2.54");
 }
@@ -324,7 +379,7 @@ TEST_F(YarnArrangeTest, AWarpStripesNewYarnReweavesTheFabricAndUndoRedoFollow) {
     const std::vector<uint16_t> red = Fabric();
     ASSERT_GT(ReddishPixels(), 0);
     // The warp takes the blue yarn (code 9): no red is left in the fabric.
-    form_->EnterCellText(1, 1, "9");
+    TypeInCell(1, 1, "9");
     EXPECT_EQ(Arrange().GetRow(0, kWarpSide)->YarnCode, 9);
     EXPECT_EQ(ReddishPixels(), 0);
     // Woven with both sides complete, so both are marked ready; a side that
@@ -334,7 +389,7 @@ TEST_F(YarnArrangeTest, AWarpStripesNewYarnReweavesTheFabricAndUndoRedoFollow) {
     const std::vector<uint16_t> blue = Fabric();
 
     // A wider stripe of the blue yarn changes the fabric again.
-    form_->EnterCellText(4, 1, "6");
+    TypeInCell(4, 1, "6");
     EXPECT_EQ(Arrange().GetRow(0, kWarpSide)->ThreadCount, 6);
 
     form_->Undo();
@@ -345,15 +400,15 @@ TEST_F(YarnArrangeTest, AWarpStripesNewYarnReweavesTheFabricAndUndoRedoFollow) {
     EXPECT_EQ(Fabric(), blue);
     EXPECT_EQ(Arrange().GetRow(0, kWarpSide)->YarnCode, 9);
 
-    form_->sbArrayInsert->setChecked(true);
-    form_->MoveCurrentCell(1, 3); // an empty row: the warp is not complete
+    userinput::ClickOn(form_->sbArrayInsert);
+    ClickCell(3, 1); // an empty row before row 1: the warp is not complete
     EXPECT_EQ(Arrange().WarpReady, 0);
     EXPECT_EQ(Arrange().WeftReady, 1);
     EXPECT_EQ(Fabric(), blue); // not woven again
 }
 
 TEST_F(YarnArrangeTest, AnUndoOfTheOtherSideFirstShowsThatSide) {
-    form_->EnterCellText(6, 1, "2"); // warp repeat
+    TypeInCell(6, 1, "2"); // warp repeat
     form_->sbWeft->click();
     ASSERT_EQ(form_->Side, kWeftSide);
     form_->Undo();
@@ -372,16 +427,16 @@ TEST_F(YarnArrangeTest, SelectedRowsChangeTogetherInOneStep) {
     form_->sbWarp->click();
     form_->sbWarp->click(); // the warp shown again, now with the seersucker column
     ASSERT_EQ(form_->ArrayGrid->columnCount(), 8);
-    form_->ArrayGridMouseDown(0, 1);
-    form_->ArrayGridMouseDown(0, 3);
+    ClickCell(0, 1);
+    ClickCell(0, 3);
     EXPECT_TRUE(form_->IsRowSelected(1));
     EXPECT_FALSE(form_->IsRowSelected(2));
-    form_->ArrayGridMouseDown(7, 3);
+    ClickCell(7, 3);
     EXPECT_EQ(Arrange().GetRow(0, kWarpSide)->SuckerStripe, 1);
     EXPECT_EQ(Arrange().GetRow(1, kWarpSide)->SuckerStripe, 0);
     EXPECT_EQ(Arrange().GetRow(2, kWarpSide)->SuckerStripe, 1);
     // A density typed on a selected row goes to every selected row.
-    form_->EnterCellText(5, 3, "20");
+    TypeInCell(5, 3, "20");
     EXPECT_EQ(Arrange().GetRow(0, kWarpSide)->DensityPerInch, 20.0);
     EXPECT_EQ(Arrange().GetRow(1, kWarpSide)->DensityPerInch, 40.0);
     form_->Undo();
@@ -398,24 +453,26 @@ TEST_F(YarnArrangeTest, ModeClicksInsertAndDeleteAndTheirUndo) {
     form_->sbWarp->click();
     std::vector<QString> modes;
     for (int i = 0; i < 3; ++i) {
-        form_->ArrayGridMouseDown(2, 2);
+        ClickCell(2, 2);
         modes.push_back(form_->CellText(2, 2));
     }
     EXPECT_EQ(modes, (std::vector<QString>{"Reverse", "Center", "Normal"}));
     // Insert: the next click on a row puts an empty row before it.
-    form_->sbArrayInsert->setChecked(true);
-    form_->MoveCurrentCell(1, 3);
+    userinput::ClickOn(form_->sbArrayInsert);
+    ClickCell(3, 1);
     EXPECT_EQ(Arrange().RowCount(kWarpSide), 3);
     EXPECT_EQ(Arrange().GetRow(0, kWarpSide)->YarnCode, 0);
     EXPECT_EQ(form_->InsertedRow, 1);
     EXPECT_FALSE(form_->sbArrayInsert->isChecked());
-    form_->EnterCellText(1, 1, "9");
+    TypeInCell(1, 1, "9");
     EXPECT_EQ(Arrange().GetRow(0, kWarpSide)->YarnCode, 9);
     EXPECT_EQ(Arrange().GetRow(0, kWarpSide)->DensityPerInch, 40.0);
     EXPECT_EQ(form_->InsertedRow, -1);
-    form_->sbArrayDelete->setChecked(true);
-    form_->MoveCurrentCell(3, 3);
+    userinput::ClickOn(form_->sbArrayDelete);
+    ClickCell(3, 3);
     EXPECT_EQ(Arrange().RowCount(kWarpSide), 2);
+    // The row that moved up under the pointer opens no editor.
+    EXPECT_EQ(userinput::Focused(), form_->ArrayGrid);
     form_->Undo(); // the delete
     EXPECT_EQ(Arrange().RowCount(kWarpSide), 3);
     form_->Undo(); // the code
@@ -496,7 +553,7 @@ TEST_F(YarnArrangeTest, TheConsumptionTableFollowsTheArrangement) {
     EXPECT_EQ(YarnAccountForm->ShownCellText(4, 1, 1), "0.07");
     EXPECT_EQ(YarnAccountForm->ThreadTotals[0][0]->text(), "3");
     EXPECT_EQ(YarnAccountForm->LengthTotals[0][1]->text(), "");
-    form_->EnterCellText(6, 1, "4"); // repeat 4
+    TypeInCell(6, 1, "4"); // repeat 4
     EXPECT_EQ(YarnAccountForm->ThreadTotals[0][0]->text(), "12");
     design_->displayUnit = uCm;
     YarnArrangeUnitChanged();

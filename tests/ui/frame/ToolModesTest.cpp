@@ -2,7 +2,9 @@
 // between the modes, the question of the main window's mode, requests that
 // mode windows post, the colourway guard, the keys and the colour pick that
 // reach the modes, and New.
+#include "ToolModes.h"
 #include "CanvasInfo.h"
+#include "DesignBuilder.h"
 #include "FramePlugIns.h"
 #include "FrameTestSupport.h"
 #include "FullView.h"
@@ -10,24 +12,26 @@
 #include "MainImage.h"
 #include "MainMenu.h"
 #include "MorvatBitmap.h"
-#include "Plan.h"
-#include "TPWeaveImage.h"
-#include "DesignBuilder.h"
 #include "OneRepeat_F.h"
+#include "Plan.h"
 #include "Settings.h"
 #include "SimpleWindow_F.h"
+#include "TPWeaveImage.h"
 #include "TestEnvironment.h"
-#include "ToolModes.h"
+#include "UserInput.h"
 #include "Weaving_F.h"
 #include "WorkArea.h"
 #include "YarnArrange.h"
 
-#include <QFileInfo>
 #include <QButtonGroup>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -203,6 +207,51 @@ TEST_F(ToolModesTest, KeysReachTheOpenModeAndAAndSZoomInEveryMode) {
     EXPECT_TRUE(design->workArea->CanUndo());
 }
 
+// Keys pressed in a tool window over the main window (an editor) reach the
+// design as its own keys do; a text field keeps them; a click on a control
+// that takes no text ends the typing.
+TEST_F(ToolModesTest, KeysInAToolWindowReachTheDesignAndFieldsKeepTheirs) {
+    TMainForm form;
+    ASSERT_TRUE(form.Created());
+    form.show();
+    form.FormActivate();
+    TMainImageForm* design = CurrentMainImageForm();
+    ASSERT_NE(design, nullptr);
+    MainMenuForm->sbTexture->click();
+    log_.clear();
+    QWidget editor(&form, Qt::Tool);
+    auto* layout = new QVBoxLayout(&editor);
+    auto* slot = new QPushButton(QStringLiteral("Slot"), &editor);
+    auto* field = new QLineEdit(&editor);
+    auto* caption = new QLabel(QStringLiteral("Name"), &editor);
+    layout->addWidget(slot);
+    layout->addWidget(field);
+    layout->addWidget(caption);
+    userinput::ShowActive(&editor);
+
+    userinput::ClickOn(slot);
+    const int zoom = design->iMainImage->ZoomIn;
+    userinput::Press(Qt::Key_A);
+    EXPECT_GT(design->iMainImage->ZoomIn, zoom);
+    userinput::Press(Qt::Key_Z, Qt::ControlModifier); // the Ctrl key goes first, as it is pressed
+    ASSERT_FALSE(log_.empty());
+    EXPECT_EQ(log_.back(), "key 2 " + std::to_string(int(Qt::Key_Z)));
+    const size_t keys = log_.size();
+
+    userinput::ClickOn(field);
+    const int zoomed = design->iMainImage->ZoomIn;
+    userinput::Type(QStringLiteral("AS"));
+    EXPECT_EQ(field->text(), "AS");
+    EXPECT_EQ(design->iMainImage->ZoomIn, zoomed);
+    EXPECT_EQ(log_.size(), keys); // typed text reaches no mode
+
+    userinput::ClickOn(caption);
+    EXPECT_NE(userinput::Focused(), field);
+    userinput::Press(Qt::Key_S);
+    EXPECT_LT(design->iMainImage->ZoomIn, zoomed);
+    EXPECT_EQ(field->text(), "AS");
+}
+
 TEST_F(ToolModesTest, TheColourPickTakesTheYarnUnderThePointerOrIndexOne) {
     ASSERT_TRUE(QFileInfo(kSampleFolder + "/Gingham.trl").isFile());
     std::vector<int> chosen;
@@ -353,16 +402,22 @@ TEST_F(WeavingModeTest, TheWindowToolCutsACircleAndFullClosesTheMode) {
     ASSERT_NE(SimpleWindowForm, nullptr);
     EXPECT_EQ(SimpleWindowForm->parentWidget(), MainMenuForm);
     EXPECT_GT(MainMenuForm->height(), MainMenuForm->NormalClientHeight);
-    int key = Qt::Key_4;
-    MainMenuForm->CanvasKeyDown(design, key, Qt::NoModifier);
+    // After a click on the window tool's own button its keys still work:
+    // they are the design's keys.
+    userinput::ShowActive(MainMenuForm);
+    userinput::ClickOn(SimpleWindowForm->sbShapeRectangle);
+    userinput::Press(Qt::Key_4);
     EXPECT_EQ(SimpleWindowForm->ShapeKind, 3);
+    const int zoom = design->iMainImage->ZoomIn;
+    userinput::Press(Qt::Key_A);
+    EXPECT_GT(design->iMainImage->ZoomIn, zoom);
+    userinput::Press(Qt::Key_S);
     EXPECT_FALSE(MainMenuForm->CanvasMouseDown(design, Qt::LeftButton, {}, 10, 10));
     EXPECT_FALSE(MainMenuForm->CanvasMouseMove(design, {}, 40, 30));
     EXPECT_FALSE(MainMenuForm->CanvasMouseDown(design, Qt::LeftButton, {}, 40, 30));
     ASSERT_NE(design->workArea->Mask, nullptr);
     EXPECT_EQ(design->workArea->Bounds.width(), 21);
-    key = Qt::Key_A;
-    MainMenuForm->CanvasKeyDown(design, key, Qt::ControlModifier);
+    userinput::Press(Qt::Key_A, Qt::ControlModifier);
     Flush();
     EXPECT_EQ(MainMenuForm->ToolMode, 0);
     EXPECT_EQ(SimpleWindowForm, nullptr);

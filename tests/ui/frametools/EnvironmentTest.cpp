@@ -4,16 +4,18 @@
 #include "NumEdit.h"
 #include "Settings.h"
 #include "TestEnvironment.h"
+#include "UserInput.h"
 
-#include <QButtonGroup>
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSpinBox>
 #include <gtest/gtest.h>
 
@@ -153,6 +155,29 @@ TEST_F(EnvironmentTest, BrightnessPointsDragWithinTheirRange) {
     Mouse(curve, QEvent::MouseButtonPress, QPoint(50, 100));
     Mouse(curve, QEvent::MouseButtonRelease, QPoint(50, 20));
     EXPECT_EQ(form.StaticText[1]->text(), "-0.020");
+}
+
+// Numbers typed into the spin fields are taken whole and, left out of range,
+// go to the nearer limit: a print resolution of 900 is written as 720, not
+// cut to 90 and put back to 480.
+TEST_F(EnvironmentTest, TypedNumbersGoToTheNearerLimitAndOkWritesThem) {
+    TEnvironmentForm form;
+    userinput::ShowActive(&form);
+    for (const userinput::NumericField& f : std::vector<userinput::NumericField>{
+             {"lines per section", [&] { return form.seSectionNumber; }, 0, 1000},
+             {"print resolution", [&] { return form.spEditDPI; }, 320, 720},
+         }) {
+        userinput::ShowPageOf(form.Pages, f.field());
+        userinput::ExpectTypedValuesCommitInRange(f);
+    }
+    userinput::ShowPageOf(form.Pages, form.spEditDPI);
+    userinput::TypeOver(form.spEditDPI, QStringLiteral("900"));
+    userinput::Press(Qt::Key_Return); // no default button: the dialog stays
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.spEditDPI->value(), 720);
+    userinput::ClickOn(form.btnOK);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(TIniFile(StatusIniPath()).ReadInteger("Printing", "DPI", 0), 720);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Main.h"
 #include "Settings.h"
 #include "TestEnvironment.h"
+#include "UserInput.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -71,8 +72,57 @@ TEST_F(ReportFormTest, FailuresKeepTheLogs) {
         form.rzbitbtnSendMail->click();
         EXPECT_EQ(Left().size(), 4) << c.what;
         EXPECT_TRUE(shown) << c.what;
-        if (QString(c.what) == "header injection") EXPECT_EQ(sends, 0);
+        if (QString(c.what) == "header injection") {
+            EXPECT_EQ(sends, 0);
+        }
     }
+}
+
+// A mistyped address is said at once and nothing is tried: the dialog stays
+// with all that was typed, ready for the mended address. Enter in a field
+// sends nothing.
+TEST_F(ReportFormTest, AMistypedAddressKeepsTheDialogAndTheText) {
+    TExceptionReportForm form;
+    QStringList shown;
+    int sends = 0, networkTests = 0;
+    form.ShowInfo = [&](const QString& text) { shown << text; };
+    form.NetworkAlive = [&] {
+        ++networkTests;
+        return true;
+    };
+    form.Send = [&](const TNetEndpoint&, const TMailMessage&) {
+        ++sends;
+        return TNetResult{true, {}, {}};
+    };
+    userinput::ShowActive(&form);
+    userinput::ClickOn(form.edPosition);
+    userinput::Type(QStringLiteral("Weave Mill"));
+    userinput::Press(Qt::Key_Return);
+    EXPECT_EQ(userinput::Focused(), form.edPart);
+    userinput::ClickOn(form.edEmail);
+    userinput::Type(QStringLiteral("designer at weave.test"));
+    userinput::Press(Qt::Key_Return);
+    userinput::ClickOn(form.memoWork);
+    userinput::Type(QStringLiteral("Opened Gingham, then saved"));
+    EXPECT_EQ(sends, 0);
+    EXPECT_TRUE(form.isVisible());
+
+    userinput::ClickOn(form.rzbitbtnSendMail);
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_EQ(networkTests, 0);
+    EXPECT_EQ(sends, 0);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.memoWork->toPlainText(), "Opened Gingham, then saved");
+    EXPECT_EQ(form.edPosition->text(), "Weave Mill");
+    EXPECT_EQ(userinput::Focused(), form.edEmail);
+    EXPECT_EQ(form.edEmail->selectedText(), "designer at weave.test");
+    EXPECT_EQ(Left().size(), 4);
+
+    userinput::Type(QStringLiteral("designer@weave.test"));
+    userinput::ClickOn(form.rzbitbtnSendMail);
+    EXPECT_EQ(sends, 1);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(Left(), QStringList({"note.txt"}));
 }
 
 TEST_F(ReportFormTest, DeleteAndPutAside) {

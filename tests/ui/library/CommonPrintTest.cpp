@@ -1,5 +1,6 @@
 #include "CommonPrint.h"
 #include "Configuration.h"
+#include "UserInput.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -38,6 +39,25 @@ TEST(CommonPrintTest, MethodIsRememberedOnEveryClose) {
     {
         TCommonPrintForm form;
         EXPECT_EQ(form.Method(), 0);
+    }
+    ModuleConfigDir = oldConfig;
+}
+
+// The page count takes what is typed and goes to 1 to 100.
+TEST(CommonPrintTest, ThePageCountTakesWhatIsTyped) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString oldConfig = ModuleConfigDir;
+    ModuleConfigDir = dir.path();
+    {
+        TCommonPrintForm form;
+        userinput::ShowActive(&form);
+        userinput::ExpectTypedValuesCommitInRange(
+            {"copies", [&] { return form.PageEdit; }, 1, 100});
+        userinput::TypeOver(form.PageEdit, QStringLiteral("7"));
+        userinput::Press(Qt::Key_Return);
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.Copies(), 7);
     }
     ModuleConfigDir = oldConfig;
 }

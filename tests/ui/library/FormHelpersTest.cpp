@@ -1,12 +1,19 @@
 #include "FormHelpers.h"
+#include "NumEdit.h"
+#include "SpinEdit.h"
+#include "UserInput.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTreeView>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -65,8 +72,6 @@ TEST(FormHelpersTest, FindControlByHandleWalksUpTheWindows) {
     EXPECT_EQ(FindControlByHandle(nullptr), nullptr);
 }
 
-} // namespace
-
 TEST(FormHelpersTest, KeepOnScreenMovesAWindowBackInsideItsScreen) {
     QWidget window(nullptr, Qt::Tool);
     window.resize(300, 200);
@@ -87,3 +92,56 @@ TEST(FormHelpersTest, KeepOnScreenMovesAWindowBackInsideItsScreen) {
         EXPECT_EQ(placed, c.placed) << c.asked.x() << "," << c.asked.y();
     }
 }
+
+// Enter in a dialog's fields never reaches its default button: a field
+// without an Enter of its own hands the focus on, a numeric edit keeps its
+// Enter for its handler, and only a button takes Enter as a click.
+TEST(FormHelpersTest, EnterInAFieldNeverClosesTheDialog) {
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* name = new QLineEdit(&dialog);
+    auto* count = new TSpinEdit(&dialog, 1, 10, 3);
+    auto* width = new TNumEdit(&dialog);
+    auto* grid = new QTableWidget(2, 2, &dialog);
+    auto* hidden = new QLineEdit(&dialog);
+    auto* box = new QCheckBox(QStringLiteral("box"), &dialog);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    for (QWidget* w : std::initializer_list<QWidget*>{name, count, width, grid, hidden, box, ok})
+        layout->addWidget(w);
+    hidden->hide();
+    int widthEnters = 0;
+    QObject::connect(width, &TNumEdit::OnKeyDown, [&](int& key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Return) ++widthEnters;
+    });
+    KeepEnterInFields(&dialog);
+    userinput::ShowActive(&dialog);
+
+    userinput::ClickOn(name);
+    userinput::Type(QStringLiteral("Gingham"));
+    userinput::Press(Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(userinput::Focused(), count);
+    userinput::Type(QStringLiteral("40"));
+    userinput::Press(Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(count->value(), 10); // committed on the way out
+    EXPECT_EQ(userinput::Focused(), width);
+    userinput::Type(QStringLiteral("12"));
+    userinput::Press(Qt::Key_Return);
+    EXPECT_EQ(widthEnters, 1);
+    EXPECT_EQ(userinput::Focused(), width); // its handler decides where to go
+    userinput::ClickOn(grid->viewport());
+    userinput::Press(Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(userinput::Focused(), box); // the hidden field is passed over
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+
+    // A check box and a button keep the dialog's Enter.
+    userinput::Press(Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+} // namespace

@@ -151,6 +151,39 @@ TEST(NumEditTest, BlankValue) {
     EXPECT_EQ(edit.cursorPosition(), 1);
 }
 
+// A size box of three digits with the range 2 to 999: a fourth digit makes
+// a number beyond the range, so the box shows 999 rather than dropping the
+// digit; Enter on a number below the range shows the limit and tells its
+// handler that it had to.
+TEST(NumEditTest, NumbersBeyondTheRangeGoToTheLimitNeverLoseADigit) {
+    TNumEdit edit;
+    edit.SetCheckRange(true);
+    edit.SetMin(2);
+    edit.SetMax(999);
+    edit.SetMaxLength(3);
+    edit.SetValue(20);
+    edit.selectAll();
+    Type(&edit, "1000");
+    EXPECT_EQ(edit.text(), "999");
+    EXPECT_EQ(edit.GetValue(), 999);
+
+    bool corrected = false;
+    QObject::connect(&edit, &TNumEdit::OnKeyDown,
+                     [&](int&, Qt::KeyboardModifiers) { corrected = edit.EnterCorrected(); });
+    edit.selectAll();
+    Type(&edit, "1");
+    Key(&edit, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(edit.text(), "2");
+    EXPECT_TRUE(corrected);
+    Key(&edit, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_FALSE(corrected); // the second Enter takes the 2 as it stands
+    edit.selectAll();
+    Type(&edit, "12");
+    Key(&edit, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_FALSE(corrected);
+    EXPECT_EQ(edit.GetValue(), 12);
+}
+
 // Pasting by keyboard counts as a refused character: the change is undone.
 TEST(NumEditTest, PastingIsUndone) {
     TNumEdit edit;

@@ -79,6 +79,22 @@ TEST(PCMYTest, DraggingABar) {
     EXPECT_TRUE(dark) << "the percentage is drawn on the bar";
 }
 
+// A click on a gauge sets it where it lands; no drag is needed.
+TEST(PCMYTest, AClickSetsTheBarUnderThePointer) {
+    TPCMY picker;
+    SignalCount colour(&picker, &TPCMY::OnColorChange);
+    Click(&picker, QPoint(150, 10)); // the cyan bar, 145 along its 290
+    EXPECT_EQ(picker.GetCyan(), 145 * 255 / 290);
+    EXPECT_EQ(picker.GetMagenta(), 0);
+    EXPECT_GE(colour.count(), 1);
+    Click(&picker, QPoint(295, 70)); // the magenta bar's far end
+    EXPECT_EQ(picker.GetMagenta(), 255);
+    EXPECT_EQ(picker.GetCyan(), 145 * 255 / 290);
+    Click(&picker, QPoint(150, 45)); // between the bars: nothing
+    EXPECT_EQ(picker.GetCyan(), 145 * 255 / 290);
+    EXPECT_EQ(picker.GetMagenta(), 255);
+}
+
 TEST(PCMYTest, VerticalBarsCountFromTheBottom) {
     TPCMY picker;
     picker.SetCMYKind(Vertical);

@@ -14,6 +14,7 @@
 #include "PHLS.h"
 #include "TestEnvironment.h"
 #include "UserColorLibrary.h"
+#include "UserInput.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -325,6 +326,24 @@ TEST_F(PaletteTest, TheRgbPageShowsAGreysHueAsItsBound) {
     form_->rzSpinEditGreen->setValue(200);
     EXPECT_EQ(Entry(3), Rgb(100, 200, 100));
     EXPECT_EQ(form_->PGaugeGreen->Progress(), 200);
+}
+
+// The RGB fields take what is typed: 300 gives the channel's 255, never 30.
+TEST_F(PaletteTest, TypedChannelsGoToTheNearerLimit) {
+    form_->sbCMYHLSClick();
+    form_->ShowRgbEditor();
+    userinput::ShowActive(form_.get());
+    userinput::TypeOver(form_->rzSpinEditRed, QStringLiteral("300"));
+    userinput::Press(Qt::Key_Tab);
+    EXPECT_EQ(form_->rzSpinEditRed->value(), 255);
+    EXPECT_EQ(Entry(3) >> 16, 255u);
+    for (const userinput::NumericField& f : std::vector<userinput::NumericField>{
+             {"red", [&] { return form_->rzSpinEditRed; }, 0, 255},
+             {"green", [&] { return form_->rzSpinEditGreen; }, 0, 255},
+             {"blue", [&] { return form_->rzSpinEditBlue; }, 0, 255},
+         })
+        userinput::ExpectTypedValuesCommitInRange(f);
+    EXPECT_EQ(Entry(3), Rgb(0, 0, 0)); // each left at its lower limit last
 }
 
 TEST_F(PaletteTest, AGaugePressedAtItsTopGivesTheChannelsExtreme) {

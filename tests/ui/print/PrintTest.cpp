@@ -4,22 +4,23 @@
 // positions, and pages saved as pictures with the old file kept aside.
 #include "DesignTestSupport.h"
 #include "File.h"
-#include "NewProductData.h"
-#include "OldProductData.h"
-#include "NumEdit.h"
-#include "PlanProductData.h"
-#include "ProductDataSheet.h"
-#include "ProductData_TypeC.h"
-#include "Productdatactype.h"
 #include "FramePlugIns.h"
-#include "Palettes.h"
 #include "IniFile.h"
 #include "MainImage.h"
+#include "NewProductData.h"
+#include "NumEdit.h"
+#include "OldProductData.h"
+#include "Palettes.h"
 #include "Plan.h"
+#include "PlanProductData.h"
 #include "PrintCommand.h"
 #include "Printer_F.h"
 #include "Printers.h"
+#include "ProductDataSheet.h"
+#include "ProductData_TypeC.h"
+#include "Productdatactype.h"
 #include "Settings.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -162,6 +163,24 @@ TEST_F(PrintTest, SizeAndHeaderChoicesGiveThePrintKinds) {
     dialog.rgA4HeaderItems->button(5)->click();
     EXPECT_EQ(dialog.PrintKind, pkProductDataC);
     EXPECT_EQ(editorRuns, 1);
+}
+
+// The page count and the repeat counts take what is typed, into their
+// ranges; Enter in them prints nothing.
+TEST_F(PrintTest, NumericFieldsCommitTypedValuesInRange) {
+    TPrintForm dialog;
+    dialog.rgSizeItems->button(2)->click(); // the repeat page shows its counts
+    userinput::ShowActive(&dialog);
+    for (const userinput::NumericField& f : std::vector<userinput::NumericField>{
+             {"copies", [&] { return dialog.spPage; }, 1, 100},
+             {"rows", [&] { return dialog.spRow; }, 1, 99},
+             {"columns", [&] { return dialog.spCol; }, 1, 99},
+         })
+        userinput::ExpectTypedValuesCommitInRange(f);
+    userinput::TypeOver(dialog.spRow, QStringLiteral("3"));
+    userinput::Press(Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
 TEST_F(PrintTest, MethodIsKeptInStatusIniWhicheverButtonCloses) {

@@ -10,6 +10,7 @@
 #include "Productdatactype.h"
 
 #include "NumEdit.h"
+#include "UserInput.h"
 
 #include <QDir>
 #include <QLabel>
@@ -59,7 +60,6 @@ protected:
         return window;
     }
 
-    static void Enter(QWidget* field) { Key(field, Qt::Key_Return, QStringLiteral("\r")); }
     static void ClickCell(TSheetGrid* grid, int column, int row) {
         Click(grid, grid->CellRect(column, row).center());
     }
@@ -72,30 +72,46 @@ protected:
 
 // ---------------------------------------------------------------- dialog B
 
+// Dialog B filled in at the keyboard: each Enter computes what its field
+// asks and moves on; no Enter closes the dialog.
 TEST_F(ProductDataWindowsTest, DialogBWeighsTheYarnsAndOkStores) {
     auto design = WeighedDesign();
     TPlan& plan = *design->plan;
     TNewProductDataForm dialog(nullptr);
+    userinput::ShowActive(&dialog);
     EXPECT_EQ(dialog.sgWarp->item(0, 0)->text(), QStringLiteral("A"));
     EXPECT_EQ(dialog.sgWarp->item(0, 1)->text(), QString::number(MakeYarnCode(0, 0)));
     EXPECT_EQ(dialog.sgWarp->item(0, 4)->text(), QStringLiteral("30"));
     // The weft density of the repeat fills a weft of 0.
     EXPECT_DOUBLE_EQ(dialog.edWeft->GetValue(), 50.0);
-    dialog.edWidth->SetValue(60);
-    Enter(dialog.edWidth);
+    userinput::TypeOver(dialog.edWidth, QStringLiteral("60"));
+    userinput::Press(Qt::Key_Return);
     EXPECT_EQ(dialog.sgWarp->item(0, 7)->text(), QStringLiteral("0.1086"));
     EXPECT_EQ(dialog.sgWeft->item(0, 7)->text(), QStringLiteral("0.0753"));
     EXPECT_EQ(dialog.edWarp->text(), QStringLiteral("3600"));
-    dialog.edWarpingFront->SetValue(3);
-    Enter(dialog.edWarpingFront);
-    dialog.edWarpingBack->SetValue(4);
-    Enter(dialog.edWarpingBack);
+    EXPECT_EQ(userinput::Focused(), dialog.edReed);
+    userinput::TypeOver(dialog.edWarpingFront, QStringLiteral("3"));
+    userinput::Press(Qt::Key_Return);
+    EXPECT_EQ(userinput::Focused(), dialog.edWarpingBack);
+    userinput::Type(QStringLiteral("4"));
+    userinput::Press(Qt::Key_Return);
     EXPECT_EQ(dialog.lbWarping->text(), QStringLiteral("12"));
-    dialog.sgWarp->item(0, 2)->setText(QStringLiteral("Cotton"));
-    dialog.Memo1->setPlainText(QStringLiteral("one\ntwo"));
+    EXPECT_EQ(userinput::Focused(), dialog.edWidth);
+    userinput::ClickAt(dialog.sgWarp->viewport(),
+                       dialog.sgWarp->visualItemRect(dialog.sgWarp->item(0, 2)).center());
+    userinput::Type(QStringLiteral("Cotton"));
+    userinput::Press(Qt::Key_Return);
+    QCoreApplication::processEvents(); // the cell editor closes queued
+    EXPECT_EQ(dialog.sgWarp->currentColumn(), 3);
+    userinput::ClickOn(dialog.Memo1);
+    userinput::Type(QStringLiteral("one"));
+    userinput::Press(Qt::Key_Return);
+    userinput::Type(QStringLiteral("two"));
+    EXPECT_TRUE(dialog.isVisible());
     // Nothing reaches the plan before OK.
     EXPECT_EQ(plan.productTexts[2], QStringLiteral("0"));
-    dialog.btOK->click();
+    userinput::ClickOn(dialog.btOK);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(plan.productTexts[0], QStringLiteral("3"));
     EXPECT_EQ(plan.productTexts[2], QStringLiteral("12"));
     EXPECT_EQ(plan.productTexts[6], QStringLiteral("60"));
@@ -106,20 +122,45 @@ TEST_F(ProductDataWindowsTest, DialogBWeighsTheYarnsAndOkStores) {
     EXPECT_EQ(plan.specLists[0][0].specText4, QStringLiteral("0.1086"));
 }
 
+// A stray Enter in any field of dialog B closes nothing (it once printed
+// the page); in a field without an Enter of its own it does nothing at all.
+TEST_F(ProductDataWindowsTest, DialogBKeepsEveryEnterOfItsFields) {
+    auto design = WeighedDesign();
+    TNewProductDataForm dialog(nullptr);
+    userinput::ShowActive(&dialog);
+    for (TNumEdit* field : {dialog.edWarpingFront, dialog.edWarpingBack, dialog.edReed,
+                            dialog.edInserting, dialog.edWidth, dialog.edWeft}) {
+        userinput::TypeOver(field, QStringLiteral("7"));
+        userinput::Press(Qt::Key_Return);
+        EXPECT_TRUE(dialog.isVisible()) << field->objectName().toStdString();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(userinput::Focused(), dialog.edReed); // Enter in the weft moves on to the reed
+    userinput::ClickOn(dialog.edInserting);
+    userinput::Press(Qt::Key_Return);
+    EXPECT_EQ(userinput::Focused(), dialog.edInserting);
+}
+
 TEST_F(ProductDataWindowsTest, DialogBCancelLeavesThePlanAndEnterWalksTheFreeTexts) {
     auto design = WeighedDesign();
     TPlan& plan = *design->plan;
     const auto texts = plan.productTexts;
     TNewProductDataForm dialog(nullptr);
-    dialog.edWidth->SetValue(60);
-    Enter(dialog.edWidth);
-    dialog.sgWarp->setCurrentCell(0, 2);
-    dialog.sgWarp->editItem(dialog.sgWarp->item(0, 2));
-    auto* cellEditor = dialog.sgWarp->viewport()->findChild<QLineEdit*>();
-    ASSERT_TRUE(cellEditor);
-    Enter(cellEditor);
-    QCoreApplication::processEvents(); // the cell editor closes queued
-    EXPECT_EQ(dialog.sgWarp->currentColumn(), 3);
+    userinput::ShowActive(&dialog);
+    userinput::TypeOver(dialog.edWidth, QStringLiteral("60"));
+    userinput::Press(Qt::Key_Return);
+    userinput::ClickAt(dialog.sgWarp->viewport(),
+                       dialog.sgWarp->visualItemRect(dialog.sgWarp->item(0, 2)).center());
+    for (const char* text : {"a", "b", "c"}) {
+        userinput::Type(QString::fromLatin1(text));
+        userinput::Press(Qt::Key_Return);
+        QCoreApplication::processEvents(); // the cell editor closes queued
+    }
+    // Columns 2, 3 and 5; the one spec row is the last: Enter stays on it.
+    EXPECT_EQ(dialog.sgWarp->item(0, 2)->text(), QStringLiteral("a"));
+    EXPECT_EQ(dialog.sgWarp->item(0, 3)->text(), QStringLiteral("b"));
+    EXPECT_EQ(dialog.sgWarp->item(0, 5)->text(), QStringLiteral("c"));
+    EXPECT_TRUE(dialog.isVisible());
     dialog.btCancel->click();
     EXPECT_EQ(plan.productTexts, texts);
     EXPECT_TRUE(plan.specLists[0][0].specText4.isEmpty());
@@ -143,19 +184,24 @@ TEST_F(ProductDataWindowsTest, DialogAComputesWarpCountAndWeightsAndOkStores) {
     TPlan& plan = *design->plan;
     design->displayUnit = uInch;
     TProductDataForm dialog(nullptr);
+    userinput::ShowActive(&dialog);
     EXPECT_FALSE(dialog.Metric());
     EXPECT_EQ(dialog.sgWarpArray->item(0, 2)->text(), QStringLiteral("Normal"));
-    dialog.edWidth->SetValue(60);
-    Enter(dialog.edWidth);
+    // Reed width, weft density and length, each with Enter and no click.
+    userinput::TypeOver(dialog.edWidth, QStringLiteral("60"));
+    userinput::Press(Qt::Key_Return);
     EXPECT_EQ(dialog.edWarpCount->GetIntValue(), 3600);
-    dialog.edWeft->SetValue(50);
-    Enter(dialog.edWeft);
-    dialog.edWeftWidth->SetValue(10);
-    Enter(dialog.edWeftWidth);
+    EXPECT_EQ(userinput::Focused(), dialog.edWeft);
+    userinput::Type(QStringLiteral("50"));
+    userinput::Press(Qt::Key_Return);
+    EXPECT_EQ(userinput::Focused(), dialog.edWeftWidth);
+    userinput::Type(QStringLiteral("10"));
+    userinput::Press(Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.sgWarp->item(0, 4)->text(), QStringLiteral("0.1086"));
     EXPECT_EQ(dialog.sgWeft->item(0, 4)->text(), QStringLiteral("0.0753"));
     EXPECT_EQ(dialog.sgWarp->item(0, 5)->text(), QStringLiteral("1.0863"));
-    dialog.btOK->click();
+    userinput::ClickOn(dialog.btOK);
     EXPECT_EQ(plan.productTexts[3], QStringLiteral("3600"));
     EXPECT_EQ(plan.productTexts[6], QStringLiteral("60"));
     EXPECT_DOUBLE_EQ(plan.productValue1, 10.0);
@@ -196,8 +242,7 @@ TEST_F(ProductDataWindowsTest, SheetOfASampleIsEditedSavedAndReadBackTheSame) {
     {
         TProductDataTypeCForm editor(nullptr);
         ASSERT_TRUE(editor.InitFromDesign());
-        editor.show();
-        QApplication::setActiveWindow(&editor);
+        userinput::ShowActive(&editor);
         ASSERT_FALSE(sheet.WarpYarns.empty());
         ASSERT_TRUE(sheet.WarpArrange && sheet.WeftArrange);
         EXPECT_GT(sheet.WarpArrange->ItemCount(), 0);
@@ -211,8 +256,9 @@ TEST_F(ProductDataWindowsTest, SheetOfASampleIsEditedSavedAndReadBackTheSame) {
         EXPECT_TRUE(editor.isVisible());
         ASSERT_TRUE(editor.TntEditTemp->isVisible());
         EXPECT_EQ(editor.TntEditTemp->width(), 2 * 44 + 1);
-        editor.TntEditTemp->setText(QStringLiteral("울 100%"));
-        Enter(editor.TntEditTemp);
+        ASSERT_EQ(userinput::Focused(), editor.TntEditTemp);
+        Type(userinput::Focused(), QStringLiteral("울 100%")); // keys with their Korean text
+        userinput::Press(Qt::Key_Return);
         EXPECT_FALSE(editor.TntEditTemp->isVisible());
         EXPECT_EQ(sheet.TopTexts[0], QStringLiteral("울 100%"));
         // A caption opens nothing.
@@ -221,21 +267,27 @@ TEST_F(ProductDataWindowsTest, SheetOfASampleIsEditedSavedAndReadBackTheSame) {
         // A yarn cell commits when another table is clicked.
         ClickCell(editor.TntStringGridYarnWeight, 3, 2);
         ASSERT_TRUE(editor.TntEditTemp->isVisible());
-        editor.TntEditTemp->setText(QStringLiteral("Mill"));
+        userinput::Type(QStringLiteral("Mill"));
         ClickCell(editor.TntStringGridWarp, 5, 0);
         EXPECT_EQ(sheet.WarpYarns[0].Texts[2], QStringLiteral("Mill"));
         // The numeric cell takes whole numbers only.
         ClickCell(editor.TntStringGridTop, 2, 2);
-        Type(editor.NumericEdit, QStringLiteral("12"));
-        Enter(editor.NumericEdit);
+        userinput::Type(QStringLiteral("12"));
+        userinput::Press(Qt::Key_Return);
         EXPECT_EQ(sheet.TopTexts[21], QStringLiteral("12"));
         ClickCell(editor.TntStringGridTop, 3, 2);
-        editor.NumericEdit->setText(QStringLiteral("ab"));
-        Enter(editor.NumericEdit);
+        userinput::Press(Qt::Key_End);
+        userinput::Press(Qt::Key_Home, Qt::ShiftModifier);
+        userinput::Type(QStringLiteral("ab"));
+        userinput::Press(Qt::Key_Return);
         EXPECT_NE(sheet.TopTexts[22], QStringLiteral("ab"));
         // Header fields and memos commit when the window closes.
-        editor.edBuyer->setText(QStringLiteral("Buyer Co."));
-        editor.tntNote->setPlainText(QStringLiteral("note 1\nnote 2"));
+        userinput::ClickOn(editor.edBuyer);
+        userinput::Type(QStringLiteral("Buyer Co."));
+        userinput::ClickOn(editor.tntNote);
+        userinput::Type(QStringLiteral("note 1"));
+        userinput::Press(Qt::Key_Return);
+        userinput::Type(QStringLiteral("note 2"));
         editor.done(QDialog::Accepted);
         EXPECT_EQ(sheet.HeaderTexts[3], QStringLiteral("Buyer Co."));
         EXPECT_EQ(sheet.GetNoteText(), QStringLiteral("note 1\r\nnote 2"));
@@ -255,6 +307,48 @@ TEST_F(ProductDataWindowsTest, SheetOfASampleIsEditedSavedAndReadBackTheSame) {
     ASSERT_TRUE(back.WarpArrange);
     EXPECT_EQ(back.WarpArrange->Items, sheet.WarpArrange->Items);
     EXPECT_EQ(back.WarpArrange->Repeats, sheet.WarpArrange->Repeats);
+}
+
+// The sheet's untouched texts are a single blank; what is typed is stored
+// as typed, without that blank, and after Enter the keys go to the table,
+// so a typed blank presses no button.
+TEST_F(ProductDataWindowsTest, SheetTextsAreStoredAsTypedAndEnterLeavesTheFocusOnTheTable) {
+    auto design = WeighedDesign();
+    TProductDataCtype& sheet = *PlanSheet(*design->plan);
+    TProductDataTypeCForm editor(nullptr);
+    ASSERT_TRUE(editor.InitFromDesign());
+    int exports = 0;
+    editor.ChooseExportFile = [&](QString&) {
+        ++exports;
+        return false;
+    };
+    userinput::ShowActive(&editor);
+    ASSERT_EQ(sheet.HeaderTexts[0], QStringLiteral(" "));
+    userinput::ClickOn(editor.edMainTitle);
+    userinput::Type(QStringLiteral("Summer Gingham"));
+    userinput::Press(Qt::Key_Return);
+    EXPECT_EQ(sheet.HeaderTexts[0], QStringLiteral("Summer Gingham"));
+    EXPECT_EQ(userinput::Focused(), editor.edMainTitle);
+    EXPECT_TRUE(editor.isVisible());
+
+    ClickCell(editor.TntStringGridTop, 3, 0);
+    ASSERT_EQ(userinput::Focused(), editor.TntEditTemp);
+    EXPECT_EQ(editor.TntEditTemp->text(), QString());
+    userinput::Type(QStringLiteral("Cotton"));
+    userinput::Press(Qt::Key_Return);
+    EXPECT_EQ(sheet.TopTexts[0], QStringLiteral("Cotton"));
+    EXPECT_EQ(userinput::Focused(), editor.TntStringGridTop);
+    userinput::Type(QStringLiteral(" "));
+    userinput::Press(Qt::Key_Return);
+    EXPECT_EQ(exports, 0);
+    EXPECT_TRUE(editor.isVisible());
+
+    // A field left untouched keeps the sheet's text.
+    userinput::ClickOn(editor.edBuyer);
+    userinput::Press(Qt::Key_Tab);
+    editor.done(QDialog::Accepted);
+    EXPECT_EQ(sheet.HeaderTexts[3], QStringLiteral(" "));
+    EXPECT_EQ(sheet.HeaderTexts[0], QStringLiteral("Summer Gingham"));
 }
 
 TEST_F(ProductDataWindowsTest, EditorExportsTheWorkbookAndKeepsTheOldOneOnCancel) {
@@ -307,7 +401,6 @@ TEST_F(ProductDataWindowsTest, SheetPiecesHaveTheirSizesAndColourChips) {
     // The red warp yarn's chip in column 1 of the first yarn row.
     TMorvatBitmap bitmap;
     int32_t width = 0, height = 0;
-    ASSERT_TRUE(FramePlugIns().DrawProductSheet == nullptr || true);
     DrawProductSheetPiece(TProductSheetPiece::YarnWeightTable, sheet, bitmap, width, height);
     const QImage image = bitmap.Image().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(QColor(image.pixel(45 + 3, 2 * 25 + 3)), QColor(255, 0, 0));

@@ -7,8 +7,10 @@
 #include "FramePlugIns.h"
 #include "IniFile.h"
 #include "NumEdit.h"
+#include "Ruler.h"
 #include "TestEnvironment.h"
 #include "Texture.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -385,6 +387,79 @@ TEST_F(TextureDesignTest, RunAndCancelApplyOrDropTheSizes) {
     EXPECT_EQ(F().Threading.Height, 8);
     EXPECT_FALSE(F().sbWinOn->isEnabled());
     EXPECT_FALSE(F().sbRotateL->isEnabled());
+}
+
+// Sizes typed as a designer does: 1 and Enter shows the limit 2 in the box
+// and cuts nothing; the next Enter applies what the box shows.
+TEST_F(TextureDesignTest, ATypedSizeBeyondTheRangeIsShownBeforeItApplies) {
+    userinput::ShowActive(form_.get());
+    F().Weave.At(5, 5) = 1;
+    userinput::TypeOver(F().EditCol, QStringLiteral("1"));
+    userinput::Press(Qt::Key_Return);
+    EXPECT_EQ(F().EditCol->text(), "2");
+    EXPECT_EQ(F().Weave.Width, 20);
+    EXPECT_EQ(F().Weave.At(5, 5), 1);
+    userinput::Press(Qt::Key_Return);
+    EXPECT_EQ(F().Weave.Width, 2);
+    userinput::TypeOver(F().EditCol, QStringLiteral("12"));
+    userinput::Press(Qt::Key_Return);
+    EXPECT_EQ(F().Weave.Width, 12);
+    // Four digits in a box of three: the largest size, never 100.
+    userinput::TypeOver(F().EditRow, QStringLiteral("1000"));
+    EXPECT_EQ(F().EditRow->text(), "999");
+    userinput::Press(Qt::Key_Return);
+    EXPECT_EQ(F().Weave.Height, 999);
+}
+
+// The wheel over a view scrolls it; Shift turns it across.
+TEST_F(TextureDesignTest, TheWheelScrollsTheWeave) {
+    Size(999, 999);
+    const auto wheel = [](QWidget* view, QPoint delta, Qt::KeyboardModifiers modifiers = {}) {
+        const QPointF at(view->width() / 2, view->height() / 2);
+        QWheelEvent event(at, view->mapToGlobal(at), QPoint(), delta, Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &event);
+    };
+    ASSERT_EQ(F().Image->View.FirstRowFromBottom, 0);
+    wheel(F().Image, QPoint(0, 120)); // up: higher picks come into view
+    EXPECT_GT(F().Image->View.FirstRowFromBottom, 0);
+    EXPECT_EQ(F().Ruler->StartY, F().Image->View.FirstRowFromBottom);
+    wheel(F().Image, QPoint(0, -120));
+    EXPECT_EQ(F().Image->View.FirstRowFromBottom, 0);
+    wheel(F().Image, QPoint(0, -120), Qt::ShiftModifier); // across: later ends
+    EXPECT_GT(F().Image->View.FirstColumn, 0);
+    Detail(20);
+    const int column = F().CScrollBarH->value();
+    wheel(F().CenterImage, QPoint(0, -120), Qt::ShiftModifier);
+    EXPECT_GT(F().CScrollBarH->value(), column);
+    const int pick = F().CScrollBarV->value();
+    wheel(F().CenterImage, QPoint(0, 120));
+    EXPECT_LT(F().CScrollBarV->value(), pick);
+}
+
+// In detail mode the window tool cannot be used, and its button looks so.
+TEST_F(TextureDesignTest, TheWindowButtonLooksDisabledInDetailMode) {
+    userinput::ShowActive(form_.get());
+    F().sbWinOn->click();
+    F().sbWinOn->click();
+    Detail(4);
+    ASSERT_FALSE(F().sbWinOn->isEnabled());
+    const QPalette palette = F().sbWinOn->palette();
+    EXPECT_NE(palette.color(QPalette::Disabled, QPalette::ButtonText),
+              palette.color(QPalette::Active, QPalette::ButtonText));
+    userinput::ClickOn(F().sbWinOn);
+    EXPECT_FALSE(F().sbWinOn->isChecked());
+}
+
+TEST_F(TextureDesignTest, SizeBoxesCommitTypedValuesInRange) {
+    userinput::ShowActive(form_.get());
+    F().rgModeDetail->click(); // the shafts box opens for the next Run
+    for (const userinput::NumericField& f : std::vector<userinput::NumericField>{
+             {"ends", [&] { return F().EditCol; }, 2, 999},
+             {"picks", [&] { return F().EditRow; }, 2, 999},
+             {"shafts", [&] { return F().EditShaft; }, 2, 20},
+         })
+        userinput::ExpectTypedValuesCommitInRange(f);
 }
 
 TEST_F(TextureDesignTest, LargeWeavesScrollAndTheirDetailViewsFit) {

@@ -10,6 +10,7 @@
 #include "TestEnvironment.h"
 #include "Texture.h"
 #include "TexturePrint.h"
+#include "UserInput.h"
 #include "WeaveLibrary.h"
 #include "WeaveLink.h"
 
@@ -245,6 +246,20 @@ TEST_F(WeaveSheetTest, PictureExportWritesJpegAt160DpiAndA16BitBitmap) {
 }
 
 class TexturePrintFormTest : public WeaveSheetTest {};
+
+TEST_F(TexturePrintFormTest, NumericFieldsCommitTypedValuesInRange) {
+    TTexturePrintForm dialog;
+    userinput::ShowActive(&dialog);
+    for (const userinput::NumericField& f : std::vector<userinput::NumericField>{
+             {"copies", [&] { return dialog.spPage; }, 1, 100},
+             {"repeats across", [&] { return dialog.spEditX; }, 1, 10},
+             {"repeats down", [&] { return dialog.spEditY; }, 1, 10},
+         })
+        userinput::ExpectTypedValuesCommitInRange(f);
+    userinput::TypeOver(dialog.spEditX, QStringLiteral("4"));
+    userinput::Press(Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+}
 
 TEST_F(TexturePrintFormTest, MethodIsKeptAsOnOffAndSaveGivesTheChoices) {
     {

@@ -7,8 +7,10 @@
 #include "ErrorCode.h"
 #include "FramePlugIns.h"
 #include "MainImage.h"
+#include "NumEdit.h"
 #include "Ruler.h"
 #include "TestEnvironment.h"
+#include "UserInput.h"
 #include "YarnArrangeMode.h"
 #include "YarnArrange_F.h"
 #include "YarnDesignMode.h"
@@ -378,6 +380,21 @@ TEST_F(YarnDesignTest, ReadingAMissingFileSaysSoAndChangesNothing) {
     EXPECT_EQ(form_->Reading, 0);
 }
 
+// The yarn designer's whole-number fields take what is typed and commit it
+// into their ranges.
+TEST_F(YarnDesignTest, NumericFieldsCommitTypedValuesInRange) {
+    userinput::ShowActive(form_);
+    form_->cbHair->click(); // the hair fields are open with the box ticked
+    for (const userinput::NumericField& f : std::vector<userinput::NumericField>{
+             {"count", [&] { return form_->seCount; }, 1, 2000},
+             {"twists per inch", [&] { return form_->seTPI; }, 1, 99},
+             {"hair length", [&] { return form_->seHairLength; }, 0, 100},
+             {"hair density", [&] { return form_->seHairDensity; }, 0, 100},
+             {"pen width", [&] { return form_->spPenWidth; }, 1, 5},
+         })
+        userinput::ExpectTypedValuesCommitInRange(f);
+}
+
 TEST_F(YarnDesignTest, BrowserKeepsUnreadableFilesInStep) {
     MakeTwoPlyMelange();
     TestPrompter().AnswerText("a");
@@ -434,7 +451,9 @@ TEST(YarnUnitFormTest, ShowsTheGivenSystemAndReturnsTheChoice) {
     EXPECT_EQ(other.YarnUnitChoice, 0x05);
 }
 
-TEST(BaseYarnDesignFormTest, ANewMelangeStartsWithOneColourAtOneHundred) {
+// Typed as a designer does: the number of colours, a click on a colour,
+// its density and Enter, which takes the density and leaves the dialog open.
+TEST(BaseYarnDesignFormTest, MelangeDensitiesAndRainbowLengthsAreTypedWithEnter) {
     TYarnInfor node;
     node.YarnType = ytMelange;
     node.CountValue = 12;
@@ -442,30 +461,90 @@ TEST(BaseYarnDesignFormTest, ANewMelangeStartsWithOneColourAtOneHundred) {
     TBaseYarnDesignForm dialog;
     dialog.SetNode(&node);
     dialog.SetUnits(0x81, true);
-    dialog.show();
+    userinput::ShowActive(&dialog);
     ASSERT_EQ(dialog.MelangeEntries.size(), 1u);
     EXPECT_EQ(dialog.MelangeEntries[0].Value, 100);
     EXPECT_EQ(dialog.lbCount->text(), "1/12");
-    dialog.seColors->setValue(3);
-    dialog.EnterDenLen("30");
+    EXPECT_EQ(userinput::Focused(), dialog.btnOK);
+
+    userinput::TypeOver(dialog.seColors, QStringLiteral("3"));
+    userinput::Press(Qt::Key_Tab);
+    ASSERT_EQ(dialog.MelangeEntries.size(), 3u);
+    userinput::ClickOn(dialog.edDenLen);
+    userinput::Press(Qt::Key_End);
+    userinput::Press(Qt::Key_Home, Qt::ShiftModifier);
+    userinput::Type(QStringLiteral("30"));
+    userinput::Press(Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(userinput::Focused(), dialog.edDenLen);
     EXPECT_EQ(dialog.MelangeEntries[0].Value, 30);
     EXPECT_EQ(dialog.MelangeEntries[1].Value, 35);
     EXPECT_EQ(dialog.MelangeEntries[2].Value, 35);
-    // To Rainbow and back keeps the Melange shares.
-    dialog.cbTypeChange(ytRainbow);
-    EXPECT_EQ(dialog.RainbowEntries.size(), 1u);
-    dialog.EnterDenLen("20.01");
-    EXPECT_EQ(dialog.RainbowEntries[0].Value, 1); // refused
-    dialog.EnterDenLen("20");
+
+    // Colour 3: the label and the field speak of it.
+    userinput::ClickOn(dialog.cgTable[2]);
+    EXPECT_EQ(dialog.lbChoiceIndex->text(), "3");
+    EXPECT_EQ(dialog.edDenLen->text(), "35");
+    userinput::TypeOver(dialog.edDenLen, QStringLiteral("50"));
+    userinput::Press(Qt::Key_Return);
+    EXPECT_EQ(dialog.MelangeEntries[0].Value, 30);
+    EXPECT_EQ(dialog.MelangeEntries[1].Value, 20);
+    EXPECT_EQ(dialog.MelangeEntries[2].Value, 50);
+    // More colours: the label still names the chosen colour, not the count.
+    userinput::TypeOver(dialog.seColors, QStringLiteral("5"));
+    userinput::Press(Qt::Key_Tab);
+    EXPECT_EQ(dialog.lbChoiceIndex->text(), "3");
+    EXPECT_EQ(dialog.edDenLen->text(), "50");
+
+    // Rainbow lengths in inches: 20.01 is refused, 20 taken.
+    dialog.cbType->setFocus(Qt::TabFocusReason);
+    userinput::Press(Qt::Key_Down);
+    ASSERT_EQ(dialog.Type, ytRainbow);
+    userinput::TypeOver(dialog.edDenLen, QStringLiteral("20.01"));
+    userinput::Press(Qt::Key_Return);
+    EXPECT_EQ(dialog.RainbowEntries[0].Value, 1);
+    EXPECT_EQ(dialog.edDenLen->text(), "0.01"); // the stored length again
+    userinput::TypeOver(dialog.edDenLen, QStringLiteral("20"));
+    userinput::Press(Qt::Key_Return);
     EXPECT_EQ(dialog.RainbowEntries[0].Value, 3200);
-    dialog.cbTypeChange(ytMelange);
-    EXPECT_EQ(dialog.MelangeEntries[2].Value, 35);
-    dialog.seColors->setValue(12);
+    EXPECT_TRUE(dialog.isVisible());
+
+    // Back to Melange: its shares are as they were.
+    dialog.cbType->setFocus(Qt::TabFocusReason);
+    userinput::Press(Qt::Key_Up);
+    ASSERT_EQ(dialog.Type, ytMelange);
+    EXPECT_EQ(dialog.MelangeEntries[2].Value, 50);
+    userinput::TypeOver(dialog.seColors, QStringLiteral("12"));
+    userinput::Press(Qt::Key_Tab);
     EXPECT_EQ(dialog.seColors->value(), 8);
-    dialog.btnOKClick();
+    // Enter in the count goes on to O.K; O.K writes the component.
+    userinput::TypeOver(dialog.seCount, QStringLiteral("30"));
+    userinput::Press(Qt::Key_Return);
+    EXPECT_EQ(userinput::Focused(), dialog.btnOK);
+    EXPECT_TRUE(dialog.isVisible());
+    userinput::Press(Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(node.CountValue, 30);
     EXPECT_EQ(node.ColorCount(), 8);
     ASSERT_EQ(node.PairCount(), 8);
     EXPECT_EQ(node.Pairs[0].Value, 30);
+    EXPECT_EQ(node.Pairs[2].Value, 50);
+}
+
+// Every numeric field of the component dialog takes what is typed and
+// commits it into its range.
+TEST(BaseYarnDesignFormTest, NumericFieldsCommitTypedValuesInRange) {
+    TYarnInfor node;
+    node.YarnType = ytNormal;
+    TBaseYarnDesignForm dialog;
+    dialog.SetNode(&node);
+    userinput::ShowActive(&dialog);
+    for (const userinput::NumericField& f : std::vector<userinput::NumericField>{
+             {"TPI", [&] { return dialog.seTPI; }, 1, 100},
+             {"count", [&] { return dialog.seCount; }, 1, 2000},
+         })
+        userinput::ExpectTypedValuesCommitInRange(f);
 }
 
 TEST(BaseYarnDesignFormTest, CancelLeavesTheComponentAsItWas) {

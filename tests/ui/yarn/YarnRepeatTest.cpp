@@ -1,6 +1,7 @@
 #include "YarnRepeat_F.h"
 
 #include "TestEnvironment.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -83,6 +84,12 @@ protected:
 };
 
 } // namespace
+
+TEST_F(YarnRepeatWindowTest, ThePenWidthTakesWhatIsTyped) {
+    userinput::ShowActive(&editor_);
+    userinput::ExpectTypedValuesCommitInRange(
+        {"pen width", [&] { return editor_.spPenWidth; }, 1, 5});
+}
 
 TEST_F(YarnRepeatWindowTest, MoveFollowsThePointerLandsInsideAndTheWindowFollows) {
     editor_.sbMove->click();

@@ -3,6 +3,7 @@
 #include "../design/DesignTestSupport.h"
 #include "Configuration.h"
 #include "TestEnvironment.h"
+#include "UserInput.h"
 #include "Yarn.h"
 #include "YarnDesignMode.h"
 #include "YarnTable_F.h"
@@ -71,6 +72,12 @@ protected:
 };
 
 } // namespace
+
+TEST_F(YarnScanFormTest, TheFilterTakesWhatIsTyped) {
+    userinput::ShowActive(form_);
+    userinput::ExpectTypedValuesCommitInRange(
+        {"background filter", [&] { return form_->spFilter; }, 1, 100});
+}
 
 TEST_F(YarnScanFormTest, AScannedStripBecomesADyedYarn) {
     ASSERT_TRUE(form_->sbScan->isEnabled());
