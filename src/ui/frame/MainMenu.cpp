@@ -12,7 +12,10 @@
 #include "TPWeaveImage.h"
 #include "WorkArea.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QApplication>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFrame>
@@ -344,6 +347,32 @@ bool IsDesignKeyWindow(const QWidget* window) {
         if (w == MainForm) return true;
     return false;
 }
+
+// A list, a drop-down, a slider or a scroll bar with the focus walks its
+// items with these keys; the design takes them only from other controls.
+bool KeepsNavigationKey(const QWidget* focus, int key) {
+    if (!focus || !(qobject_cast<const QComboBox*>(focus) ||
+                    qobject_cast<const QAbstractItemView*>(focus) ||
+                    qobject_cast<const QAbstractSlider*>(focus)))
+        return false;
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 bool TMainMenuForm::eventFilter(QObject* watched, QEvent* event) {
@@ -361,7 +390,8 @@ bool TMainMenuForm::eventFilter(QObject* watched, QEvent* event) {
     // dialogs, menus and other windows keep their keys.
     if (!design || !IsDesignKeyWindow(window) || IsTextInputControl(QApplication::focusWidget()) ||
         QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
-        keyEvent->key() == Qt::Key_Tab || keyEvent->key() == Qt::Key_Backtab)
+        keyEvent->key() == Qt::Key_Tab || keyEvent->key() == Qt::Key_Backtab ||
+        KeepsNavigationKey(QApplication::focusWidget(), keyEvent->key()))
         return QWidget::eventFilter(watched, event);
     const TFramePlugIns& plugIns = FramePlugIns();
     // The yarn designer's window takes its own keys.
