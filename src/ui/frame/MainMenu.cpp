@@ -15,8 +15,8 @@
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QApplication>
-#include <QComboBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -262,8 +262,8 @@ void TMainMenuForm::PickColor(TMainImageForm* window, int x, int y) {
 
 bool TMainMenuForm::CanvasMouseDown(TMainImageForm* window, Qt::MouseButton button,
                                     Qt::KeyboardModifiers shift, int x, int y) {
-    if (window && (button == Qt::MiddleButton ||
-                   (button == Qt::LeftButton && (shift & Qt::ShiftModifier))))
+    if (window &&
+        (button == Qt::MiddleButton || (button == Qt::LeftButton && (shift & Qt::ShiftModifier))))
         PickColor(window, x, y);
     if (ToolMode == 0) return true;
     if (ToolMode >= 1 && ToolMode <= 5)
@@ -351,9 +351,9 @@ bool IsDesignKeyWindow(const QWidget* window) {
 // A list, a drop-down, a slider or a scroll bar with the focus walks its
 // items with these keys; the design takes them only from other controls.
 bool KeepsNavigationKey(const QWidget* focus, int key) {
-    if (!focus || !(qobject_cast<const QComboBox*>(focus) ||
-                    qobject_cast<const QAbstractItemView*>(focus) ||
-                    qobject_cast<const QAbstractSlider*>(focus)))
+    if (!focus ||
+        !(qobject_cast<const QComboBox*>(focus) || qobject_cast<const QAbstractItemView*>(focus) ||
+          qobject_cast<const QAbstractSlider*>(focus)))
         return false;
     switch (key) {
     case Qt::Key_Up:
@@ -433,8 +433,7 @@ void TMainMenuForm::PostUserCommand(int code) {
 
 void TMainMenuForm::WMUserCommand(int code) {
     if (ToolMode >= 1 && ToolMode <= 5)
-        if (const auto& request = FramePlugIns().ToolModes[size_t(ToolMode)].Request)
-            request(code);
+        if (const auto& request = FramePlugIns().ToolModes[size_t(ToolMode)].Request) request(code);
     CloseMode();
 }
 
