@@ -11,6 +11,7 @@
 #include "Palettes.h"
 #include "Prompter.h"
 #include "StringTable.h"
+#include "Trash.h"
 #include "UserColorData_F.h"
 
 #include <QApplication>
@@ -324,7 +325,7 @@ void TUserColorLibForm::Delete_File(const QString& path) {
     if (CurrentPrompter().MessageDlg(QStringLiteral("Move \"%1\" to the trash?").arg(QFileInfo(path).fileName()),
                                      mtConfirmation, mbYes | mbNo, QString()) != mrYes)
         return;
-    QFile::moveToTrash(path);
+    if (TrashOrDeleteForGood(path) == TDeleteOutcome::Failed) ShowErrorMessage(0x40000103);
 }
 
 void TUserColorLibForm::SaveLibraryAs(const QString& name) {

@@ -12,6 +12,7 @@
 #include "MainImage.h"
 #include "Prompter.h"
 #include "Settings.h"
+#include "Trash.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -1046,10 +1047,9 @@ void TFileManagerForm::DeleteFiles(const QStringList& paths) {
     if (MessageDlg(question, mtConfirmation, mbYes | mbNo) != mrYes) return;
     TBusyCursor hourGlass;
     for (const QString& path : paths) {
-        QFile file(path);
-        // A read-only file goes to the trash like any other.
-        file.setPermissions(file.permissions() | QFileDevice::WriteOwner);
-        if (!file.moveToTrash()) {
+        // A read-only file goes to the trash like any other; without a
+        // trash the user is asked before it is deleted for good.
+        if (TrashOrDeleteForGood(path) == TDeleteOutcome::Failed) {
             QB_LOG(0x40000103, "TFileManagerForm::DeleteFiles");
             ShowErrorMessage(0x40000103);
             return;

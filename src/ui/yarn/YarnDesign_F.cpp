@@ -12,6 +12,7 @@
 #include "Random.h"
 #include "Ruler.h"
 #include "Tclrutil.h"
+#include "Trash.h"
 #include "YarnDesignRules.h"
 #include "YarnPiece.h"
 #include "YarnRepeat_F.h"
@@ -1280,7 +1281,10 @@ void TYarnDesignForm::DeleteYarnFile(const QString& path) {
         TextOr(Texts, 23, QStringLiteral("Move this yarn file to the trash? ")) + info.fileName();
     if (MessageDlg(question, mtWarning, mbOK | mbCancel) != mrOk) return;
     // Deleted yarns go to the desktop trash, from where they can come back.
-    QFile::moveToTrash(path);
+    if (TrashOrDeleteForGood(path) == TDeleteOutcome::Failed) {
+        QB_LOG(0x40000103, "TYarnDesignForm::DeleteYarnFile");
+        ShowErrorMessage(0x40000103);
+    }
     if (YarnTableForm) YarnTableForm->RefreshFiles();
 }
 

@@ -226,6 +226,41 @@ TEST_F(FileManagerTest, DeleteMovesToTheTrashOnlyAfterOurQuestion) {
     EXPECT_EQ(Captions(*form), QStringList({"keep.trl"}));
 }
 
+// On a home that has never had a trash the trash is made there; on a
+// read-only home, where none can be made, the user is asked before the file
+// is deleted for good. The working folder gets nothing either way.
+TEST_F(FileManagerTest, DeleteMakesTheTrashOrAsksBeforeDeletingForGood) {
+    FreshHome home;
+    Write(folder_, "gone.trl", testcontainer::DesignBytes());
+    Write(folder_, "kept.trl", testcontainer::DesignBytes());
+    auto form = Open(folder_);
+    ASSERT_EQ(Captions(*form), QStringList({"gone.trl", "kept.trl"}));
+    form->SelectRows({0});
+    TestPrompter().Answer(mrYes);
+    form->PopupDeleteClick();
+    const QString trash = home.Home() + "/.local/share/Trash";
+    EXPECT_EQ(ReadTestFile(trash + "/files/gone.trl"), testcontainer::DesignBytes());
+    EXPECT_TRUE(ReadTestFile(trash + "/info/gone.trl.trashinfo").startsWith("[Trash Info]"));
+
+    home.MakeReadOnly();
+    ASSERT_EQ(Captions(*form), QStringList({"kept.trl"}));
+    form->SelectRows({0});
+    TestPrompter().Clear();
+    TestPrompter().Answer(mrYes);
+    TestPrompter().Answer(mrNo);
+    form->PopupDeleteClick();
+    ASSERT_EQ(TestPrompter().shown().size(), 2u);
+    EXPECT_TRUE(TestPrompter().shown()[1].text.contains("kept.trl"));
+    EXPECT_EQ(Captions(*form), QStringList({"kept.trl"}));
+    form->SelectRows({0});
+    TestPrompter().Answer(mrYes);
+    TestPrompter().Answer(mrYes);
+    form->PopupDeleteClick();
+    EXPECT_FALSE(QFile::exists(JoinPath(folder_, "kept.trl")));
+    EXPECT_TRUE(Captions(*form).isEmpty());
+    EXPECT_TRUE(home.WorkingEntries().isEmpty()) << home.WorkingEntries().join(' ').toStdString();
+}
+
 TEST_F(FileManagerTest, RenameNeverLandsOnAnExistingName) {
     Write(folder_, "a.trl", "first");
     Write(folder_, "b.trl", "second");

@@ -32,6 +32,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
@@ -361,6 +362,42 @@ TEST_F(YarnDesignTest, DeleteAsksAndMovesTheFileToTheTrash) {
     form_->DeleteYarnFile(path);
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_TRUE(QFileInfo::exists(sandbox_.Root() + "/xdg/Trash/files/gone.yan"));
+}
+
+// The browser's Delete on a home that has never had a trash makes the
+// trash there; on a read-only home, where none can be made, it asks before
+// deleting for good. The working folder gets nothing either way.
+TEST_F(YarnDesignTest, TheBrowsersDeleteMakesTheTrashOrAsksBeforeDeletingForGood) {
+    FreshHome home;
+    WriteTestFile(folder_ + "/gone.yan", "yarn");
+    WriteTestFile(folder_ + "/kept.yan", "kept");
+    YarnTableForm->RefreshFiles();
+    const auto deleteListed = [](const QString& name) {
+        const auto names = YarnTableForm->FileNames();
+        const auto at = std::find(names.begin(), names.end(), name);
+        ASSERT_NE(at, names.end());
+        YarnTableForm->rztbDelete->click();
+        YarnTableForm->ThumbDoubleClicked(int(at - names.begin()));
+    };
+    TestPrompter().Answer(mrOk);
+    deleteListed("gone.yan");
+    EXPECT_FALSE(QFileInfo::exists(folder_ + "/gone.yan"));
+    EXPECT_EQ(ReadTestFile(home.Home() + "/.local/share/Trash/files/gone.yan"), "yarn");
+    EXPECT_TRUE(QFileInfo::exists(home.Home() + "/.local/share/Trash/info/gone.yan.trashinfo"));
+
+    home.MakeReadOnly();
+    TestPrompter().Clear();
+    TestPrompter().Answer(mrOk);
+    TestPrompter().Answer(mrNo);
+    deleteListed("kept.yan");
+    ASSERT_EQ(TestPrompter().shown().size(), 2u);
+    EXPECT_TRUE(TestPrompter().shown()[1].text.contains("kept.yan"));
+    EXPECT_EQ(ReadTestFile(folder_ + "/kept.yan"), "kept");
+    TestPrompter().Answer(mrOk);
+    TestPrompter().Answer(mrYes);
+    deleteListed("kept.yan");
+    EXPECT_FALSE(QFileInfo::exists(folder_ + "/kept.yan"));
+    EXPECT_TRUE(home.WorkingEntries().isEmpty()) << home.WorkingEntries().join(' ').toStdString();
 }
 
 TEST_F(YarnDesignTest, ReadingAMissingFileSaysSoAndChangesNothing) {
