@@ -900,7 +900,9 @@ void TFileManagerForm::ListViewDblClick() {
                 Reading = false;
             }
         }
-        if (status != 0) ShowErrorMessage(status);
+        // Named like a failed open on every other road; the designs open
+        // before are left as they were by the reader.
+        if (status != 0) ReportFailedOpen(status, JoinPath(selectedPath_, SelectedName));
         accept();
         return;
     }

@@ -516,4 +516,46 @@ TEST_F(FileManagerInFrameTest, ASampleSavedClosedAndOpenedAgainKeepsEveryBlock) 
     EXPECT_TRUE(TestPrompter().shown().empty());
 }
 
+// A cut design read through the file manager fails as it does on every
+// other road: one message names the file, and the designs open before stay
+// as they were, the active one and its maximised state included.
+TEST_F(FileManagerInFrameTest, AFailedReadNamesTheFileAndKeepsTheActiveDesign) {
+    const QString samples = QStringLiteral(QUILBA_TREE "/Samples");
+    const QByteArray whole = ReadTestFile(samples + "/Gingham.trl");
+    ASSERT_GT(whole.size(), 600);
+    Write(folder_, "cut.trl", whole.left(whole.size() / 2));
+    TMainForm main;
+    ASSERT_TRUE(main.Created());
+    main.ActivationState = 2; // no first design of its own
+    main.show();
+    main.OpenFile(samples, "Gingham.trl");
+    main.OpenFile(samples, "Herringbone.trl");
+    ASSERT_EQ(main.DesignWindows().size(), 2);
+    TMainImageForm* first = main.DesignWindows()[0];
+    main.MdiArea()->setActiveSubWindow(first);
+    first->showMaximized();
+    ASSERT_TRUE(TestPrompter().shown().empty());
+
+    // The same file opened the way the recent files and drops open it.
+    main.OpenFile(folder_, "cut.trl");
+    Flush();
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    const QString expected = TestPrompter().shown()[0].text;
+    EXPECT_TRUE(expected.endsWith("\n" + JoinPath(folder_, "cut.trl"))) << expected.toStdString();
+    TestPrompter().Clear();
+
+    auto form = Open(folder_);
+    form->OnRead = [&main](const TFMReadParameter& p) { return main.FMOnRead(p); };
+    form->SelectRows({int(Captions(*form).indexOf("cut.trl"))});
+    form->ListViewDblClick();
+    Flush();
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_EQ(TestPrompter().shown()[0].text, expected);
+    EXPECT_EQ(main.DesignWindows().size(), 2);
+    EXPECT_EQ(main.ActiveDesignWindow(), first);
+    EXPECT_EQ(CurrentMainImageForm(), first);
+    EXPECT_TRUE(first->isMaximized());
+    EXPECT_EQ(main.rztabctrlCanvas->currentIndex(), main.TabIndexOf(first));
+}
+
 } // namespace
