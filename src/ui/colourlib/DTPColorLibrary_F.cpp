@@ -397,6 +397,7 @@ void TDTPColorLibraryForm::sbAllToPaletteClick() {
         if (!book.Read(record)) break;
         if (design && design->palette) design->palette->AssignPantoneColor(uint8_t(e), record);
     }
+    if (design) design->SetModified(true);
     RefreshColorViews();
 }
 

@@ -284,5 +284,6 @@ void RedrawAll();
 // the palette window and the colour library window are shown again.
 void RefreshColorViews();
 // After the current design's palette changed outside the palette window:
-// its yarns take their colours again, then the views are refreshed.
+// the design is marked modified, its yarns take their colours again, then
+// the views are refreshed.
 void RecolourCurrentDocument();

@@ -332,6 +332,7 @@ void TMainImageForm::EnlargeCanvas(int32_t width, int32_t height) {
         return;
     }
     canvasInfo = info;
+    SetModified(true);
     if (plan->IsReady()) {
         plan->oldFileFlag = 0;
         const uint32_t background = BackgroundRgb();
