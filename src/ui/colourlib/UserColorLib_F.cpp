@@ -655,6 +655,11 @@ bool TUserColorLibForm::PrintUserLibrary(int size, int copies, bool method) {
     if (!SheetPageSize(width, height)) return false;
     TMorvatBitmap picture;
     if (!ComposeUserLibrarySheets(Colors, file, size, width, height, picture)) return false;
-    return PrintSheets(picture, QStringLiteral("User Color Library - ") + file, copies,
-                       method ? 1 : 0);
+    QString pdf;
+    if (!PrintSheets(picture,
+                     QStringLiteral("User Color Library - ") + QFileInfo(file).completeBaseName(),
+                     copies, method ? 1 : 0, &pdf))
+        return false;
+    ReportSheetPdfs(pdf.isEmpty() ? QStringList() : QStringList{pdf});
+    return true;
 }
