@@ -510,6 +510,7 @@ void TYarnDesignForm::InitImage() {
     PaintShape();
     undoHeld_ = false;
     undoImage_ = QImage();
+    editedRepeat_ = QImage();
     if (PartBitmap.isNull()) {
         QB_LOG(kNoMemory, "TYarnDesignForm::InitImage");
         ShowErrorMessage(kNoMemory);
@@ -717,6 +718,7 @@ void TYarnDesignForm::MakeYarnInfor() {
 void TYarnDesignForm::Simulation() {
     undoHeld_ = false;
     undoImage_ = QImage();
+    editedRepeat_ = QImage();
     if (PartBitmap.format() != QImage::Format_Indexed8) return;
     SetPalette();
     YarnRenderInput input;
@@ -763,6 +765,7 @@ void TYarnDesignForm::DrawYarnImage(const YarnStrip& strip) {
 void TYarnDesignForm::SaveUndo() {
     undoImage_ = PartBitmap.copy();
     undoHeld_ = true;
+    editedRepeat_ = QImage();
 }
 
 void TYarnDesignForm::sbUndoClick() {
@@ -770,6 +773,7 @@ void TYarnDesignForm::sbUndoClick() {
     if (!undoHeld_) return;
     // A second undo takes the change back again.
     std::swap(undoImage_, PartBitmap);
+    editedRepeat_ = QImage();
     sbUndo->setToolTip(sbUndo->toolTip() == TextOr(Texts, 19, QStringLiteral("Redo"))
                            ? TextOr(CommonTable(), 30, QStringLiteral("Undo"))
                            : TextOr(Texts, 19, QStringLiteral("Redo")));
@@ -1109,7 +1113,9 @@ void TYarnDesignForm::sbRepeatClick() {
         return;
     }
     if (RepeatEnd <= RepeatStart || RepeatEnd > undoImage_.width()) return;
-    QImage block = RepeatBlock(undoImage_);
+    // The snapshot holds the strip from before the range was tiled; a repeat
+    // already retouched here comes back as it was left, not as it was then.
+    QImage block = editedRepeat_.isNull() ? RepeatBlock(undoImage_) : editedRepeat_.copy();
     TYarnRepeatForm editor(this);
     const int w = block.width();
     bool loaded;
@@ -1142,6 +1148,7 @@ void TYarnDesignForm::sbRepeatClick() {
                         reinterpret_cast<uint16_t*>(block.scanLine(y)));
     }
     TileRepeat(block);
+    editedRepeat_ = block;
 }
 
 // ---------------------------------------------------------------------------

@@ -605,6 +605,55 @@ TEST_F(YarnDesignTest, APickedRepeatRangeTilesTheStripAndTheEditorRetouchesIt) {
         EXPECT_EQ(form_->PartBitmap.constScanLine(row)[x] == 1, x % 32 == 16) << x;
 }
 
+// Paint, O.K, open the editor again: it shows the repeat as it was left,
+// and a second paint adds to the first instead of replacing it.
+TEST_F(YarnDesignTest, TheRepeatEditorOpensAgainOnItsOwnRetouch) {
+    MakeTwoPlyMelange();
+    form_->RepeatImageMouseDown(10);
+    form_->RepeatImageMouseDown(42);
+    ASSERT_TRUE(form_->sbRepeat->isEnabled());
+    const int row = form_->CoreTop + 1;
+    // A dab of the one-pixel pen at an image point of the editor's view.
+    const auto paintAt = [this, row](int x) {
+        form_->RunRepeatEditor = [x, row](TYarnRepeatForm& editor) {
+            editor.spPenWidth->setValue(1);
+            const int zoom = editor.Image->Zoom();
+            const QPointF at(x * zoom + zoom / 2, row * zoom + zoom / 2);
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent event(type, at, editor.Image->mapToGlobal(at), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                  Qt::NoModifier);
+                QApplication::sendEvent(editor.Image, &event);
+            }
+            editor.bbOK->click();
+            return int(QDialog::Accepted);
+        };
+        form_->sbRepeatClick();
+    };
+    const auto emptyColumns = [this, row] {
+        std::set<int> columns;
+        for (int x = 0; x < 800; ++x)
+            if (form_->PartBitmap.constScanLine(row)[x] == 1) columns.insert(x % 32);
+        return columns;
+    };
+    paintAt(0);
+    EXPECT_EQ(emptyColumns(), std::set<int>({16}));
+    // Opened again and left with O.K untouched: the retouch stays.
+    form_->RunRepeatEditor = [](TYarnRepeatForm& editor) {
+        editor.bbOK->click();
+        return int(QDialog::Accepted);
+    };
+    form_->sbRepeatClick();
+    EXPECT_EQ(emptyColumns(), std::set<int>({16}));
+    paintAt(4);
+    EXPECT_EQ(emptyColumns(), std::set<int>({16, 20}));
+    // A new range starts from the strip as it is now.
+    form_->RepeatImageMouseDown(10);
+    form_->RepeatImageMouseDown(42);
+    paintAt(8);
+    EXPECT_EQ(emptyColumns().count(24), 1u);
+}
+
 TEST_F(YarnDesignTest, TheWindowsOutlineRunsOnceASecondUntilTheWindowIsTakenOff) {
     MakeTwoPlyMelange();
     EXPECT_EQ(form_->Timer1->interval(), 1000);
