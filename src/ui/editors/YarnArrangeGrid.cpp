@@ -824,8 +824,9 @@ void TYarnArrangeForm::Undo() {
         changed = UndoRows(true);
     }
     // The design shows the arrangement as it now is.
-    if (changed) ArrangementChanged();
-    if (changed) AfterChange(true, true);
+    if (!changed) return;
+    ArrangementChanged();
+    AfterChange(true, true);
 }
 
 void TYarnArrangeForm::Redo() {
@@ -847,8 +848,9 @@ void TYarnArrangeForm::Redo() {
     } else if (operation == 4) {
         changed = UndoRows(false);
     }
-    if (changed) ArrangementChanged();
-    if (changed) AfterChange(true, true);
+    if (!changed) return;
+    ArrangementChanged();
+    AfterChange(true, true);
 }
 
 void TYarnArrangeForm::UndoSlotState(bool undo) {
