@@ -10,6 +10,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 using SystemFolders::Kind;
@@ -58,6 +59,45 @@ void TestSandbox::SetRegistryValue(const QString& subkey, const QString& name, c
 void TestSandbox::LoadFolders() {
     InitInstallPaths();
     LoadConfiguration();
+}
+
+FreshHome::FreshHome()
+    : home_(qgetenv("HOME")), dataHome_(qgetenv("XDG_DATA_HOME")),
+      hadDataHome_(qEnvironmentVariableIsSet("XDG_DATA_HOME")), working_(QDir::currentPath()) {
+    QDir().mkpath(Home());
+    QDir().mkpath(Working());
+    qputenv("HOME", QFile::encodeName(Home()));
+    qunsetenv("XDG_DATA_HOME");
+    QDir::setCurrent(Working());
+}
+
+FreshHome::~FreshHome() {
+    QDir::setCurrent(working_);
+    qputenv("HOME", home_);
+    if (hadDataHome_)
+        qputenv("XDG_DATA_HOME", dataHome_);
+    else
+        qunsetenv("XDG_DATA_HOME");
+    // The folder can be removed again.
+    QFile::setPermissions(Home(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QString FreshHome::Home() const {
+    return dir_.path() + QStringLiteral("/home");
+}
+QString FreshHome::Working() const {
+    return dir_.path() + QStringLiteral("/working");
+}
+
+QStringList FreshHome::WorkingEntries() const {
+    return QDir(Working()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+void FreshHome::MakeReadOnly() {
+    QDir(Home() + QStringLiteral("/.local")).removeRecursively();
+    if (::geteuid() == 0) WriteTestFile(Home() + QStringLiteral("/.local"), "not a folder");
+    QFile::setPermissions(Home(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
 }
 
 void WriteTestFile(const QString& path, const QByteArray& bytes) {

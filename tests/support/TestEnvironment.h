@@ -34,6 +34,32 @@ private:
 
 };
 
+// While it lives, HOME is an empty folder of its own, XDG_DATA_HOME is unset
+// and the working folder is another empty folder, so that a test can see
+// what the desktop trash writes and that nothing lands in the working folder.
+class FreshHome {
+public:
+    FreshHome();
+    ~FreshHome();
+    FreshHome(const FreshHome&) = delete;
+    FreshHome& operator=(const FreshHome&) = delete;
+
+    QString Home() const;
+    QString Working() const;
+    // What the working folder holds, hidden entries included.
+    QStringList WorkingEntries() const;
+    // The home becomes empty and read-only, so that no trash can be made in
+    // it; for root, whom file modes do not stop, a file also stands where
+    // the data folder would be made.
+    void MakeReadOnly();
+
+private:
+    QTemporaryDir dir_;
+    QByteArray home_, dataHome_;
+    bool hadDataHome_ = false;
+    QString working_;
+};
+
 // Writes a file with the given bytes, making its folder; fails the test when it cannot.
 void WriteTestFile(const QString& path, const QByteArray& bytes);
 QByteArray ReadTestFile(const QString& path);

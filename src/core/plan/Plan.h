@@ -380,6 +380,13 @@ public:
     // ---- yarn usage over one pass of a side; totals are added to
     void MakeYarnUsageList(int side, int32_t& totalThreads, double& totalWidth);
     void MakeYarnSpecList(int side, int32_t& totalThreads, double& totalWidth);
+    // The same lists made into the caller's vectors; the plan's own lists
+    // stay as they are (a dialog that may be cancelled works on these).
+    void MakeYarnUsageList(int side, std::vector<YarnUsageItem>& list, int32_t& totalThreads,
+                           double& totalWidth);
+    void MakeYarnSpecList(int side, std::vector<YarnSpecItem>& specs,
+                          std::vector<YarnSequenceItem>& sequence, int32_t& totalThreads,
+                          double& totalWidth);
     // kind 1 threads, 0 stripe width in inches.
     double GetYarnAmount(int side, uint16_t code, int kind);
 

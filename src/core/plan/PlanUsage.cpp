@@ -33,8 +33,13 @@ int32_t AddThreads(int32_t total, int64_t threads) {
 
 void TPlan::MakeYarnUsageList(int side, int32_t& totalThreads, double& totalWidth) {
     if (side < 0 || side > 1) return;
-    std::vector<YarnUsageItem>& list = usageLists[size_t(side)];
+    MakeYarnUsageList(side, usageLists[size_t(side)], totalThreads, totalWidth);
+}
+
+void TPlan::MakeYarnUsageList(int side, std::vector<YarnUsageItem>& list, int32_t& totalThreads,
+                              double& totalWidth) {
     list.clear();
+    if (side < 0 || side > 1) return;
     WalkOnePass(*this, side, [&](const YarnArrayRow& row) {
         auto item = std::find_if(list.begin(), list.end(),
                                  [&](const YarnUsageItem& i) { return i.code == row.YarnCode; });
@@ -55,10 +60,16 @@ void TPlan::MakeYarnUsageList(int side, int32_t& totalThreads, double& totalWidt
 
 void TPlan::MakeYarnSpecList(int side, int32_t& totalThreads, double& totalWidth) {
     if (side < 0 || side > 1) return;
-    std::vector<YarnSpecItem>& specs = specLists[size_t(side)];
-    std::vector<YarnSequenceItem>& sequence = sequenceLists[size_t(side)];
+    MakeYarnSpecList(side, specLists[size_t(side)], sequenceLists[size_t(side)], totalThreads,
+                     totalWidth);
+}
+
+void TPlan::MakeYarnSpecList(int side, std::vector<YarnSpecItem>& specs,
+                             std::vector<YarnSequenceItem>& sequence, int32_t& totalThreads,
+                             double& totalWidth) {
     specs.clear();
     sequence.clear();
+    if (side < 0 || side > 1) return;
     WalkOnePass(*this, side, [&](const YarnArrayRow& row) {
         auto item = std::find_if(specs.begin(), specs.end(),
                                  [&](const YarnSpecItem& i) { return i.code == row.YarnCode; });

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 
 QString PageFileExtension(int filterIndex) {
@@ -57,17 +58,19 @@ bool WritePageJpeg(const TMorvatBitmap& page, const QString& path) {
     return file.commit();
 }
 
-bool WritePageBitmap16(const TMorvatBitmap& page, const QString& path, int dpi) {
-    if (!Is16BitPicture(&page)) return false;
+bool WritePageBitmap(const TMorvatBitmap& page, const QString& path, int dpi) {
+    const int bits = page.BitsPerPixel;
+    if (!page.HasPixels() || page.Width <= 0 || page.Height <= 0 || (bits != 16 && bits != 24))
+        return false;
     const int64_t w = page.Width, h = page.Height;
-    const int64_t stride = (w * 2 + 3) & ~int64_t(3);
+    const int64_t stride = (w * (bits / 8) + 3) & ~int64_t(3);
     const int64_t imageBytes = stride * h;
     if (imageBytes + 54 > INT32_MAX) return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
     BinaryWriter out(file);
-    // BITMAPFILEHEADER and BITMAPINFOHEADER; rows bottom-up, BI_RGB 16 bits
-    // is RGB555, the page's own pixels.
+    // BITMAPFILEHEADER and BITMAPINFOHEADER; rows bottom-up, BI_RGB: 16 bits
+    // is RGB555, 24 bits blue, green, red, the page's own pixels.
     out.U16(0x4D42);
     out.U32(uint32_t(54 + imageBytes));
     out.U32(0);
@@ -76,7 +79,7 @@ bool WritePageBitmap16(const TMorvatBitmap& page, const QString& path, int dpi) 
     out.I32(int32_t(w));
     out.I32(int32_t(h));
     out.U16(1);
-    out.U16(16);
+    out.U16(uint16_t(bits));
     out.U32(0);
     out.U32(uint32_t(imageBytes));
     out.I32(DotsPerMeter(dpi));
@@ -85,10 +88,16 @@ bool WritePageBitmap16(const TMorvatBitmap& page, const QString& path, int dpi) 
     out.U32(0);
     QByteArray row(int(stride), '\0');
     for (int64_t y = h - 1; y >= 0; --y) {
-        const uint16_t* pixels = PictureRow(page, int32_t(y));
-        for (int64_t x = 0; x < w; ++x) {
-            row[int(2 * x)] = char(pixels[x] & 0xFF);
-            row[int(2 * x + 1)] = char(pixels[x] >> 8);
+        if (bits == 16) {
+            const uint16_t* pixels = PictureRow(page, int32_t(y));
+            for (int64_t x = 0; x < w; ++x) {
+                row[int(2 * x)] = char(pixels[x] & 0xFF);
+                row[int(2 * x + 1)] = char(pixels[x] >> 8);
+            }
+        } else {
+            // The 24-bit rows hold blue, green and red bytes as the file does.
+            const uint8_t* pixels = page.ScanLine(int32_t(page.BottomUp ? h - 1 - y : y));
+            std::copy_n(pixels, size_t(w * 3), row.data());
         }
         if (file.write(row) != row.size()) {
             file.cancelWriting();

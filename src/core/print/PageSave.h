@@ -1,7 +1,7 @@
 #pragma once
 // Writing a composed page to a picture file instead of the printer: the
-// JPEG (quality 30, 160 dots per inch) and the 16-bit Windows bitmap (the
-// canvas resolution), and the replacement of an existing file of the same
+// JPEG (quality 30, 160 dots per inch) and the Windows bitmap (the canvas
+// resolution), and the replacement of an existing file of the same
 // name, which is first moved to its backup name and moved back when the
 // writing fails.
 #include <QString>
@@ -19,8 +19,9 @@ QString PageBackupName(const QString& path);
 // A 24-bit copy of the page as a JPEG of quality 30 recording 160 dots per
 // inch.
 bool WritePageJpeg(const TMorvatBitmap& page, const QString& path);
-// The 16-bit page as a 16-bit (RGB555) Windows bitmap recording dpi.
-bool WritePageBitmap16(const TMorvatBitmap& page, const QString& path, int dpi);
+// The page as a Windows bitmap at its own depth recording dpi: 16 bits
+// (RGB555) for the design pages, 24 for the product data sheet page.
+bool WritePageBitmap(const TMorvatBitmap& page, const QString& path, int dpi);
 
 enum class TPageSaveResult { Saved, Refused, Failed };
 // Writes path with write; an existing file is first moved aside to its

@@ -486,8 +486,6 @@ void TColorChangeForm::Printing() {
     TMainImageForm* design = CurrentMainImageForm();
     if (!design || !HasFront()) return;
     TPlan& plan = *design->plan;
-    // Without a printer the page goes to a PDF in the Documents folder.
-    TPdfWithoutPrinter pdf(QStringLiteral("Trelin - ") + QFileInfo(design->designFileName).completeBaseName());
     TCommonPrintForm dialog(this);
     dialog.cbHigh->setVisible(true);
     if (plan.oldFileFlag || plan.option.seersucker || plan.option.hairEffect != 0 ||
@@ -496,6 +494,11 @@ void TColorChangeForm::Printing() {
         dialog.cbHigh->setEnabled(false);
     }
     if (dialog.exec() != QDialog::Accepted) return;
+    // Without a printer the page goes to a PDF of its own beside the design.
+    const TPdfWithoutPrinter pdf(QFileInfo(design->designFileName).completeBaseName() +
+                                     QStringLiteral(" - Colourways"),
+                                 design->designFolder);
+    if (pdf.Refused()) return;
     int32_t dpi = design->canvasInfo.DPI;
     if (dialog.HighResolution() && dialog.cbHigh->isEnabled()) dpi = StatusSettings::PrintingDpi();
     TMorvatBitmap page;
@@ -515,9 +518,8 @@ void TColorChangeForm::Printing() {
     if (!made) {
         QB_LOG(0x40000010, "TColorChangeForm::Printing");
         ShowErrorMessage(0x40000010);
-    } else if (!pdf.Path().isEmpty()) {
-        ShowMessageBox(QStringLiteral("The colourways were written to %1.").arg(pdf.Path()),
-                       QStringLiteral("Information"), MB_OK);
+    } else {
+        pdf.ReportWritten();
     }
 }
 

@@ -243,10 +243,11 @@ bool TColorChartForm::ComposeChartPage(TMorvatBitmap& page, int width, int heigh
 }
 
 void TColorChartForm::PrintButtonClick() {
-    // Without a printer the chart goes to a PDF in the Documents folder.
-    TPdfWithoutPrinter pdf(QStringLiteral("Color Chart"));
     TCommonPrintForm dialog(this);
     if (dialog.exec() != QDialog::Accepted) return;
+    // Without a printer the chart goes to a PDF in the Documents folder.
+    const TPdfWithoutPrinter pdf(QStringLiteral("Color Chart"));
+    if (pdf.Refused()) return;
     const TBusyCursor busy;
     const QPrinter& printer = Printer();
     const int resolution = std::max(1, printer.resolution());
@@ -259,8 +260,7 @@ void TColorChartForm::PrintButtonClick() {
     if (!done) {
         QB_LOG(0x40000010, "TColorChartForm::PrintButtonClick");
         ShowErrorMessage(0x40000010);
-    } else if (!pdf.Path().isEmpty()) {
-        ShowMessageBox(QStringLiteral("The chart was written to %1.").arg(pdf.Path()),
-                       QStringLiteral("Information"), MB_OK);
+    } else {
+        pdf.ReportWritten();
     }
 }

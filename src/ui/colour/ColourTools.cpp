@@ -77,28 +77,29 @@ void CloseColorways() {
 }
 
 ErrorCode FMColorOnRead(const TFMReadParameter& parameter) {
-    if (DesignHost()) DesignHost()->CloseToolMode();
-    const TBusyCursor busy;
-    auto* window = new TMainImageForm();
-    QFile file(JoinPath(parameter.DirectoryName, parameter.FileName));
-    if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly)) {
-        QB_LOG(0x40000101, "TMainForm::FMColorOnRead");
-        delete window;
-        return 0x40000101;
-    }
-    TMorvatFileHeader header;
-    ErrorCode status = window->InitFormColorFile(file, header);
     std::array<TPalette, 4> colorways;
-    if (status == 0)
-        status = ReadColorwayPalettes(file, header,
-                                      {&colorways[0], &colorways[1], &colorways[2], &colorways[3]});
-    if (status != 0) {
-        delete window;
-        return status;
-    }
+    TMainImageForm* opened = nullptr;
+    const ErrorCode status = OpenInNewDesignWindow(
+        [&](TMainImageForm& window) -> ErrorCode {
+            QFile file(JoinPath(parameter.DirectoryName, parameter.FileName));
+            if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly)) {
+                QB_LOG(0x40000101, "TMainForm::FMColorOnRead");
+                return 0x40000101;
+            }
+            TMorvatFileHeader header;
+            ErrorCode read = window.InitFormColorFile(file, header);
+            if (read == 0)
+                read = ReadColorwayPalettes(
+                    file, header, {&colorways[0], &colorways[1], &colorways[2], &colorways[3]});
+            opened = &window;
+            return read;
+        },
+        "TMainForm::FMColorOnRead");
+    if (status != 0) return status;
+    const TBusyCursor busy;
     // The colourways are rendered from a weaving of this run: the maps of
     // the file alone colour nothing.
-    window->Reweave();
+    opened->Reweave();
     PendingColorways() = std::move(colorways);
     if (QWidget* menu = MainMenuWidget())
         QMetaObject::invokeMethod(menu, "EnterColorFileMode", Qt::DirectConnection);

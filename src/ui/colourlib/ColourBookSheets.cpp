@@ -200,6 +200,9 @@ int PrintColourBookSheets(int bookKind, int chipSize, int start, int count, int 
                                                               : "QB Textile Color Library") +
                           QString::number(start);
     int made = 0;
+    QStringList pdfs;
+    // Each sheet is a print of its own: without a printer each has its own
+    // PDF, numbered in the order printed.
     const auto one = [&](int kind, int page, int sub, const TStandardColor* s,
                          const TTextileColor* t) {
         TMorvatBitmap sheet;
@@ -207,13 +210,21 @@ int PrintColourBookSheets(int bookKind, int chipSize, int start, int count, int 
             ShowErrorMessage(0x40000010);
             return;
         }
-        if (print && !PrintSheets(sheet, title, copies, method)) {
+        QString pdf;
+        if (print && !PrintSheets(sheet, title + QStringLiteral(" - %1").arg(made + 1), copies,
+                                  method, &pdf)) {
             QB_LOG(0x40000010, "TPaletteForm::PBitmap");
             ShowErrorMessage(0x40000010);
             return;
         }
+        if (!pdf.isEmpty()) pdfs << pdf;
         ++made;
     };
+    // Said once, whichever way the sheets below end.
+    struct Report {
+        const QStringList& pdfs;
+        ~Report() { ReportSheetPdfs(pdfs); }
+    } report{pdfs};
     if (bookKind == 1) {
         const int first = std::max(0, start - 1);
         for (int i = 0; i < count; ++i) {

@@ -3,6 +3,7 @@
 #include "MorvatBitmap.h"
 #include "PrintBitmap.h"
 #include "Printers.h"
+#include "Prompter.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -216,6 +217,15 @@ bool ComposeUserLibrarySheets(const TUserColorList& colors, const QString& file,
 bool PrintSheets(TMorvatBitmap& picture, const QString& title, int copies, int method,
                  QString* pdfPath) {
     const TPdfWithoutPrinter pdf(title, SheetPdfFolder());
+    if (pdf.Refused()) return true;
+    if (!PrintBitmap(picture, title, copies, kSheetDpi, method, ppLeftTop, 0, 0)) return false;
     if (pdfPath && !pdf.Path().isEmpty()) *pdfPath = pdf.Path();
-    return PrintBitmap(picture, title, copies, kSheetDpi, method, ppLeftTop, 0, 0);
+    return true;
+}
+
+void ReportSheetPdfs(const QStringList& paths) {
+    if (paths.isEmpty()) return;
+    ShowMessageBox(
+        QStringLiteral("The sheets were written to %1.").arg(paths.join(QStringLiteral(", "))),
+        QStringLiteral("Information"), MB_OK);
 }

@@ -7,6 +7,7 @@
 #include "UserColorLibrary.h"
 
 #include <QString>
+#include <QStringList>
 
 class TMorvatBitmap;
 
@@ -30,10 +31,13 @@ bool ComposeUserLibrarySheets(const TUserColorList& colors, const QString& file,
                               int width, int height, TMorvatBitmap& picture, int* sheets = nullptr);
 
 // Prints the picture at 160 dpi, page position 1. Without an installed
-// printer the pages are written to a PDF file in the sheet PDF folder and
-// its path goes to pdfPath.
+// printer the pages are written to a PDF file named after the title in the
+// sheet PDF folder and its path goes to pdfPath; when the user keeps an
+// existing file of that name nothing is printed (and true is returned).
 bool PrintSheets(TMorvatBitmap& picture, const QString& title, int copies, int method,
                  QString* pdfPath = nullptr);
+// Tells the user where the sheets' PDF files went; nothing for none.
+void ReportSheetPdfs(const QStringList& paths);
 // Where sheets go without a printer (the documents folder unless set).
 void SetSheetPdfFolder(const QString& folder);
 QString SheetPdfFolder();

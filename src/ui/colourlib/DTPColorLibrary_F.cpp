@@ -471,9 +471,14 @@ bool TDTPColorLibraryForm::PrintLibrary(int size, int firstPage, int sheetCount,
                               lbBookName->text(), size, firstPage, sheetCount, width, height,
                               picture))
         return false;
-    if (output == 0 || output == 1)
-        return PrintSheets(picture, QStringLiteral("DTP Color Library - ") + lbBookName->text(),
-                           copies, output);
+    if (output == 0 || output == 1) {
+        QString pdf;
+        if (!PrintSheets(picture, QStringLiteral("DTP Color Library - ") + lbBookName->text(),
+                         copies, output, &pdf))
+            return false;
+        ReportSheetPdfs(pdf.isEmpty() ? QStringList() : QStringList{pdf});
+        return true;
+    }
     if (output == 2) {
         static const struct {
             const char* ext;

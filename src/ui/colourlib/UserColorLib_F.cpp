@@ -13,6 +13,7 @@
 #include "Palettes.h"
 #include "Prompter.h"
 #include "StringTable.h"
+#include "Trash.h"
 #include "UserColorData_F.h"
 
 #include <QApplication>
@@ -352,7 +353,7 @@ void TUserColorLibForm::Delete_File(const QString& path) {
     if (CurrentPrompter().MessageDlg(QStringLiteral("Move \"%1\" to the trash?").arg(QFileInfo(path).fileName()),
                                      mtConfirmation, mbYes | mbNo, QString()) != mrYes)
         return;
-    QFile::moveToTrash(path);
+    if (TrashOrDeleteForGood(path) == TDeleteOutcome::Failed) ShowErrorMessage(0x40000103);
 }
 
 void TUserColorLibForm::SaveLibraryAs(const QString& name) {
@@ -682,6 +683,11 @@ bool TUserColorLibForm::PrintUserLibrary(int size, int copies, bool method) {
     if (!SheetPageSize(width, height)) return false;
     TMorvatBitmap picture;
     if (!ComposeUserLibrarySheets(Colors, file, size, width, height, picture)) return false;
-    return PrintSheets(picture, QStringLiteral("User Color Library - ") + file, copies,
-                       method ? 1 : 0);
+    QString pdf;
+    if (!PrintSheets(picture,
+                     QStringLiteral("User Color Library - ") + QFileInfo(file).completeBaseName(),
+                     copies, method ? 1 : 0, &pdf))
+        return false;
+    ReportSheetPdfs(pdf.isEmpty() ? QStringList() : QStringList{pdf});
+    return true;
 }

@@ -256,6 +256,16 @@ private:
 // The current design window as a window; none while no design is open.
 TMainImageForm* CurrentMainImageForm();
 
+// Every road that opens a file into a new design window goes through here:
+// the tool mode is closed, a window is made and `fill` reads the file into
+// it. On success the new window is the active design. On failure the window
+// goes again and the designs open before, the active one and its maximised
+// state, are as they were; the status is returned for ReportFailedOpen.
+ErrorCode OpenInNewDesignWindow(const std::function<ErrorCode(TMainImageForm&)>& fill,
+                                const char* routine);
+// The one message of a failed open: why, and the file's path below.
+void ReportFailedOpen(ErrorCode status, const QString& path);
+
 // The name of a design's JPEG copy in its folder: design.trl gives
 // design.jpg; the name is cut where its extension text first occurs.
 QString JpegCopyName(const QString& name);
@@ -274,5 +284,6 @@ void RedrawAll();
 // the palette window and the colour library window are shown again.
 void RefreshColorViews();
 // After the current design's palette changed outside the palette window:
-// its yarns take their colours again, then the views are refreshed.
+// the design is marked modified, its yarns take their colours again, then
+// the views are refreshed.
 void RecolourCurrentDocument();

@@ -189,6 +189,8 @@ void RefreshColorViews() {
 void RecolourCurrentDocument() {
     TMainImageForm* design = CurrentMainImageForm();
     if (!design) return;
+    // Every caller changed the design's palette first.
+    design->SetModified(true);
     design->RecolourYarns();
     design->RefreshColorViews();
 }

@@ -3,6 +3,7 @@
 // enlarging of the canvas.
 #include "MainImage.h"
 
+#include "BusyCursor.h"
 #include "CanvasCheck.h"
 #include "Configuration.h"
 #include "DesignFile.h"
@@ -10,6 +11,7 @@
 #include "ErrorLog.h"
 #include "File.h"
 #include "FramePlugIns.h"
+#include "FullView.h"
 #include "ImageFiles.h"
 #include "MainImageInternal.h"
 #include "MorvatBitmap.h"
@@ -24,8 +26,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QPointer>
 #include <QSaveFile>
 #include <exception>
+#include <new>
 
 namespace {
 
@@ -327,6 +332,7 @@ void TMainImageForm::EnlargeCanvas(int32_t width, int32_t height) {
         return;
     }
     canvasInfo = info;
+    SetModified(true);
     if (plan->IsReady()) {
         plan->oldFileFlag = 0;
         const uint32_t background = BackgroundRgb();
@@ -339,4 +345,42 @@ void TMainImageForm::EnlargeCanvas(int32_t width, int32_t height) {
     ImageWeft->update();
     RedrawAll();
     UpdateStatusBar();
+}
+
+// ---------------------------------------------------------------- opening
+
+ErrorCode OpenInNewDesignWindow(const std::function<ErrorCode(TMainImageForm&)>& fill,
+                                const char* routine) {
+    TDesignHost& host = DesignHostOrNone();
+    host.CloseToolMode();
+    const TBusyCursor busy;
+    QMdiArea* area = host.DesignArea();
+    const QPointer<QMdiSubWindow> active = area ? area->currentSubWindow() : nullptr;
+    const bool wasMaximized = active && active->isMaximized();
+    TMainImageForm* window = nullptr;
+    try {
+        window = new TMainImageForm();
+    } catch (const std::bad_alloc&) {
+        window = nullptr;
+    }
+    ErrorCode status = 0x40000200;
+    if (window)
+        status = fill(*window);
+    else
+        WriteErrorLog(status, "Main", routine, __LINE__);
+    if (status == 0) return 0;
+    // No half-built window and no tab stay behind.
+    delete window;
+    if (auto* design = qobject_cast<TMainImageForm*>(active.data())) {
+        // The new window took over a maximised one's state while it lived.
+        if (wasMaximized && !design->isMaximized()) design->showMaximized();
+        if (area) area->setActiveSubWindow(design);
+        design->FormActivate();
+        if (FullViewForm) FullViewForm->UpdateView(design->iMainImage);
+    }
+    return status;
+}
+
+void ReportFailedOpen(ErrorCode status, const QString& path) {
+    ShowErrorMessage(status, mbOK, &path);
 }

@@ -84,6 +84,7 @@ void TMainImageForm::ClearDesign() {
     }
     plan.swap(fresh);
     fresh.reset();
+    SetModified(true);
     UpdateMenuState();
 }
 

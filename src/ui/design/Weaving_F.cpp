@@ -349,6 +349,7 @@ void TWeavingForm::btnOKClick() {
         }
         design->yarnsChanged = 0;
         design->weavesChanged = 0;
+        design->SetModified(true);
         return;
     }
     design->yarnsChanged = 0;

@@ -619,8 +619,13 @@ TTextureArrange* TTextureArrangeForm::Arrange() const {
     return design && design->plan ? design->plan->textureArrange.get() : nullptr;
 }
 
+void TTextureArrangeForm::MarkDesignModified() const {
+    if (TMainImageForm* design = CurrentMainImageForm()) design->SetModified(true);
+}
+
 void TTextureArrangeForm::MarkReweaveNeeded() const {
     if (TMainImageForm* design = CurrentMainImageForm()) design->weavesChanged = 1;
+    MarkDesignModified();
 }
 
 TMorvatBitmap& TTextureArrangeForm::Canvas() const {
@@ -762,6 +767,7 @@ void TTextureArrangeForm::rgModeClick() {
     }
     ShowPatternSize();
     if (changed) {
+        MarkDesignModified();
         arrange->ClearUndo();
         for (int i = 0; i < arrange->TextureCount; ++i)
             arrange->SaveStateForUndo(1, i);
@@ -1429,18 +1435,22 @@ bool TTextureArrangeForm::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------------------
 // Undo and menus
 
+// Each step is recorded just before its edit: the design is modified from here.
 void TTextureArrangeForm::RecordPatternUndo() {
     if (TTextureArrange* arrange = Arrange()) arrange->RecordPatternUndo(Canvas());
+    MarkDesignModified();
 }
 
 void TTextureArrangeForm::SaveStateForUndo(uint8_t kind, int32_t slot) {
     TTextureArrange* arrange = Arrange();
     if (!arrange || (kind == 2 && slot >= arrange->TextureCount)) return;
     arrange->SaveStateForUndo(kind, slot);
+    MarkDesignModified();
 }
 
 void TTextureArrangeForm::RecordArrayUndo(uint8_t kind, int32_t rowIndex) {
     if (TTextureArrange* arrange = Arrange()) arrange->RecordArrayUndo(kind, rowIndex);
+    MarkDesignModified();
 }
 
 void TTextureArrangeForm::UndoRedo(int key, Qt::KeyboardModifiers shift) {
@@ -1521,6 +1531,7 @@ void TTextureArrangeForm::Redo() {
 void TTextureArrangeForm::StepHistory(bool undo) {
     TTextureArrange* arrange = Arrange();
     if (!arrange || !(undo ? arrange->CanUndo() : arrange->CanRedo())) return;
+    MarkDesignModified();
     switch (undo ? arrange->UndoOperation() : arrange->RedoOperation()) {
     case 1:
         // Only an undone drawing step gives the mode choice the arrangement's say.

@@ -221,6 +221,10 @@ private:
     void FormCreate();
     void FormDestroy();
     TTextureArrange* Arrange() const;
+    // Every edit of the arrangement or of the canvas it keeps: the design
+    // is marked modified at once.
+    void MarkDesignModified() const;
+    // An edit after which the design must be woven again; it is modified too.
     void MarkReweaveNeeded() const;
     // The canvas as a grid, and a grid written back (resizing the canvas
     // when the sizes differ); false when the canvas has no pixels.

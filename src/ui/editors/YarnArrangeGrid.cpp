@@ -755,32 +755,32 @@ void TYarnArrangeForm::sbDeselectAllClick() {
 // appended row is its kind 4 and an inserted row its kind 1.
 
 void TYarnArrangeForm::SaveStateForUndo(int slot, int kind) {
-    arrangementChanged_ = true;
+    ArrangementChanged();
     if (TYarnArrange* arrange = Arrange())
         if (const ErrorCode status = arrange->RecordSlotUndo(slot, uint8_t(kind)))
             ShowErrorMessage(status);
 }
 
 void TYarnArrangeForm::RecordColorwayUndo(int slot, int colorway, int kind) {
-    arrangementChanged_ = true;
+    ArrangementChanged();
     if (TYarnArrange* arrange = Arrange())
         arrange->RecordColorwayUndo(slot, colorway, uint8_t(kind));
 }
 
 void TYarnArrangeForm::RecordColorUndo(int slot, int colorway, int colorIndex, int kind) {
-    arrangementChanged_ = true;
+    ArrangementChanged();
     if (TYarnArrange* arrange = Arrange())
         arrange->RecordColorUndo(slot, colorway, colorIndex, uint8_t(kind));
 }
 
 void TYarnArrangeForm::RecordSideUndo(int action, int side) {
-    arrangementChanged_ = true;
+    ArrangementChanged();
     TYarnArrange* arrange = Arrange();
     if (arrange && action == 5) arrange->RecordRowListUndo(5, side != 0 ? kWeftSide : kWarpSide);
 }
 
 void TYarnArrangeForm::RecordRowUndo(int action, int side, int row) {
-    arrangementChanged_ = true;
+    ArrangementChanged();
     TYarnArrange* arrange = Arrange();
     if (arrange == nullptr) return;
     const int s = side != 0 ? kWeftSide : kWarpSide;
@@ -793,7 +793,7 @@ void TYarnArrangeForm::RecordRowUndo(int action, int side, int row) {
 }
 
 void TYarnArrangeForm::RecordFieldUndo(int action, int side, int field, int row) {
-    arrangementChanged_ = true;
+    ArrangementChanged();
     TYarnArrange* arrange = Arrange();
     if (arrange && action == 3)
         arrange->RecordRowValueUndo(3, side != 0 ? kWeftSide : kWarpSide, row, field);
@@ -828,8 +828,9 @@ void TYarnArrangeForm::Undo() {
         changed = UndoRows(true);
     }
     // The design shows the arrangement as it now is.
-    arrangementChanged_ = arrangementChanged_ || changed;
-    if (changed) AfterChange(true, true);
+    if (!changed) return;
+    ArrangementChanged();
+    AfterChange(true, true);
 }
 
 void TYarnArrangeForm::Redo() {
@@ -851,8 +852,9 @@ void TYarnArrangeForm::Redo() {
     } else if (operation == 4) {
         changed = UndoRows(false);
     }
-    arrangementChanged_ = arrangementChanged_ || changed;
-    if (changed) AfterChange(true, true);
+    if (!changed) return;
+    ArrangementChanged();
+    AfterChange(true, true);
 }
 
 void TYarnArrangeForm::UndoSlotState(bool undo) {

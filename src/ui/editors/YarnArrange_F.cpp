@@ -387,6 +387,11 @@ void TYarnArrangeForm::RedrawDesign(bool bothBars) {
     if (bothBars || Side == kWeftSide) design->RedrawWeftBar();
 }
 
+void TYarnArrangeForm::ArrangementChanged() {
+    arrangementChanged_ = true;
+    if (TMainImageForm* design = Design()) design->SetModified(true);
+}
+
 void TYarnArrangeForm::AfterChange(bool slotsChanged, bool bothBars) {
     if (slotsChanged) DyeGrid->update();
     TYarnArrange* arrange = Arrange();
@@ -631,6 +636,7 @@ void TYarnArrangeForm::miDyeNewClick() {
         if (side == Side) RefreshArrayGrid(n, side);
     }
     ResetRowButtons(false);
+    ArrangementChanged();
     AfterChange(true);
     arrange->ClearUndo();
 }
@@ -796,7 +802,7 @@ void TYarnArrangeForm::DropYarnFile(const QString& fileName, const QPoint& point
         DyeGrid->update();
     }
     design->yarnsChanged = 1;
-    arrangementChanged_ = true;
+    ArrangementChanged();
     RedrawDesign(true);
 }
 
@@ -895,7 +901,7 @@ void TYarnArrangeForm::PHLSColorChange(int slot) {
     const uint32_t chosen = PHLS[size_t(slot)]->Color();
     RedyePixels(DyeSourcePixels[size_t(slot)], DyeSourceMean[size_t(slot)], chosen, yarn->Pixels);
     arrange->Slots[size_t(slot)].DyeColor = int32_t(chosen);
-    arrangementChanged_ = true;
+    ArrangementChanged();
     ColorGrid[size_t(8 * slot)]->SetColorCount(1);
     ColorGrid[size_t(8 * slot)]->ReDrawCell(0, chosen);
     DyeGrid->update();

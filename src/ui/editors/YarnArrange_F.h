@@ -186,6 +186,9 @@ private:
     void FreeDyeSource(int slot);
     void ClearStrips(int slot);
     void SetColumnLayout(bool sucker);
+    // Every change of the arrangement: the design is marked modified at once
+    // and woven again at the next redraw once both sides are ready.
+    void ArrangementChanged();
     // The epilogue after a change of the arrangement.
     void AfterChange(bool slotsChanged, bool bothBars = false);
     // Redraws the shown side's bar, or both; the design is woven again when

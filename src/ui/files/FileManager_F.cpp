@@ -12,6 +12,7 @@
 #include "MainImage.h"
 #include "Prompter.h"
 #include "Settings.h"
+#include "Trash.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -900,7 +901,9 @@ void TFileManagerForm::ListViewDblClick() {
                 Reading = false;
             }
         }
-        if (status != 0) ShowErrorMessage(status);
+        // Named like a failed open on every other road; the designs open
+        // before are left as they were by the reader.
+        if (status != 0) ReportFailedOpen(status, JoinPath(selectedPath_, SelectedName));
         accept();
         return;
     }
@@ -1047,10 +1050,9 @@ void TFileManagerForm::DeleteFiles(const QStringList& paths) {
     if (MessageDlg(question, mtConfirmation, mbYes | mbNo) != mrYes) return;
     TBusyCursor hourGlass;
     for (const QString& path : paths) {
-        QFile file(path);
-        // A read-only file goes to the trash like any other.
-        file.setPermissions(file.permissions() | QFileDevice::WriteOwner);
-        if (!file.moveToTrash()) {
+        // A read-only file goes to the trash like any other; without a
+        // trash the user is asked before it is deleted for good.
+        if (TrashOrDeleteForGood(path) == TDeleteOutcome::Failed) {
             QB_LOG(0x40000103, "TFileManagerForm::DeleteFiles");
             ShowErrorMessage(0x40000103);
             return;

@@ -735,44 +735,16 @@ void TMainForm::FormActivate() {
 
 ErrorCode TMainForm::OpenDesign(const QString& folder, const QString& fileName,
                                 const char* routine) {
-    if (MainMenuForm) MainMenuForm->CloseMode();
     HourGlass hourGlass;
-    TMainImageForm* window = nullptr;
-    try {
-        window = new TMainImageForm();
-    } catch (const std::bad_alloc&) {
-        window = nullptr;
-    }
-    if (!window) {
-        WriteErrorLog(0x40000200, "Main", routine, __LINE__);
-        return 0x40000200;
-    }
-    const ErrorCode status = window->InitFormFile(folder, fileName);
-    if (status != 0) {
-        // No half-built window and no tab stay behind.
-        delete window;
-        return status;
-    }
-    return 0;
+    return OpenInNewDesignWindow(
+        [&](TMainImageForm& window) { return window.InitFormFile(folder, fileName); }, routine);
 }
 
 void TMainForm::OpenFile(const QString& folder, const QString& fileName) {
-    // A failed open leaves the designs as they were, the active one included.
-    const QPointer<QMdiSubWindow> active = mdiArea_ ? mdiArea_->currentSubWindow() : nullptr;
-    const bool wasMaximized = active && active->isMaximized();
+    // A failed open leaves the designs as they were, the active one included,
+    // and every road says which file failed, and why.
     const ErrorCode status = OpenDesign(folder, fileName, "TMainForm::OpenFile");
-    if (status == 0) return;
-    if (auto* design = qobject_cast<TMainImageForm*>(active.data())) {
-        // The new window took over a maximised one's state while it lived.
-        if (wasMaximized && !design->isMaximized()) design->showMaximized();
-        mdiArea_->setActiveSubWindow(design);
-        design->FormActivate();
-        if (FullViewForm && FramePlugIns().FullViewUpdateView)
-            FramePlugIns().FullViewUpdateView(FullViewForm, design);
-    }
-    // Every road says which file failed, and why.
-    const QString path = JoinPath(folder, fileName);
-    ShowErrorMessage(status, mbOK, &path);
+    if (status != 0) ReportFailedOpen(status, JoinPath(folder, fileName));
 }
 
 ErrorCode TMainForm::FMOnRead(const TFMReadParameter& parameter) {

@@ -2,6 +2,8 @@
 
 #include "MorvatBitmap.h"
 #include "Printers.h"
+#include "Prompter.h"
+#include "StringTable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -153,24 +155,40 @@ void TPdfWithoutPrinter::SetDefaultFolder(const QString& folder) {
     DefaultPdfFolder() = folder;
 }
 
-TPdfWithoutPrinter::TPdfWithoutPrinter(const QString& title, const QString& folder) {
-    QPrinter& printer = Printer();
-    if (IsPrinterInstalled()) return;
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) return;
+QString TPdfWithoutPrinter::PathFor(const QString& title, const QString& folder) {
     const QString dir = !folder.isEmpty()               ? folder
                         : !DefaultPdfFolder().isEmpty() ? DefaultPdfFolder()
                             : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QDir().mkpath(dir);
-    QString base = title;
+    QString base = title.trimmed();
     base.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]")), QStringLiteral("_"));
-    QString path = QDir(dir).filePath(base + QStringLiteral(".pdf"));
-    for (int i = 2; QFileInfo::exists(path); ++i)
-        path = QDir(dir).filePath(base + QStringLiteral(" (%1).pdf").arg(i));
+    if (base.isEmpty()) base = QStringLiteral("Trelin");
+    return QDir(dir).filePath(base + QStringLiteral(".pdf"));
+}
+
+TPdfWithoutPrinter::TPdfWithoutPrinter(const QString& title, const QString& folder) {
+    QPrinter& printer = Printer();
+    if (IsPrinterInstalled()) return;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return;
+    const QString path = PathFor(title, folder);
+    if (QFileInfo::exists(path) &&
+        ShowMessageBox(MessageTable().GetString(4) + QLatin1Char('\n') + path,
+                       QStringLiteral("Warning"), MB_OKCANCEL) != IDOK) {
+        refused_ = true;
+        return;
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
     oldName_ = printer.outputFileName();
     oldFormat_ = int(printer.outputFormat());
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     path_ = path;
+}
+
+void TPdfWithoutPrinter::ReportWritten() const {
+    if (path_.isEmpty()) return;
+    ShowMessageBox(QStringLiteral("The pages were written to %1.").arg(path_),
+                   QStringLiteral("Information"), MB_OK);
 }
 
 TPdfWithoutPrinter::~TPdfWithoutPrinter() {

@@ -23,9 +23,13 @@ bool PrintBitmapPage(TMorvatBitmap& bitmap, const QString& title, int copies, do
 bool IsPrinterInstalled();
 
 // While it lives and no printer is installed (and the current printer is not
-// already set to a PDF file), the current printer writes a PDF: a new file
-// named after the title in the folder (the user's Documents folder when
-// empty). The printer's own output comes back afterwards.
+// already set to a PDF file of the user's choosing), the current printer
+// writes a PDF named after the title (the design printed, and the page kind
+// where a design prints several) in the folder (the user's Documents folder
+// when empty). An existing file of that name is replaced only when the user
+// says so; otherwise nothing may be printed (Refused). The printer's own
+// output comes back afterwards, so that no later print, of this design or
+// another, writes into this file.
 class TPdfWithoutPrinter {
 public:
     explicit TPdfWithoutPrinter(const QString& title, const QString& folder = QString());
@@ -34,6 +38,12 @@ public:
     TPdfWithoutPrinter& operator=(const TPdfWithoutPrinter&) = delete;
     // The PDF written to, empty when a printer takes the pages.
     const QString& Path() const { return path_; }
+    // The user kept an existing PDF of the name: print nothing.
+    bool Refused() const { return refused_; }
+    // Tells the user where the pages went; nothing when a printer took them.
+    void ReportWritten() const;
+    // The PDF a title gets in a folder (the default folder when empty).
+    static QString PathFor(const QString& title, const QString& folder = QString());
     // The folder used when none is given (the Documents folder when empty).
     static void SetDefaultFolder(const QString& folder);
 
@@ -41,4 +51,5 @@ private:
     QString path_;
     QString oldName_;
     int oldFormat_ = 0;
+    bool refused_ = false;
 };

@@ -10,6 +10,7 @@
 #include "PaletteFiles.h"
 #include "Palettes.h"
 #include "Prompter.h"
+#include "Trash.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -371,7 +372,7 @@ void TPFMForm::Delete_File(const QString& path) {
     // The desktop asks before a file goes to its trash.
     const QString question = texts.GetString(11) + QLatin1Char('\n') + QFileInfo(path).fileName();
     if (MessageDlg(question, mtConfirmation, mbYes | mbNo) != mrYes) return;
-    QFile::moveToTrash(path);
+    if (TrashOrDeleteForGood(path) == TDeleteOutcome::Failed) ShowErrorMessage(0x40000103);
 }
 
 bool TPFMForm::eventFilter(QObject* watched, QEvent* event) {

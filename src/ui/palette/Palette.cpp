@@ -435,6 +435,8 @@ void TPaletteForm::DIB256PaletteMouseDown(Qt::MouseButton button, int x, int y) 
     if (!design || !design->iMainImage || !design->iMainImage->Bitmap) return;
     if (design->iMainImage->Bitmap->BitsPerPixel == 8) return;
     const int cell = std::min(DIB256Palette->MouseCoord(x, y), 251);
+    // The count of used colours is kept with the design's palette.
+    if (design->palette->GetUseColor() != cell) design->SetModified(true);
     design->palette->SetUseColor(uint16_t(cell));
     if (TPalette* bound = BoundPalette(); bound && bound != design->palette.get())
         bound->SetUseColor(uint16_t(cell));

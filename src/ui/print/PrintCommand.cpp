@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include <QSpinBox>
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 std::function<int(TPrintForm&)> RunPrintDialog;
 
@@ -47,6 +49,15 @@ bool WeaveForPrinting(TPlan& plan, uint32_t background, int32_t dpi) {
 }
 
 } // namespace
+
+QString DesignPdfTitle(const TMainImageForm& design, int32_t kind) {
+    static const char* const kKindNames[] = {
+        "Image", "Image and Chips",  "Front and Back", "Product Data A", "Product Data B",
+        "Free",  "Free with Header", "Repeat",         "Product Data C"};
+    const QString name = QFileInfo(design.designFileName).completeBaseName();
+    if (kind < 0 || kind >= int32_t(std::size(kKindNames))) return name;
+    return name + QStringLiteral(" - ") + QString::fromLatin1(kKindNames[kind]);
+}
 
 void RegisterPrint() {
     FramePlugIns().PrintCommand = [] {
@@ -78,8 +89,11 @@ void PrintCurrentDesign(QWidget* owner) {
     const QString title = QStringLiteral("Trelin - ") + design->designFileName;
     const int copies = dialog.spPage->value();
     const TPrintKind kind = dialog.PrintKind;
+    // Without a printer the page goes to a PDF of its own beside the design.
+    const TPdfWithoutPrinter pdf(DesignPdfTitle(*design, kind), design->designFolder);
+    if (pdf.Refused()) return;
     if (kind == pkProductDataC) {
-        PrintProductDataC(title, copies);
+        if (PrintProductDataC(title, copies)) pdf.ReportWritten();
         return;
     }
     const int32_t canvasDpi = design->canvasInfo.DPI > 0 ? design->canvasInfo.DPI : 160;
@@ -143,7 +157,8 @@ void PrintCurrentDesign(QWidget* owner) {
         printed = PrintBitmapPage(page, title, copies, dpi, method, dialog.UpDown1->value(), position, x, y);
     else
         printed = PrintBitmap(page, title, copies, dpi, method, position, x, y);
-    if (!printed) Fail(__LINE__);
+    if (!printed) return Fail(__LINE__);
+    pdf.ReportWritten();
 }
 
 bool DrawCurrentSheetPiece(TMorvatBitmap& piece, int index, int32_t& width, int32_t& height) {

@@ -4,12 +4,19 @@
 // the page of the chosen kind and sends it to the current printer (a real
 // printer, or the PDF file the dialog names when there is none).
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 class TMorvatBitmap;
 
 class QWidget;
 class TPrintForm;
+
+class TMainImageForm;
+
+// The name of the PDF a design's page of a kind goes to when no printer is
+// installed: the design's name and the page kind ("Gingham - Image").
+QString DesignPdfTitle(const TMainImageForm& design, int32_t kind);
 
 // Puts the command into FramePlugIns(): File > Printing and the canvas
 // tab's Print reach it.

@@ -93,18 +93,10 @@ TPrintForm::TPrintForm(QWidget* owner) : QDialog(owner) {
     StringTable.LoadFromFile(ModuleBinDir, LanguageName, QStringLiteral("Printer"));
     ApplyFormFont(this);
     setWindowTitle(StringTable.GetString(0));
-    // Without a printer the pages go to a PDF file beside the design.
-    if (!IsPrinterInstalled() && (Printer().outputFormat() != QPrinter::PdfFormat ||
-                                  Printer().outputFileName().isEmpty())) {
-        Printer().setOutputFormat(QPrinter::PdfFormat);
-        const TMainImageForm* design = Design();
-        const QString name = design ? QFileInfo(design->designFileName).completeBaseName() : QString();
-        const QString folder = design && !design->designFolder.isEmpty() ? design->designFolder
-                                                                          : QDir::homePath();
-        Printer().setOutputFileName(folder + QLatin1Char('/') +
-                                    (name.isEmpty() ? QStringLiteral("Trelin") : name) +
-                                    QStringLiteral(".pdf"));
-    }
+    // Without a printer the pages go to a PDF file beside the design, named
+    // when the page is printed (PrintCurrentDesign): the printer itself
+    // keeps no file name that a later print could write into.
+    if (!IsPrinterInstalled()) Printer().setOutputFormat(QPrinter::PdfFormat);
     BuildControls();
     UpdatePrinterLine();
     PrintBtn->setEnabled(PrinterAvailable());
@@ -273,8 +265,13 @@ void TPrintForm::UpdatePrinterLine() {
     QString name = QStringLiteral("Not Available");
     if (IsPrinterInstalled() && Printer().outputFormat() != QPrinter::PdfFormat)
         name = Printer().printerName();
-    else if (PrinterAvailable())
-        name = QStringLiteral("PDF (") + Printer().outputFileName() + QLatin1Char(')');
+    else if (PrinterAvailable()) {
+        QString file = Printer().outputFileName();
+        if (const TMainImageForm* design = Design(); file.isEmpty() && design)
+            file = TPdfWithoutPrinter::PathFor(DesignPdfTitle(*design, PrintKind),
+                                               design->designFolder);
+        name = QStringLiteral("PDF (") + file + QLatin1Char(')');
+    }
     lbPrinter->setText(CommonTable().GetString(87) + QStringLiteral(" : ") + name);
 }
 
@@ -338,6 +335,8 @@ void TPrintForm::rgSizeClick() {
         break;
     }
     }
+    // The PDF written without a printer is named after the page kind.
+    UpdatePrinterLine();
 }
 
 void TPrintForm::rgHeaderClick(int item, bool freeHeader) {
@@ -373,6 +372,7 @@ void TPrintForm::rgHeaderClick(int item, bool freeHeader) {
         View->setEnabled(false);
         SetPreviewShown(false);
     }
+    UpdatePrinterLine();
 }
 
 void TPrintForm::PrinterSetupBtnClick() {
@@ -738,7 +738,7 @@ void TPrintForm::SaveBtnClick() {
         if (!composed) return false;
         switch (filter) {
         case 1: return WritePageJpeg(page, to);
-        case 2: return WritePageBitmap16(page, to, dpi);
+        case 2: return WritePageBitmap(page, to, dpi);
         case 3:
         case 4: return SavePageAsImage(*design, page, to);
         default: return false;

@@ -3,7 +3,7 @@
 #include "Configuration.h"
 #include "FormHelpers.h"
 #include "Formats.h"
-#include "MainImageRecord.h"
+#include "MainImage.h"
 #include "Plan.h"
 #include "ProductDataFields.h"
 #include "ProductWeights.h"
@@ -18,6 +18,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -53,7 +54,7 @@ public:
                const QModelIndex& index) const override {
         QStyledItemDelegate::paint(painter, option, index);
         if (index.column() != kSequenceColumn || !form_->plan_) return;
-        const auto& sequence = form_->plan_->sequenceLists[size_t(side_)];
+        const auto& sequence = form_->Sequences[size_t(side_)];
         const int r = index.row() + 1; // data rows count from 1 below the header
         const size_t first = size_t((r - 1) / 2) * 10;
         painter->save();
@@ -184,6 +185,8 @@ TNewProductDataForm::TNewProductDataForm(QWidget* owner) : QDialog(owner) {
     resize(572, 555);
 }
 
+TNewProductDataForm::~TNewProductDataForm() = default;
+
 void TNewProductDataForm::SetupGrid(QTableWidget* grid, int side) {
     grid->setColumnCount(kColumns);
     grid->setRowCount(kDesignedRows - 1);
@@ -206,7 +209,7 @@ void TNewProductDataForm::SetupGrid(QTableWidget* grid, int side) {
 }
 
 int TNewProductDataForm::SpecCount(int side) const {
-    return plan_ ? int(plan_->specLists[size_t(side)].size()) : 0;
+    return plan_ ? int(Specs[size_t(side)].size()) : 0;
 }
 
 bool TNewProductDataForm::IsEditableCell(int side, int row, int column) const {
@@ -241,10 +244,25 @@ void TNewProductDataForm::FormCreate() {
     plan_ = plan;
     TotalThreads = {0, 0};
     TotalWidth = {0.0, 0.0};
-    plan->MakeYarnSpecList(0, TotalThreads[0], TotalWidth[0]);
-    plan->MakeYarnSpecList(1, TotalThreads[1], TotalWidth[1]);
     for (int side = 0; side < 2; ++side) {
-        const int64_t n = int64_t(plan->sequenceLists[size_t(side)].size());
+        auto& specs = Specs[size_t(side)];
+        plan->MakeYarnSpecList(side, specs, Sequences[size_t(side)], TotalThreads[size_t(side)],
+                               TotalWidth[size_t(side)]);
+        // The free texts stored by an earlier OK come back yarn by yarn; the
+        // weights are worked out again.
+        const auto& stored = plan->specLists[size_t(side)];
+        for (YarnSpecItem& item : specs) {
+            const auto old = std::find_if(stored.begin(), stored.end(), [&](const YarnSpecItem& s) {
+                return s.code == item.code;
+            });
+            if (old == stored.end()) continue;
+            item.specText1 = old->specText1;
+            item.specText2 = old->specText2;
+            item.specText3 = old->specText3;
+        }
+    }
+    for (int side = 0; side < 2; ++side) {
+        const int64_t n = int64_t(Sequences[size_t(side)].size());
         const int64_t rows = 2 * ((n + 9) / 10) + 1;
         if (rows > kDesignedRows) Grid(side)->setRowCount(int(rows - 1));
     }
@@ -277,7 +295,7 @@ void TNewProductDataForm::InitGridHeaders() {
 void TNewProductDataForm::FillGrids() {
     for (int side = 0; side < 2; ++side) {
         QTableWidget* grid = Grid(side);
-        const auto& specs = plan_->specLists[size_t(side)];
+        const auto& specs = Specs[size_t(side)];
         // Yarns beyond the table's rows are computed and stored but not shown.
         for (int i = 0; i < int(specs.size()) && i < grid->rowCount(); ++i) {
             const YarnSpecItem& spec = specs[size_t(i)];
@@ -316,7 +334,7 @@ void TNewProductDataForm::CalcWeight() {
     const double D = edWeft->GetValue();
     double sum = 0.0;
     for (int side = 0; side < 2; ++side) {
-        const auto& specs = plan_->specLists[size_t(side)];
+        const auto& specs = Specs[size_t(side)];
         for (int i = 0; i < int(specs.size()); ++i) {
             const YarnSpecItem& spec = specs[size_t(i)];
             const TYarnWeighing yarn =
@@ -339,9 +357,20 @@ void TNewProductDataForm::CalcWeight() {
 
 void TNewProductDataForm::btOKClick() {
     // Without a design window there is nowhere to store.
-    TPlan* plan = MainImageForm ? MainImageForm->plan.get() : nullptr;
+    TMainImageForm* design = CurrentMainImageForm();
+    TPlan* plan = design ? design->plan.get() : nullptr;
     if (!plan) return;
-    auto& texts = plan->productTexts;
+    // The texts and memos are kept in the design file: a change of them is
+    // a change of the design.
+    const auto texts = plan->productTexts;
+    const QStringList memo1 = plan->productMemo1, memo2 = plan->productMemo2;
+    StoreValues(*plan);
+    if (plan->productTexts != texts || plan->productMemo1 != memo1 || plan->productMemo2 != memo2)
+        design->SetModified(true);
+}
+
+void TNewProductDataForm::StoreValues(TPlan& plan) {
+    auto& texts = plan.productTexts;
     texts[0] = FormatGeneral(edWarpingFront->GetValue());
     texts[1] = FormatGeneral(edWarpingBack->GetValue());
     texts[2] = lbWarping->text();
@@ -351,13 +380,14 @@ void TNewProductDataForm::btOKClick() {
     texts[6] = edWidth->text();
     texts[7] = FormatGeneral(edWeft->GetValue());
     texts[8] = edWeight->text();
-    plan->productMemo1 = Memo1->toPlainText().split(QLatin1Char('\n'));
-    plan->productMemo2 = Memo2->toPlainText().split(QLatin1Char('\n'));
-    if (Memo1->toPlainText().isEmpty()) plan->productMemo1.clear();
-    if (Memo2->toPlainText().isEmpty()) plan->productMemo2.clear();
-    if (plan != plan_) return;
+    plan.productMemo1 = Memo1->toPlainText().split(QLatin1Char('\n'));
+    plan.productMemo2 = Memo2->toPlainText().split(QLatin1Char('\n'));
+    if (Memo1->toPlainText().isEmpty()) plan.productMemo1.clear();
+    if (Memo2->toPlainText().isEmpty()) plan.productMemo2.clear();
+    // The yarn lists belong to the plan this opening made them from.
+    if (&plan != plan_) return;
     for (int side = 0; side < 2; ++side) {
-        auto& specs = plan->specLists[size_t(side)];
+        auto specs = Specs[size_t(side)];
         QTableWidget* grid = Grid(side);
         for (int i = 0; i < int(specs.size()) && i < grid->rowCount(); ++i) {
             specs[size_t(i)].specText1 = CellText(grid, i, 2);
@@ -365,5 +395,7 @@ void TNewProductDataForm::btOKClick() {
             specs[size_t(i)].specText3 = CellText(grid, i, 5);
             specs[size_t(i)].specText4 = CellText(grid, i, kWeightColumn);
         }
+        plan.specLists[size_t(side)] = std::move(specs);
+        plan.sequenceLists[size_t(side)] = Sequences[size_t(side)];
     }
 }

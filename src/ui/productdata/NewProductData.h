@@ -2,12 +2,14 @@
 // Product data dialog B: per side the distinct yarns of the repeat with
 // their codes, counts, free texts, yarn sequence and weights, and the
 // warping, reed, width and weft density of the fabric with its grey weight.
-// OK keeps everything in the current design's plan.
+// OK keeps everything in the current design's plan; Cancel leaves the plan
+// exactly as it was.
 #include "StringTable.h"
 
 #include <QDialog>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class QLabel;
 class QPlainTextEdit;
@@ -15,6 +17,8 @@ class QPushButton;
 class QTableWidget;
 class TNumEdit;
 class TPlan;
+struct YarnSequenceItem;
+struct YarnSpecItem;
 
 class TNewProductDataForm : public QDialog {
     Q_OBJECT
@@ -23,6 +27,7 @@ public:
     static constexpr int kDesignedRows = 27; // the header row included
 
     explicit TNewProductDataForm(QWidget* owner);
+    ~TNewProductDataForm() override;
 
     QLabel *Label8 = nullptr, *Label9 = nullptr, *Label3 = nullptr, *lbWarping = nullptr;
     std::array<QLabel*, 7> lb{};
@@ -37,12 +42,18 @@ public:
     std::array<int32_t, 2> TotalThreads{};
     std::array<double, 2> TotalWidth{};
     double WarpDensity = 0.0;
+    // This opening's yarn lists of each side, made from the arrangement with
+    // the texts an earlier OK stored; they reach the plan only on OK.
+    std::array<std::vector<YarnSpecItem>, 2> Specs;
+    std::array<std::vector<YarnSequenceItem>, 2> Sequences;
 
     void CalcWeight();
     void btOKClick();
 
 private:
     void FormCreate();
+    // What OK stores: the fields, the memos and this opening's yarn lists.
+    void StoreValues(TPlan& plan);
     void InitGridHeaders();
     void FillGrids();
     void LoadPlanValues();

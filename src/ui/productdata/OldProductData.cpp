@@ -158,8 +158,10 @@ TProductDataForm::TProductDataForm(QWidget* owner) : QDialog(owner) {
     resize(719, 530);
 }
 
+TProductDataForm::~TProductDataForm() = default;
+
 int TProductDataForm::UsageCount(int side) const {
-    return plan_ && ready_ ? int(plan_->usageLists[size_t(side)].size()) : 0;
+    return plan_ && ready_ ? int(Usage[size_t(side)].size()) : 0;
 }
 
 void TProductDataForm::SetUnitCaptions() {
@@ -183,8 +185,9 @@ void TProductDataForm::FormCreate() {
     if (plan && plan->IsReady()) {
         plan_ = plan;
         ready_ = true;
-        plan->MakeYarnUsageList(0, Threads[0], Widths[0]);
-        plan->MakeYarnUsageList(1, Threads[1], Widths[1]);
+        for (int side = 0; side < 2; ++side)
+            plan->MakeYarnUsageList(side, Usage[size_t(side)], Threads[size_t(side)],
+                                    Widths[size_t(side)]);
         for (int side = 0; side < 2; ++side)
             for (const YarnArrayRow& row : plan->yarnArrange->Rows[size_t(side)]) {
                 YarnArrayRow copy = row;
@@ -221,7 +224,7 @@ void TProductDataForm::InitGridHeaders() {
 
 void TProductDataForm::FillGrids() {
     for (int side = 0; side < 2; ++side) {
-        const auto& usage = plan_->usageLists[size_t(side)];
+        const auto& usage = Usage[size_t(side)];
         QTableWidget* yarns = YarnGrid(side);
         // Yarns beyond the table's rows are computed but not shown.
         for (int i = 0; i < int(usage.size()) && i < yarns->rowCount(); ++i) {
@@ -272,7 +275,7 @@ void TProductDataForm::CalcWeight() {
     WeightPerYard = {0.0, 0.0};
     Weight = {0.0, 0.0};
     for (int side = 0; side < 2 && plan_ && ready_; ++side) {
-        const auto& usage = plan_->usageLists[size_t(side)];
+        const auto& usage = Usage[size_t(side)];
         QTableWidget* yarns = YarnGrid(side);
         for (int i = 0; i < int(usage.size()); ++i) {
             const YarnUsageItem& item = usage[size_t(i)];
@@ -339,16 +342,19 @@ void TProductDataForm::btOKClick() {
     Result.WeftWidth = Widths[1];
     if (plan_) {
         TYarnArrange& arrange = *plan_->yarnArrange;
-        arrange.ProductRows[1].clear();
-        arrange.ProductRows[0].clear();
+        // The rows and texts are kept in the design file: a change of them
+        // is a change of the design.
+        const auto rowsBefore = arrange.ProductRows;
+        const auto textsBefore = plan_->productTexts;
         for (int side = 0; side < 2; ++side) {
             arrange.ProductRows[size_t(side)] = Rows[size_t(side)];
             if (!ready_) continue;
-            auto& usage = plan_->usageLists[size_t(side)];
+            auto usage = Usage[size_t(side)];
             for (int u = 0; u < int(usage.size()); ++u)
                 usage[size_t(u)].weightPerYard = u < YarnGrid(side)->rowCount()
                                                      ? ProductNumber(CellText(YarnGrid(side), u, 4))
                                                      : 0.0;
+            plan_->usageLists[size_t(side)] = std::move(usage);
         }
         plan_->productTexts[6] = FormatGeneral(edWidth->GetValue());
         plan_->productTexts[7] = FormatGeneral(edWeft->GetValue());
@@ -356,6 +362,10 @@ void TProductDataForm::btOKClick() {
         plan_->productValue2 = edWeights->GetValue();
         plan_->productTexts[8] = FormatGeneral(edWeight->GetValue());
         plan_->productTexts[3] = FormatGeneral(edWarpCount->GetValue());
+        TMainImageForm* design = CurrentMainImageForm();
+        if (design && design->plan.get() == plan_ &&
+            (arrange.ProductRows != rowsBefore || plan_->productTexts != textsBefore))
+            design->SetModified(true);
     }
     Result.ReedWidthText = FormatFixed(edWidth->GetValue(), 2);
     Result.WeftDensityText = FormatFixed(edWeft->GetValue(), 2);

@@ -4,19 +4,22 @@
 // reed width, weft density and length of fabric from which the total warp
 // count, the weight per length and the total weight follow. Lengths show in
 // inches and yards or in centimetres and metres; OK keeps the entries in the
-// current design's plan and leaves the texts for the page header.
+// current design's plan and leaves the texts for the page header, Cancel
+// leaves the plan exactly as it was.
 #include "FramePlugIns.h"
 #include "StringTable.h"
 #include "Undo.h"
 
 #include <QDialog>
 #include <array>
+#include <vector>
 
 class QLabel;
 class QPushButton;
 class QTableWidget;
 class TNumEdit;
 class TPlan;
+struct YarnUsageItem;
 
 class TProductDataForm : public QDialog {
     Q_OBJECT
@@ -25,6 +28,7 @@ public:
     static constexpr int kArrayRows = 99;
 
     explicit TProductDataForm(QWidget* owner);
+    ~TProductDataForm() override;
 
     QTableWidget *sgWarp = nullptr, *sgWeft = nullptr, *sgWarpArray = nullptr,
                  *sgWeftArray = nullptr;
@@ -46,6 +50,9 @@ public:
     std::array<int32_t, 2> Threads{};
     std::array<double, 2> Widths{};
     std::array<TYarnRowList, 2> Rows;
+    // This opening's yarns of each side with their weights; they reach the
+    // plan only on OK.
+    std::array<std::vector<YarnUsageItem>, 2> Usage;
     TProductDataAResult Result;
 
     void CalcWeight();

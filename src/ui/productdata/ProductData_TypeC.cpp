@@ -3,6 +3,7 @@
 #include "Configuration.h"
 #include "FormHelpers.h"
 #include "MainImageRecord.h"
+#include "MainImage.h"
 #include "Plan.h"
 #include "PlanProductData.h"
 #include "Productdatactype.h"
@@ -332,13 +333,20 @@ void TProductDataTypeCForm::MeasureCellTexts() {
     }
 }
 
+void TProductDataTypeCForm::SheetChanged() {
+    if (TMainImageForm* design = CurrentMainImageForm()) design->SetModified(true);
+}
+
 void TProductDataTypeCForm::CommitHeaderField(QLineEdit* edit) {
     // A field the user did not type in keeps the sheet's text as it was.
     if (!edit->isModified()) return;
     TProductDataCtype* sheet = Sheet();
     const int tag = edit->property("Tag").toInt();
-    if (sheet && tag >= 0 && tag < sheet->HeaderTexts.size())
+    if (sheet && tag >= 0 && tag < sheet->HeaderTexts.size() &&
+        sheet->HeaderTexts[tag] != edit->text()) {
         sheet->HeaderTexts[tag] = edit->text();
+        SheetChanged();
+    }
 }
 
 void TProductDataTypeCForm::CommitMemo(QPlainTextEdit* memo) {
@@ -348,12 +356,16 @@ void TProductDataTypeCForm::CommitMemo(QPlainTextEdit* memo) {
     QString text = memo->toPlainText();
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     const QString hint = memo->property("Hint").toString();
-    if (hint == QLatin1String("Draft"))
+    if (hint == QLatin1String("Draft") && sheet->DraftText != text) {
         sheet->DraftText = text;
-    else if (hint == QLatin1String("Peg"))
+        SheetChanged();
+    } else if (hint == QLatin1String("Peg") && sheet->GetPegText() != text) {
         sheet->SetPegText(text);
-    else if (hint == QLatin1String("Note"))
+        SheetChanged();
+    } else if (hint == QLatin1String("Note") && sheet->GetNoteText() != text) {
         sheet->SetNoteText(text);
+        SheetChanged();
+    }
     memo->clear();
 }
 
@@ -431,14 +443,18 @@ void TProductDataTypeCForm::CommitTempEdit() {
                 sheet->TopTextWidths[size_t(18 + EditRow)] = TextWidth(t);
             else if (g < 18)
                 sheet->TopTextWidths[size_t(g)] = TextWidth(t);
+            const QString before = sheet->GetTopCellText(EditCol, EditRow, -1);
             sheet->SetTopCellText(EditCol, EditRow, -1, t);
+            if (sheet->GetTopCellText(EditCol, EditRow, -1) != before) SheetChanged();
         } else if (hint == kHintWarp || hint == kHintWeft) {
             const int side = hint == kHintWarp ? 0 : 1;
             const int k = EditCol % 12;
             auto& table = side == 0 ? sheet->WarpCellWidths : sheet->WeftCellWidths;
             const int64_t index = int64_t(12) * (EditRow - 2) + k;
             if (index >= 0 && index < int64_t(table.size())) table[size_t(index)] = TextWidth(t);
+            const QString before = sheet->GetYarnWeightCellText(side, k, EditRow);
             sheet->SetYarnWeightCellText(side, k, EditRow, t);
+            if (sheet->GetYarnWeightCellText(side, k, EditRow) != before) SheetChanged();
         }
     }
     TntEditTemp->clear();
@@ -452,8 +468,11 @@ void TProductDataTypeCForm::CommitNumeric() {
     TProductDataCtype* sheet = Sheet();
     // An emptied cell keeps the model's value; a text that is no whole
     // number is refused by the model.
-    if (sheet && !t.isEmpty() && EditRow == 2 && (EditCol == 2 || EditCol == 3))
+    if (sheet && !t.isEmpty() && EditRow == 2 && (EditCol == 2 || EditCol == 3)) {
+        const QString before = sheet->GetTopCellText(EditCol, EditRow, -1);
         sheet->SetTopCellText(EditCol, EditRow, -1, t);
+        if (sheet->GetTopCellText(EditCol, EditRow, -1) != before) SheetChanged();
+    }
     NumericEdit->clear();
     EditCol = -1;
     EditRow = -1;
@@ -510,6 +529,7 @@ void TProductDataTypeCForm::Load_YarnArrangeClick() {
     AnalyzeSheetYarnArrange(plan, true);
     LoadSheetYarnInformation(plan, 0, true);
     LoadSheetYarnInformation(plan, 1, true);
+    SheetChanged();
     MeasureCellTexts();
     RepaintTables();
 }
@@ -517,6 +537,7 @@ void TProductDataTypeCForm::Load_YarnArrangeClick() {
 void TProductDataTypeCForm::Load_Draft_PegClick() {
     if (!MainImageForm || !MainImageForm->plan) return;
     LoadSheetDraftAndPeg(*MainImageForm->plan, true);
+    SheetChanged();
     const TProductDataCtype* sheet = Sheet();
     tntDrafting->setPlainText(sheet->DraftText);
     tntPeg->setPlainText(sheet->GetPegText());

@@ -97,6 +97,9 @@ private:
                        const QString& hint);
     void CommitNumeric();
     void CommitHeaderField(QLineEdit* edit);
+    // The sheet is kept in the design file: an edit that changed it marks
+    // the design modified.
+    void SheetChanged();
     void RepaintTables();
 
     TStringTable strings_;

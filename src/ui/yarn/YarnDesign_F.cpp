@@ -13,6 +13,7 @@
 #include "Ruler.h"
 #include "SpinEdit.h"
 #include "Tclrutil.h"
+#include "Trash.h"
 #include "YarnDesignRules.h"
 #include "YarnPiece.h"
 #include "YarnRepeat_F.h"
@@ -510,6 +511,7 @@ void TYarnDesignForm::InitImage() {
     PaintShape();
     undoHeld_ = false;
     undoImage_ = QImage();
+    editedRepeat_ = QImage();
     if (PartBitmap.isNull()) {
         QB_LOG(kNoMemory, "TYarnDesignForm::InitImage");
         ShowErrorMessage(kNoMemory);
@@ -717,6 +719,7 @@ void TYarnDesignForm::MakeYarnInfor() {
 void TYarnDesignForm::Simulation() {
     undoHeld_ = false;
     undoImage_ = QImage();
+    editedRepeat_ = QImage();
     if (PartBitmap.format() != QImage::Format_Indexed8) return;
     SetPalette();
     YarnRenderInput input;
@@ -763,6 +766,7 @@ void TYarnDesignForm::DrawYarnImage(const YarnStrip& strip) {
 void TYarnDesignForm::SaveUndo() {
     undoImage_ = PartBitmap.copy();
     undoHeld_ = true;
+    editedRepeat_ = QImage();
 }
 
 void TYarnDesignForm::sbUndoClick() {
@@ -770,6 +774,7 @@ void TYarnDesignForm::sbUndoClick() {
     if (!undoHeld_) return;
     // A second undo takes the change back again.
     std::swap(undoImage_, PartBitmap);
+    editedRepeat_ = QImage();
     sbUndo->setToolTip(sbUndo->toolTip() == TextOr(Texts, 19, QStringLiteral("Redo"))
                            ? TextOr(CommonTable(), 30, QStringLiteral("Undo"))
                            : TextOr(Texts, 19, QStringLiteral("Redo")));
@@ -1109,7 +1114,9 @@ void TYarnDesignForm::sbRepeatClick() {
         return;
     }
     if (RepeatEnd <= RepeatStart || RepeatEnd > undoImage_.width()) return;
-    QImage block = RepeatBlock(undoImage_);
+    // The snapshot holds the strip from before the range was tiled; a repeat
+    // already retouched here comes back as it was left, not as it was then.
+    QImage block = editedRepeat_.isNull() ? RepeatBlock(undoImage_) : editedRepeat_.copy();
     TYarnRepeatForm editor(this);
     const int w = block.width();
     bool loaded;
@@ -1142,6 +1149,7 @@ void TYarnDesignForm::sbRepeatClick() {
                         reinterpret_cast<uint16_t*>(block.scanLine(y)));
     }
     TileRepeat(block);
+    editedRepeat_ = block;
 }
 
 // ---------------------------------------------------------------------------
@@ -1281,7 +1289,10 @@ void TYarnDesignForm::DeleteYarnFile(const QString& path) {
         TextOr(Texts, 23, QStringLiteral("Move this yarn file to the trash? ")) + info.fileName();
     if (MessageDlg(question, mtWarning, mbOK | mbCancel) != mrOk) return;
     // Deleted yarns go to the desktop trash, from where they can come back.
-    QFile::moveToTrash(path);
+    if (TrashOrDeleteForGood(path) == TDeleteOutcome::Failed) {
+        QB_LOG(0x40000103, "TYarnDesignForm::DeleteYarnFile");
+        ShowErrorMessage(0x40000103);
+    }
     if (YarnTableForm) YarnTableForm->RefreshFiles();
 }
 

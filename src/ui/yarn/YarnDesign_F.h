@@ -199,6 +199,9 @@ private:
     TStringTable Texts;
     QImage undoImage_;
     bool undoHeld_ = false;
+    // The repeat as the repeat editor last gave it back; the next opening
+    // starts from it while no other change has taken a snapshot since.
+    QImage editedRepeat_;
     bool dragging_ = false;
     bool partDragging_ = false;
     double penBefore_ = 0, penAfter_ = 1;

@@ -165,10 +165,14 @@ TEST_F(ColourLibrariesTest, PantoneBookPrintsToPdfWithoutPrinter) {
     ASSERT_TRUE(WritePantoneBook(ColorDir + "/Pantone/Hand Made.pcl", Book(150)));
     TDTPColorLibraryForm window(nullptr);
     window.SelectBook(0, "Hand Made", 0);
+    TestPrompter().Clear();
     ASSERT_TRUE(window.PrintLibrary(0, 1, 5, 1, 0));
     const QStringList pdfs = QDir(sandbox_.Root() + "/pdf").entryList({"*.pdf"});
     ASSERT_EQ(pdfs.size(), 1);
     EXPECT_EQ(PdfPages(sandbox_.Root() + "/pdf/" + pdfs[0]), 2);
+    // The user is told where the sheets went.
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_TRUE(TestPrompter().shown()[0].text.contains(sandbox_.Root() + "/pdf/" + pdfs[0]));
     // Output 2 saves the sheets as a picture.
     window.PicturePath = sandbox_.Root() + "/sheets";
     window.PictureFilterIndex = 5;
@@ -341,10 +345,15 @@ TEST_F(ColourLibrariesTest, SearchesVerificationAndPrinting) {
     EXPECT_EQ(Pixel(picture, 74 + 115, 65 + 40), 0xFFFFFFu);
     EXPECT_EQ(Pixel(picture, 74 + 115, 1700 + 65 + 40), qRgb(1, 10, 200) & 0xFFFFFF);
     FramePlugIns().UserLibraryPrintFile(ColorDir + "/more/b.ucl");
+    TestPrompter().Clear();
     ASSERT_TRUE(FramePlugIns().PrintUserLibrary(0, 1, 0));
     const QStringList pdfs = QDir(sandbox_.Root() + "/pdf").entryList({"*.pdf"});
     ASSERT_EQ(pdfs.size(), 1);
     EXPECT_EQ(PdfPages(sandbox_.Root() + "/pdf/" + pdfs[0]), 2);
+    // Named after the library's file, and the user is told where it went.
+    EXPECT_EQ(pdfs[0], "User Color Library - b.pdf");
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_TRUE(TestPrompter().shown()[0].text.contains(sandbox_.Root() + "/pdf/" + pdfs[0]));
     EXPECT_EQ(window.windowTitle(), ColorDir + "/more/b.ucl");
 }
 
@@ -385,11 +394,14 @@ TEST_F(ColourLibrariesTest, ColourBookSheetsByPage) {
     EXPECT_EQ(PrintColourBookSheets(2, 1, 0, 1000, 1, 0, false), large);
     EXPECT_EQ(PrintColourBookSheets(2, 1, 65535, 1, 1, 0, false), 1); // from the first page
 
-    // Printed: one light sheet, one PDF page.
+    // Printed: one light sheet, one PDF page, and the user is told where.
+    TestPrompter().Clear();
     EXPECT_EQ(PrintColourBookSheets(1, 0, 40, 1, 1, 0, true), 1);
     const QStringList pdfs = QDir(sandbox_.Root() + "/pdf").entryList({"*.pdf"});
     ASSERT_EQ(pdfs.size(), 1);
     EXPECT_EQ(PdfPages(sandbox_.Root() + "/pdf/" + pdfs[0]), 1);
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_TRUE(TestPrompter().shown()[0].text.contains(sandbox_.Root() + "/pdf/" + pdfs[0]));
 }
 
 } // namespace

@@ -226,6 +226,41 @@ TEST_F(FileManagerTest, DeleteMovesToTheTrashOnlyAfterOurQuestion) {
     EXPECT_EQ(Captions(*form), QStringList({"keep.trl"}));
 }
 
+// On a home that has never had a trash the trash is made there; on a
+// read-only home, where none can be made, the user is asked before the file
+// is deleted for good. The working folder gets nothing either way.
+TEST_F(FileManagerTest, DeleteMakesTheTrashOrAsksBeforeDeletingForGood) {
+    FreshHome home;
+    Write(folder_, "gone.trl", testcontainer::DesignBytes());
+    Write(folder_, "kept.trl", testcontainer::DesignBytes());
+    auto form = Open(folder_);
+    ASSERT_EQ(Captions(*form), QStringList({"gone.trl", "kept.trl"}));
+    form->SelectRows({0});
+    TestPrompter().Answer(mrYes);
+    form->PopupDeleteClick();
+    const QString trash = home.Home() + "/.local/share/Trash";
+    EXPECT_EQ(ReadTestFile(trash + "/files/gone.trl"), testcontainer::DesignBytes());
+    EXPECT_TRUE(ReadTestFile(trash + "/info/gone.trl.trashinfo").startsWith("[Trash Info]"));
+
+    home.MakeReadOnly();
+    ASSERT_EQ(Captions(*form), QStringList({"kept.trl"}));
+    form->SelectRows({0});
+    TestPrompter().Clear();
+    TestPrompter().Answer(mrYes);
+    TestPrompter().Answer(mrNo);
+    form->PopupDeleteClick();
+    ASSERT_EQ(TestPrompter().shown().size(), 2u);
+    EXPECT_TRUE(TestPrompter().shown()[1].text.contains("kept.trl"));
+    EXPECT_EQ(Captions(*form), QStringList({"kept.trl"}));
+    form->SelectRows({0});
+    TestPrompter().Answer(mrYes);
+    TestPrompter().Answer(mrYes);
+    form->PopupDeleteClick();
+    EXPECT_FALSE(QFile::exists(JoinPath(folder_, "kept.trl")));
+    EXPECT_TRUE(Captions(*form).isEmpty());
+    EXPECT_TRUE(home.WorkingEntries().isEmpty()) << home.WorkingEntries().join(' ').toStdString();
+}
+
 TEST_F(FileManagerTest, RenameNeverLandsOnAnExistingName) {
     Write(folder_, "a.trl", "first");
     Write(folder_, "b.trl", "second");
@@ -479,6 +514,48 @@ TEST_F(FileManagerInFrameTest, ASampleSavedClosedAndOpenedAgainKeepsEveryBlock) 
         Flush();
     }
     EXPECT_TRUE(TestPrompter().shown().empty());
+}
+
+// A cut design read through the file manager fails as it does on every
+// other road: one message names the file, and the designs open before stay
+// as they were, the active one and its maximised state included.
+TEST_F(FileManagerInFrameTest, AFailedReadNamesTheFileAndKeepsTheActiveDesign) {
+    const QString samples = QStringLiteral(QUILBA_TREE "/Samples");
+    const QByteArray whole = ReadTestFile(samples + "/Gingham.trl");
+    ASSERT_GT(whole.size(), 600);
+    Write(folder_, "cut.trl", whole.left(whole.size() / 2));
+    TMainForm main;
+    ASSERT_TRUE(main.Created());
+    main.ActivationState = 2; // no first design of its own
+    main.show();
+    main.OpenFile(samples, "Gingham.trl");
+    main.OpenFile(samples, "Herringbone.trl");
+    ASSERT_EQ(main.DesignWindows().size(), 2);
+    TMainImageForm* first = main.DesignWindows()[0];
+    main.MdiArea()->setActiveSubWindow(first);
+    first->showMaximized();
+    ASSERT_TRUE(TestPrompter().shown().empty());
+
+    // The same file opened the way the recent files and drops open it.
+    main.OpenFile(folder_, "cut.trl");
+    Flush();
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    const QString expected = TestPrompter().shown()[0].text;
+    EXPECT_TRUE(expected.endsWith("\n" + JoinPath(folder_, "cut.trl"))) << expected.toStdString();
+    TestPrompter().Clear();
+
+    auto form = Open(folder_);
+    form->OnRead = [&main](const TFMReadParameter& p) { return main.FMOnRead(p); };
+    form->SelectRows({int(Captions(*form).indexOf("cut.trl"))});
+    form->ListViewDblClick();
+    Flush();
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_EQ(TestPrompter().shown()[0].text, expected);
+    EXPECT_EQ(main.DesignWindows().size(), 2);
+    EXPECT_EQ(main.ActiveDesignWindow(), first);
+    EXPECT_EQ(CurrentMainImageForm(), first);
+    EXPECT_TRUE(first->isMaximized());
+    EXPECT_EQ(main.rztabctrlCanvas->currentIndex(), main.TabIndexOf(first));
 }
 
 } // namespace

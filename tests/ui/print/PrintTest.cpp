@@ -3,8 +3,10 @@
 // a PDF file and read back with poppler's tools, the preview and its
 // positions, and pages saved as pictures with the old file kept aside.
 #include "DesignTestSupport.h"
+#include "ErrorLog.h"
 #include "File.h"
 #include "FramePlugIns.h"
+#include "PageSave.h"
 #include "IniFile.h"
 #include "MainImage.h"
 #include "NewProductData.h"
@@ -15,6 +17,7 @@
 #include "PlanProductData.h"
 #include "PrintCommand.h"
 #include "Printer_F.h"
+#include "PrintBitmap.h"
 #include "Printers.h"
 #include "ProductDataSheet.h"
 #include "ProductData_TypeC.h"
@@ -29,9 +32,12 @@
 #include <QToolButton>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
+#include <QDir>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMouseEvent>
@@ -261,6 +267,86 @@ TEST_F(PrintTest, FrontAndBackPrintsBothSides) {
     EXPECT_GT(CountPixels(back, Reddish) + CountPixels(back, Bluish), 200);
 }
 
+// Without a printer each print goes to a PDF of its own, named after the
+// design and the page kind and kept beside the design: printing another
+// design, or another kind, never writes into an earlier PDF; an existing
+// PDF of the name is replaced only when the user says so, and the user is
+// told where every PDF went.
+TEST_F(PrintTest, WithoutAPrinterEachDesignPrintsIntoAPdfOfItsOwn) {
+    if (!PrinterNames().isEmpty()) GTEST_SKIP() << "a printer is installed here";
+    Printer().setOutputFileName(QString());
+    const QString folder = sandbox_.Root() + "/designs";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(design_->SaveToFile(folder, "First.trl", 1, 2), 0u);
+    auto second = NewSmallDesign(200, 160);
+    MakeTwillDesign(*second);
+    second->Reweave();
+    ASSERT_EQ(second->SaveToFile(folder, "Second.trl", 1, 2), 0u);
+    const QString first = folder + "/First - Image.pdf";
+    const auto print = [this](TMainImageForm& design, int header) {
+        design.FormActivate();
+        TestPrompter().Clear();
+        PrintWith([header](TPrintForm& d) {
+            d.cbHigh->setChecked(false);
+            d.rgA4HeaderItems->button(header)->click();
+        });
+    };
+    const auto toldOf = [](const QString& path) {
+        const auto& shown = TestPrompter().shown();
+        return shown.size() == 1 && shown[0].text.contains(path);
+    };
+
+    print(*design_, 0);
+    ASSERT_TRUE(QFile::exists(first));
+    EXPECT_TRUE(toldOf(first));
+    const QByteArray firstBytes = ReadTestFile(first);
+    // The dialog names the file the next page of a kind goes to.
+    {
+        TPrintForm dialog;
+        dialog.rgA4HeaderItems->button(2)->click();
+        EXPECT_TRUE(dialog.lbPrinter->text().contains(folder + "/First - Front and Back.pdf"))
+            << dialog.lbPrinter->text().toStdString();
+    }
+
+    print(*second, 0);
+    const QString other = folder + "/Second - Image.pdf";
+    ASSERT_TRUE(QFile::exists(other));
+    EXPECT_TRUE(toldOf(other));
+    EXPECT_EQ(ReadTestFile(first), firstBytes);
+    print(*design_, 2);
+    EXPECT_TRUE(QFile::exists(folder + "/First - Front and Back.pdf"));
+    EXPECT_EQ(ReadTestFile(first), firstBytes);
+    // The printer keeps no file name that a later print could write into.
+    EXPECT_TRUE(Printer().outputFileName().isEmpty());
+
+    // The same page again: the user is asked, and Cancel keeps the old file.
+    design_->FormActivate();
+    TestPrompter().Clear();
+    TestPrompter().Answer(IDCANCEL);
+    PrintWith([](TPrintForm& d) { d.cbHigh->setChecked(false); });
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_TRUE(TestPrompter().shown()[0].text.contains(first));
+    EXPECT_EQ(ReadTestFile(first), firstBytes);
+    TestPrompter().Clear();
+    TestPrompter().Answer(IDOK);
+    PrintWith([](TPrintForm& d) { d.cbHigh->setChecked(false); });
+    ASSERT_EQ(TestPrompter().shown().size(), 2u);
+    EXPECT_TRUE(TestPrompter().shown()[1].text.contains(first));
+    EXPECT_EQ(ReadTestFile(first).left(5), "%PDF-");
+
+    // A design never saved prints into the default folder under its name.
+    const QString documents = sandbox_.Root() + "/documents";
+    TPdfWithoutPrinter::SetDefaultFolder(documents);
+    auto unsaved = NewSmallDesign(120, 100);
+    MakeTwillDesign(*unsaved);
+    unsaved->Reweave();
+    print(*unsaved, 0);
+    TPdfWithoutPrinter::SetDefaultFolder(QString());
+    const QString named =
+        documents + "/" + QFileInfo(unsaved->designFileName).completeBaseName() + " - Image.pdf";
+    EXPECT_TRUE(QFile::exists(named)) << named.toStdString();
+}
+
 TEST_F(PrintTest, PreviewPlacesTheImageByButtonAndByDragging) {
     TPrintForm dialog;
     dialog.show();
@@ -482,6 +568,77 @@ protected:
 
     bool answered_ = false;
 };
+
+// Every kind the Save button is enabled for writes every picture form the
+// save dialog offers, read back by another reader, with nothing reported
+// and nothing logged.
+TEST_F(ProductDataPrintTest, EveryPageKindSavesInEveryPictureForm) {
+    struct Kind {
+        const char* name;
+        std::function<void(TPrintForm&)> choose;
+        int bits; // of the page: the full colour container keeps it
+    };
+    const auto header = [this](int item) {
+        return [this, item](TPrintForm& d) {
+            if (item == 3)
+                AnswerNext<TProductDataForm>([](TProductDataForm& a) { a.btOK->click(); });
+            if (item == 4)
+                AnswerNext<TNewProductDataForm>([](TNewProductDataForm& b) { b.btOK->click(); });
+            if (item == 5)
+                AnswerNext<TProductDataTypeCForm>(
+                    [](TProductDataTypeCForm& c) { c.done(QDialog::Accepted); });
+            d.rgA4HeaderItems->button(item)->click();
+        };
+    };
+    const Kind kinds[] = {
+        {"image", header(0), 16},
+        {"chips", header(1), 16},
+        {"front and back", header(2), 16},
+        {"product data A", header(3), 16},
+        {"product data B", header(4), 16},
+        {"product data C", header(5), 24},
+        {"repeat", [](TPrintForm& d) { d.rgSizeItems->button(2)->click(); }, 16},
+    };
+    const QStringList logsBefore = QDir(ErrorLogFolder()).entryList(QDir::Files);
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        TPrintForm dialog;
+        kind.choose(dialog);
+        ASSERT_TRUE(dialog.SaveBtn->isEnabled());
+        QSize size; // every form holds the same page
+        for (int filter = 1; filter <= 4; ++filter) {
+            SCOPED_TRACE(filter);
+            const QString path = sandbox_.Root() + "/" + kind.name + PageFileExtension(filter);
+            dialog.RunSaveDialog = [path, filter](QString& chosen, int& index) {
+                chosen = path;
+                index = filter;
+                return true;
+            };
+            TestPrompter().Clear();
+            dialog.SaveBtnClick();
+            EXPECT_TRUE(TestPrompter().shown().empty())
+                << TestPrompter().shown()[0].text.toStdString();
+            if (filter <= 2) {
+                QImageReader reader(path);
+                const QImage picture = reader.read();
+                ASSERT_FALSE(picture.isNull()) << reader.errorString().toStdString();
+                if (size.isEmpty()) size = picture.size();
+                EXPECT_EQ(picture.size(), size);
+                continue;
+            }
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            TPalette palette;
+            TMorvatFileHeader header;
+            TMorvatBitmap picture;
+            ASSERT_EQ(
+                LoadFromMorvatFile(file, palette, header, picture, GetFileKind(path.right(4))), 0u);
+            EXPECT_EQ(header.BitsPerPixel, filter == 3 ? 8 : kind.bits);
+            EXPECT_EQ(QSize(picture.Width, picture.Height), size);
+        }
+    }
+    EXPECT_EQ(QDir(ErrorLogFolder()).entryList(QDir::Files), logsBefore);
+}
 
 TEST_F(ProductDataPrintTest, DialogAResultsReachPageAAndCancelLeavesTheDesign) {
     TPlan& plan = *design_->plan;

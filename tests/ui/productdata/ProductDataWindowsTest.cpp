@@ -12,12 +12,14 @@
 #include "NumEdit.h"
 #include "UserInput.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace designtest;
 
@@ -163,7 +165,73 @@ TEST_F(ProductDataWindowsTest, DialogBCancelLeavesThePlanAndEnterWalksTheFreeTex
     EXPECT_TRUE(dialog.isVisible());
     dialog.btCancel->click();
     EXPECT_EQ(plan.productTexts, texts);
-    EXPECT_TRUE(plan.specLists[0][0].specText4.isEmpty());
+    // The yarn lists the opening made never reached the plan.
+    EXPECT_TRUE(plan.specLists[0].empty());
+    EXPECT_FALSE(design->Modified());
+}
+
+// A reopening shows what OK stored; Cancel then leaves the texts, weights
+// and memos of page B exactly as they were, and the design unmodified.
+TEST_F(ProductDataWindowsTest, DialogBReopenedAndCancelledKeepsWhatOkStored) {
+    auto design = WeighedDesign();
+    TPlan& plan = *design->plan;
+    const auto typeIntoCell = [](QTableWidget* grid, int row, int column, const QString& text) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          grid->visualItemRect(grid->item(row, column)).center());
+        ASSERT_TRUE(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    };
+    const auto typeIntoMemo = [](QPlainTextEdit* memo, const QString& text) {
+        QTest::mouseClick(memo->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        ASSERT_EQ(QApplication::focusWidget(), memo);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+    };
+    const auto click = [](QWidget* button) {
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    };
+    {
+        TNewProductDataForm dialog(nullptr);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        typeIntoCell(dialog.sgWarp, 0, 2, QStringLiteral("COTTON"));
+        typeIntoMemo(dialog.Memo1, QStringLiteral("LOT 7"));
+        click(dialog.btOK);
+    }
+    ASSERT_EQ(plan.specLists[0].size(), 1u);
+    EXPECT_EQ(plan.specLists[0][0].specText1, QStringLiteral("COTTON"));
+    EXPECT_EQ(plan.productMemo1, QStringList({"LOT 7"}));
+    EXPECT_TRUE(design->Modified());
+    design->SetModified(false);
+    const auto specs = plan.specLists;
+    const auto sequences = plan.sequenceLists;
+    const auto texts = plan.productTexts;
+    {
+        TNewProductDataForm dialog(nullptr);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        EXPECT_EQ(dialog.sgWarp->item(0, 2)->text(), QStringLiteral("COTTON"));
+        EXPECT_EQ(dialog.Memo1->toPlainText(), QStringLiteral("LOT 7"));
+        typeIntoCell(dialog.sgWarp, 0, 2, QStringLiteral("WOOL"));
+        typeIntoMemo(dialog.Memo1, QStringLiteral("X"));
+        click(dialog.btCancel);
+    }
+    EXPECT_EQ(plan.specLists[0][0].specText1, QStringLiteral("COTTON"));
+    EXPECT_EQ(plan.specLists[0][0].specText4, specs[0][0].specText4);
+    EXPECT_EQ(plan.sequenceLists[0].size(), sequences[0].size());
+    EXPECT_EQ(plan.productTexts, texts);
+    EXPECT_EQ(plan.productMemo1, QStringList({"LOT 7"}));
+    EXPECT_FALSE(design->Modified());
+    // OK with nothing changed stores the same values: still unmodified.
+    {
+        TNewProductDataForm dialog(nullptr);
+        dialog.show();
+        click(dialog.btOK);
+    }
+    EXPECT_EQ(plan.specLists[0][0].specText1, QStringLiteral("COTTON"));
+    EXPECT_EQ(plan.productTexts, texts);
+    EXPECT_FALSE(design->Modified());
 }
 
 TEST_F(ProductDataWindowsTest, DialogBGrowsItsTableForLongSequences) {
@@ -230,6 +298,43 @@ TEST_F(ProductDataWindowsTest, DialogAShowsMetricAndCancelLeavesThePlan) {
     EXPECT_EQ(plan.productTexts, texts);
     EXPECT_TRUE(plan.yarnArrange->ProductRows[0].empty());
     EXPECT_TRUE(dialog.Result.ReedWidthText.isEmpty());
+    EXPECT_TRUE(plan.usageLists[0].empty());
+    EXPECT_FALSE(design->Modified());
+}
+
+// The weights OK gave page A survive a reopening that is cancelled.
+TEST_F(ProductDataWindowsTest, DialogAReopenedAndCancelledKeepsTheWeightsOfPageA) {
+    auto design = WeighedDesign();
+    TPlan& plan = *design->plan;
+    design->displayUnit = uInch;
+    // The reed width typed into the shown dialog, which is closed by a button.
+    const auto typeWidth = [](const QString& width, QPushButton* TProductDataForm::*button) {
+        TProductDataForm dialog(nullptr);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        TNumEdit* edit = dialog.edWidth;
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->rect().center());
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, width);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QPushButton* close = dialog.*button;
+        QTest::mouseClick(close, Qt::LeftButton, Qt::NoModifier, close->rect().center());
+    };
+    typeWidth(QStringLiteral("60"), &TProductDataForm::btOK);
+    ASSERT_EQ(plan.usageLists[0].size(), 1u);
+    EXPECT_DOUBLE_EQ(plan.usageLists[0][0].weightPerYard, 0.1086);
+    EXPECT_EQ(plan.productTexts[6], QStringLiteral("60"));
+    EXPECT_TRUE(design->Modified());
+    design->SetModified(false);
+    const auto rows = plan.yarnArrange->ProductRows;
+    const auto texts = plan.productTexts;
+    typeWidth(QStringLiteral("30"), &TProductDataForm::btCancel);
+    ASSERT_EQ(plan.usageLists[0].size(), 1u);
+    EXPECT_DOUBLE_EQ(plan.usageLists[0][0].weightPerYard, 0.1086);
+    EXPECT_EQ(plan.yarnArrange->ProductRows, rows);
+    EXPECT_EQ(plan.productTexts, texts);
+    EXPECT_FALSE(design->Modified());
 }
 
 // ---------------------------------------------------------------- sheet editor

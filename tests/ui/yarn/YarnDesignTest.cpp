@@ -34,6 +34,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
@@ -365,6 +366,42 @@ TEST_F(YarnDesignTest, DeleteAsksAndMovesTheFileToTheTrash) {
     EXPECT_TRUE(QFileInfo::exists(sandbox_.Root() + "/xdg/Trash/files/gone.yan"));
 }
 
+// The browser's Delete on a home that has never had a trash makes the
+// trash there; on a read-only home, where none can be made, it asks before
+// deleting for good. The working folder gets nothing either way.
+TEST_F(YarnDesignTest, TheBrowsersDeleteMakesTheTrashOrAsksBeforeDeletingForGood) {
+    FreshHome home;
+    WriteTestFile(folder_ + "/gone.yan", "yarn");
+    WriteTestFile(folder_ + "/kept.yan", "kept");
+    YarnTableForm->RefreshFiles();
+    const auto deleteListed = [](const QString& name) {
+        const auto names = YarnTableForm->FileNames();
+        const auto at = std::find(names.begin(), names.end(), name);
+        ASSERT_NE(at, names.end());
+        YarnTableForm->rztbDelete->click();
+        YarnTableForm->ThumbDoubleClicked(int(at - names.begin()));
+    };
+    TestPrompter().Answer(mrOk);
+    deleteListed("gone.yan");
+    EXPECT_FALSE(QFileInfo::exists(folder_ + "/gone.yan"));
+    EXPECT_EQ(ReadTestFile(home.Home() + "/.local/share/Trash/files/gone.yan"), "yarn");
+    EXPECT_TRUE(QFileInfo::exists(home.Home() + "/.local/share/Trash/info/gone.yan.trashinfo"));
+
+    home.MakeReadOnly();
+    TestPrompter().Clear();
+    TestPrompter().Answer(mrOk);
+    TestPrompter().Answer(mrNo);
+    deleteListed("kept.yan");
+    ASSERT_EQ(TestPrompter().shown().size(), 2u);
+    EXPECT_TRUE(TestPrompter().shown()[1].text.contains("kept.yan"));
+    EXPECT_EQ(ReadTestFile(folder_ + "/kept.yan"), "kept");
+    TestPrompter().Answer(mrOk);
+    TestPrompter().Answer(mrYes);
+    deleteListed("kept.yan");
+    EXPECT_FALSE(QFileInfo::exists(folder_ + "/kept.yan"));
+    EXPECT_TRUE(home.WorkingEntries().isEmpty()) << home.WorkingEntries().join(' ').toStdString();
+}
+
 TEST_F(YarnDesignTest, ReadingAMissingFileSaysSoAndChangesNothing) {
     MakeTwoPlyMelange();
     const QImage before = form_->PartBitmap.copy();
@@ -645,6 +682,55 @@ TEST_F(YarnDesignTest, APickedRepeatRangeTilesTheStripAndTheEditorRetouchesIt) {
     const int row = form_->CoreTop + 1;
     for (int x = 0; x < 800; ++x)
         EXPECT_EQ(form_->PartBitmap.constScanLine(row)[x] == 1, x % 32 == 16) << x;
+}
+
+// Paint, O.K, open the editor again: it shows the repeat as it was left,
+// and a second paint adds to the first instead of replacing it.
+TEST_F(YarnDesignTest, TheRepeatEditorOpensAgainOnItsOwnRetouch) {
+    MakeTwoPlyMelange();
+    form_->RepeatImageMouseDown(10);
+    form_->RepeatImageMouseDown(42);
+    ASSERT_TRUE(form_->sbRepeat->isEnabled());
+    const int row = form_->CoreTop + 1;
+    // A dab of the one-pixel pen at an image point of the editor's view.
+    const auto paintAt = [this, row](int x) {
+        form_->RunRepeatEditor = [x, row](TYarnRepeatForm& editor) {
+            editor.spPenWidth->setValue(1);
+            const int zoom = editor.Image->Zoom();
+            const QPointF at(x * zoom + zoom / 2, row * zoom + zoom / 2);
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent event(type, at, editor.Image->mapToGlobal(at), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                  Qt::NoModifier);
+                QApplication::sendEvent(editor.Image, &event);
+            }
+            editor.bbOK->click();
+            return int(QDialog::Accepted);
+        };
+        form_->sbRepeatClick();
+    };
+    const auto emptyColumns = [this, row] {
+        std::set<int> columns;
+        for (int x = 0; x < 800; ++x)
+            if (form_->PartBitmap.constScanLine(row)[x] == 1) columns.insert(x % 32);
+        return columns;
+    };
+    paintAt(0);
+    EXPECT_EQ(emptyColumns(), std::set<int>({16}));
+    // Opened again and left with O.K untouched: the retouch stays.
+    form_->RunRepeatEditor = [](TYarnRepeatForm& editor) {
+        editor.bbOK->click();
+        return int(QDialog::Accepted);
+    };
+    form_->sbRepeatClick();
+    EXPECT_EQ(emptyColumns(), std::set<int>({16}));
+    paintAt(4);
+    EXPECT_EQ(emptyColumns(), std::set<int>({16, 20}));
+    // A new range starts from the strip as it is now.
+    form_->RepeatImageMouseDown(10);
+    form_->RepeatImageMouseDown(42);
+    paintAt(8);
+    EXPECT_EQ(emptyColumns().count(24), 1u);
 }
 
 TEST_F(YarnDesignTest, TheWindowsOutlineRunsOnceASecondUntilTheWindowIsTakenOff) {
