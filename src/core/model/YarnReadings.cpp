@@ -240,17 +240,19 @@ private:
             return true;
         }
         ++places_;
-        Reading take = reading;
-        take.At.Pos = in.Pos() + shape.Bytes;
-        take.Spent.Empty += shape.Count == 0 ? 1 : 0;
-        take.Chain = Answer(reading.Chain, true);
+        // No writer makes a tag of a type without an element width.
+        if (!shape.Unmeasured) {
+            Reading take = reading;
+            take.At.Pos = in.Pos() + shape.Bytes;
+            take.Spent.Empty += shape.Count == 0 ? 1 : 0;
+            take.Chain = Answer(reading.Chain, true);
+            Add(take);
+        }
         Reading leave = reading;
         leave.At.Pos = in.Pos();
         ++leave.Spent.Missing;
         leave.Spent.Left += shape.Count > 0 ? 1 : 0;
         leave.Chain = Answer(reading.Chain, false);
-        // No writer makes a tag of a type without an element width.
-        if (!shape.Unmeasured) Add(take);
         Add(leave);
         return false;
     }
