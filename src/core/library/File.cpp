@@ -28,6 +28,10 @@ bool IsPictureKind(int kind) {
     return kind == mfkAfterProcess || kind == mfkPicture256 || kind == mfkPictureFull;
 }
 
+bool IsTiledPicture(int kind, uint16_t version) {
+    return IsPictureKind(kind) && version >= 300;
+}
+
 bool ReadHeader(BinaryReader& reader, TMorvatFileHeader& header) {
     uint8_t bytes[TMorvatFileHeader::kSize];
     if (!reader.Read(bytes, sizeof bytes)) return false;
@@ -136,7 +140,7 @@ ErrorCode LoadCurrentForm(QIODevice& file, BinaryReader& reader, TPalette& palet
     const bool oldRows = version < 220;
     if (!(bits == 8 || bits == 24 || (bits == 16 && !oldRows))) return kMorvatReadFailed;
     if (!SizeAllowed(width, height, bits)) return kMorvatReadFailed;
-    const bool tiled = IsPictureKind(kind) && version >= 300;
+    const bool tiled = IsTiledPicture(kind, version);
     const int n = bits / 8;
     // Everything the pixels need is judged before anything is allocated.
     int64_t blockSize = 0;
@@ -492,6 +496,10 @@ bool SaveToMorvatFile(QIODevice& file, const TPalette& palette, const TMorvatFil
     if (palette.WriteTo(writer, form) != 0) return false;
     writer.U16(thumbnail.BitsPerPixel);
     if (!writer.ok() || !thumbnail.WriteCompressed(file, kPackingRaw)) return false;
+    // Pictures from version 300 hold their pixels in tiles, as the reader
+    // takes them.
+    if (IsTiledPicture(kind, header.Version.Number))
+        return picture.WriteTiled(file, header.Packing);
     return picture.WriteCompressed(file, header.Packing);
 }
 

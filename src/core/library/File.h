@@ -94,7 +94,8 @@ ErrorCode LoadFromMorvatTag(QIODevice& file, TFileInfor& entry, int kind,
 
 // Writes a container at the file's position: header, use colour, palette
 // block, thumbnail (80 x 100 at 8 or 24 bits, bare rows) and the picture in
-// one block of the header's packing. False at the first failed write, and
+// one block of the header's packing, or for pictures (kinds 6 to 8) from
+// version 300 in the tiled stream. False at the first failed write, and
 // before writing anything when the thumbnail or the picture does not match.
 bool SaveToMorvatFile(QIODevice& file, const TPalette& palette, const TMorvatFileHeader& header,
                       const TMorvatBitmap& thumbnail, const TMorvatBitmap& picture, int kind);

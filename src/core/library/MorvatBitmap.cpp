@@ -550,6 +550,25 @@ bool TMorvatBitmap::ReadTiled(QIODevice& file, int packing) {
     return true;
 }
 
+bool TMorvatBitmap::WriteTiled(QIODevice& file, int packing, uint32_t tile) const {
+    if (!Handle.Allocated || tile == 0) return false;
+    const int64_t across = (int64_t(Width) + tile - 1) / tile;
+    const int64_t down = (int64_t(Height) + tile - 1) / tile;
+    BinaryWriter writer(file);
+    writer.U32(tile);
+    writer.U32(0); // reserved
+    writer.Bytes(QByteArray(qsizetype(across * down), '\0'));
+    if (!writer.ok()) return false;
+    for (int64_t ty = 0; ty < down; ++ty)
+        for (int64_t tx = 0; tx < across; ++tx) {
+            const auto x = static_cast<int32_t>(tx * tile), y = static_cast<int32_t>(ty * tile);
+            const int32_t w = std::min(Width - x, static_cast<int32_t>(tile));
+            const int32_t h = std::min(Height - y, static_cast<int32_t>(tile));
+            if (!WriteCompressedRect(file, packing, QRect(x, y, w, h))) return false;
+        }
+    return true;
+}
+
 // ---- image files ------------------------------------------------------------
 
 bool TMorvatBitmap::LoadFromFile(const QString& fileName) {

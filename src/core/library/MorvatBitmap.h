@@ -149,8 +149,10 @@ public:
     bool ReadCompressed(QIODevice& file, int packing);
     bool WriteCompressed(QIODevice& file, int packing) const;
     bool WriteCompressedRect(QIODevice& file, int packing, const QRect& rect) const;
-    // The tiled pixel stream of newer picture containers.
+    // The tiled pixel stream of newer picture containers. The writer puts
+    // every tile's pixels in, tiles of tile x tile pixels.
     bool ReadTiled(QIODevice& file, int packing);
+    bool WriteTiled(QIODevice& file, int packing, uint32_t tile = 256) const;
 
     // ---- image files
     bool LoadFromFile(const QString& fileName) override;

@@ -73,22 +73,25 @@ bool WriteCountedUtf16(BinaryWriter& file, const QString& text) {
     return file.ok();
 }
 
+// The tag's type as the reader keeps it: the low byte, old type 50 mapped.
+uint16_t StoredTagType(uint16_t stored) {
+    const uint16_t type = stored & 0xFF;
+    return type == 50 ? 0xFFFF : type;
+}
+
 // Tags of a list, read into a list of their own so that a failed read leaves
 // the record's list alone. found tells whether a list was there at all.
 bool ReadTagList(BinaryReader& file, TAdditionalColorData& tags, bool& found) {
     found = false;
     if (!file.ok()) return false;
     if (file.Remaining() == 0) return true;
+    // A read given its answers takes a list only where a whole one may begin
+    // and the answer takes it; otherwise the bytes belong to the next field.
+    if (OptionalParts* parts = file.Parts()) {
+        TagListShape shape;
+        if (!TColorData::MeasureTags(file, shape) || !parts->Take()) return file.ok();
+    }
     const int64_t start = file.Pos();
-    // Where the read decides optional parts, a list is taken only when it
-    // reads whole and the read's answer takes it; otherwise its bytes belong
-    // to the next field.
-    OptionalParts* parts = file.Parts();
-    auto noList = [&] {
-        tags.Clear();
-        return file.Seek(start);
-    };
-    if (parts && file.Remaining() < 5) return true;
     const uint8_t marker = file.U8();
     if (!file.ok()) return false;
     if (marker != kTagMarker && marker != kOldTagMarker) return file.Seek(start);
@@ -96,9 +99,8 @@ bool ReadTagList(BinaryReader& file, TAdditionalColorData& tags, bool& found) {
     if (!file.ok()) return false;
     if (count < 0 || count > kMaxTagsInList) return file.Seek(start);
     for (int32_t i = 0; i < count; ++i) {
-        if (parts && file.Remaining() < 8) return noList();
         uint16_t id = file.U16() & 0xFF;
-        uint16_t type = file.U16() & 0xFF;
+        const uint16_t type = StoredTagType(file.U16());
         const uint32_t n = file.U32();
         if (!file.ok()) return false;
         if (id >= 20 && id <= 23)
@@ -107,21 +109,17 @@ bool ReadTagList(BinaryReader& file, TAdditionalColorData& tags, bool& found) {
             id = 200;
         else if (id == 50)
             id = 0xFFFF;
-        if (type == 50) type = 0xFFFF;
         const int width = TAdditionalColorData::GetTypeSize(type);
-        const int64_t size = static_cast<int64_t>(n) * std::max(width, 0);
         // A type without an element width cannot be measured: only an empty
         // tag of such a type can be kept without losing the record boundary.
-        if (parts && ((width < 0 && n != 0) || size > file.Remaining())) return noList();
         if (width < 0 && n != 0) {
             file.Fail();
             return false;
         }
-        const QByteArray data = file.Bytes(size);
+        const QByteArray data = file.Bytes(static_cast<int64_t>(n) * std::max(width, 0));
         if (!file.ok()) return false;
         tags.AddTag(id, type, n, data.constData());
     }
-    if (parts && !parts->Take()) return noList();
     found = true;
     return true;
 }
@@ -588,6 +586,39 @@ bool TColorData::SkipTags(BinaryReader& file) {
     TAdditionalColorData tags;
     bool found = false;
     return ReadTagList(file, tags, found);
+}
+
+bool TColorData::MeasureTags(BinaryReader& file, TagListShape& shape) {
+    shape = TagListShape();
+    const int64_t start = file.Pos();
+    // Every length is checked before it is read, so that the reader never
+    // fails here and is put back where it was.
+    auto fits = [&] {
+        if (file.Remaining() < 5 || !file.ok()) return false;
+        const uint8_t marker = file.U8();
+        if (marker != kTagMarker && marker != kOldTagMarker) return false;
+        const int32_t count = file.I32();
+        if (count < 0 || count > kMaxTagsInList) return false;
+        shape.Count = count;
+        for (int32_t i = 0; i < count; ++i) {
+            if (file.Remaining() < 8) return false;
+            file.U16();
+            const int width = TAdditionalColorData::GetTypeSize(StoredTagType(file.U16()));
+            const uint32_t n = file.U32();
+            if (width < 0) {
+                if (n != 0) return false;
+                shape.Unmeasured = true;
+                continue;
+            }
+            const int64_t size = static_cast<int64_t>(n) * width;
+            if (size > file.Remaining() || !file.Skip(size)) return false;
+        }
+        return file.ok();
+    };
+    const bool whole = fits();
+    shape.Bytes = file.Pos() - start;
+    file.Seek(start);
+    return whole;
 }
 
 bool TColorData::SkipRecords(BinaryReader& file, int form, int64_t n) {

@@ -13,6 +13,13 @@
 class BinaryReader;
 class BinaryWriter;
 
+// A tag list that may begin where a reader stands.
+struct TagListShape {
+    int64_t Bytes = 0;       // marker and count included
+    int32_t Count = 0;       // tags
+    bool Unmeasured = false; // an empty tag of a type without an element width
+};
+
 // Flag bits of TColorData::Flags.
 inline constexpr uint16_t kColorKindMask = 0x000F;
 inline constexpr uint16_t kColorHasName = 0x1000;
@@ -164,13 +171,17 @@ public:
     // Moves over n records of a form, exactly as reading them would.
     static bool SkipRecords(BinaryReader& file, int form, int64_t n);
     // The tag list behind a record. A byte that is not a marker, or a count
-    // above 10, is no list and the position is put back. A read that decides
-    // its optional parts (BinaryReader::Parts) also takes a list only when
-    // it reads whole and the read's answer takes it.
+    // above 10, is no list and the position is put back. A read given its
+    // answers (BinaryReader::Parts) takes a list only where MeasureTags finds
+    // a whole one and the answer takes it.
     bool ReadTags(BinaryReader& file);
     // The list when the record has tags, or always, empty when it has none.
     bool WriteTags(BinaryWriter& file, bool always = false) const;
     static bool SkipTags(BinaryReader& file);
+    // Whether a whole list begins where file stands (a marker, a count of 0
+    // to 10 and tags that fit in what is left), and its shape. The position
+    // is put back and the reader never fails.
+    static bool MeasureTags(BinaryReader& file, TagListShape& shape);
     // Old book kinds turned into the current ones after every read.
     void ConvertLegacyKind();
 

@@ -10,11 +10,10 @@
 #include "ErrorLog.h"
 #include "File.h"
 #include "Palettes.h"
-#include "TagListReads.h"
+#include "YarnReadings.h"
 
 #include <QByteArray>
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -548,8 +547,6 @@ ErrorCode TYarnChoice::LoadFromFile(BinaryReader& file, uint16_t resolution, int
         const uint8_t mask = file.U8();
         const int n = slot.Yarn->GradeCount();
         const int form = version < kYarnBodyVersion120 ? 1 : 2;
-        // Only what follows the slot's last record can look like a list.
-        const int last = mask ? 7 - std::countl_zero(mask) : -1;
         try {
             for (int j = 0; j < kYarnColorwayCount && file.ok(); ++j) {
                 if (!(mask & (1 << j))) continue;
@@ -559,10 +556,7 @@ ErrorCode TYarnChoice::LoadFromFile(BinaryReader& file, uint16_t resolution, int
                 for (int k = 0; k < n; ++k) {
                     const int32_t number = file.I32();
                     TColorData color;
-                    const bool read = j == last && k + 1 == n
-                                          ? color.ReadFrom(file, form)
-                                          : ReadColourBeforeAnother(color, file, form);
-                    if (!file.ok() || !read) return fail(kReadFailed);
+                    if (!color.ReadFrom(file, form) || !file.ok()) return fail(kReadFailed);
                     table.emplace_back().SetColor(color, number);
                 }
                 slot.Colorways[size_t(j)] = std::move(table);
@@ -623,10 +617,13 @@ ErrorCode TYarnArrange::LoadFromFile(BinaryReader& file, const TQbVersion& versi
     Block block;
     ErrorCode code = 0;
     if (current) {
-        code = ReadDecidingTagLists(file, [&](BinaryReader& in) {
-            block = Block();
-            return ReadCurrentForm(in, version.Number, resolution, block);
-        });
+        code = ReadChoosingTagLists(
+            file, YarnBlockLayout(version.Number),
+            [&](BinaryReader& in) {
+                block = Block();
+                return ReadCurrentForm(in, version.Number, resolution, block);
+            },
+            "TYarnArrange::LoadFromFile");
     } else {
         OldLayout layout = OldLayout::C;
         if (version.Method == 'V' || version.Method == 'C') {

@@ -8,7 +8,7 @@
 #include "ErrorLog.h"
 #include "Palettes.h"
 #include "SaveFile.h"
-#include "TagListReads.h"
+#include "YarnReadings.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -122,10 +122,7 @@ bool TYarnInfor::ReadData(BinaryReader& file, int version, int depth) {
     const int form = ReadColorForm(version);
     for (int i = 0; i < colorCount; ++i) {
         TColorData color;
-        // Only the pair count after the last colour can look like a list.
-        const bool read = i + 1 < colorCount ? ReadColourBeforeAnother(color, file, form)
-                                             : color.ReadFrom(file, form);
-        if (!read) return false;
+        if (!color.ReadFrom(file, form)) return false;
         node.Colors.push_back(std::move(color));
     }
     const int pairCount = file.I16();
@@ -251,13 +248,13 @@ ErrorCode TYarnData::LoadFromFile(const QString& fileName) {
     if (stamp[0] == 'P' && stamp[1] == 'T') {
         const int version = uint8_t(stamp[2]) | (uint8_t(stamp[3]) << 8);
         // The body is all the file holds.
-        return ReadDecidingTagLists(
-            file,
+        return ReadChoosingTagLists(
+            file, YarnFileLayout(version),
             [&](BinaryReader& in) {
                 Empty();
                 return LoadFromFile(in, version, false);
             },
-            [](BinaryReader& in) { return in.Remaining() == 0; });
+            "TYarnData::LoadFromFile");
     }
     if (stamp[0] == 'P' && stamp[1] == 'V') return LoadFromPVFile(file);
     if (stamp[0] != 'P' && file.Seek(0)) return LoadFromHeaderlessFile(file);

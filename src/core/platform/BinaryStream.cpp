@@ -7,36 +7,11 @@
 #include <cstring>
 #include <limits>
 
-namespace {
-// Each try reads the whole stream again, about two for every optional part
-// met: a stream that needs more is taken for broken.
-constexpr int kMaxOptionalPartTries = 256;
-} // namespace
-
 bool OptionalParts::Take() {
-    const size_t point = next_++;
-    if (point < decided_.size()) return decided_[point];
-    return !(leavingOut_ && point == decided_.size());
-}
-
-bool OptionalParts::NextTry(int64_t reached) {
-    const size_t asked = next_;
-    next_ = 0;
-    if (++tries_ > kMaxOptionalPartTries) return false;
-    if (!leavingOut_) {
-        takingReach_ = reached;
-        takingAsked_ = asked;
-    } else {
-        const bool leaveOut = reached > takingReach_;
-        decided_.push_back(!leaveOut);
-        // The read that left the part out is the best read from here on.
-        if (leaveOut) {
-            takingReach_ = reached;
-            takingAsked_ = asked;
-        }
-    }
-    leavingOut_ = takingAsked_ > decided_.size();
-    return leavingOut_;
+    if (next_ < answers_.size()) return answers_[next_++];
+    // Counted, so that AllAsked tells a read that asked for more.
+    ++next_;
+    return false;
 }
 
 BinaryReader::BinaryReader(QIODevice& device) : device_(device) {

@@ -7,32 +7,25 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class QIODevice;
 
 // Some formats hold optional parts that only what follows them tells apart
-// from the next field. A reader of such a part asks Take() whether to read
-// it; after a read that failed, the whole read is made again with the next
-// answers. Parts are taken first; then, point by point from the first, each
-// part is left out once, and the answer kept is the one whose read got
-// further into the stream: a part that was not there soon leads the read
-// astray, one that was not taken does the same.
+// from the next field. A read given the answers, chosen beforehand by
+// looking at the whole stream, asks Take() at each such part in turn.
 class OptionalParts {
 public:
+    // Parts beyond the answers are not taken.
+    explicit OptionalParts(std::vector<bool> answers = {}) : answers_(std::move(answers)) {}
     bool Take();
-    // The answers of the next read after one that failed at position
-    // reached; false when every point of the best read so far is decided, or
-    // after so many reads that the stream is taken for broken.
-    bool NextTry(int64_t reached);
+    // Whether the read asked about exactly the parts it was given answers for.
+    bool AllAsked() const { return next_ == answers_.size(); }
 
 private:
-    std::vector<bool> decided_;
-    bool leavingOut_ = false; // the first undecided point is tried without
-    int64_t takingReach_ = 0; // how far the read taking that point got
-    size_t takingAsked_ = 0;  // and how many points it asked about
+    std::vector<bool> answers_;
     size_t next_ = 0;
-    int tries_ = 1;
 };
 
 class BinaryReader {

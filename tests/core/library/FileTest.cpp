@@ -261,6 +261,33 @@ TEST_F(FileTest, PicturesFromVersion300AreTiled) {
     EXPECT_EQ(Load(bytes, mfkDesign), kMorvatNewerVersion);
 }
 
+// The program writes pictures from version 300 as the reader takes them:
+// tiles of 256, those of the last column and row cut.
+TEST_F(FileTest, PicturesFromVersion300AreWrittenInTiles) {
+    for (int bits : {8, 24}) {
+        TPalette source;
+        TMorvatBitmap picture;
+        ASSERT_TRUE(picture.Create(300, 260, uint16_t(bits), nullptr));
+        for (int y = 0; y < picture.Height; ++y)
+            for (int x = 0; x < picture.RectRowLength(picture.Width); ++x)
+                picture.ScanLine(y)[x] = uint8_t(x * 7 + y * 13);
+        const QByteArray bytes = Container(Header(303, 300, 260, uint16_t(bits), kPackingZlib),
+                                           source, picture, mfkAfterProcess);
+        qint64 position = 0;
+        ASSERT_EQ(Load(bytes, mfkAfterProcess, &position), 0u) << bits;
+        EXPECT_EQ(position, bytes.size() - 4);
+        const int row = picture.RectRowLength(picture.Width);
+        for (int y = 0; y < picture.Height; ++y)
+            ASSERT_EQ(std::memcmp(bitmap.ScanLine(y), picture.ScanLine(y), size_t(row)), 0)
+                << bits << " " << y;
+        // Designs keep their rows in one block.
+        EXPECT_EQ(Load(Container(Header(270, 300, 260, uint16_t(bits), kPackingZlib), source,
+                                 picture, mfkDesign),
+                       mfkDesign),
+                  0u);
+    }
+}
+
 TEST_F(FileTest, EarlyCurrentForms) {
     // 215: raw rows padded to 4 bytes; 221: one block of rows without padding.
     TPalette source;
@@ -503,7 +530,9 @@ TEST_F(FileTest, DamagedContainersFailCleanly) {
     ASSERT_TRUE(indexed.Create(9, 7, 8, nullptr));
     const QByteArray raw300 =
         Container(Header(300, 9, 7, 8, kPackingRaw), source, indexed, mfkPicture256);
-    const QByteArray tiledStart = raw300.left(raw300.size() - 4 - 12 * 7);
+    // The writer's pixels: tile size, reserved word, one flag and the one
+    // tile's 7 rows of 12 bytes.
+    const QByteArray tiledStart = raw300.left(raw300.size() - 4 - (4 + 4 + 1 + 12 * 7));
     ASSERT_EQ(Load(tiledStart + Le32(4) + Le32(0) + QByteArray(6, '\1'), mfkPicture256), 0u);
 
     auto withHeader = [&](int32_t width, int32_t height, uint16_t bits) {

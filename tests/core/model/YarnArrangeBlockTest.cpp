@@ -2,11 +2,15 @@
 
 #include "BinaryStream.h"
 #include "CodePage.h"
+#include "ErrorLog.h"
 #include "File.h"
+#include "HostileYarnBlock.h"
 #include "TestEnvironment.h"
+#include "YarnReadings.h"
 #include "YarnTestSupport.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -124,171 +128,12 @@ Bytes& OldSlotRecord(Bytes& b, bool named) {
     return b.u8(0x01).i32(7).color1(200, 100, 50);
 }
 
-// Random arrangements in which every field that can follow a colour record
-// begins like a tag list: a marker (0x32 or 0xFF), then a count of 0, of 1
-// to 10 or a negative one, formed by the field and the bytes after it.
-class MarkerLikeArrangements {
-public:
-    explicit MarkerLikeArrangements(unsigned seed) : rng_(seed) {}
-
-    void Make(TYarnArrange& arrange) {
-        const int tries = 1 + Pick(kYarnSlotCount);
-        for (int i = 0; i < tries; ++i) {
-            const int slot = Pick(kYarnSlotCount);
-            if (arrange.Slots[size_t(slot)].HasYarn()) continue;
-            MakeSlot(arrange.Slots[size_t(slot)]);
-            ++arrange.YarnCount;
-        }
-        // The warp row count: marker, then 0 or a small count from its own
-        // upper bytes, or a negative one from the first row's spare byte.
-        const int shape = Pick(3);
-        const int count = Marker() | (shape == 1 ? (1 + Pick(10)) << 8 : 0);
-        TYarnRowList& warp = arrange.Rows[kWarpSide];
-        for (int i = 0; i < count; ++i)
-            warp.push_back(Row(Pick(kMaxYarnCode + 1)));
-        warp[0].Spare = uint8_t(shape == 2 ? 0x80 + Pick(0x80) : 0);
-        arrange.Rows[kWeftSide] = {Row(Pick(kMaxYarnCode + 1))};
-        arrange.ProductRows[kWarpSide] = {Row(1)};
-    }
-
-private:
-    int Pick(int n) { return int(rng_() % unsigned(n)); }
-    int Marker() { return Pick(2) ? 0x32 : 0xFF; }
-
-    TColorData Colour() {
-        TColorData c;
-        c.SetNormal(uint8_t(Pick(256)), uint8_t(Pick(256)), uint8_t(Pick(256)));
-        c.Code = uint16_t(Pick(0x10000));
-        if (Pick(3) == 0) {
-            c.SetColorName(QStringLiteral("c%1").arg(Pick(100)));
-            c.Flags |= kColorHasName;
-        }
-        if (Pick(3) == 0) {
-            const char data[] = "tag";
-            for (int t = Pick(3); t >= 0; --t)
-                c.Tags.AddTag(uint16_t(Pick(2) ? 7 : kTagPantoneCode), 1, 4, data);
-        }
-        return c;
-    }
-
-    // A component whose pair count begins like a list: its low byte a
-    // marker, its high byte and the first pair giving the count.
-    void Component(TYarnInfor& node) {
-        const int colours = 1 + Pick(3);
-        for (int i = 0; i < colours; ++i)
-            node.Colors.push_back(Colour());
-        const int shape = Pick(4);
-        const int pairs = shape == 3 ? Pick(3) : Marker() | (shape == 1 ? (1 + Pick(10)) << 8 : 0);
-        for (int i = 0; i < pairs; ++i)
-            node.Pairs.push_back({int16_t(Pick(colours)), int16_t(Pick(100))});
-        if (!node.Pairs.empty() && shape < 3) {
-            node.Pairs[0].Index = 0;
-            node.Pairs[0].Value = int16_t(shape == 2 ? 0x80 + Pick(0x80) : 0x100 * Pick(3));
-        }
-    }
-
-    // A yarn name whose length begins like a list: its first unit's low byte
-    // ends the count (0 for U+AC00, negative for U+00E9).
-    QString Name() {
-        const int shape = Pick(3);
-        const int length = Marker() | (shape == 1 ? (1 + Pick(10)) << 8 : 0);
-        QString name(length, QChar(u'n'));
-        name[0] = shape == 2 ? QChar(0x00E9) : QChar(0xAC00);
-        return name;
-    }
-
-    void MakeSlot(TYarnChoice& slot) {
-        auto yarn = std::make_unique<TYarnData>();
-        yarn->Name = Name();
-        yarn->Dpi = 160;
-        yarn->StripWidth = 2;
-        yarn->StripHeight = 2;
-        yarn->CoreThickness = 3;
-        yarn->Thickness = 3.5;
-        yarn->Factor = 0.4;
-        yarn->Dyed = uint8_t(Pick(4) == 0);
-        yarn->Infor.CountValue = 30;
-        if (Pick(2)) {
-            yarn->Infor.PlyCount = 2;
-            yarn->Infor.Children.resize(2);
-            for (TYarnInfor& child : yarn->Infor.Children)
-                Component(child);
-        } else {
-            Component(yarn->Infor);
-        }
-        yarn->Pixels.assign(size_t(yarn->PixelBytes()), 0);
-        yarn->BuildGradeColors();
-        if (yarn->Dyed) {
-            slot.DyeColor = Marker();
-        } else {
-            const int colourways = 1 + Pick(2);
-            for (int k = 0; k < colourways; ++k) {
-                TGradeColorTable table(size_t(yarn->GradeCount()));
-                for (TGradeColor& grade : table)
-                    grade.SetColor(Colour(), Marker() | (Pick(2) ? 0 : Pick(11) << 8));
-                slot.Colorways[size_t(Pick(kYarnColorwayCount))] = std::move(table);
-            }
-        }
-        slot.Yarn = std::move(yarn);
-    }
-
-    std::mt19937 rng_;
-};
-
-void ExpectSameColourRecords(const TYarnInfor& a, const TYarnInfor& b) {
-    EXPECT_TRUE(a.Colors == b.Colors);
-    ASSERT_EQ(a.Children.size(), b.Children.size());
-    for (size_t k = 0; k < a.Children.size(); ++k)
-        ExpectSameColourRecords(a.Children[k], b.Children[k]);
-}
-
 } // namespace
-
-TEST_F(YarnArrangeBlockTest, FieldsAfterColourRecordsThatLookLikeTagListsReadBack) {
-    for (unsigned seed = 1; seed <= 300; ++seed) {
-        MarkerLikeArrangements maker(seed);
-        TYarnArrange arrange;
-        maker.Make(arrange);
-        const QByteArray bytes = Save(arrange, 2);
-        TYarnArrange back;
-        int64_t used = 0;
-        ASSERT_EQ(Load(bytes + "tail", back, Stamp('P', 'T', 270), 300, &used), 0u) << seed;
-        EXPECT_EQ(used, bytes.size()) << seed;
-        ExpectSameArrangement(arrange, back);
-        for (int i = 0; i < kYarnSlotCount; ++i) {
-            const TYarnChoice& slot = arrange.Slots[size_t(i)];
-            if (!slot.HasYarn()) continue;
-            ExpectSameColourRecords(slot.Yarn->Infor, back.Slots[size_t(i)].Yarn->Infor);
-            for (int c = 0; c < kYarnColorwayCount; ++c) {
-                if (!slot.HasColorway(c)) continue;
-                const TGradeColorTable& p = *slot.Colorways[size_t(c)];
-                const TGradeColorTable& q = *back.Slots[size_t(i)].Colorways[size_t(c)];
-                for (size_t k = 0; k < p.size(); ++k)
-                    EXPECT_TRUE(*p[k].GetShade(0) == *q[k].GetShade(0)) << seed;
-            }
-        }
-        if (HasFailure()) break;
-    }
-}
 
 // Blocks written without a list behind records that have no tags, as other
 // writers do: where the field after such a record looks like a list, the
 // block reads as the list belonging to the field.
 TEST_F(YarnArrangeBlockTest, StoredRecordsWithoutListBeforeMarkerLikeFieldsRead) {
-    auto colour = [](Bytes& b, int r) -> Bytes& {
-        return b.i32(1)
-            .u8(0)
-            .i16(0)
-            .i16(0)
-            .u8(0)
-            .u8(0)
-            .zeros(6)
-            .raw({0, 0, r, 0})
-            .f64(r)
-            .f64(0)
-            .f64(0)
-            .f64(999);
-    };
     struct Case {
         const char* what;
         int pairCount;
@@ -308,12 +153,12 @@ TEST_F(YarnArrangeBlockTest, StoredRecordsWithoutListBeforeMarkerLikeFieldsRead)
         b.utf16(QStringLiteral("Yn"));
         b.u8(0).i16(160).i16(1).i16(1).i16(3).f64(0.4).u8(0);
         b.header110(ytNormal, 1, 30, 3.0).i16(1);
-        colour(b, 40).i16(c.pairCount);
+        b.color2(40).i16(c.pairCount);
         for (int i = 0; i < c.pairCount; ++i)
             b.i16(0).i16(i == 0 ? c.firstValue : 7);
         b.f64(3.5).u8(0);
         b.u8(0x01).i32(9);
-        colour(b, 77).i32(c.rowCount);
+        b.color2(77).i32(c.rowCount);
         for (int i = 0; i < c.rowCount; ++i) {
             b.u8(i == 0 ? c.spare : 0).u8(0).u8(0).u8(0).zeros(4).f64(0.5).i32(4).zeros(4);
             b.f64(20.0).i32(1).u8(0).zeros(3);
@@ -332,6 +177,363 @@ TEST_F(YarnArrangeBlockTest, StoredRecordsWithoutListBeforeMarkerLikeFieldsRead)
         EXPECT_EQ(back.RowCount(kWarpSide), c.rowCount) << c.what;
         ASSERT_TRUE(back.Slots[0].HasColorway(0));
         EXPECT_EQ((*back.Slots[0].Colorways[0])[0].GetShade(0)->R(), 77);
+    }
+}
+
+namespace {
+
+// Random arrangements whose fields behind colour records - pair counts, yarn
+// name lengths, colour numbers, the warp row count - and the other counts
+// take values whose bytes may begin like a tag list: 0x32 and 0xFF
+// themselves (50, 255), 0x132 and 0x1FF (306, 511) that add a count of 1, a
+// marker with another small count above it, 0x3200 and 0xFF00 that put the
+// marker second, small counts, zero and negative numbers where the field is
+// signed; the bytes after them end the count at 0, 1 or a negative number.
+// Form 2 records carry names and tags at random; "V10.0" (form 1) records
+// are plain, user, book and PANTONE library colours, only the last keeping a
+// list behind it.
+class ListLikeFieldArrangements {
+public:
+    ListLikeFieldArrangements(unsigned seed, int selector) : rng_(seed), selector_(selector) {}
+
+    void Make(TYarnArrange& arrange) {
+        for (int i = 1 + Pick(3); i > 0; --i) {
+            const int slot = Pick(kYarnSlotCount);
+            if (arrange.Slots[size_t(slot)].HasYarn()) continue;
+            MakeSlot(arrange.Slots[size_t(slot)]);
+            ++arrange.YarnCount;
+        }
+        for (TYarnRowList* rows :
+             {&arrange.Rows[kWarpSide], &arrange.Rows[kWeftSide], &arrange.ProductRows[kWarpSide],
+              &arrange.ProductRows[kWeftSide]})
+            for (int i = Count(); i > 0; --i)
+                rows->push_back(RandomRow());
+        // The warp rows' first byte ends a count behind 0x32 at 0 or below 0.
+        TYarnRowList& warp = arrange.Rows[kWarpSide];
+        if (!warp.empty() && Pick(3) == 0) warp[0].Spare = uint8_t(0x80 + Pick(0x80));
+    }
+
+private:
+    int Pick(int n) { return int(rng_() % unsigned(n)); }
+
+    int32_t Value(bool negative) {
+        switch (Pick(negative ? 10 : 9)) {
+        case 0:
+            return 0x32;
+        case 1:
+            return 0xFF;
+        case 2:
+            return 0x132;
+        case 3:
+            return 0x1FF;
+        case 4:
+            return (Pick(2) ? 0x32 : 0xFF) | (2 + Pick(9)) << 8;
+        case 5:
+            return 0x3200;
+        case 6:
+            return 0xFF00;
+        case 7:
+            return 1 + Pick(10);
+        case 8:
+            return 0;
+        default:
+            return -1 - Pick(300);
+        }
+    }
+    // A count of a 32-bit field; the large ones only now and then, so that
+    // a run stays quick.
+    int Count() {
+        const int v = Value(false);
+        return v >= 0x3200 && Pick(8) != 0 ? Pick(11) : v;
+    }
+
+    YarnArrayRow RandomRow() {
+        YarnArrayRow row;
+        row.YarnCode = uint8_t(Pick(kMaxYarnCode + 1));
+        row.RepeatMode = uint8_t(Pick(3));
+        row.StripeWidth = 0.25 * Pick(9);
+        row.ThreadCount = Pick(40);
+        row.DensityPerInch = 10.0 + Pick(30);
+        row.RepeatCount = Pick(4);
+        row.SuckerStripe = uint8_t(Pick(2));
+        return row;
+    }
+
+    TColorData Colour() {
+        TColorData c;
+        const uint8_t r = uint8_t(Pick(256)), g = uint8_t(Pick(256)), b = uint8_t(Pick(256));
+        if (selector_ == 1) {
+            // Half of them PANTONE library colours, the records with places.
+            switch (Pick(6)) {
+            case 0:
+                c.SetNormal(r, g, b);
+                break;
+            case 1:
+                c.SetQBStandardColor(uint16_t(20 + Pick(100)), uint8_t(Pick(9)), r, g, b);
+                break;
+            case 2:
+                c.SetUserColor(uint16_t(Pick(500)), uint8_t(Pick(9)), r, g, b,
+                               QStringLiteral("lib.ucl"), QStringLiteral("u%1").arg(Pick(100)));
+                break;
+            default: {
+                c.SetNormal(r, g, b);
+                c.Flags = ckPantoneLibrary;
+                const QByteArray code = QByteArray("PANTONE ") + QByteArray::number(Pick(1000));
+                c.Tags.AddTag(kTagPantoneCode, 2, uint32_t(code.size() + 1), code.constData());
+            }
+            }
+            return c;
+        }
+        c.SetNormal(r, g, b);
+        c.Code = uint16_t(Pick(0x10000));
+        if (Pick(3) == 0) {
+            c.SetColorName(QStringLiteral("c%1").arg(Pick(100)));
+            c.Flags |= kColorHasName;
+        }
+        if (Pick(3) == 0) {
+            const char data[] = "tag";
+            for (int t = Pick(3); t >= 0; --t)
+                c.Tags.AddTag(uint16_t(Pick(2) ? 7 : kTagPantoneCode), 1, 4, data);
+        }
+        return c;
+    }
+
+    void Leaf(TYarnInfor& node) {
+        node.YarnType = uint8_t(Pick(3));
+        const int colours = Pick(4);
+        for (int i = 0; i < colours; ++i)
+            node.Colors.push_back(Colour());
+        // A 16-bit count: 0xFF00 does not fit.
+        int pairs = Value(false);
+        if (pairs > 0x7FFF) pairs = 0x132;
+        for (int i = 0; i < pairs; ++i)
+            node.Pairs.push_back({int16_t(Pick(4)), int16_t(Pick(100))});
+        // The first pair ends the count: (0, 0) and (0, 256 k) make 0 or k,
+        // a value's high byte of 0x80 or more a negative count.
+        if (!node.Pairs.empty() && Pick(4) != 0)
+            node.Pairs[0] = {0, int16_t(Pick(3) ? 256 * Pick(3) : 0x80 + Pick(0x80))};
+    }
+
+    QString Name() {
+        int length = Count();
+        if (length > 0x1FF) length = 0x1FF;
+        QString name(length, QChar(u'n'));
+        // The first unit's low byte ends a count behind 0x32: 0 for U+AC00,
+        // negative for U+00E9.
+        if (length > 0 && selector_ != 1) name[0] = QChar(Pick(2) ? 0xAC00 : 0x00E9);
+        return name;
+    }
+
+    void MakeSlot(TYarnChoice& slot) {
+        auto yarn = std::make_unique<TYarnData>();
+        yarn->Name = Name();
+        yarn->CountSystem = kIndirectCountSystem;
+        yarn->Dpi = 160;
+        yarn->StripWidth = 2;
+        yarn->StripHeight = 2;
+        yarn->CoreThickness = 3;
+        yarn->Factor = 0.4;
+        yarn->Dyed = uint8_t(Pick(4) == 0);
+        yarn->Thickness = yarn->Dyed ? 3.0 : 3.5;
+        yarn->Infor.CountValue = 30;
+        if (Pick(2)) {
+            yarn->Infor.PlyCount = 2;
+            yarn->Infor.Children.resize(2);
+            for (TYarnInfor& child : yarn->Infor.Children)
+                Leaf(child);
+        } else {
+            Leaf(yarn->Infor);
+        }
+        yarn->Pixels.assign(size_t(yarn->PixelBytes()), 0);
+        yarn->BuildGradeColors();
+        if (yarn->Dyed) {
+            slot.DyeColor = Value(true);
+        } else {
+            for (int k = 1 + Pick(2); k > 0; --k) {
+                TGradeColorTable table(size_t(yarn->GradeCount()));
+                for (TGradeColor& grade : table)
+                    grade.SetColor(Colour(), Value(true));
+                slot.Colorways[size_t(Pick(kYarnColorwayCount))] = std::move(table);
+            }
+        }
+        slot.Yarn = std::move(yarn);
+    }
+
+    std::mt19937 rng_;
+    int selector_;
+};
+
+// The fields a record of the form keeps.
+void ExpectSameStored(const TColorData& a, const TColorData& b, int form) {
+    if (form == 2) {
+        EXPECT_TRUE(a == b);
+        return;
+    }
+    EXPECT_EQ(a.Flags, b.Flags);
+    EXPECT_EQ(a.Code, b.Code);
+    EXPECT_EQ(a.Number, b.Number);
+    EXPECT_EQ(a.GetColorValue(), b.GetColorValue());
+    EXPECT_EQ(a.FileName, b.FileName);
+    EXPECT_EQ(a.ColorName, b.ColorName);
+    EXPECT_TRUE(a.Tags == b.Tags);
+}
+
+void ExpectSameStored(const TYarnInfor& a, const TYarnInfor& b, int form) {
+    ASSERT_EQ(a.ColorCount(), b.ColorCount());
+    for (int i = 0; i < a.ColorCount(); ++i)
+        ExpectSameStored(a.Colors[size_t(i)], b.Colors[size_t(i)], form);
+    ASSERT_EQ(a.Children.size(), b.Children.size());
+    for (size_t k = 0; k < a.Children.size(); ++k)
+        ExpectSameStored(a.Children[k], b.Children[k], form);
+}
+
+void ExpectSameStored(const TYarnArrange& a, const TYarnArrange& b, int form) {
+    ExpectSameArrangement(a, b);
+    for (int i = 0; i < kYarnSlotCount; ++i) {
+        const TYarnChoice& slot = a.Slots[size_t(i)];
+        if (!slot.HasYarn() || !b.Slots[size_t(i)].HasYarn()) continue;
+        ExpectSameStored(slot.Yarn->Infor, b.Slots[size_t(i)].Yarn->Infor, form);
+        for (int c = 0; c < kYarnColorwayCount; ++c) {
+            if (!slot.HasColorway(c) || !b.Slots[size_t(i)].HasColorway(c)) continue;
+            const TGradeColorTable& p = *slot.Colorways[size_t(c)];
+            const TGradeColorTable& q = *b.Slots[size_t(i)].Colorways[size_t(c)];
+            for (size_t k = 0; k < p.size() && k < q.size(); ++k)
+                ExpectSameStored(*p[k].GetShade(0), *q[k].GetShade(0), form);
+        }
+    }
+}
+
+QByteArray SaveListsAsNeeded(const TYarnArrange& arrange, int selector) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    BinaryWriter file(buffer);
+    WriteListsAsNeeded(file, arrange, selector);
+    EXPECT_TRUE(file.ok());
+    return buffer.data();
+}
+
+} // namespace
+
+// Written by the program (a list behind every record) and as the format
+// says (a list only behind a record with tags), in the current and the
+// "V10.0" form, every such arrangement reads back as it was.
+TEST_F(YarnArrangeBlockTest, FieldsBehindColourRecordsThatLookLikeTagListsReadBack) {
+    struct Case {
+        const char* writer;
+        int selector;
+        int version;
+    } cases[] = {
+        {"program", 2, 270}, {"program", 1, 250}, {"as needed", 2, 270}, {"as needed", 1, 250}};
+    for (const Case& c : cases) {
+        const bool asNeeded = c.writer[0] == 'a';
+        int decided = 0;
+        for (unsigned seed = 1; seed <= 200; ++seed) {
+            ListLikeFieldArrangements maker(seed, c.selector);
+            TYarnArrange arrange;
+            maker.Make(arrange);
+            const QByteArray bytes =
+                asNeeded ? SaveListsAsNeeded(arrange, c.selector) : Save(arrange, c.selector);
+            TYarnArrange back;
+            int64_t used = 0;
+            ASSERT_EQ(Load(bytes + "\x01tail", back, Stamp('P', 'T', c.version), 300, &used), 0u)
+                << c.writer << " " << c.version << " " << seed;
+            EXPECT_EQ(used, bytes.size()) << c.writer << " " << c.version << " " << seed;
+            ExpectSameStored(arrange, back, c.selector == 1 ? 1 : 2);
+            if (HasFailure()) {
+                ADD_FAILURE() << c.writer << ", version " << c.version << ", seed " << seed;
+                return;
+            }
+            // Blocks in which the search had places to decide.
+            QBuffer buffer;
+            buffer.setData(bytes);
+            buffer.open(QIODevice::ReadOnly);
+            TYarnSearchStats stats;
+            ChooseYarnReading(buffer, YarnBlockLayout(uint16_t(c.version)), &stats);
+            decided += stats.Places > 0;
+        }
+        // Many blocks hold places where a list may begin.
+        EXPECT_GE(decided, 40) << c.writer << " " << c.version;
+    }
+}
+
+namespace {
+
+QString LogText() {
+    const QByteArray bytes = ReadTestFile(ErrorLogFilePath());
+    return QString(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2);
+}
+
+} // namespace
+
+// A block whose last colour record has no list and is followed by a warp row
+// count of 0x32 and 50 rows of yarn 1: read with an empty list there, the
+// rest reads whole too (one row, then empty row lists). Of the two readings
+// the one without an empty list, the one the format's writer gives, is
+// taken, and the choice is logged once.
+TEST_F(YarnArrangeBlockTest, OfTwoWholeReadingsTheOneWithoutEmptyListsIsTaken) {
+    Bytes b;
+    b.i32(1).u8(0x01).utf16(QStringLiteral("Y"));
+    b.u8(0x80).i16(160).i16(0).i16(0).i16(3).f64(0.4).u8(0);
+    b.header110(ytNormal, 1, 30, 3.0).i16(1);
+    // The yarn's colour carries a list of one tag.
+    b.color2(40).u8(0xFF).i32(1).i16(7).i16(1).i32(2).raw({'a', 'b'}).i16(0);
+    b.f64(3.5);
+    b.u8(0x01).i32(9);
+    b.color2(77).i32(0x32);
+    for (int i = 0; i < 0x32; ++i)
+        b.u8(0).u8(1).zeros(38);
+    b.i32(0).i32(0).i32(0);
+
+    QBuffer buffer;
+    buffer.setData(b.b);
+    buffer.open(QIODevice::ReadOnly);
+    TYarnSearchStats stats;
+    const auto chosen = ChooseYarnReading(buffer, YarnBlockLayout(270), &stats);
+    ASSERT_TRUE(chosen);
+    EXPECT_GE(stats.WholeReadings, 2);
+    EXPECT_TRUE(chosen->Rivalled);
+    EXPECT_EQ(chosen->End, b.b.size());
+
+    const QString before = QFileInfo::exists(ErrorLogFilePath()) ? LogText() : QString();
+    TYarnArrange back;
+    int64_t used = 0;
+    ASSERT_EQ(Load(b.b, back, Stamp('P', 'T', 270), 300, &used), 0u);
+    EXPECT_EQ(used, b.b.size());
+    EXPECT_EQ(back.RowCount(kWarpSide), 0x32);
+    EXPECT_EQ(back.Slots[0].Yarn->Infor.Colors[0].Tags.Count(), 1);
+    EXPECT_TRUE((*back.Slots[0].Colorways[0])[0].GetShade(0)->Tags.IsEmpty());
+    const QString added = LogText().mid(before.size());
+    EXPECT_EQ(added.count(QStringLiteral("Type     : NONE")), 1);
+    EXPECT_EQ(added.count(QStringLiteral("Function : TYarnArrange::LoadFromFile")), 1);
+}
+
+// Blocks of nothing but places where a list may begin, in both forms: the
+// search follows no more readings than its bound at once, stays within its
+// field reads a byte, and reads the block as written.
+TEST_F(YarnArrangeBlockTest, HostileBlocksAreSearchedWithinTheBound) {
+    for (int selector : {2, 1}) {
+        SCOPED_TRACE(selector);
+        const QByteArray block = hostileyarn::Block(200, selector);
+        ASSERT_FALSE(block.isEmpty());
+        const uint16_t version = selector == 1 ? 250 : 270;
+        QBuffer buffer;
+        buffer.setData(block);
+        buffer.open(QIODevice::ReadOnly);
+        TYarnSearchStats stats;
+        const auto chosen = ChooseYarnReading(buffer, YarnBlockLayout(version), &stats);
+        ASSERT_TRUE(chosen);
+        EXPECT_FALSE(stats.GaveUp);
+        // Every record of the yarn and its eight colourways is a place.
+        EXPECT_GE(stats.Places, 9 * 200);
+        EXPECT_LE(stats.MostReadings, kMostYarnReadings);
+        EXPECT_LE(stats.Reads, int64_t(kMostYarnReadings) * (block.size() + 64));
+        EXPECT_EQ(chosen->Answers, std::vector<bool>(9 * 200, true));
+
+        TYarnArrange back;
+        int64_t used = 0;
+        ASSERT_EQ(Load(block, back, Stamp('P', 'T', version), 300, &used), 0u);
+        EXPECT_EQ(used, block.size());
+        EXPECT_EQ(back.Slots[0].Yarn->GradeCount(), 200);
     }
 }
 

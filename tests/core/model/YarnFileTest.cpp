@@ -87,6 +87,41 @@ TEST_F(YarnFileTest, SavedYarnReadsBackWithTheFileNameAsName) {
     ExpectSameYarn(yarn, longer);
 }
 
+// Yarn files written as the format says, a list only behind a colour with
+// tags: the pair count behind each component's last colour, and the pairs
+// after it, may begin like a list (0x32 or 0xFF, then a count of 0 or 1),
+// in both components of the yarn at once.
+TEST_F(YarnFileTest, FilesWithoutListsBehindPlainRecordsReadBack) {
+    const int counts[] = {0x32, 0xFF, 0x132, 0x1FF, 0x3200, 0, 1, 10};
+    int round = 0;
+    for (int first : counts)
+        for (int second : counts) {
+            TYarnData yarn = MakeTwoPlyYarn();
+            int k = 0;
+            for (int pairs : {first, second}) {
+                TYarnInfor& component = yarn.Infor.Children[size_t(k++)];
+                component.Pairs.assign(size_t(pairs), InforPair{1, 7});
+                // (0, 0) and (0, 256) end a count of 0 and of 1.
+                if (pairs > 0) component.Pairs[0] = {0, int16_t(256 * (round % 2))};
+            }
+            // Now and then a list of tags behind the first component's last colour.
+            if (round++ % 3 == 0) yarn.Infor.Children[0].Colors[2].Tags.AddTag(7, 1, 2, "ab");
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            BinaryWriter file(buffer);
+            file.Write("PT", 2);
+            file.U16(120);
+            WriteListsAsNeeded(file, yarn, false, 2);
+            TYarnData back;
+            ASSERT_EQ(LoadBytes(buffer.data(), back), 0u) << first << " " << second;
+            ExpectSameYarn(yarn, back);
+            for (int c = 0; c < 2; ++c)
+                EXPECT_TRUE(yarn.Infor.Children[size_t(c)].Colors ==
+                            back.Infor.Children[size_t(c)].Colors)
+                    << first << " " << second;
+        }
+}
+
 TEST_F(YarnFileTest, ADyedYarnIsSavedWithItsCoreThickness) {
     TYarnData yarn = MakeDyedYarn();
     ASSERT_EQ(yarn.SaveToFile(Path("d.yan")), 0u);

@@ -2,6 +2,7 @@
 // Helpers of the yarn, yarn file and yarn arrangement tests: bytes written by
 // hand, a stand-in for the current design, and small yarns.
 #include "CurrentDesign.h"
+#include "ListsAsNeeded.h"
 #include "LittleEndianBytes.h"
 #include "Palettes.h"
 #include "TestEnvironment.h"
@@ -15,10 +16,17 @@
 
 namespace yarntest {
 
+using listsasneeded::WriteListsAsNeeded;
+
 // The bytes of the yarn records by hand.
 struct Bytes : LittleEndianBytes<Bytes> {
     // A plain colour record of form 1: flags, code, number, B, G, R, 0.
     Bytes& color1(int r, int g, int b) { return i16(0).i16(0).u8(0).raw({b, g, r, 0}); }
+    // A plain colour record of form 2 of red r, without a tag list.
+    Bytes& color2(int r) {
+        i32(1).u8(0).i16(0).i16(0).u8(0).u8(0).zeros(6).raw({0, 0, r, 0});
+        return f64(r).f64(0).f64(0).f64(999);
+    }
     // An 8-byte old palette entry of kind 0 with 6-bit channels.
     Bytes& legacy(int r6, int g6, int b6) { return raw({0, r6, g6, b6, 0, 0, 0, 0}); }
     // A component record of body version 110: header, reserved, count,

@@ -155,22 +155,6 @@ protected:
         plan.productData->HeaderTexts = QStringList(10, QStringLiteral("h"));
     }
 
-    void AddSeersucker() {
-        RGBQUAD colours[256];
-        for (int i = 0; i < 256; ++i)
-            colours[i].rgbBlue = colours[i].rgbGreen = colours[i].rgbRed = uint8_t(i);
-        TMorvatBitmap picture, thumb;
-        ASSERT_TRUE(picture.Create(5, 3, 8, colours));
-        for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 5; ++x)
-                picture.ScanLine(y)[x] = uint8_t(10 * y + x);
-        ASSERT_TRUE(thumb.Create(80, 100, 8, colours));
-        for (int y = 0; y < 100; ++y)
-            thumb.ScanLine(y)[y % 80] = uint8_t(y);
-        plan.option.seersucker = 1;
-        plan.LoadSuckerImage(QStringLiteral("silk.apt"), &picture, &thumb, 1.5, 0.01);
-    }
-
     // Saves the window's design as a whole packed file of that version.
     void SaveWholeFile(const QString& path, uint16_t version) {
         TMorvatFileHeader header = Header(version, 2);
@@ -190,7 +174,7 @@ protected:
 // Round trips
 
 TEST_F(PlanBlockTest, TheCurrentFormReadsBackWhole) {
-    AddSeersucker();
+    AddSeersucker(plan);
     for (int packing : {0, 2}) {
         const TMorvatFileHeader header = Header(270, packing);
         const QByteArray block = SaveBlock(plan, header);
@@ -203,7 +187,7 @@ TEST_F(PlanBlockTest, TheCurrentFormReadsBackWhole) {
 }
 
 TEST_F(PlanBlockTest, TheV10FormReadsBackWithAnsiTextsAndNoProductData) {
-    AddSeersucker();
+    AddSeersucker(plan);
     const TMorvatFileHeader header = Header(250, 2);
     const QByteArray block = SaveBlock(plan, header);
     TPlan back;
@@ -219,7 +203,7 @@ TEST_F(PlanBlockTest, TheV10FormReadsBackWithAnsiTextsAndNoProductData) {
 }
 
 TEST_F(PlanBlockTest, AWholeDesignFileReadsBackIntoANewPlan) {
-    AddSeersucker();
+    AddSeersucker(plan);
     QTemporaryDir dir(JoinPath(TempDir, QStringLiteral("designXXXXXX")));
     ASSERT_TRUE(dir.isValid());
     for (uint16_t version : {uint16_t(270), uint16_t(250)}) {
@@ -780,7 +764,7 @@ TEST(PlanBlockVersions, AHeaderNotBeginningWithPOrALegacyBlockReadsOnlyTheProduc
 // Bad input
 
 TEST_F(PlanBlockTest, CutsAnywhereInTheBlockAreRefused) {
-    AddSeersucker();
+    AddSeersucker(plan);
     for (uint16_t version : {uint16_t(270), uint16_t(250)}) {
         for (int packing : {0, 2}) {
             const TMorvatFileHeader header = Header(version, packing);

@@ -44,6 +44,24 @@ inline std::unique_ptr<TYarnData> MakeDyedYarn(int width, int height, int core, 
     return y;
 }
 
+// A seersucker picture "silk.apt" of 5 x 3 grey pixels with a thumbnail,
+// reproportion 1.5 and concentration 0.01, switched on in the plan.
+inline void AddSeersucker(TPlan& plan) {
+    RGBQUAD colours[256];
+    for (int i = 0; i < 256; ++i)
+        colours[i].rgbBlue = colours[i].rgbGreen = colours[i].rgbRed = uint8_t(i);
+    TMorvatBitmap picture, thumb;
+    ASSERT_TRUE(picture.Create(5, 3, 8, colours));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            picture.ScanLine(y)[x] = uint8_t(10 * y + x);
+    ASSERT_TRUE(thumb.Create(80, 100, 8, colours));
+    for (int y = 0; y < 100; ++y)
+        thumb.ScanLine(y)[y % 80] = uint8_t(y);
+    plan.option.seersucker = 1;
+    plan.LoadSuckerImage(QStringLiteral("silk.apt"), &picture, &thumb, 1.5, 0.01);
+}
+
 // A design window record with a canvas of the size, a white background and
 // the given plan; current while it lives.
 class TestWindow : public TMainImageRecord {

@@ -6,6 +6,7 @@
 #include "DesignBuilder.h"
 #include "DesignFile.h"
 #include "File.h"
+#include "ListsAsNeeded.h"
 #include "Palettes.h"
 #include "Yarn.h"
 
@@ -107,8 +108,30 @@ void Pictures(const QString& folder) {
     Write(folder + "/old-lzw", QByteArray(1, '\3') + old);
 }
 
-// A plain weave of two yarns on a canvas of 24 x 24, raw and packed: far
-// smaller than the sample designs, so that a run tries many more of them.
+// The plan woven on a canvas of 24 x 24 and saved as a design at path; its
+// bytes, or none when it could not be saved.
+QByteArray SavedDesign(TPlan& plan, uint8_t packing, const QString& path) {
+    TMorvatBitmap canvas;
+    canvas.Create(24, 24, 16, nullptr);
+    plan.SetCanvasSize(24, 24);
+    plan.MakeWeaving(&canvas, 0xFFFFFF, 2, 160);
+    TMorvatFileHeader header;
+    header.Version = QbVersion('P', 'T', kMorvatFileVersion);
+    header.Canvas.SizeType = cstUserDefined;
+    header.Canvas.DPI = 160;
+    header.Canvas.Width = 24;
+    header.Canvas.Height = 24;
+    header.BitsPerPixel = 16;
+    header.Packing = packing;
+    QDir().mkpath(QFileInfo(path).path());
+    if (SaveDesignFile(path, TPalette(), header, canvas, plan) != 0) return {};
+    QFile saved(path);
+    saved.open(QIODevice::ReadOnly);
+    return saved.readAll();
+}
+
+// A plain weave of two yarns, raw and packed: far smaller than the sample
+// designs, so that a run tries many more of them.
 void Designs(const QString& folder) {
     using namespace testdesign;
     for (uint8_t packing : {uint8_t(kPackingRaw), uint8_t(kPackingZlib)}) {
@@ -119,28 +142,44 @@ void Designs(const QString& folder) {
         plan.yarnArrange->Rows[1] = {Row(MakeYarnCode(1, 0), 2, 40)};
         SetPattern(plan, 2, 2, {1, 0, 0, 1});
         MarkReady(plan);
-        TMorvatBitmap canvas;
-        canvas.Create(24, 24, 16, nullptr);
-        plan.SetCanvasSize(24, 24);
-        plan.MakeWeaving(&canvas, 0xFFFFFF, 2, 160);
-        TMorvatFileHeader header;
-        header.Version = QbVersion('P', 'T', kMorvatFileVersion);
-        header.Canvas.SizeType = cstUserDefined;
-        header.Canvas.DPI = 160;
-        header.Canvas.Width = 24;
-        header.Canvas.Height = 24;
-        header.BitsPerPixel = 16;
-        header.Packing = packing;
-        TPalette palette;
         const QString path = folder + QStringLiteral("/plain%1").arg(packing);
-        QDir().mkpath(folder);
-        if (SaveDesignFile(path, palette, header, canvas, plan) != 0) continue;
-        QFile saved(path);
-        saved.open(QIODevice::ReadOnly);
-        const QByteArray bytes = saved.readAll();
-        saved.close();
-        Write(path, QByteArray(1, '\0') + bytes);
+        const QByteArray bytes = SavedDesign(plan, packing, path);
+        if (!bytes.isEmpty()) Write(path, QByteArray(1, '\0') + bytes);
     }
+}
+
+// The same plain weave, raw, whose fields behind colour records begin like
+// tag lists (a pair count, a yarn name length and the warp row count of
+// 0x32), its yarn block written as a writer that leaves out lists writes
+// it: the design reader's search has places to decide.
+void ListLikeDesign(const QString& folder) {
+    using namespace testdesign;
+    TPlan plan;
+    SetSlot(plan, 0, MakeYarn(8, 4, 4, 4.0, {Colour(255, 0, 0)}));
+    SetSlot(plan, 1, MakeYarn(8, 4, 4, 4.0, {Colour(0, 0, 255), Colour(0, 50, 0)}));
+    TYarnArrange& yarns = *plan.yarnArrange;
+    yarns.YarnCount = 2;
+    yarns.Slots[0].Yarn->Infor.Pairs.assign(0x32, InforPair{0, 5});
+    yarns.Slots[0].Yarn->Infor.Pairs[0].Value = 0;
+    QString name(0x32, QLatin1Char('n'));
+    name[0] = QChar(0xAC00);
+    yarns.Slots[1].Yarn->Name = name;
+    yarns.Rows[0].assign(0x32, Row(MakeYarnCode(0, 0), 1, 40));
+    yarns.Rows[1] = {Row(MakeYarnCode(1, 0), 2, 40)};
+    SetPattern(plan, 2, 2, {1, 0, 0, 1});
+    MarkReady(plan);
+    const QString path = folder + QStringLiteral("/lists-as-needed");
+    QByteArray bytes = SavedDesign(plan, kPackingRaw, path);
+    QBuffer own, asNeeded;
+    own.open(QIODevice::WriteOnly);
+    asNeeded.open(QIODevice::WriteOnly);
+    BinaryWriter ownWriter(own), asNeededWriter(asNeeded);
+    yarns.SaveToFile(ownWriter, 2);
+    listsasneeded::WriteListsAsNeeded(asNeededWriter, yarns, 2);
+    const qsizetype at = bytes.indexOf(own.data());
+    if (at < 0) return;
+    bytes.replace(at, own.data().size(), asNeeded.data());
+    Write(path, QByteArray(1, '\0') + bytes);
 }
 
 void Palettes(const QString& folder) {
@@ -178,6 +217,7 @@ int main(int argc, char** argv) {
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     Designs(folder + "/design");
+    ListLikeDesign(folder + "/design");
     Pictures(folder + "/picture");
     Palettes(folder + "/palette");
     Yarns(folder + "/yarn");
