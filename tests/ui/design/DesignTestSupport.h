@@ -15,8 +15,11 @@
 #include "Yarn.h"
 #include "YarnArrange.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QStringList>
+#include <QTableWidget>
+#include <QTest>
 #include <deque>
 #include <gtest/gtest.h>
 #include <vector>
@@ -137,6 +140,16 @@ inline std::unique_ptr<TMainImageForm> NewSmallDesign(int32_t width, int32_t hei
     SetCanvasInfo(info, cstUserDefined, width, height);
     EXPECT_EQ(window->InitForm(info), 0u);
     return window;
+}
+
+// Types into a cell of a table as a user does: a click on the cell, the
+// text into whatever took the focus, Enter.
+inline void TypeIntoCell(QTableWidget* grid, int row, int column, const QString& text) {
+    const QRect cell = grid->visualItemRect(grid->item(row, column));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClicks(QApplication::focusWidget(), text);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 }
 
 } // namespace designtest
