@@ -65,7 +65,14 @@ public:
             if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Left ||
                 key == Qt::Key_Right) {
                 auto* line = qobject_cast<QLineEdit*>(editor);
-                QTableWidgetItem* item = form_->ArrayGrid->currentItem();
+                QTableWidget* grid = form_->ArrayGrid;
+                QTableWidgetItem* item = grid->currentItem();
+                // A cell of a new row has no item until something is typed
+                // into it: the typed text makes one.
+                if (line && !item && grid->currentRow() >= 0 && grid->currentColumn() >= 0) {
+                    item = new QTableWidgetItem;
+                    grid->setItem(grid->currentRow(), grid->currentColumn(), item);
+                }
                 if (line && item) item->setText(line->text());
                 // The editor may close in the handler: it runs after this event.
                 QMetaObject::invokeMethod(
@@ -609,7 +616,9 @@ void TYarnArrangeForm::ArrayGridMouseDown(int column, int row) {
     const bool existing = row - 1 < n;
     auto openEditor = [&] {
         SetEditorOn(true);
-        if (QTableWidgetItem* item = ArrayGrid->item(row, column)) ArrayGrid->editItem(item);
+        // An empty cell has no item yet; its editor needs one.
+        if (!ArrayGrid->item(row, column)) SetCell(row, column, QString());
+        ArrayGrid->editItem(ArrayGrid->item(row, column));
     };
     YarnArrayRow* r = existing ? arrange->GetRow(row - 1, Side) : nullptr;
     switch (column) {

@@ -145,8 +145,9 @@ inline std::unique_ptr<TMainImageForm> NewSmallDesign(int32_t width, int32_t hei
 // Types into a cell of a table as a user does: a click on the cell, the
 // text into whatever took the focus, Enter.
 inline void TypeIntoCell(QTableWidget* grid, int row, int column, const QString& text) {
-    const QRect cell = grid->visualItemRect(grid->item(row, column));
+    const QRect cell = grid->visualRect(grid->model()->index(row, column));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QCoreApplication::processEvents(); // the cell editor takes the focus
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     QTest::keyClicks(QApplication::focusWidget(), text);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
