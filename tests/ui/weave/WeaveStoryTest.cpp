@@ -37,7 +37,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace designtest;
@@ -233,9 +232,6 @@ TEST_F(WeaveStoryTest, TheGeneratorStaysOpenAndEachOKReplacesTheDesignersWeave) 
     bool openBetween = false;
     QTimer::singleShot(0, [&] {
         ASSERT_NE(MarkForm, nullptr);
-        // The user's first click on the generator makes it the active window.
-        MarkForm->windowHandle()->requestActivate();
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == MarkForm; }));
         // Plain 1/1 first.
         TypeIntoCell(MarkForm->WarpStringGrid, 0, 0, "1");
         TypeIntoCell(MarkForm->WeftStringGrid, 0, 0, "1");

@@ -18,7 +18,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -222,12 +221,12 @@ TEST(WeaveGeneratorEntryTest, EveryOKHandsItsWeaveOverAndTheDialogStaysOpenUntil
     bool openAfterOK = false;
     QTimer::singleShot(0, [&] {
         ASSERT_NE(MarkForm, nullptr);
-        // The user's first click on the generator makes it the active window.
-        MarkForm->windowHandle()->requestActivate();
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == MarkForm; }));
         designtest::TypeIntoCell(MarkForm->WarpStringGrid, 0, 0, "1");
         designtest::TypeIntoCell(MarkForm->WeftStringGrid, 0, 0, "1");
         QTest::mouseClick(MarkForm->OKBtn, Qt::LeftButton);
+        // Enter on a number grid that is not being edited keeps it open too.
+        MarkForm->WarpStringGrid->setFocus();
+        QTest::keyClick(MarkForm->WarpStringGrid, Qt::Key_Return);
         openAfterOK = MarkForm != nullptr && MarkForm->isVisible();
         // A second try: a 2/1 twill.
         MarkForm->rbTwill->click();

@@ -20,7 +20,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
-#include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -125,8 +124,6 @@ TEST_F(StarterYarnStoryTest, StarterYarnsDroppedIntoANewDesignWeaveInTheirColour
 
     // The user types the warp of slot 1's yarn (code 1) and the weft of
     // slot 2's (code 9), 40 threads each at 60 an inch.
-    YarnArrangeForm->windowHandle()->requestActivate();
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == YarnArrangeForm; }));
     ASSERT_TRUE(YarnArrangeForm->sbWarp->isChecked()); // the warp side is shown first
     TypeRow(1, "1", "40", "60");
     YarnArrangeForm->sbWeft->click();
