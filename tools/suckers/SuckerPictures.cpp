@@ -59,13 +59,13 @@ bool Fill(TMorvatBitmap& picture, const Relief& relief, uint32_t seed) {
 double Pucker(int x, int y, Noise& noise) {
     const double wander =
         3.0 * std::sin(kTwoPi * x / kWidth) + 1.5 * std::sin(kTwoPi * 3 * x / kWidth);
-    return 14.0 * std::sin(kTwoPi * (y + wander) / 10.0) + 3.0 * noise.Next();
+    return 9.0 * std::sin(kTwoPi * (y + wander) / 10.0) + 2.0 * noise.Next();
 }
 
 // Fine crinkles: shallow and close, broken up more.
 double FineCrinkle(int x, int y, Noise& noise) {
     const double wander = 2.0 * std::sin(kTwoPi * 2 * x / kWidth);
-    return 8.0 * std::sin(kTwoPi * (y + wander) / 6.0) + 4.0 * noise.Next();
+    return 6.0 * std::sin(kTwoPi * (y + wander) / 6.0) + 3.0 * noise.Next();
 }
 
 // Bold blisters: raised rounds in staggered rows, deep hollows between.
@@ -74,22 +74,22 @@ double Blister(int x, int y, Noise& noise) {
     const double along = std::sin(kTwoPi * y / 25.0);
     const double stagger =
         std::sin(kTwoPi * (x + 15) / 30.0) * std::sin(kTwoPi * (y + 12.5) / 25.0);
-    return 11.0 * across * along + 9.0 * stagger + 2.0 * noise.Next();
+    return 6.0 * across * along + 5.0 * stagger + 1.5 * noise.Next();
 }
 
 // Slanting waves, as a twisted seersucker yarn pulls the puckers askew.
 double Wave(int x, int y, Noise& noise) {
-    return 12.0 * std::sin(kTwoPi * (y + 0.25 * x) / 15.0) + 2.0 * noise.Next();
+    return 8.0 * std::sin(kTwoPi * (y + 0.25 * x) / 15.0) + 2.0 * noise.Next();
 }
 
 } // namespace
 
 void SuckerPalette(TPalette& palette) {
-    // Value 26 leaves the fabric alone; 52 and more lighten it by a quarter or
-    // more at full strength, 0 darkens it by a quarter: shown as greys from
-    // black to white over 0 .. 52.
+    // Value 26 leaves the fabric alone, each step away from it lightens or
+    // darkens it by a hundredth at the default concentration: shown as mid
+    // grey, eight grey levels a step, black at 10 and white from 42 on.
     for (int v = 0; v < 256; ++v) {
-        const auto grey = uint8_t(std::min(255, v * 255 / 52));
+        const auto grey = uint8_t(std::clamp(128 + (v - 26) * 8, 0, 255));
         palette.SetNormal(uint8_t(v), grey, grey, grey);
     }
     palette.SetUseColor(TPalette::kMaxUseColor);

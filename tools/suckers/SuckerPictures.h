@@ -20,7 +20,7 @@ struct TSuckerPicture {
 std::vector<TSuckerPicture> StarterSuckerPictures();
 
 // The palette every picture carries: entry v shows the pixel value v as a
-// grey, the lightness the picture gives the fabric at full strength.
+// grey, lighter or darker as the picture makes the fabric.
 void SuckerPalette(TPalette& palette);
 
 // Writes a picture as an after-processing picture file (".apt") with its
