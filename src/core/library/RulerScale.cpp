@@ -54,8 +54,10 @@ int32_t RulerTickClass(TUnit unit, int64_t division) {
     return 3;
 }
 
-QString RulerLabel(TUnit unit, int64_t division, double divisionValue) {
+QString RulerLabel(TUnit unit, int64_t division, double divisionValue, TDotLabels dots) {
     const double value = double(division) * divisionValue;
+    if (unit == uDot && dots == TDotLabels::Count)
+        return QString::number(static_cast<qint64>(std::llround(value * 100)));
     if (unit != uInch) return FormatFixed(value, 2);
     TFraction fraction(10);
     fraction.Value(value);
@@ -64,7 +66,7 @@ QString RulerLabel(TUnit unit, int64_t division, double divisionValue) {
 }
 
 std::vector<TRulerTick> RulerTicks(TUnit unit, const TRulerStep& step, int32_t start, double zoom,
-                                   double length) {
+                                   double length, TDotLabels dots) {
     std::vector<TRulerTick> ticks;
     if (!step.Valid || !(step.PixelsPerDivision > 0) || !std::isfinite(length)) return ticks;
     const double e = step.PixelsPerDivision;
@@ -82,7 +84,7 @@ std::vector<TRulerTick> RulerTicks(TUnit unit, const TRulerStep& step, int32_t s
         tick.Division = static_cast<int64_t>(u) + w;
         tick.Class = RulerTickClass(unit, tick.Division);
         tick.Labelled = tick.Division % step.Divisions == 0;
-        if (tick.Labelled) tick.Label = RulerLabel(unit, tick.Division, step.DivisionValue);
+        if (tick.Labelled) tick.Label = RulerLabel(unit, tick.Division, step.DivisionValue, dots);
         ticks.push_back(tick);
     }
     return ticks;

@@ -32,14 +32,20 @@ struct TRulerTick {
     QString Label;
 };
 
+// How dot labels read: hundreds of dots ("0.10" at 10 dots), as the
+// design rulers show them, or the count of dots itself ("10"), as the weave
+// designer counts its cells.
+enum class TDotLabels { Hundreds, Count };
+
 // The ticks of a band whose first shown bitmap position is start, while the
 // offset stays below length (pixels along the band from the base). The
 // label of division n is "%f" of n x g for dots and centimetres and the
-// fraction of n x g for inches ("3/2", "1").
+// fraction of n x g for inches ("3/2", "1"); dots counted read n x g x 100.
 std::vector<TRulerTick> RulerTicks(TUnit unit, const TRulerStep& step, int32_t start, double zoom,
-                                   double length);
+                                   double length, TDotLabels dots = TDotLabels::Hundreds);
 
 // The tick class of a division: inches 1 on a whole inch and 2 otherwise;
 // other units 0 on a multiple of 10, 2 on 5, 3 otherwise.
 int32_t RulerTickClass(TUnit unit, int64_t division);
-QString RulerLabel(TUnit unit, int64_t division, double divisionValue);
+QString RulerLabel(TUnit unit, int64_t division, double divisionValue,
+                   TDotLabels dots = TDotLabels::Hundreds);

@@ -284,8 +284,11 @@ struct TFramePlugIns {
     std::function<const TTexture*(int& category, int& subCategory, int& groupIndex,
                                   int& weaveIndex)>
         WeaveLibrarySelection;
-    // The weave generator, modal: true with a result after OK.
-    std::function<bool(QWidget* owner, TWeaveGeneratorResult& result)> WeaveGenerator;
+    // The weave generator, modal: every OK whose rule succeeds hands its
+    // weave to place at once, and the dialog stays open for further tries
+    // until Cancel.
+    std::function<void(QWidget* owner, std::function<void(const TWeaveGeneratorResult&)> place)>
+        WeaveGenerator;
     // The designer's print button: the print options dialog, then the sheet
     // printed (OK) or saved as a picture (Save).
     std::function<void(QWidget* owner, const TWeaveSheetData& data)> WeaveSheetPrint;

@@ -174,15 +174,20 @@ TWeavingForm::TWeavingForm(QWidget* owner)
     // Enabled once the page has made its picture table.
     rzbtnView->setEnabled(false);
     connect(rzbtnView, &QPushButton::clicked, this, [this] { rzbtnViewClick(); });
-    sucker->addWidget(fileimg, 0, 0, 3, 1);
+    // The thumbnail stands beside the name, the Open button and the
+    // reproportion field, all of them clear of each other.
+    sucker->setContentsMargins(3, 3, 3, 3);
+    sucker->setVerticalSpacing(2);
+    sucker->addWidget(fileimg, 0, 0, 4, 1, Qt::AlignTop | Qt::AlignLeft);
     sucker->addWidget(lblfilename, 0, 1);
     sucker->addWidget(rzbtnView, 1, 1);
-    sucker->addWidget(lbRepro, 3, 0);
+    sucker->addWidget(lbRepro, 2, 1, Qt::AlignBottom);
     sucker->addWidget(txtRepro, 3, 1);
     sucker->addWidget(rztbRepro, 4, 0, 1, 2);
     sucker->addWidget(lbConcen, 5, 0);
     sucker->addWidget(txtDensity, 5, 1);
     sucker->addWidget(rztbDensity, 6, 0, 1, 2);
+    sucker->setRowStretch(7, 1);
     rzpgctrlAP->addTab(rztbshtHairEffect, QStringLiteral("Hair Effect"));
     rzpgctrlAP->addTab(rztbshtSucker, QStringLiteral("Seer Sucker"));
     layout->addWidget(rzpgctrlAP, 1);
@@ -228,6 +233,10 @@ TWeavingForm::TWeavingForm(QWidget* owner)
     for (QWidget* w : {static_cast<QWidget*>(spTension), static_cast<QWidget*>(cbHairRatio),
                        static_cast<QWidget*>(txtRepro), static_cast<QWidget*>(txtDensity)})
         w->installEventFilter(this);
+    // The form's 204 x 313 pixels: a page that needs more in the fonts at
+    // hand makes the window taller rather than laying its controls over
+    // each other.
+    setFixedSize(204, std::max(313, layout->totalMinimumSize().height()));
     FormCreate();
 }
 

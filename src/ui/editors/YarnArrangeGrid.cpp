@@ -613,7 +613,9 @@ void TYarnArrangeForm::ArrayGridMouseDown(int column, int row) {
     const bool existing = row - 1 < n;
     auto openEditor = [&] {
         SetEditorOn(true);
-        if (QTableWidgetItem* item = ArrayGrid->item(row, column)) ArrayGrid->editItem(item);
+        // An empty cell has no item yet; its editor needs one.
+        if (!ArrayGrid->item(row, column)) SetCell(row, column, QString());
+        ArrayGrid->editItem(ArrayGrid->item(row, column));
     };
     YarnArrayRow* r = existing ? arrange->GetRow(row - 1, Side) : nullptr;
     switch (column) {

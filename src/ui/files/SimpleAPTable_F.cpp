@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QToolButton>
@@ -98,7 +99,7 @@ TSimpleAPTableForm::TSimpleAPTableForm(QWidget* owner) : QDialog(owner) {
 
     folders_ = new QFileSystemModel(this);
     folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    folders_->setRootPath(QStringLiteral("/"));
+    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this] { HideOtherFolders(); });
     DirectoryListBox = new QTreeView(this);
     DirectoryListBox->setModel(folders_);
     for (int c = 1; c < folders_->columnCount(); ++c)
@@ -134,7 +135,50 @@ TSimpleAPTableForm::~TSimpleAPTableForm() {
     UpdateSettingsFile(ini);
 }
 
+void TSimpleAPTableForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!placed_) {
+        placed_ = true;
+        if (const QScreen* screen = this->screen()) {
+            const QRect area = screen->availableGeometry();
+            move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+        }
+    }
+    // Pictures saved since the folder was read last appear.
+    if (!Folder.isEmpty()) LoadFolder();
+}
+
+namespace {
+bool IsInside(const QString& folder, const QString& top) {
+    const QString a = QDir::cleanPath(folder), b = QDir::cleanPath(top);
+    return a == b || a.startsWith(b.endsWith(QLatin1Char('/')) ? b : b + QLatin1Char('/'));
+}
+} // namespace
+
+void TSimpleAPTableForm::SetTreeRoot(const QString& folder) {
+    treeRoot_ = QDir::cleanPath(folder);
+    // The tree hangs from the top folder's parent, where every other folder
+    // is hidden: the top folder itself stays in view and can be chosen.
+    QDir parent(treeRoot_);
+    const bool hasParent = parent.cdUp() && parent.absolutePath() != treeRoot_;
+    const QString hangFrom = hasParent ? parent.absolutePath() : treeRoot_;
+    folders_->setRootPath(hangFrom);
+    DirectoryListBox->setRootIndex(folders_->index(hangFrom));
+    HideOtherFolders();
+    DirectoryListBox->expand(folders_->index(treeRoot_));
+}
+
+void TSimpleAPTableForm::HideOtherFolders() {
+    const QModelIndex top = folders_->index(treeRoot_);
+    const QModelIndex hangFrom = DirectoryListBox->rootIndex();
+    if (!top.isValid() || top.parent() != hangFrom) return;
+    for (int row = 0; row < folders_->rowCount(hangFrom); ++row)
+        DirectoryListBox->setRowHidden(row, hangFrom, row != top.row());
+}
+
 void TSimpleAPTableForm::SelectDirectory(const QString& folder) {
+    if (treeRoot_.isEmpty() || !IsInside(folder, treeRoot_))
+        SetTreeRoot(!SuckerDir.isEmpty() && IsInside(folder, SuckerDir) ? SuckerDir : folder);
     const QModelIndex index = folders_->index(folder);
     if (index.isValid()) DirectoryListBox->setCurrentIndex(index);
     if (Folder != folder) {

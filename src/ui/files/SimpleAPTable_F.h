@@ -2,6 +2,9 @@
 // The after-processing table: the seersucker pictures (".apt") of one folder
 // as a grid of thumbnails with their names, a folder tree and a zoom. A
 // double click hands the file to the weaving window and closes the table.
+// The tree shows the seersucker folder and what lies below it; the table
+// opens centred on the screen and reads its folder again whenever it is
+// shown, so that pictures saved meanwhile appear.
 #include "FileListing.h"
 
 #include <QDialog>
@@ -47,8 +50,12 @@ public:
     QTreeView* DirectoryListBox = nullptr;
     TAPTableGrid* DrawGrid = nullptr;
 
-    // Selects a folder in the tree, as a click does.
+    // Selects a folder in the tree, as a click does. A folder outside the
+    // tree's top folder becomes the new top.
     void SelectDirectory(const QString& folder);
+    // The folder the tree shows at its top: the seersucker folder, or the
+    // folder chosen when it lies elsewhere.
+    QString TreeRoot() const { return treeRoot_; }
     void Refresh() { LoadFolder(); }
     void LoadFolder();
     int RowCount() const;
@@ -62,10 +69,17 @@ public:
     void sbZoomClick();
     void sbZoomOutClick();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void DirectoryListBoxChange();
+    void SetTreeRoot(const QString& folder);
+    void HideOtherFolders();
 
     QFileSystemModel* folders_ = nullptr;
+    QString treeRoot_;
+    bool placed_ = false;
 };
 
 // Lets the weaving dialog make the table through the main window's entries.

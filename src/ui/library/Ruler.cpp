@@ -1,7 +1,5 @@
 #include "Ruler.h"
 
-#include "RulerScale.h"
-
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -67,6 +65,24 @@ QRect LineArea(const QLine& line) {
     return QRect(line.p1(), line.p2()).normalized().adjusted(-1, -1, 1, 1);
 }
 
+// Labels written across a vertical band: when the widest of them is wider
+// than the room, the painter takes a smaller font, so that none runs under
+// what lies beside the band.
+void FitLabelsAcross(QPainter& painter, const std::vector<TRulerTick>& ticks, int room) {
+    QFont small = painter.font();
+    const auto widest = [&ticks](const QFont& font) {
+        const QFontMetrics metrics(font);
+        int width = 0;
+        for (const TRulerTick& tick : ticks)
+            if (tick.Labelled) width = std::max(width, metrics.horizontalAdvance(tick.Label));
+        return width;
+    };
+    int pixels = QFontInfo(small).pixelSize();
+    while (pixels > 6 && widest(small) > room)
+        small.setPixelSize(--pixels);
+    painter.setFont(small);
+}
+
 } // namespace
 
 // ---- TPRuler2D ----------------------------------------------------------------
@@ -125,6 +141,12 @@ void TPRuler2D::SetZoom(double value) {
 void TPRuler2D::SetDegree(bool value) {
     if (value == Degree) return;
     Degree = value;
+    Changed();
+}
+
+void TPRuler2D::SetDotLabels(TDotLabels value) {
+    if (value == DotLabels) return;
+    DotLabels = value;
     Changed();
 }
 
@@ -195,7 +217,7 @@ void TPRuler2D::paintEvent(QPaintEvent*) {
         break;
     }
     const double lengthX = CoordinateSystem == csBottomRight ? W - T + 1 : W - T;
-    for (const TRulerTick& tick : RulerTicks(AUnit, step, StartX, Zoom, lengthX)) {
+    for (const TRulerTick& tick : RulerTicks(AUnit, step, StartX, Zoom, lengthX, DotLabels)) {
         const int x =
             CoordinateSystem == csBottomRight ? Trunc(W - T - tick.Offset) : Trunc(T + tick.Offset);
         const int reach = unitLength * tick.Class;
@@ -235,24 +257,8 @@ void TPRuler2D::paintEvent(QPaintEvent*) {
         Outline(painter, {{W - T, 0}, {W - 1, 0}, {W - 1, H - T}, {W - T, H - T}, {W - T, 0}});
         break;
     }
-    // The vertical band's labels are written across it: when the widest of
-    // them does not fit, a smaller font is taken, so that none runs under
-    // the body beside the band.
-    const std::vector<TRulerTick> rows = RulerTicks(AUnit, step, StartY, Zoom, H - T);
-    {
-        QFont small = painter.font();
-        const auto widest = [&rows](const QFont& font) {
-            const QFontMetrics metrics(font);
-            int width = 0;
-            for (const TRulerTick& tick : rows)
-                if (tick.Labelled) width = std::max(width, metrics.horizontalAdvance(tick.Label));
-            return width;
-        };
-        int pixels = QFontInfo(small).pixelSize();
-        while (pixels > 6 && widest(small) > T - 2)
-            small.setPixelSize(--pixels);
-        painter.setFont(small);
-    }
+    const std::vector<TRulerTick> rows = RulerTicks(AUnit, step, StartY, Zoom, H - T, DotLabels);
+    FitLabelsAcross(painter, rows, T - 2);
     const int rowTextHeight = painter.fontMetrics().height();
     for (const TRulerTick& tick : rows) {
         const int y =
@@ -348,6 +354,12 @@ void TRuler::SetUnit(TUnit value) {
     Changed();
 }
 
+void TRuler::SetDotLabels(TDotLabels value) {
+    if (value == DotLabels) return;
+    DotLabels = value;
+    Changed();
+}
+
 bool TRuler::GetVisible() const {
     return !isHidden();
 }
@@ -382,7 +394,6 @@ void TRuler::paintEvent(QPaintEvent*) {
     const int W = width(), H = height();
     painter.fillRect(rect(), Qt::white);
     painter.setFont(font());
-    const int textHeight = painter.fontMetrics().height();
     auto edge = [&](const QColor& colour, int x1, int y1, int x2, int y2) {
         painter.setPen(QPen(colour, 1));
         LineTo(painter, x1, y1, x2, y2);
@@ -400,7 +411,10 @@ void TRuler::paintEvent(QPaintEvent*) {
     const TRulerStep step = RulerStepFor(AUnit, DPI, Zoom, false);
     const double f = step.TickDivisor;
     const double length = Orientations == soRHori ? W + 1 : Orientations == soRVert ? H + 1 : H;
-    for (const TRulerTick& tick : RulerTicks(AUnit, step, Start, Zoom, length)) {
+    const std::vector<TRulerTick> ticks = RulerTicks(AUnit, step, Start, Zoom, length, DotLabels);
+    if (Orientations != soRHori) FitLabelsAcross(painter, ticks, W - 3);
+    const int textHeight = painter.fontMetrics().height();
+    for (const TRulerTick& tick : ticks) {
         switch (Orientations) {
         case soRHori: {
             const int x = Trunc(tick.Offset);

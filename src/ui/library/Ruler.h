@@ -3,6 +3,7 @@
 // horizontal and a vertical band, TRuler is a single strip. Both show
 // positions in dots, inches or centimetres at the view's zoom, from the
 // first bitmap position shown, with a dotted marker at the pointer.
+#include "RulerScale.h"
 #include "Tputils.h"
 
 #include <QPoint>
@@ -26,6 +27,7 @@ public:
     double Zoom = 1.0; // screen pixels per bitmap dot
     bool MarkerShown = false;
     bool Degree = true;
+    TDotLabels DotLabels = TDotLabels::Hundreds;
 
     // Each repaints the ruler, which wipes the marker.
     void SetDPI(int32_t value);
@@ -36,6 +38,7 @@ public:
     void SetUnit(TUnit value);
     void SetZoom(double value);
     void SetDegree(bool value);
+    void SetDotLabels(TDotLabels value);
     // Moves the pointer marker to a point in bitmap coordinates.
     void PositionBar(QPoint point);
 
@@ -76,12 +79,14 @@ public:
     double Zoom = 1.0;
     bool MarkerShown = false;
     int32_t LastMarker = 0;
+    TDotLabels DotLabels = TDotLabels::Hundreds;
 
     void SetStart(int32_t value);
     void SetOrientations(TROrientations value);
     void SetDPI(int32_t value);
     void SetZoom(double value);
     void SetUnit(TUnit value);
+    void SetDotLabels(TDotLabels value);
     bool GetVisible() const;
     void SetVisible(bool value);
     // Moves the marker to a position in bitmap dots along the ruler.

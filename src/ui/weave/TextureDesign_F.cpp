@@ -10,6 +10,7 @@
 #include "FramePlugIns.h"
 #include "IniFile.h"
 #include "NumEdit.h"
+#include "Prompter.h"
 #include "Ruler.h"
 #include "Texture.h"
 #include "TextureArrangeCanvas.h"
@@ -355,6 +356,8 @@ void TTextureDesignForm::BuildControls() {
     Ruler->SetCoordinateSystem(csBottomLeft);
     Ruler->SetThick(kRulerThickness);
     Ruler->SetZoom(16.0);
+    // The rulers count ends and picks.
+    Ruler->SetDotLabels(TDotLabels::Count);
     Image = new TDesignerView(NormalPanel);
     Image->View.Repeat = true;
     Image->SetGrid(&Weave);
@@ -385,6 +388,7 @@ void TTextureDesignForm::BuildControls() {
         auto* r = new TRuler(DetailPanel);
         r->SetOrientations(orientation);
         r->SetZoom(double(kDetailZoom));
+        r->SetDotLabels(TDotLabels::Count);
         return r;
     };
     CRulerH = ruler(soRHori);
@@ -1312,8 +1316,23 @@ void TTextureDesignForm::ReadNormal(const TVorBitData& weave) {
 }
 
 void TTextureDesignForm::ReadWindow(const TVorBitData& weave) {
-    if (!IsUsableSlotWeave(weave) || weave.Width > Weave.Width || weave.Height > Weave.Height) {
+    if (!IsUsableSlotWeave(weave)) {
         Fail(kReadFailed, "TTextureDesignForm::ReadWindow", __LINE__);
+        return;
+    }
+    const TWeaveGrid& target = CurrentWeave();
+    if (weave.Width > target.Width || weave.Height > target.Height) {
+        // A sound weave that only does not fit: the user is told which sizes
+        // clash, not that the file is bad.
+        ShowMessageBox(TextOr(DesignerTexts, 35,
+                              QStringLiteral("The weave is larger than the design and cannot be "
+                                             "merged into it.")) +
+                           QStringLiteral(" (%1 x %2 > %3 x %4)")
+                               .arg(weave.Width)
+                               .arg(weave.Height)
+                               .arg(target.Width)
+                               .arg(target.Height),
+                       QStringLiteral("Warning"), MB_OK);
         return;
     }
     TempBitmap = GridFromPicks(weave.Cells.data(), weave.Width, weave.Height);
@@ -1549,9 +1568,13 @@ void TTextureDesignForm::SetLocateImage() {
 void TTextureDesignForm::LayoutDetail() {
     const int32_t cw = kDetailZoom * DetailWeave.Width, ch = kDetailZoom * DetailWeave.Height;
     const int32_t sw = kDetailZoom * Threading.Height;
-    const QSize box = DetailScrollBox->viewport()->size();
-    const int32_t bw = cw <= 300 ? box.width() : 727;
-    const int32_t bh = ch <= 300 ? box.height() : 796;
+    // A large weave is laid out in a box of at most 727 x 796 pixels with
+    // 117 and 116 of them kept for the lifting plan and the threading; a
+    // smaller scroll box takes the place of that box, so that the plans stay
+    // in view and only the views' own bars scroll.
+    const QSize box = DetailScrollBox->maximumViewportSize();
+    const int32_t bw = cw <= 300 ? box.width() : std::min(727, box.width());
+    const int32_t bh = ch <= 300 ? box.height() : std::min(796, box.height());
     int32_t mx = bw / 2, my = bh / 2;
     QRect center, lift, draw;
     auto setBar = [](QScrollBar* bar, int max, bool atMax) {
@@ -1571,7 +1594,8 @@ void TTextureDesignForm::LayoutDetail() {
         setBar(CScrollBarH, 0, false);
         setBar(LScrollBarH, 0, false);
     } else {
-        mx = int32_t(std::min<int64_t>(610, int64_t(bw) * (cw + 61) / (cw + sw + 81)));
+        mx = int32_t(
+            std::min<int64_t>(std::min(610, bw - 117), int64_t(bw) * (cw + 61) / (cw + sw + 81)));
         const int32_t width = std::max(10, (mx - 61) / 10 * 10);
         center.setLeft(35);
         center.setWidth(width);
@@ -1593,7 +1617,8 @@ void TTextureDesignForm::LayoutDetail() {
         setBar(CScrollBarV, 0, false);
         setBar(DScrollBarV, 0, false);
     } else {
-        my = int32_t(std::min<int64_t>(680, int64_t(bh) * (ch + 61) / (ch + sw + 81)));
+        my = int32_t(
+            std::min<int64_t>(std::min(680, bh - 116), int64_t(bh) * (ch + 61) / (ch + sw + 81)));
         const int32_t height = std::max(10, (my - 61) / 10 * 10);
         center.setTop(35);
         center.setHeight(height);
@@ -1608,7 +1633,9 @@ void TTextureDesignForm::LayoutDetail() {
     lift.setHeight(center.height());
     draw.setLeft(center.left());
     draw.setWidth(center.width());
-    DetailPanel->resize(std::max(bw, lift.right() + 30), std::max(bh, draw.bottom() + 30));
+    // The views end 11 pixels inside the box; only a box too small for the
+    // least views needs the box's own bars.
+    DetailPanel->resize(std::max(bw, lift.right() + 11), std::max(bh, draw.bottom() + 11));
     CenterImage->setGeometry(center);
     LiftImage->setGeometry(lift);
     DrawImage->setGeometry(draw);
@@ -1857,8 +1884,9 @@ void TTextureDesignForm::sbWinOnClick() {
 
 void TTextureDesignForm::sbCommonClick() {
     if (!FramePlugIns().WeaveGenerator) return;
-    TWeaveGeneratorResult result;
-    if (FramePlugIns().WeaveGenerator(this, result)) RunMakeMark(result);
+    // Every OK of the generator replaces the weave, each its own undo step.
+    FramePlugIns().WeaveGenerator(
+        this, [this](const TWeaveGeneratorResult& result) { RunMakeMark(result); });
 }
 
 bool TTextureDesignForm::RunMakeMark(const TWeaveGeneratorResult& result) {

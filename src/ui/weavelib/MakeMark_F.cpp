@@ -150,7 +150,10 @@ TMarkForm::TMarkForm(QWidget* owner) : QDialog(owner, Qt::Tool) {
     buttons->addStretch(1);
     OKBtn = new QPushButton(TextOr(Texts, 9, QStringLiteral("OK")), this);
     CancelBtn = new QPushButton(TextOr(Texts, 10, QStringLiteral("Cancel")), this);
+    // Neither button is the dialog's default: Enter in a number grid must
+    // not close the generator, which stays open for the next try.
     OKBtn->setAutoDefault(false);
+    CancelBtn->setAutoDefault(false);
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
     root->addLayout(buttons);

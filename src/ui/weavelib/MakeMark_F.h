@@ -2,7 +2,8 @@
 // The weave generator: a weave type, its kind, the interlacing numbers of
 // warp and weft, a step, a repeat count, the Weft option and a direction;
 // OK runs the rule of that choice and, when it succeeds, hands the weave to
-// the designer. A rule that fails leaves the dialog open with a warning.
+// the designer; the dialog stays open for further tries until Cancel. A rule
+// that fails leaves it open with a warning.
 #include "MarkRules.h"
 #include "StringTable.h"
 

@@ -74,11 +74,13 @@ const TTexture* LibrarySelection(int& category, int& subCategory, int& groupInde
     return browser->Library.get();
 }
 
-bool RunGenerator(QWidget* owner, TWeaveGeneratorResult& result) {
+void RunGenerator(QWidget* owner, std::function<void(const TWeaveGeneratorResult&)> place) {
     TMarkForm dialog(owner);
     dialog.InitForm();
-    // The designer takes the weave as the dialog hands it over.
+    // The designer takes each weave as the dialog hands it over; the dialog
+    // stays open, so that further settings can be tried.
     dialog.OnResult = [&](const TMarkRules& rules) {
+        TWeaveGeneratorResult result;
         result.Width = rules.ResultWidth;
         result.Height = rules.ResultHeight;
         result.Columns.assign(size_t(rules.ResultWidth), {});
@@ -88,9 +90,9 @@ bool RunGenerator(QWidget* owner, TWeaveGeneratorResult& result) {
             for (int32_t p = 0; p < rules.ResultHeight; ++p)
                 column[size_t(p)] = rules.Cell(e, p) ? 1 : 0;
         }
-        dialog.accept();
+        if (place) place(result);
     };
-    return dialog.exec() == QDialog::Accepted;
+    dialog.exec();
 }
 
 void Fail(ErrorCode code, const char* routine, int line) {
@@ -99,6 +101,9 @@ void Fail(ErrorCode code, const char* routine, int line) {
 }
 
 void SheetPrint(QWidget* owner, const TWeaveSheetData& data) {
+    // Without a printer the sheet goes to a PDF in the Documents folder, as
+    // every other sheet of the program does.
+    TPdfWithoutPrinter pdf(QStringLiteral("Texture"));
     TTexturePrintForm dialog(owner);
     dialog.OnSave = [&](int p, int q, int b) { ExportSheetPicture(&dialog, data, p, q, b); };
     if (dialog.exec() != QDialog::Accepted) return;
@@ -109,8 +114,12 @@ void SheetPrint(QWidget* owner, const TWeaveSheetData& data) {
         return;
     }
     if (PrintBitmap(sheet, QStringLiteral("Texture"), dialog.spPage->value(), 160,
-                    dialog.cbMethod->currentIndex(), ppLeftTop, 0, 0))
+                    dialog.cbMethod->currentIndex(), ppLeftTop, 0, 0)) {
+        if (!pdf.Path().isEmpty())
+            ShowMessageBox(QStringLiteral("The sheet was written to %1.").arg(pdf.Path()),
+                           QStringLiteral("Information"), MB_OK);
         return;
+    }
     // Nothing or not all was printed: the user is told, not left guessing.
     const bool noPrinter = !IsPrinterInstalled() && Printer().outputFileName().isEmpty();
     ShowMessageBox(MessageTable().GetString(noPrinter ? 103 : 32), QStringLiteral("Warning"),
@@ -162,11 +171,27 @@ bool ExportSheetPicture(QWidget* owner, const TWeaveSheetData& data, int p, int 
     const TSheetSaveDialog& ask =
         sheetSaveDialog ? sheetSaveDialog : TSheetSaveDialog(DefaultSaveDialog);
     if (!ask(owner, folder, filter, path, filterIndex) || path.isEmpty()) return false;
-    const bool jpeg = filterIndex == 0;
+    // A name typed with the extension of a form the dialog offers keeps it
+    // and is written in that form; a name without one takes the chosen
+    // filter's; any other extension is refused rather than doubled.
     const QString chosenFolder = QFileInfo(path).absolutePath();
-    const QString fileName =
-        JoinPath(chosenFolder,
-                 AppendExtension(path, jpeg ? QStringLiteral(".jpg") : QStringLiteral(".bmp")));
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    bool jpeg = filterIndex == 0;
+    QString fileName;
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ||
+        suffix == QLatin1String("bmp")) {
+        jpeg = suffix != QLatin1String("bmp");
+        fileName = JoinPath(chosenFolder, QFileInfo(path).fileName());
+    } else if (suffix.isEmpty()) {
+        fileName = JoinPath(chosenFolder, AppendExtension(path, jpeg ? QStringLiteral(".jpg")
+                                                                     : QStringLiteral(".bmp")));
+    } else {
+        ShowMessageBox(QStringLiteral("\"%1\" cannot be written: the weave sheet is saved as a "
+                                      "JPEG picture (.jpg) or a bitmap (.bmp).")
+                           .arg(QFileInfo(path).fileName()),
+                       QStringLiteral("Warning"), MB_OK);
+        return false;
+    }
     if (!SaveWeaveSheetPicture(fileName, jpeg, data, p, q, b)) return false;
     ini.WriteString(QStringLiteral("Texture"), QStringLiteral("Directory"), chosenFolder);
     ini.UpdateFile();

@@ -27,8 +27,8 @@
 
 TBaseYarnDesignForm::TBaseYarnDesignForm(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("BaseYarnDesignForm"));
-    setWindowTitle(QStringLiteral("BaseYarnDesignForm"));
     Texts.LoadFromFile(ModuleBinDir, LanguageName, QStringLiteral("BaseYarnDesign"));
+    setWindowTitle(TextOr(Texts, 14, "Component Yarn"));
     ApplyFormFont(this);
     ownPalette_ = std::make_unique<TPalette>();
     palette_ = ownPalette_.get();

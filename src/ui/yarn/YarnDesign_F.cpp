@@ -412,9 +412,11 @@ TYarnDesignForm::TYarnDesignForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 TYarnDesignForm::~TYarnDesignForm() {
-    // The window's place is kept for the next time the mode opens.
+    // The window's place is kept for the next time the mode opens, from the
+    // parent's top-left corner as it is read.
     TIniFile ini(SettingsPath());
-    const QRect g = geometry();
+    QRect g(pos(), size());
+    if (const QWidget* parent = parentWidget()) g.translate(-parent->mapToGlobal(QPoint(0, 0)));
     ini.WriteInteger(QStringLiteral("Form"), QStringLiteral("Left"), g.left() < 0 ? 10 : g.left());
     ini.WriteInteger(QStringLiteral("Form"), QStringLiteral("Top"), g.top() < 0 ? 10 : g.top());
     ini.WriteInteger(QStringLiteral("Form"), QStringLiteral("Width"), g.width());
@@ -426,23 +428,31 @@ TYarnDesignForm::~TYarnDesignForm() {
 void TYarnDesignForm::ReadFormPlace() {
     const TIniFile ini(SettingsPath());
     const QWidget* parent = parentWidget();
-    const QSize client = parent ? parent->size() : QSize(1600, 1000);
-    int width = ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Width"), 989);
-    int height = ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Height"), 866);
+    const QRect client =
+        parent ? QRect(parent->mapToGlobal(QPoint(0, 0)), parent->size()) : QRect(0, 0, 1600, 1000);
+    // The window is never narrower or lower than its controls need, and its
+    // default place is worked out from the width it really has, so that it
+    // leaves the 210 pixels at the parent's right edge (the palette and the
+    // Full View) free.
+    const QSize least = minimumSizeHint();
+    int width = std::max(ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Width"), 989),
+                         least.width());
+    int height = std::max(ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Height"), 866),
+                          least.height());
     int left = ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Left"),
                                client.width() - 210 - width);
     int top = ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Top"),
                               (client.height() - height) / 2);
     if (client.width() - 210 < width) {
-        width = client.width() - 210;
+        width = std::max(client.width() - 210, least.width());
         left = 0;
     }
     if (client.height() < height) {
-        height = client.height();
+        height = std::max(client.height(), least.height());
         top = 0;
     }
     resize(std::max(width, 200), std::max(height, 200));
-    move(std::max(left, 0), std::max(top, 0));
+    move(client.topLeft() + QPoint(std::max(left, 0), std::max(top, 0)));
 }
 
 bool TYarnDesignForm::InitForm() {

@@ -59,7 +59,9 @@ TYarnRepeatForm::TYarnRepeatForm(QWidget* owner) : QDialog(owner) {
     sbMove->setEnabled(false);
     sbCopy->setEnabled(false);
     sbUndo = tool("sbUndo", QStringLiteral("Undo"), TextOr(common, 30, "Undo"));
-    tools->addWidget(new QLabel(TextOr(Texts, 2, "Zoom"), this));
+    // Text 2 of the section is the Cancel button's; the zoom label takes the
+    // common "Zoom".
+    tools->addWidget(new QLabel(TextOr(common, 2, "Zoom"), this));
     sbZoomIn = tool("sbZoomIn", QStringLiteral("+"), QStringLiteral("Zoom In"));
     sbZoomOut = tool("sbZoomOut", QStringLiteral("-"), QStringLiteral("Zoom Out"));
     ZoomText = new QLabel(QStringLiteral("4"), this);

@@ -104,6 +104,39 @@ TEST(RulerScale, DotTicksAtThreeZooms) {
         {{0, 0, 0, "0.00"}, {50, 1, 3, nullptr}, {500, 10, 0, "10.00"}, {1000, 20, 0, "20.00"}});
 }
 
+// The weave designer counts its cells: the same ticks, labelled with the
+// number of dots, at the designer's zooms of the normal view (16, 1) and
+// of the detail views (10), also from a scrolled start.
+TEST(RulerScale, CountedDotLabelsNameTheCell) {
+    struct Case {
+        double zoom;
+        int32_t start;
+        std::vector<std::pair<double, const char*>> labels; // offset, text
+    } cases[] = {
+        {16.0, 0, {{0, "0"}, {160, "10"}, {320, "20"}}},
+        {10.0, 0, {{0, "0"}, {100, "10"}, {900, "90"}}},
+        {10.0, 985, {{50, "990"}}},
+        {1.0, 0, {{0, "0"}, {100, "100"}, {900, "900"}}},
+    };
+    for (const Case& c : cases) {
+        const TRulerStep step = RulerStepFor(uDot, 160, c.zoom, false);
+        std::vector<std::pair<double, QString>> labels;
+        for (const TRulerTick& t : RulerTicks(uDot, step, c.start, c.zoom, 1000, TDotLabels::Count))
+            if (t.Labelled) labels.emplace_back(t.Offset, t.Label);
+        ASSERT_GE(labels.size(), c.labels.size()) << c.zoom;
+        for (size_t i = 0; i < c.labels.size(); ++i) {
+            const auto found = std::find_if(labels.begin(), labels.end(), [&](const auto& l) {
+                return std::abs(l.first - c.labels[i].first) < 1e-6;
+            });
+            ASSERT_NE(found, labels.end()) << c.zoom << " at " << c.labels[i].first;
+            EXPECT_EQ(found->second, c.labels[i].second) << c.zoom;
+        }
+    }
+    // Centimetres and inches read the same either way.
+    EXPECT_EQ(RulerLabel(uCm, 10, 0.1, TDotLabels::Count), "1.00");
+    EXPECT_EQ(RulerLabel(uInch, 12, 0.125, TDotLabels::Count), "3/2");
+}
+
 TEST(RulerScale, StartInsideADivision) {
     // Start 35 at zoom 1 in dots: o = 3.5; w = 0 is skipped and the first
     // tick is division 4, half a division (5 pixels) in, short and bare.

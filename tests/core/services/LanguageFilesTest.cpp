@@ -4,6 +4,7 @@
 #include "ErrorCode.h"
 #include "StringTable.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -51,11 +52,16 @@ protected:
         // The Korean file alone in a folder of its own: a Korean text that is
         // missing would otherwise be hidden by the English fallback.
         ASSERT_TRUE(QFile::copy(kBin + "/Korean.lqa", koreanOnly.filePath("Korean.lqa")));
+        ASSERT_TRUE(QDir(koreanOnly.path()).mkdir("Trelin"));
+        ASSERT_TRUE(
+            QFile::copy(kBin + "/Trelin/Korean.lqa", koreanOnly.filePath("Trelin/Korean.lqa")));
     }
 
-    TStringTable Load(const QString& language, const QString& section) {
+    // A section of the program's files (Bin) or of the module's (Bin/Trelin).
+    TStringTable Load(const QString& language, const QString& section, bool module = false) {
         TStringTable table;
-        const QString folder = language == "Korean" ? koreanOnly.path() : kBin;
+        QString folder = language == "Korean" ? koreanOnly.path() : kBin;
+        if (module) folder += "/Trelin";
         EXPECT_TRUE(table.LoadFromFile(folder, language, section))
             << language.toStdString() << " " << section.toStdString();
         return table;
@@ -63,9 +69,9 @@ protected:
 
     // Both languages: the same Length, the same numbers filled, and every
     // number the program uses filled.
-    void CheckSection(const QString& section, const std::set<int>& used) {
-        const TStringTable english = Load("English", section);
-        const TStringTable korean = Load("Korean", section);
+    void CheckSection(const QString& section, const std::set<int>& used, bool module = false) {
+        const TStringTable english = Load("English", section, module);
+        const TStringTable korean = Load("Korean", section, module);
         EXPECT_EQ(english.count(), korean.count()) << section.toStdString();
         ASSERT_GT(english.count(), *used.rbegin()) << section.toStdString();
         for (const int i : used) {
@@ -88,6 +94,27 @@ TEST_F(LanguageFilesTest, EveryMessageTheProgramShowsHasItsText) {
 
 TEST_F(LanguageFilesTest, EveryCommonCaptionHasItsText) {
     CheckSection("Common", std::set<int>(std::begin(kCommonTexts), std::end(kCommonTexts)));
+}
+
+// The yarn windows and the weave designer's texts, by the numbers their
+// windows take (the module's files, and the scanner's section in the
+// program's).
+TEST_F(LanguageFilesTest, TheYarnWindowsAndTheWeaveDesignerHaveTheirTexts) {
+    const std::pair<const char*, std::set<int>> moduleSections[] = {
+        {"YarnDesign", {0, 1, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 18, 19, 23, 24, 25, 26}},
+        {"YarnTable", {0, 1, 2, 3}},
+        {"BaseYarnDesign", {0, 2, 4, 6, 7, 9, 10, 11, 12, 13, 14}},
+        {"YarnRepeat", {0, 1, 2, 3, 4, 5}},
+        {"YarnUnit", {9, 10, 11, 12, 13, 14, 15, 16, 17}},
+        {"TextureDesign", {0, 34, 35}},
+    };
+    for (const auto& [section, used] : moduleSections)
+        CheckSection(section, used, true);
+    CheckSection("YarnScan", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    // The Korean texts are Korean, not English left in place.
+    const TStringTable korean = Load("Korean", "YarnDesign", true);
+    EXPECT_NE(korean.GetString(24), Load("English", "YarnDesign", true).GetString(24));
+    EXPECT_TRUE(korean.GetString(24).contains(QChar(0xC6D0))); // "원" of 원사, yarn
 }
 
 TEST_F(LanguageFilesTest, QuestionsAfterANameStartOnANewLine) {

@@ -15,8 +15,12 @@
 #include "Yarn.h"
 #include "YarnArrange.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QStringList>
+#include <QTableWidget>
+#include <QTest>
+#include <QWindow>
 #include <deque>
 #include <gtest/gtest.h>
 #include <vector>
@@ -137,6 +141,30 @@ inline std::unique_ptr<TMainImageForm> NewSmallDesign(int32_t width, int32_t hei
     SetCanvasInfo(info, cstUserDefined, width, height);
     EXPECT_EQ(window->InitForm(info), 0u);
     return window;
+}
+
+// Types into a cell of a table as a user does: a click on the cell (which
+// makes its window the active one), the text into whatever took the focus,
+// Enter.
+inline void TypeIntoCell(QTableWidget* grid, int row, int column, const QString& text) {
+    QWidget* window = grid->window();
+    if (QApplication::activeWindow() != window) {
+        window->windowHandle()->requestActivate();
+        ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }));
+    }
+    const QRect cell = grid->visualRect(grid->model()->index(row, column));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    // The cell's editor opens at once, or, on a cell that was current
+    // already, after the double-click time: the user waits for it.
+    (void)QTest::qWaitFor(
+        [grid] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && focus != grid && grid->isAncestorOf(focus);
+        },
+        QApplication::doubleClickInterval() + 300);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClicks(QApplication::focusWidget(), text);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 }
 
 } // namespace designtest

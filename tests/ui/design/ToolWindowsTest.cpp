@@ -20,7 +20,9 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -30,7 +32,9 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -266,6 +270,44 @@ TEST_F(ToolWindowsTest, SuckerIniIsReadOnceWhenThePageOpensAndWrittenOnClose) {
     EXPECT_EQ(ini.ReadInteger("Sucker", "Density", 0), 20);
     // A folder that does not exist gives way to the seersucker folder.
     EXPECT_EQ(ini.ReadString("Sucker", "DirectoryName", QString()), SuckerDir);
+}
+
+// The Seer Sucker page opened by a click on its tab takes the shipped
+// "Sucker.apt" from the seersucker folder; its thumbnail stands clear of the
+// name, the Open button and the fields, all inside the page.
+TEST_F(ToolWindowsTest, TheSeerSuckerPageShowsTheShippedPictureClearOfItsFields) {
+    auto design = Design();
+    MakeTwillDesign(*design);
+    ASSERT_TRUE(QDir().mkpath(SuckerDir));
+    ASSERT_TRUE(QFile::copy(QUILBA_TREE "/Sucker/Sucker.apt", SuckerDir + "/Sucker.apt"));
+    TWeavingForm form(nullptr);
+    form.show();
+    QTabBar* tabs = form.rzpgctrlAP->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+    ASSERT_EQ(form.rzpgctrlAP->currentIndex(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.lblfilename->text(), "Sucker.apt");
+    ASSERT_TRUE(design->plan->sucker.image);
+    EXPECT_EQ(design->plan->sucker.image->Width, 240);
+    EXPECT_FALSE(form.fileimg->pixmap().isNull());
+
+    QWidget* page = form.rztbshtSucker;
+    const auto rectOf = [page](QWidget* w) {
+        return QRect(w->mapTo(page, QPoint(0, 0)), w->size());
+    };
+    const QRect picture = rectOf(form.fileimg);
+    EXPECT_EQ(picture.size(), QSize(80, 100));
+    for (QWidget* w :
+         {static_cast<QWidget*>(form.lblfilename), static_cast<QWidget*>(form.rzbtnView),
+          static_cast<QWidget*>(form.lbRepro), static_cast<QWidget*>(form.txtRepro),
+          static_cast<QWidget*>(form.rztbRepro), static_cast<QWidget*>(form.lbConcen),
+          static_cast<QWidget*>(form.txtDensity), static_cast<QWidget*>(form.rztbDensity)}) {
+        EXPECT_FALSE(rectOf(w).intersects(picture)) << w->metaObject()->className();
+        EXPECT_TRUE(page->rect().contains(rectOf(w))) << w->metaObject()->className();
+    }
+    // The label shows its whole text.
+    EXPECT_GE(form.lbRepro->width(), form.lbRepro->sizeHint().width());
+    EXPECT_TRUE(page->rect().contains(picture));
 }
 
 // ---------------------------------------------------------------- window tool

@@ -10,8 +10,13 @@
 #include "SimpleAPTable_F.h"
 #include "TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPainter>
+#include <QScreen>
+#include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -97,6 +102,62 @@ TEST_F(SimpleAPTableTest, ZoomShowsTheTopLeftOfEveryThumbnailEnlarged) {
 } // namespace
 
 namespace {
+
+// The names the tree shows under an index, hidden rows left out.
+QStringList ShownFolders(const QTreeView& tree, const QModelIndex& parent) {
+    QStringList names;
+    for (int row = 0; row < tree.model()->rowCount(parent); ++row)
+        if (!tree.isRowHidden(row, parent))
+            names << tree.model()->index(row, 0, parent).data().toString();
+    return names;
+}
+
+// The table of the weaving dialog: its tree shows the seersucker folder with
+// what lies below it, not the whole file system; it opens centred on the
+// screen; pictures saved after it was made appear when it is shown.
+TEST_F(SimpleAPTableTest, TheTableShowsTheSeersuckerFolderCentredAndUpToDate) {
+    ASSERT_TRUE(QDir().mkpath(SuckerDir + "/Mine"));
+    ASSERT_TRUE(QDir().mkpath(SuckerDir + "/../Beside"));
+    WriteTestFile(SuckerDir + "/a.apt", testcontainer::DesignBytes(270, 0, mfkAfterProcess));
+    RegisterSimpleAPTable();
+    std::unique_ptr<QWidget> table(
+        FramePlugIns().CreatePictureTable(nullptr, SuckerDir, [](const QString&) {}));
+    auto* form = qobject_cast<TSimpleAPTableForm*>(table.get());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->TreeRoot(), SuckerDir);
+    ASSERT_EQ(form->Entries.size(), 1u);
+
+    QTreeView& tree = *form->DirectoryListBox;
+    const QModelIndex top = tree.rootIndex();
+    // The folder beside the seersucker folder stays hidden.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.model()->rowCount(top) > 1; }, 5000));
+    EXPECT_EQ(ShownFolders(tree, top), QStringList({QFileInfo(SuckerDir).fileName()}));
+    int suckerRow = -1;
+    for (int row = 0; row < tree.model()->rowCount(top); ++row)
+        if (!tree.isRowHidden(row, top)) suckerRow = row;
+    const QModelIndex sucker = tree.model()->index(suckerRow, 0, top);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (tree.model()->canFetchMore(sucker)) tree.model()->fetchMore(sucker);
+            return tree.model()->rowCount(sucker) == 1;
+        },
+        5000));
+    EXPECT_EQ(ShownFolders(tree, sucker), QStringList({"Mine"}));
+
+    // A picture saved meanwhile is there when the table is shown.
+    WriteTestFile(SuckerDir + "/b.apt", testcontainer::DesignBytes(270, 1, mfkAfterProcess));
+    form->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form->Entries.size(), 2u);
+    EXPECT_EQ(form->Entries[1].FileName, "b.apt");
+    const QRect screen = form->screen()->availableGeometry();
+    EXPECT_LE((form->frameGeometry().center() - screen.center()).manhattanLength(), 2)
+        << form->frameGeometry().x() << "," << form->frameGeometry().y();
+
+    // A folder chosen outside the seersucker folder becomes the tree's top.
+    form->SelectDirectory(folder_);
+    EXPECT_EQ(form->TreeRoot(), folder_);
+}
 
 TEST_F(SimpleAPTableTest, TheWeavingDialogsEntryMakesAHiddenTableThatHandsPicturesOn) {
     WriteTestFile(folder_ + "/a.apt", testcontainer::DesignBytes(303, 0, mfkAfterProcess));

@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -472,11 +473,20 @@ TEST_F(TextureDesignTest, LargeWeavesScrollAndTheirDetailViewsFit) {
     EXPECT_GT(F().Image->View.FirstRowFromBottom, 900);
     Size(999, 999);
     Detail(20);
-    // 999 ends with 20 shafts: the weave view is 540 pixels, its bar goes to 945.
-    EXPECT_EQ(F().CenterImage->width(), 540);
-    EXPECT_TRUE(F().CScrollBarH->isEnabled());
-    EXPECT_EQ(F().CScrollBarH->maximum(), 945);
+    // In a scroll box smaller than 727 x 796 the layout keeps to the box:
+    // the lifting plan and the threading end inside it.
+    const QSize box = F().DetailScrollBox->maximumViewportSize();
+    ASSERT_LT(box.width(), 727);
+    EXPECT_LE(F().LiftImage->geometry().right(), box.width());
+    EXPECT_LE(F().DrawImage->geometry().bottom(), box.height());
+    EXPECT_EQ(F().CScrollBarH->maximum(), (9990 - F().CenterImage->width()) / 10);
     EXPECT_EQ(F().CScrollBarV->value(), F().CScrollBarV->maximum());
+    // The weave takes the share of the box the layout gives it, its bar
+    // the rest of the ends: at 664 pixels, 470 of them and 952 steps.
+    if (box.width() == 664) {
+        EXPECT_EQ(F().CenterImage->width(), 470);
+        EXPECT_EQ(F().CScrollBarH->maximum(), 952);
+    }
 }
 
 TEST_F(TextureDesignTest, LibraryWeavesAreCheckedBeforeTheDesignerTakesThem) {
@@ -505,13 +515,19 @@ TEST_F(TextureDesignTest, LibraryWeavesAreCheckedBeforeTheDesignerTakesThem) {
         EXPECT_EQ(TestPrompter().shown().size(), 1u);
         EXPECT_EQ(F().Weave.Width, 24);
     }
-    // Merging a weave larger than the design is refused.
-    TVorBitData large;
-    ASSERT_TRUE(large.Create("Large", 30, 30, 0));
-    TestPrompter().Clear();
-    F().ReadWindow(large);
-    EXPECT_EQ(TestPrompter().shown().size(), 1u);
-    EXPECT_EQ(F().MergePending, 0);
+    // Merging a weave larger than the design is refused, saying why: the
+    // weave is sound, it only does not fit.
+    for (auto [w, h] : {std::pair(30, 4), std::pair(4, 30)}) {
+        TVorBitData large;
+        ASSERT_TRUE(large.Create("Large", w, h, 0));
+        TestPrompter().Clear();
+        F().ReadWindow(large);
+        ASSERT_EQ(TestPrompter().shown().size(), 1u);
+        const QString said = TestPrompter().shown()[0].text;
+        EXPECT_TRUE(said.contains("larger than the design")) << said.toStdString();
+        EXPECT_TRUE(said.contains(QString("(%1 x %2 > 24 x ").arg(w).arg(h))) << said.toStdString();
+        EXPECT_EQ(F().MergePending, 0);
+    }
 }
 
 TEST_F(TextureDesignTest, MergePlacesLibraryWeavesAndSaveWritesTheDesign) {
@@ -602,18 +618,26 @@ TEST_F(TextureDesignTest, ThePrintSheetGetsShaftsDerivedInNormalMode) {
     EXPECT_EQ(prints, 4);
 }
 
-TEST_F(TextureDesignTest, TheGeneratorsResultReplacesTheWeave) {
+TEST_F(TextureDesignTest, EachOfTheGeneratorsResultsReplacesTheWeaveAsItsOwnStep) {
     F().sbCommon->click(); // no generator: nothing
-    FramePlugIns().WeaveGenerator = [](QWidget*, TWeaveGeneratorResult& r) {
-        r = ResultOf(ByRule(2, 2, [](int e, int p) { return (e + p) % 2 == 0; }));
-        return true;
+    const TWeaveGrid before = F().Weave;
+    // The generator open once, its OK pressed twice with other settings.
+    const TWeaveGrid twill = ByRule(3, 3, [](int e, int p) { return (e - p + 3) % 3 != 2; });
+    FramePlugIns().WeaveGenerator = [&](QWidget*, auto place) {
+        place(ResultOf(ByRule(2, 2, [](int e, int p) { return (e + p) % 2 == 0; })));
+        EXPECT_EQ(F().Weave, Rows({"01", "10"}));
+        place(ResultOf(twill));
     };
     F().Image->SetZoom(2);
     F().sbCommon->click();
-    EXPECT_EQ(F().Weave, Rows({"01", "10"}));
+    EXPECT_EQ(F().Weave, twill);
     EXPECT_EQ(F().ZoomText->text(), "5");
     EXPECT_TRUE(F().sbRotateR->isEnabled());
     EXPECT_FALSE(F().rzbtnRun->isEnabled());
+    Key(Qt::Key_Z);
+    EXPECT_EQ(F().Weave, Rows({"01", "10"}));
+    Key(Qt::Key_Z);
+    EXPECT_EQ(F().Weave, before);
     // In detail the generator cannot be reached.
     F().rgModeDetail->click();
     EXPECT_FALSE(F().sbCommon->isEnabled());

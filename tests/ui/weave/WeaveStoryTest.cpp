@@ -11,6 +11,7 @@
 #include "Main.h"
 #include "MainImage.h"
 #include "MainMenu.h"
+#include "MakeMark_F.h"
 #include "NumEdit.h"
 #include "Plan.h"
 #include "TPWeaveImage.h"
@@ -21,6 +22,7 @@
 #include "Texture_F.h"
 #include "WeaveLibrary.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -28,7 +30,12 @@
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -100,6 +107,16 @@ protected:
         form.UpdateMenuState();
         MakeTwillDesign(*design);
         return design;
+    }
+    // The frame shown with a design and Texture Design open on it.
+    TTextureDesignForm* OpenDesigner(TMainForm& form) {
+        EXPECT_TRUE(form.Created());
+        form.show();
+        NewDesign(form);
+        form.TextureItemClick();
+        Flush();
+        EXPECT_NE(TextureDesignForm, nullptr);
+        return TextureDesignForm;
     }
 };
 
@@ -200,6 +217,106 @@ TEST_F(WeaveStoryTest, AWeaveDrawnAndSavedInTheDesignerIsWovenThroughTheArrangem
     testdesign::SetPattern(*reference->plan, kEnds, kEnds, TwillCells());
     reference->Reweave();
     EXPECT_EQ(woven, Pixels(*reference->iMainImage->Bitmap));
+}
+
+// The generator opened once from the designer's Common button: each OK puts
+// its weave into the designer at once and the generator stays open for the
+// next try; Cancel closes it, and the designer's undo takes the tries back
+// one by one.
+TEST_F(WeaveStoryTest, TheGeneratorStaysOpenAndEachOKReplacesTheDesignersWeave) {
+    TMainForm form;
+    TTextureDesignForm* designer = OpenDesigner(form);
+    ASSERT_NE(designer, nullptr);
+    const TWeaveGrid blank = designer->Weave;
+    std::vector<TWeaveGrid> seen;
+    bool openBetween = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_NE(MarkForm, nullptr);
+        // Plain 1/1 first.
+        TypeIntoCell(MarkForm->WarpStringGrid, 0, 0, "1");
+        TypeIntoCell(MarkForm->WeftStringGrid, 0, 0, "1");
+        QTest::mouseClick(MarkForm->OKBtn, Qt::LeftButton);
+        seen.push_back(designer->Weave);
+        openBetween = MarkForm != nullptr && MarkForm->isVisible();
+        // Then a 2/2 twill in the same visit.
+        QTest::mouseClick(MarkForm->rbTwill, Qt::LeftButton);
+        TypeIntoCell(MarkForm->WarpStringGrid, 0, 0, "2");
+        TypeIntoCell(MarkForm->WeftStringGrid, 0, 0, "2");
+        QTest::mouseClick(MarkForm->OKBtn, Qt::LeftButton);
+        seen.push_back(designer->Weave);
+        QTest::mouseClick(MarkForm->CancelBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(designer->sbCommon, Qt::LeftButton);
+    EXPECT_EQ(MarkForm, nullptr);
+    EXPECT_TRUE(openBetween);
+    ASSERT_EQ(seen.size(), 2u);
+    ASSERT_EQ(std::pair(seen[0].Width, seen[0].Height), std::pair(2, 2));
+    EXPECT_NE(seen[0].At(0, 0), seen[0].At(1, 0)); // plain: neighbours opposite
+    EXPECT_EQ(seen[0].At(0, 0), seen[0].At(1, 1));
+    ASSERT_EQ(std::pair(seen[1].Width, seen[1].Height), std::pair(4, 4));
+    // The twill: two up, two down on every pick, each pick the one before
+    // moved by one end, always the same way.
+    const TWeaveGrid& twill = seen[1];
+    auto movedBy = [&](int step) {
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                if (twill.At(x, y) != twill.At((x + step) % 4, (y + 1) % 4)) return false;
+        return true;
+    };
+    EXPECT_TRUE(movedBy(1) || movedBy(3));
+    for (int y = 0; y < 4; ++y)
+        EXPECT_EQ(twill.At(0, y) + twill.At(1, y) + twill.At(2, y) + twill.At(3, y), 2) << y;
+    EXPECT_EQ(designer->Weave, seen[1]);
+    EXPECT_EQ(designer->EditCol->GetIntValue(), 4);
+    // Each OK was a step of its own.
+    designer->UndoRedo(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(designer->Weave, seen[0]);
+    designer->UndoRedo(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(designer->Weave, blank);
+}
+
+// Detail mode at the largest size: the weave, its threading and its lifting
+// plan are all laid out inside the scroll box, which needs no bars of its
+// own; the views' own bars scroll the weave and the plans.
+TEST_F(WeaveStoryTest, DetailModeAtTheLargestSizeKeepsThePlansInView) {
+    TMainForm form;
+    form.resize(1600, 1000);
+    TTextureDesignForm* designer = OpenDesigner(form);
+    ASSERT_NE(designer, nullptr);
+    for (TNumEdit* edit : {designer->EditCol, designer->EditRow}) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, "999");
+    }
+    QTest::mouseClick(designer->rgModeDetail, Qt::LeftButton);
+    QTest::mouseClick(designer->rzbtnRun, Qt::LeftButton);
+    Flush();
+    ASSERT_EQ(std::pair(designer->DetailWeave.Width, designer->DetailWeave.Height),
+              std::pair(999, 999));
+    QScrollArea* box = designer->DetailScrollBox;
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_FALSE(box->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(box->verticalScrollBar()->isVisible());
+    const QRect shown = box->viewport()->rect();
+    for (QWidget* view :
+         {static_cast<QWidget*>(designer->CenterImage), static_cast<QWidget*>(designer->LiftImage),
+          static_cast<QWidget*>(designer->DrawImage), static_cast<QWidget*>(designer->CScrollBarH),
+          static_cast<QWidget*>(designer->CScrollBarV),
+          static_cast<QWidget*>(designer->DScrollBarV)}) {
+        const QRect at(view->mapTo(box->viewport(), QPoint(0, 0)), view->size());
+        EXPECT_TRUE(shown.contains(at)) << view->metaObject()->className() << " at " << at.x()
+                                        << "," << at.y() << " " << at.width() << "x" << at.height()
+                                        << " outside " << shown.width() << "x" << shown.height();
+        EXPECT_GE(at.width(), 10);
+        EXPECT_GE(at.height(), 10);
+    }
+    // The threading shows shafts enough to work on, the lifting plan too.
+    EXPECT_GE(designer->DrawImage->height(), 60);
+    EXPECT_GE(designer->LiftImage->width(), 60);
+    // The weave view's bars reach every end and pick.
+    EXPECT_TRUE(designer->CScrollBarH->isEnabled());
+    EXPECT_EQ(designer->CScrollBarH->maximum(), (9990 - designer->CenterImage->width()) / 10);
+    EXPECT_EQ(designer->CScrollBarV->maximum(), (9990 - designer->CenterImage->height()) / 10);
 }
 
 // Keys pressed over the design while Texture Design is open, and owned by no

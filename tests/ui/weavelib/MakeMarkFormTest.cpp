@@ -1,5 +1,7 @@
 #include "MakeMark_F.h"
 
+#include "../design/DesignTestSupport.h"
+
 #include "FramePlugIns.h"
 #include "TestEnvironment.h"
 #include "WeaveLibrary.h"
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -210,27 +213,46 @@ TEST_F(MakeMarkFormTest, EveryGeneratorCaseThroughOK) {
     }
 }
 
-// The designer's entry: a modal dialog that gives the weave after an OK.
-TEST(WeaveGeneratorEntryTest, OKHandsTheColumnsOverAndCancelGivesNothing) {
+// The designer's entry: a modal dialog that hands over the weave of every
+// OK at once and stays open for the next try until Cancel.
+TEST(WeaveGeneratorEntryTest, EveryOKHandsItsWeaveOverAndTheDialogStaysOpenUntilCancel) {
     RegisterWeaveLibrary();
-    TWeaveGeneratorResult result;
-    QTimer::singleShot(0, [] {
+    std::vector<TWeaveGeneratorResult> placed;
+    bool openAfterOK = false;
+    QTimer::singleShot(0, [&] {
         ASSERT_NE(MarkForm, nullptr);
-        MarkForm->WarpStringGrid->item(0, 0)->setText("1");
-        MarkForm->WeftStringGrid->item(0, 0)->setText("1");
-        MarkForm->OKBtn->click();
+        designtest::TypeIntoCell(MarkForm->WarpStringGrid, 0, 0, "1");
+        designtest::TypeIntoCell(MarkForm->WeftStringGrid, 0, 0, "1");
+        QTest::mouseClick(MarkForm->OKBtn, Qt::LeftButton);
+        // Enter on a number grid that is not being edited keeps it open too.
+        MarkForm->WarpStringGrid->setFocus();
+        QTest::keyClick(MarkForm->WarpStringGrid, Qt::Key_Return);
+        openAfterOK = MarkForm != nullptr && MarkForm->isVisible();
+        // A second try: a 2/1 twill.
+        MarkForm->rbTwill->click();
+        designtest::TypeIntoCell(MarkForm->WarpStringGrid, 0, 0, "2");
+        designtest::TypeIntoCell(MarkForm->WeftStringGrid, 0, 0, "1");
+        QTest::mouseClick(MarkForm->OKBtn, Qt::LeftButton);
+        QTest::mouseClick(MarkForm->CancelBtn, Qt::LeftButton);
     });
-    ASSERT_TRUE(FramePlugIns().WeaveGenerator(nullptr, result));
+    FramePlugIns().WeaveGenerator(nullptr,
+                                  [&](const TWeaveGeneratorResult& r) { placed.push_back(r); });
+    EXPECT_TRUE(openAfterOK);
     EXPECT_EQ(MarkForm, nullptr);
-    ASSERT_EQ(result.Width, 2);
-    ASSERT_EQ(result.Height, 2);
-    EXPECT_EQ(result.Columns[0], (std::vector<int32_t>{0, 1}));
-    EXPECT_EQ(result.Columns[1], (std::vector<int32_t>{1, 0}));
+    ASSERT_EQ(placed.size(), 2u);
+    ASSERT_EQ(std::pair(placed[0].Width, placed[0].Height), std::pair(2, 2));
+    EXPECT_EQ(placed[0].Columns[0], (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(placed[0].Columns[1], (std::vector<int32_t>{1, 0}));
+    ASSERT_EQ(std::pair(placed[1].Width, placed[1].Height), std::pair(3, 3));
+    // End 0 of the 2/1 twill is up on picks 1 and 2.
+    EXPECT_EQ(placed[1].Columns[0], (std::vector<int32_t>{0, 1, 1}));
 
-    TWeaveGeneratorResult none;
-    QTimer::singleShot(0, [] { MarkForm->CancelBtn->click(); });
-    EXPECT_FALSE(FramePlugIns().WeaveGenerator(nullptr, none));
-    EXPECT_EQ(none.Width, 0);
+    // Cancel at once hands nothing over.
+    placed.clear();
+    QTimer::singleShot(0, [] { QTest::mouseClick(MarkForm->CancelBtn, Qt::LeftButton); });
+    FramePlugIns().WeaveGenerator(nullptr,
+                                  [&](const TWeaveGeneratorResult& r) { placed.push_back(r); });
+    EXPECT_TRUE(placed.empty());
 }
 
 } // namespace

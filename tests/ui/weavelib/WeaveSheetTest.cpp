@@ -5,6 +5,7 @@
 #include "FramePlugIns.h"
 #include "IniFile.h"
 #include "MorvatBitmap.h"
+#include "PrintBitmap.h"
 #include "Printers.h"
 #include "Settings.h"
 #include "TestEnvironment.h"
@@ -23,6 +24,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -220,12 +222,26 @@ TEST_F(WeaveSheetTest, PictureExportWritesJpegAt160DpiAndA16BitBitmap) {
     EXPECT_GT(qBlue(raised), 90);
     EXPECT_EQ(TIniFile(ini).ReadString("Texture", "Directory", ""), dir_.path());
 
+    // A name typed with an offered form's extension keeps it, whatever the
+    // filter; another extension is refused, and nothing is written.
     answer = dir_.filePath("sheet.JPG");
     ASSERT_TRUE(ExportSheetPicture(nullptr, d, 1, 1, 8));
     EXPECT_TRUE(QFile::exists(dir_.filePath("sheet.JPG")));
-    answer = dir_.filePath("sheet.png");
+    answer = dir_.filePath("other.jpeg");
     ASSERT_TRUE(ExportSheetPicture(nullptr, d, 1, 1, 8));
-    EXPECT_TRUE(QFile::exists(dir_.filePath("sheet.png.jpg")));
+    EXPECT_EQ(Identify("%m", dir_.filePath("other.jpeg")), "JPEG");
+    answer = dir_.filePath("typed.bmp");
+    ASSERT_TRUE(ExportSheetPicture(nullptr, d, 1, 1, 8));
+    EXPECT_EQ(Identify("%m", dir_.filePath("typed.bmp")), "BMP");
+    EXPECT_FALSE(QFile::exists(dir_.filePath("typed.bmp.jpg")));
+    ASSERT_TRUE(TestPrompter().shown().empty());
+    answer = dir_.filePath("sheet.png");
+    EXPECT_FALSE(ExportSheetPicture(nullptr, d, 1, 1, 8));
+    EXPECT_FALSE(QFile::exists(dir_.filePath("sheet.png")));
+    EXPECT_FALSE(QFile::exists(dir_.filePath("sheet.png.jpg")));
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_TRUE(TestPrompter().shown()[0].text.contains("\"sheet.png\" cannot be written"))
+        << TestPrompter().shown()[0].text.toStdString();
     EXPECT_EQ(asked.back(), dir_.path()); // the next export starts in the folder kept
 
     filter = 1;
@@ -324,26 +340,38 @@ TEST_F(TexturePrintFormTest, OKPrintsTheSheetThroughThePrinter) {
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
-// Without a printer and without an output file OK prints nothing, and says so.
-TEST_F(TexturePrintFormTest, OKWithoutAPrinterTellsThatNoneIsInstalled) {
+// Without a printer and without an output file the sheet goes to a PDF
+// named after it, and the user is told where; the printer's own output comes
+// back afterwards.
+TEST_F(TexturePrintFormTest, OKWithoutAPrinterWritesTheSheetToAPdfAndSaysWhere) {
     if (!PrinterNames().isEmpty()) GTEST_SKIP() << "a printer is installed here";
-    designtest::LoadEnglishTexts(
-        sandbox_.Install(),
-        "[Message]\nLength=106\n32=The page could not be printed.\n103=No printer is installed.\n");
     QPrinter& printer = Printer();
     printer.setOutputFileName(QString());
     printer.setOutputFormat(QPrinter::NativeFormat);
+    TPdfWithoutPrinter::SetDefaultFolder(dir_.path());
     TestPrompter().Clear();
-    QTimer::singleShot(0, [] {
+    QString shownBefore;
+    QTimer::singleShot(0, [&shownBefore] {
         auto* dialog = qobject_cast<TTexturePrintForm*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
+        shownBefore = dialog->lbPrinter->text();
         dialog->btnOK->click();
     });
     FramePlugIns().WeaveSheetPrint(nullptr, Twill4());
+    TPdfWithoutPrinter::SetDefaultFolder(QString());
+    const QString written = dir_.filePath("Texture.pdf");
+    ASSERT_TRUE(QFile::exists(written));
+    EXPECT_TRUE(shownBefore.endsWith(" : " + written)) << shownBefore.toStdString();
     ASSERT_EQ(TestPrompter().shown().size(), 1u);
-    EXPECT_EQ(TestPrompter().shown()[0].text, "No printer is installed.");
+    EXPECT_EQ(TestPrompter().shown()[0].text, "The sheet was written to " + written + ".");
+    EXPECT_TRUE(printer.outputFileName().isEmpty());
+    QProcess info;
+    info.start("pdfinfo", {written});
+    ASSERT_TRUE(info.waitForFinished(20000));
+    EXPECT_TRUE(QString::fromLocal8Bit(info.readAllStandardOutput())
+                    .contains(QRegularExpression("Pages:\\s+[1-9]")));
 
-    // The failed job leaves the printer free: printing to a file then works.
+    // A file the user chose stands for the printer and is printed to.
     const QString pdf = dir_.filePath("after.pdf");
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
@@ -356,9 +384,10 @@ TEST_F(TexturePrintFormTest, OKWithoutAPrinterTellsThatNoneIsInstalled) {
     });
     FramePlugIns().WeaveSheetPrint(nullptr, Twill4());
     EXPECT_TRUE(QFile::exists(pdf));
-    // The file stands for the printer.
+    // The file stands for the printer; no PDF of the program's own is made.
     EXPECT_TRUE(shown.endsWith(" : " + pdf)) << shown.toStdString();
     EXPECT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_FALSE(QFile::exists(dir_.filePath("Texture (2).pdf")));
 }
 
 } // namespace

@@ -140,6 +140,34 @@ TEST_F(YarnDesignTest, OpensWithoutADesignInCentimetresWithOneNormalPly) {
     EXPECT_EQ(form_->Geometry.StripWidth, 3200);
 }
 
+// Yarn Maker opens beside the 210 pixels at the main window's right edge,
+// where the palette and the Full View stand, however wide its controls make
+// it; the place kept at closing is read back the same way.
+TEST_F(YarnDesignTest, OpensClearOfThePaletteAndFullViewAndComesBackWhereItWas) {
+    CloseYarnMakerMode();
+    ASSERT_TRUE(QFile::remove(ModuleConfigDir + "/YarnDesign.ini")); // a first run
+    QWidget main;
+    main.resize(1900, 1050);
+    main.move(15, 20);
+    main.show();
+    const QRect frame(main.mapToGlobal(QPoint(0, 0)), main.size());
+    ASSERT_TRUE(OpenYarnMakerMode(&main));
+    form_ = YarnDesignForm;
+    // Its place plus its width ends 210 pixels short of the right edge.
+    EXPECT_GE(form_->width(), form_->minimumSizeHint().width());
+    EXPECT_EQ(form_->pos().x() + form_->width(), frame.right() + 1 - 210);
+    EXPECT_EQ(form_->pos().y(), frame.top() + (frame.height() - form_->height()) / 2);
+    // Moved and closed, it opens where it was left.
+    form_->move(frame.topLeft() + QPoint(40, 30));
+    CloseYarnMakerMode();
+    ASSERT_TRUE(OpenYarnMakerMode(&main));
+    form_ = YarnDesignForm;
+    EXPECT_EQ(form_->pos(), frame.topLeft() + QPoint(40, 30));
+    CloseYarnMakerMode();
+    ASSERT_TRUE(OpenYarnMakerMode(nullptr));
+    form_ = YarnDesignForm;
+}
+
 TEST_F(YarnDesignTest, RulersFollowTheViewsAndTheDesignWindowsUnit) {
     // A 7.5 inch strip at 160 dpi: 1200 columns, the full view scrolls.
     EXPECT_EQ(form_->Ruler->AUnit, uCm);
