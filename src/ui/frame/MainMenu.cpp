@@ -21,6 +21,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -379,7 +380,11 @@ bool TMainMenuForm::eventFilter(QObject* watched, QEvent* event) {
     if (!MainForm || !watched->isWidgetType()) return QWidget::eventFilter(watched, event);
     auto* widget = static_cast<QWidget*>(watched);
     if (event->type() == QEvent::MouseButtonPress) {
-        HandOverFocus(widget);
+        // A press a control passed on to its parent (a spin field without
+        // buttons does) still lands on that control.
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        QWidget* under = widget->childAt(at);
+        HandOverFocus(under ? under : widget);
         return QWidget::eventFilter(watched, event);
     }
     if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);

@@ -343,8 +343,9 @@ TEST_F(ColourToolsInFrameTest,
 }
 
 TEST_F(ColourToolsInFrameTest, AllToPaletteAndLoadAllKeepEveryColourPastTheColourCount) {
-    const int count = design_->palette->GetColorCount();
-    ASSERT_LT(count, 20);
+    // A design whose palette holds few colours (the shipped starting
+    // palette holds all 256).
+    design_->palette->SetColorCount(10);
     // All To Palette from the selected chip on, the first entry beyond the count.
     OpenBook(0);
     ClickEntry(control_, 20);
