@@ -4,15 +4,16 @@
 #include "PrintBitmap.h"
 #include "Printers.h"
 #include "Prompter.h"
+#include "StringTable.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace {
@@ -55,7 +56,9 @@ bool MakePicture(TMorvatBitmap& picture, int width, int height) {
 
 } // namespace
 
-void SetSheetPdfFolder(const QString& folder) { PdfFolder() = folder; }
+void SetSheetPdfFolder(const QString& folder) {
+    PdfFolder() = folder;
+}
 
 QString SheetPdfFolder() {
     if (!PdfFolder().isEmpty()) return PdfFolder();
@@ -225,7 +228,7 @@ bool PrintSheets(TMorvatBitmap& picture, const QString& title, int copies, int m
 
 void ReportSheetPdfs(const QStringList& paths) {
     if (paths.isEmpty()) return;
-    ShowMessageBox(
-        QStringLiteral("The sheets were written to %1.").arg(paths.join(QStringLiteral(", "))),
-        QStringLiteral("Information"), MB_OK);
+    ShowMessageBox(MessageTable().GetString(104) + QLatin1Char('\n') +
+                       paths.join(QLatin1Char('\n')),
+                   QStringLiteral("Information"), MB_OK);
 }

@@ -156,8 +156,9 @@ void TPdfWithoutPrinter::SetDefaultFolder(const QString& folder) {
 }
 
 QString TPdfWithoutPrinter::PathFor(const QString& title, const QString& folder) {
-    const QString dir = !folder.isEmpty()               ? folder
-                        : !DefaultPdfFolder().isEmpty() ? DefaultPdfFolder()
+    const QString dir = !folder.isEmpty() ? folder
+                        : !DefaultPdfFolder().isEmpty()
+                            ? DefaultPdfFolder()
                             : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QString base = title.trimmed();
     base.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]")), QStringLiteral("_"));
@@ -172,7 +173,7 @@ TPdfWithoutPrinter::TPdfWithoutPrinter(const QString& title, const QString& fold
         return;
     const QString path = PathFor(title, folder);
     if (QFileInfo::exists(path) &&
-        ShowMessageBox(MessageTable().GetString(4) + QLatin1Char('\n') + path,
+        ShowMessageBox(MessageTable().GetString(72) + QLatin1Char('\n') + path,
                        QStringLiteral("Warning"), MB_OKCANCEL) != IDOK) {
         refused_ = true;
         return;
@@ -187,7 +188,7 @@ TPdfWithoutPrinter::TPdfWithoutPrinter(const QString& title, const QString& fold
 
 void TPdfWithoutPrinter::ReportWritten() const {
     if (path_.isEmpty()) return;
-    ShowMessageBox(QStringLiteral("The pages were written to %1.").arg(path_),
+    ShowMessageBox(MessageTable().GetString(104) + QLatin1Char('\n') + path_,
                    QStringLiteral("Information"), MB_OK);
 }
 

@@ -11,6 +11,7 @@
 #include "PrintBitmap.h"
 #include "Printers.h"
 #include "Prompter.h"
+#include "StringTable.h"
 #include "Texture.h"
 #include "TexturePrint.h"
 #include "Texture_F.h"
@@ -116,7 +117,7 @@ void SheetPrint(QWidget* owner, const TWeaveSheetData& data) {
     if (PrintBitmap(sheet, QStringLiteral("Texture"), dialog.spPage->value(), 160,
                     dialog.cbMethod->currentIndex(), ppLeftTop, 0, 0)) {
         if (!pdf.Path().isEmpty())
-            ShowMessageBox(QStringLiteral("The sheet was written to %1.").arg(pdf.Path()),
+            ShowMessageBox(MessageTable().GetString(104) + QLatin1Char('\n') + pdf.Path(),
                            QStringLiteral("Information"), MB_OK);
         return;
     }
@@ -186,9 +187,8 @@ bool ExportSheetPicture(QWidget* owner, const TWeaveSheetData& data, int p, int 
         fileName = JoinPath(chosenFolder, AppendExtension(path, jpeg ? QStringLiteral(".jpg")
                                                                      : QStringLiteral(".bmp")));
     } else {
-        ShowMessageBox(QStringLiteral("\"%1\" cannot be written: the weave sheet is saved as a "
-                                      "JPEG picture (.jpg) or a bitmap (.bmp).")
-                           .arg(QFileInfo(path).fileName()),
+        ShowMessageBox(MessageTable().GetString(106) + QLatin1Char('\n') +
+                           QFileInfo(path).fileName(),
                        QStringLiteral("Warning"), MB_OK);
         return false;
     }

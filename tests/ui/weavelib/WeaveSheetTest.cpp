@@ -77,6 +77,10 @@ class WeaveSheetTest : public testing::Test {
 protected:
     void SetUp() override {
         sandbox_.LoadFolders();
+        designtest::LoadEnglishTexts(
+            sandbox_.Install(),
+            "[Message]\nLength=107\n104=The pages were written to:\n"
+            "106=A weave sheet is saved as a JPEG picture (.jpg) or a bitmap (.bmp).\n");
         TestPrompter().Clear();
         RegisterWeaveLibrary();
     }
@@ -156,8 +160,8 @@ TEST_F(WeaveSheetTest, ShaftsAndHeaderChangeTheSheetsSize) {
     EXPECT_TRUE(title.endsWith(", ")); // no registered organisation
     {
         TIniFile registry(sandbox_.MachineRegistry());
-        registry.WriteString("Software\\Microsoft\\Windows\\CurrentVersion", "RegisteredOrganization",
-                             "Weavers Ltd");
+        registry.WriteString("Software\\Microsoft\\Windows\\CurrentVersion",
+                             "RegisteredOrganization", "Weavers Ltd");
         ASSERT_TRUE(registry.UpdateFile());
     }
     EXPECT_TRUE(WeaveSheetTitle(d, true).endsWith(", Weavers Ltd"));
@@ -240,8 +244,8 @@ TEST_F(WeaveSheetTest, PictureExportWritesJpegAt160DpiAndA16BitBitmap) {
     EXPECT_FALSE(QFile::exists(dir_.filePath("sheet.png")));
     EXPECT_FALSE(QFile::exists(dir_.filePath("sheet.png.jpg")));
     ASSERT_EQ(TestPrompter().shown().size(), 1u);
-    EXPECT_TRUE(TestPrompter().shown()[0].text.contains("\"sheet.png\" cannot be written"))
-        << TestPrompter().shown()[0].text.toStdString();
+    EXPECT_EQ(TestPrompter().shown()[0].text,
+              "A weave sheet is saved as a JPEG picture (.jpg) or a bitmap (.bmp).\nsheet.png");
     EXPECT_EQ(asked.back(), dir_.path()); // the next export starts in the folder kept
 
     filter = 1;
@@ -363,7 +367,7 @@ TEST_F(TexturePrintFormTest, OKWithoutAPrinterWritesTheSheetToAPdfAndSaysWhere) 
     ASSERT_TRUE(QFile::exists(written));
     EXPECT_TRUE(shownBefore.endsWith(" : " + written)) << shownBefore.toStdString();
     ASSERT_EQ(TestPrompter().shown().size(), 1u);
-    EXPECT_EQ(TestPrompter().shown()[0].text, "The sheet was written to " + written + ".");
+    EXPECT_EQ(TestPrompter().shown()[0].text, "The pages were written to:\n" + written);
     EXPECT_TRUE(printer.outputFileName().isEmpty());
     QProcess info;
     info.start("pdfinfo", {written});
