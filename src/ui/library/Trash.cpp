@@ -4,7 +4,6 @@
 #include "Prompter.h"
 #include "StringTable.h"
 
-#include <QFileInfo>
 
 TDeleteOutcome TrashOrDeleteForGood(const QString& path) {
     const TTrashResult trashed = MoveToTrash(path);
