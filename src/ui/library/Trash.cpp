@@ -4,7 +4,6 @@
 #include "Prompter.h"
 #include "StringTable.h"
 
-
 TDeleteOutcome TrashOrDeleteForGood(const QString& path) {
     const TTrashResult trashed = MoveToTrash(path);
     if (trashed == TTrashResult::Moved) return TDeleteOutcome::Gone;
