@@ -61,7 +61,12 @@ public:
 
     bool eventFilter(QObject* editor, QEvent* event) override {
         if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
+            int key = static_cast<QKeyEvent*>(event)->key();
+            // Tab commits and moves on as Enter does, Shift+Tab goes back as
+            // Left does; left to the view, they would open an editor on a
+            // column that takes no typing.
+            if (key == Qt::Key_Tab) key = Qt::Key_Return;
+            if (key == Qt::Key_Backtab) key = Qt::Key_Left;
             if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Left ||
                 key == Qt::Key_Right) {
                 // The typed text becomes the cell's own text, also in a

@@ -346,6 +346,21 @@ TEST_F(YarnArrangeTest, ARowIsTypedCellAfterCellWithEnterAlone) {
     EXPECT_TRUE(g_warnings.filter("closeEditor").isEmpty()) << g_warnings.join('\n').toStdString();
 }
 
+TEST_F(YarnArrangeTest, TabMovesOnAsEnterDoes) {
+    ClickCell(1, 2);
+    userinput::Type("9");
+    userinput::Press(Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Arrange().RowCount(kWarpSide), 2);
+    EXPECT_EQ(Arrange().GetRow(1, kWarpSide)->YarnCode, 9);
+    EXPECT_EQ(form_->ArrayGrid->currentColumn(), 4);
+    userinput::Type("12");
+    userinput::Press(Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Arrange().GetRow(1, kWarpSide)->ThreadCount, 12);
+    EXPECT_EQ(form_->ArrayGrid->currentColumn(), 5);
+}
+
 TEST_F(YarnArrangeTest, TypedRowsRecalculateBothWays) {
     TypeInCell(5, 1, "20"); // density 20: Yarns keeps 3 threads
     EXPECT_EQ(form_->CellText(3, 1), "0.15");
