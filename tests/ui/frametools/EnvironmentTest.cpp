@@ -195,12 +195,14 @@ TEST_F(EnvironmentTest, LongGapConversionsShowWhole) {
             << "the field cuts its number";
         EXPECT_EQ(gap->cursorPosition(), 0);
         // Nothing beside the field covers it.
-        for (QWidget* other : gap->window()->findChildren<QWidget*>())
+        for (QWidget* other : gap->window()->findChildren<QWidget*>()) {
             if (other->isVisible() &&
                 other->parentWidget() == gap->parentWidget()->parentWidget() &&
-                other != gap->parentWidget())
+                other != gap->parentWidget()) {
                 EXPECT_FALSE(other->geometry().intersects(gap->parentWidget()->geometry()))
                     << other->metaObject()->className();
+            }
+        }
     }
 }
 
