@@ -21,11 +21,15 @@ function(quilba_library target)
   endif()
 endfunction()
 
-# quilba_test(<name> [GUI] DEPS <targets...>)
+# quilba_test(<name> [GUI] [PLATFORM <platform>] DEPS <targets...>)
 # One test binary from the sources of the calling folder; every test case is
-# registered with ctest on its own. GUI tests run under the offscreen platform.
+# registered with ctest on its own. GUI tests run under the offscreen platform,
+# or under PLATFORM (the offscreen platform with a screen of a given size).
 function(quilba_test name)
-  cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "PLATFORM" "DEPS" ${ARGN})
+  if(NOT ARG_PLATFORM)
+    set(ARG_PLATFORM offscreen)
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   if(NOT sources MATCHES "\\.cpp")
@@ -44,7 +48,7 @@ function(quilba_test name)
     QUILBA_TREE="${QUILBA_TREE}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${ARG_PLATFORM};LC_ALL=C.UTF-8"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

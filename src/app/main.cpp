@@ -2,28 +2,13 @@
 // program already running for this user takes the file over, otherwise the
 // main window is made and the message loop runs.
 #include "Main.h"
-#include "ColourLibraries.h"
-#include "EnlargeCanvas.h"
-#include "ColourTools.h"
-#include "FileManager_F.h"
 #include "FrameTools.h"
-#include "FullView.h"
-#include "NewCanvas.h"
-#include "ProductDataSheet.h"
-#include "Palette.h"
-#include "PrintCommand.h"
+#include "ProgramWindows.h"
 #include "QbApplication.h"
 #include "QtBusyCursor.h"
 #include "QtPrompter.h"
-#include "SimpleAPTable_F.h"
 #include "SingleInstance.h"
-#include "ToolModes.h"
 #include "Splash.h"
-#include "YarnArrangeMode.h"
-#include "YarnDesignMode.h"
-#include "TextureArrange_F.h"
-#include "TextureDesign_F.h"
-#include "WeaveLibrary.h"
 
 #include <QFileInfo>
 #include <QObject>
@@ -56,22 +41,7 @@ int main(int argc, char** argv) {
     splash->show();
     splash->repaint();
     QbApplication::setApplicationName(ApplicationTitle());
-    RegisterFullView();
-    RegisterPalette();
-    RegisterWeavingToolModes();
-    RegisterYarnArrange();
-    RegisterYarnDesign();
-    RegisterTextureArrange();
-    RegisterWeaveDesigner();
-    RegisterWeaveLibrary();
-    RegisterNewCanvas();
-    RegisterEnlargeCanvas();
-    RegisterFileManager();
-    RegisterSimpleAPTable();
-    RegisterProductData();
-    RegisterColourTools();
-    RegisterPrint();
-    RegisterColourLibraries();
+    RegisterProgramWindows();
     TMainForm mainForm;
     splash.reset();
     if (!mainForm.Created()) return 0;

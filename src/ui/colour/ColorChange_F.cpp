@@ -19,6 +19,7 @@
 #include "Prompter.h"
 #include "Settings.h"
 #include "TPWeaveImage.h"
+#include "WindowPlace.h"
 #include "YarnArrange.h"
 
 #include <QCheckBox>
@@ -95,8 +96,8 @@ TColorChangeForm::TColorChangeForm(QWidget* owner)
     : QWidget(owner ? (owner->parentWidget() ? owner->parentWidget() : owner) : nullptr, Qt::Tool),
       OwnerHandle(owner) {
     setObjectName(QStringLiteral("ColorChangeForm"));
-    setWindowTitle(QStringLiteral("Color Change"));
     Texts.LoadFromFile(ModuleBinDir, LanguageName, QStringLiteral("ColorChangeForm"));
+    setWindowTitle(Texts.GetString(1));
     ApplyFormFont(this);
     CurrentColorway = 0;
     TooManyColors = 0;
@@ -393,8 +394,8 @@ void TColorChangeForm::ArrangeLayout() {
     for (const ControlPlacement& p : Layout) {
         if (p.Control == this) {
             const QRect room = ColourwayRoom(parentWidget());
-            move(room.topLeft() + QPoint(5, 5));
             resize(int(p.Width * ratio), int(p.Height * ratio));
+            PlaceWindow(this, room.topLeft() + QPoint(5, 5));
         } else {
             p.Control->setGeometry(int(p.Left * ratio), int(p.Top * ratio), int(p.Width * ratio),
                                    int(p.Height * ratio));

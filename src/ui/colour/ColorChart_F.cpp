@@ -17,6 +17,7 @@
 #include "PrintBitmap.h"
 #include "Printers.h"
 #include "Prompter.h"
+#include "WindowPlace.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -111,8 +112,8 @@ TColorChartForm::TColorChartForm(QWidget* owner)
     if (!CommonTable().GetString(27).isEmpty()) PrintButton->setText(CommonTable().GetString(27));
     if (!Texts.GetString(1).isEmpty()) Label1->setText(Texts.GetString(1) + QStringLiteral(" : "));
     SelectEntry(PaletteChoice());
-    move(40, 80);
     resize(535, 557);
+    PlaceWindow(this, QPoint(40, 80));
 }
 
 void TColorChartForm::ApplyFont() {

@@ -14,6 +14,7 @@
 #include "PShape.h"
 #include "Palettes.h"
 #include "Tclrutil.h"
+#include "WindowPlace.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -182,7 +183,7 @@ void TColorLibraryForm::resizeEvent(QResizeEvent* event) {
 
 void TColorLibraryForm::InitForm(TMorvatBitmap* bitmap) {
     if (!isVisible()) return;
-    move(40, 80);
+    PlaceWindow(this, QPoint(40, 80));
     const int buttonHeight = ViewMode == 0 ? 0 : 32;
     ButtonPanel->setGeometry(0, height() - buttonHeight, width(), buttonHeight);
     const QRect client(0, 0, width(), height() - buttonHeight);

@@ -15,6 +15,7 @@
 #include "StringTable.h"
 #include "Trash.h"
 #include "UserColorData_F.h"
+#include "WindowPlace.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -631,7 +632,7 @@ void TUserColorLibForm::GridRightClick(int row, int column, const QPoint& global
         if (place.x() > area.width() / 2) place.rx() -= UserColorDialog->width();
         if (place.y() > area.height() / 2) place.ry() -= UserColorDialog->height();
     }
-    UserColorDialog->move(place);
+    PlaceWindow(UserColorDialog, place);
     UserColorDialog->show();
     UserColorDialog->raise();
 }

@@ -13,6 +13,7 @@
 #include "TPImage.h"
 #include "TPWeaveImage.h"
 #include "Tclrutil.h"
+#include "WindowPlace.h"
 #include "ZoomSteps.h"
 
 #include <QCloseEvent>
@@ -497,6 +498,8 @@ void TFullViewForm::sbGridClick() {
         ShowErrorMessage(0x40000010);
         return;
     }
+    // Centred on the screen, not over the corner of this window.
+    CentreWhenShown(dialog.get());
     TMainImageForm* design = CurrentMainImageForm();
     dialog->designDpi = design ? design->canvasInfo.DPI : 160;
     if (FramePlugIns().Calculator) dialog->RunCalculator = FramePlugIns().Calculator;

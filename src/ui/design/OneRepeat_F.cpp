@@ -8,6 +8,7 @@
 #include "Ruler.h"
 #include "Settings.h"
 #include "TPWeaveImage.h"
+#include "WindowPlace.h"
 
 #include <QFrame>
 #include <QScrollBar>
@@ -109,7 +110,7 @@ void TOneRepeatForm::ArrangeViews() {
     OneRepeatImage->SetPosition(0, 0);
     WarpImage->SetPosition();
     WeftImage->SetPosition();
-    move(30, 65);
+    PlaceWindow(this, QPoint(30, 65));
 }
 
 void TOneRepeatForm::LayOut() {

@@ -64,8 +64,8 @@ TSimpleWindowForm::TSimpleWindowForm(QWidget* owner) : QWidget(owner), OwnerHand
 
     Panel = new QFrame(this);
     auto* buttons = new QHBoxLayout(Panel);
-    buttons->setContentsMargins(2, 2, 2, 2);
-    buttons->setSpacing(2);
+    buttons->setContentsMargins(1, 2, 1, 2);
+    buttons->setSpacing(1);
     sbShape = new QPushButton(Texts.GetString(0), Panel);
     sbShape->setCheckable(true);
     sbShape->setChecked(true);
@@ -76,15 +76,19 @@ TSimpleWindowForm::TSimpleWindowForm(QWidget* owner) : QWidget(owner), OwnerHand
     sbFull = new QPushButton(Texts.GetString(1), Panel);
     for (QPushButton* b : {sbShape, sbOff, sbUndo, sbFull}) {
         b->setFocusPolicy(Qt::NoFocus);
-        // The four share the menu's width.
+        // The four share the menu's width, each as its caption needs.
         b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        buttons->addWidget(b);
+        buttons->addWidget(b, b->fontMetrics().horizontalAdvance(b->text()) + 8);
     }
     Panel->setFixedHeight(Panel->sizeHint().height());
 
     pnShape = new QFrame(this);
-    auto* shapes = new QHBoxLayout(pnShape);
-    shapes->setContentsMargins(2, 2, 2, 2);
+    auto* shapeRows = new QVBoxLayout(pnShape);
+    shapeRows->setContentsMargins(2, 2, 2, 2);
+    shapeRows->setSpacing(2);
+    auto* shapes = new QHBoxLayout;
+    shapes->setContentsMargins(0, 0, 0, 0);
+    shapeRows->addLayout(shapes);
     sbShapeRectangle = ShapeButton(pnShape, "sbShapeRectangle", QStringLiteral("\u25AD"),
                                    common.GetString(45));
     sbShapeSquare =
@@ -100,8 +104,10 @@ TSimpleWindowForm::TSimpleWindowForm(QWidget* owner) : QWidget(owner), OwnerHand
         shapes->addWidget(b);
     }
     sbShapeRectangle->setChecked(true);
+    shapes->addStretch(1);
+    // The size read-out has a row of its own, as wide as the menu.
     lbShape = new QLabel(common.GetString(31), pnShape);
-    shapes->addWidget(lbShape, 1);
+    shapeRows->addWidget(lbShape);
     pnShape->setFixedHeight(pnShape->sizeHint().height());
     pnShape->hide();
     pnShape->setEnabled(false);

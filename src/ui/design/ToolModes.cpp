@@ -7,6 +7,7 @@
 #include "SimpleWindow_F.h"
 #include "TPWeaveImage.h"
 #include "Weaving_F.h"
+#include "WindowPlace.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ bool OpenWeaving(QWidget* menu) {
             place = QPoint(menuFrame.left() - form->frameGeometry().width(),
                            clientBottom - height);
     }
-    form->move(place);
+    PlaceWindow(form, place);
     form->show();
     return true;
 }

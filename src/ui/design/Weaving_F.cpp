@@ -89,7 +89,8 @@ TWeavingForm::TWeavingForm(QWidget* owner)
     rgWovenEffect = new QGroupBox(QStringLiteral("Woven Effect"), this);
     rgWovenEffectItems = new QButtonGroup(this);
     auto* effects = new QHBoxLayout(rgWovenEffect);
-    effects->setContentsMargins(4, 2, 4, 2);
+    effects->setContentsMargins(2, 2, 2, 2);
+    effects->setSpacing(2);
     const char* const effectNames[3] = {"Solid", "Type A", "Type B"};
     for (int i = 0; i < 3; ++i) {
         auto* item = new QRadioButton(QString::fromLatin1(effectNames[i]), rgWovenEffect);

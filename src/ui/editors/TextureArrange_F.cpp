@@ -17,6 +17,7 @@
 #include "TextureArrangeCanvas.h"
 #include "TextureChooser.h"
 #include "WeaveLink.h"
+#include "WindowPlace.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -1711,11 +1712,13 @@ bool OpenTextureArrangeMode(TMainImageForm* design, QWidget* owner) {
     TextureArrangeForm = form;
     form->show();
     if (owner) {
-        // Under the main menu, but never past the screen's edge.
+        // Under the main menu where it fits; beside the tool windows, never
+        // over them, and wholly on the screen.
         const QRect frame = owner->frameGeometry();
         QPoint at(frame.left(), frame.bottom() + 4);
-        if (owner->parentWidget()) at = owner->parentWidget()->mapToGlobal(at);
-        form->move(KeepOnScreen(form, at));
+        if (!owner->isWindow() && owner->parentWidget())
+            at = owner->parentWidget()->mapToGlobal(at);
+        PlaceWindow(form, at);
     }
     form->ChoiceDataGrid->setFocus();
     return true;

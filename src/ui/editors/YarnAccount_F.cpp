@@ -8,6 +8,7 @@
 #include "MainImage.h"
 #include "Plan.h"
 #include "Tputils.h"
+#include "WindowPlace.h"
 #include "YarnAccount.h"
 
 #include <QApplication>
@@ -124,7 +125,7 @@ TYarnAccountForm::TYarnAccountForm(QWidget* owner) : QWidget(owner, Qt::Tool) {
     const TIniFile ini(JoinPath(ModuleConfigDir, QStringLiteral("Main.ini")));
     const FormPlace defaults{(screen.width() - width()) >> 1, (screen.height() - height()) >> 1};
     const FormPlace place = ReadFormPlace(ini, kSection, defaults, screen);
-    move(place.Left, place.Top);
+    PlaceWindow(this, QPoint(place.Left, place.Top));
 }
 
 TYarnAccountForm::~TYarnAccountForm() {

@@ -17,6 +17,7 @@
 #include "StringTable.h"
 #include "Tclrutil.h"
 #include "Tputils.h"
+#include "WindowPlace.h"
 #include "YarnArrange.h"
 #include "YarnArrangeRows.h"
 
@@ -297,8 +298,8 @@ void TYarnArrangeForm::ReadSettings() {
     const QSize screen =
         QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize(1600, 1000);
     const FormPlace place = ReadFormPlace(ini, kFormSection, FormPlace{4, 300, 750, 335}, screen);
-    move(place.Left, place.Top);
     resize(place.Width, place.Height);
+    PlaceWindow(this, QPoint(place.Left, place.Top));
     InputMode = ini.ReadInteger(kArraySection, QStringLiteral("InputMode"), 0) != 0 ? 1 : 0;
 }
 

@@ -13,6 +13,7 @@
 #include "Prompter.h"
 #include "Settings.h"
 #include "Trash.h"
+#include "WindowPlace.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -288,6 +289,13 @@ void TFileManagerForm::BuildControls() {
                 selectedPath_ = path;
                 DirectoryListBoxChange();
             });
+    // The tree reads its folders in the background: as each folder on the
+    // way to the chosen one comes in, the chosen folder is brought into view.
+    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+        if (selectedPath_ != loaded && !selectedPath_.startsWith(loaded)) return;
+        const QModelIndex index = folders_->index(selectedPath_);
+        if (index.isValid()) DirectoryListBox->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    });
 
     PreviewBox = new QWidget(this);
     auto* previewLayout = new QVBoxLayout(PreviewBox);
@@ -420,7 +428,7 @@ void TFileManagerForm::ReadSettings(bool firstUse) {
         ini.ReadInteger(kSection, QStringLiteral("FormTop"), (screen.height() - height) / 2);
     // A stored size too small to use, or too large for a picture, is not applied.
     if (width >= 200 && height >= 150 && width <= 16384 && height <= 16384) resize(width, height);
-    move(leftEdge, topEdge);
+    PlaceWindow(this, QPoint(leftEdge, topEdge));
     FilterIndex = ini.ReadInteger(kSection, QStringLiteral("Filter"), 0);
     ViewType = ini.ReadInteger(kSection, QStringLiteral("ViewType"), 0);
 }

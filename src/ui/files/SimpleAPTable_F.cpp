@@ -7,6 +7,7 @@
 #include "IniFile.h"
 #include "NumEdit.h"
 #include "Settings.h"
+#include "WindowPlace.h"
 
 #include <QAbstractScrollArea>
 #include <QFileInfo>
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QToolButton>
@@ -139,10 +139,7 @@ void TSimpleAPTableForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!placed_) {
         placed_ = true;
-        if (const QScreen* screen = this->screen()) {
-            const QRect area = screen->availableGeometry();
-            move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
-        }
+        CentreWindow(this);
     }
     // Pictures saved since the folder was read last appear.
     if (!Folder.isEmpty()) LoadFolder();

@@ -10,7 +10,6 @@
 #include "File.h"
 #include "FileHistory.h"
 #include "FormHelpers.h"
-#include "Registry.h"
 #include "FramePlugIns.h"
 #include "IniFile.h"
 #include "MainImage.h"
@@ -20,10 +19,12 @@
 #include "PrintBitmap.h"
 #include "Printers.h"
 #include "Prompter.h"
+#include "Registry.h"
 #include "Settings.h"
 #include "SystemFacts.h"
 #include "TPWeaveImage.h"
 #include "Tablet.h"
+#include "WindowPlace.h"
 #include "Yarn.h"
 
 #include <QApplication>
@@ -555,7 +556,23 @@ void TMainForm::ApplyMenuTexts() {
     setText(HAboutItem, 34);
     setMenu(FileItem, 35);
     setText(FExitItem, 36);
-    // Texts 37 to 59: the tutorial movie menu, which stays hidden.
+    // Texts 37 to 59: the tutorial movies, the two at the top first, then
+    // the three groups, then the movies of each group in turn.
+    if (Education1) {
+        setMenu(Education1, 76);
+        int index = 37;
+        QList<QMenu*> groups;
+        for (QAction* item : Education1->actions())
+            if (!item->menu())
+                setText(item, index++);
+            else
+                groups << item->menu();
+        for (QMenu* group : groups)
+            setMenu(group, index++);
+        for (QMenu* group : groups)
+            for (QAction* item : group->actions())
+                setText(item, index++);
+    }
     if (!CommonTable().GetString(83).isEmpty())
         FEnvironmentItem->setText(CommonTable().GetString(83));
     if (LanguageName == QLatin1String("Korean")) {
@@ -607,9 +624,13 @@ bool TMainForm::FormCreate() {
     MainMenuForm = new TMainMenuForm(this);
     MainMenuForm->OnMenuClose = [this] { UpdateMenuState(); };
     MainMenuForm->installEventFilter(this);
+    KeepWindowClear(MainMenuForm);
     MainMenuForm->show();
     makeToolWindow(plugIns.CreateFullView, FullViewForm, true);
     makeToolWindow(plugIns.CreatePalette, PaletteForm, true);
+    // The column of tool windows that the other windows open beside.
+    KeepWindowClear(FullViewForm);
+    KeepWindowClear(PaletteForm);
     if (status == 0) ArrangeToolWindows();
     makeToolWindow(plugIns.CreateColorChart, ColorChartForm, false);
     makeToolWindow(plugIns.CreateColorLibrary, ColorLibraryForm, false);
@@ -720,6 +741,8 @@ void TMainForm::FormActivate() {
         }
         if (status != 0) {
             delete window;
+            // The tool windows take their places before the message shows.
+            ArrangeToolWindows();
             ShowErrorMessage(status);
             return;
         }
@@ -1174,9 +1197,16 @@ void TMainForm::ArrangeToolWindows() {
         QPoint(width - palette.width() - 2, ToolWindowPlaces[0].y() + fullView.height() + 1);
     ToolWindowPlaces[2] =
         QPoint(width - mainMenu.width() - 2, ToolWindowPlaces[1].y() + palette.height() + 1);
+    // The column stays on the screen; a menu that finds no room under the
+    // palette goes beside it.
     const std::array<QWidget*, 3> windows{FullViewForm.data(), PaletteForm.data(), MainMenuForm};
-    for (size_t i = 0; i < windows.size(); ++i)
-        if (windows[i]) windows[i]->move(origin + ToolWindowPlaces[i]);
+    for (size_t i = 0; i < windows.size(); ++i) {
+        if (!windows[i]) continue;
+        if (windows[i] == MainMenuForm)
+            PlaceWindow(windows[i], origin + ToolWindowPlaces[i]);
+        else
+            windows[i]->move(KeepOnScreen(windows[i], origin + ToolWindowPlaces[i]));
+    }
     ReserveToolColumn();
 }
 
@@ -1242,7 +1272,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
                               (palette.height() - PaletteForm->height());
         const QRect menu = MainMenuForm->frameGeometry();
         if (std::abs(menu.top() - (oldBottom + 1)) <= 2 || menu.intersects(palette))
-            MainMenuForm->move(menu.left(), palette.top() + palette.height() + 1);
+            PlaceWindow(MainMenuForm, QPoint(menu.left(), palette.top() + palette.height() + 1));
     }
     if (event->type() == QEvent::Hide && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->isWindow())

@@ -1,6 +1,7 @@
 #include "Calc_F.h"
 #include "FormHelpers.h"
 #include "WinKeys.h"
+#include "WindowPlace.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -116,7 +117,7 @@ void TCalcForm::Attach(QLineEdit* edit) {
 void TCalcForm::PlaceUnderEdit() {
     if (!edit_) return;
     const QPoint origin = edit_->mapToGlobal(QPoint(0, 0));
-    move(origin.x(), origin.y() + edit_->height());
+    PlaceWindow(this, QPoint(origin.x(), origin.y() + edit_->height()));
 }
 
 void TCalcForm::Reset() {

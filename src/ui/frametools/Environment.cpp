@@ -133,7 +133,7 @@ TEnvironmentForm::TEnvironmentForm(QWidget* owner) : QDialog(owner) {
     unitTexts_.LoadFromFile(BinDir, LanguageName, QStringLiteral("YarnUnit"));
     const TStringTable& common = CommonTable();
     ApplyFormFont(this);
-    setWindowTitle(QStringLiteral("Environment"));
+    setWindowTitle(common.GetString(83));
     setFixedSize(487, 351);
     Pages = new QTabWidget(this);
     Pages->setGeometry(6, 6, 475, 300);
@@ -159,10 +159,10 @@ TEnvironmentForm::TEnvironmentForm(QWidget* owner) : QDialog(owner) {
     }
     auto* gapXLabel = new QLabel(common.GetString(4), grid);
     gapXLabel->setGeometry(8, 90, 70, 22);
-    MakeGapEdit(rceGapX, grid)->setGeometry(80, 90, 108, 22);
+    MakeGapEdit(rceGapX, grid)->setGeometry(80, 90, 158, 22);
     auto* gapYLabel = new QLabel(common.GetString(5), grid);
     gapYLabel->setGeometry(8, 116, 70, 22);
-    MakeGapEdit(rceGapY, grid)->setGeometry(80, 116, 108, 22);
+    MakeGapEdit(rceGapY, grid)->setGeometry(80, 116, 158, 22);
     auto* catalogLabel = new QLabel(texts_.GetString(5), grid);
     catalogLabel->setGeometry(8, 142, 120, 18);
     lbGrid = new QListWidget(grid);
@@ -174,26 +174,26 @@ TEnvironmentForm::TEnvironmentForm(QWidget* owner) : QDialog(owner) {
     sbCatalogDelete->setText(QStringLiteral("-"));
     sbCatalogDelete->setGeometry(160, 184, 22, 22);
     auto* colorLabel = new QLabel(texts_.GetString(2), grid);
-    colorLabel->setGeometry(200, 10, 120, 20);
+    colorLabel->setGeometry(250, 10, 126, 20);
     shGridColor = new QFrame(grid);
-    shGridColor->setGeometry(330, 10, 40, 20);
+    shGridColor->setGeometry(380, 10, 40, 20);
     auto* sbGridColor = new QToolButton(grid);
     sbGridColor->setText(QStringLiteral("..."));
-    sbGridColor->setGeometry(374, 9, 24, 22);
+    sbGridColor->setGeometry(424, 9, 24, 22);
     auto* sectionLabel = new QLabel(texts_.GetString(3), grid);
-    sectionLabel->setGeometry(200, 38, 130, 20);
+    sectionLabel->setGeometry(250, 38, 126, 20);
     seSectionNumber = new TSpinEdit(grid);
     seSectionNumber->setRange(0, 1000);
-    seSectionNumber->setGeometry(330, 36, 68, 22);
+    seSectionNumber->setGeometry(380, 36, 68, 22);
     auto* sectionColorLabel = new QLabel(texts_.GetString(4), grid);
-    sectionColorLabel->setGeometry(200, 66, 120, 20);
+    sectionColorLabel->setGeometry(250, 66, 126, 20);
     shSectionColor = new QFrame(grid);
-    shSectionColor->setGeometry(330, 66, 40, 20);
+    shSectionColor->setGeometry(380, 66, 40, 20);
     auto* sbSectionColor = new QToolButton(grid);
     sbSectionColor->setText(QStringLiteral("..."));
-    sbSectionColor->setGeometry(374, 65, 24, 22);
+    sbSectionColor->setGeometry(424, 65, 24, 22);
     Image = new QLabel(grid);
-    Image->setGeometry(200, 100, 201, 105);
+    Image->setGeometry(250, 100, 201, 105);
 
     // Yarn brightness.
     auto* brightness = new QWidget;
@@ -381,8 +381,11 @@ void TEnvironmentForm::rgUnitClick(int unit) {
     if (!SwitchGapUnit(rceGapX->text(), rceGapY->text(), rememberedUnit_, unit, seDPI->value(), x, y))
         return;
     rememberedUnit_ = uint8_t(unit);
+    // Long conversions show from their first digit.
     rceGapX->setText(x);
+    rceGapX->setCursorPosition(0);
     rceGapY->setText(y);
+    rceGapY->setCursorPosition(0);
 }
 
 void TEnvironmentForm::sbCatalogAddClick() {

@@ -10,13 +10,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTreeView>
 #include <QWidget>
 #include <QWindow>
-#include <algorithm>
 
 std::unique_ptr<QFont> ProgramFont;
 
@@ -68,16 +66,6 @@ QWidget* FindControlByHandle(QWindow* window) {
             if (widget->windowHandle() == w) return widget;
     }
     return nullptr;
-}
-
-QPoint KeepOnScreen(const QWidget* window, QPoint at) {
-    const QScreen* screen = window->screen();
-    if (!screen) return at;
-    const QRect room = screen->availableGeometry();
-    const QSize size = window->frameGeometry().size();
-    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
-    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
-    return at;
 }
 
 bool FocusNextControl(QWidget* from) {

@@ -2,7 +2,6 @@
 // The program font every window takes, and the small questions about
 // controls that the main window's key handling asks.
 #include <QFont>
-#include <QPoint>
 #include <memory>
 
 class QDialog;
@@ -16,10 +15,6 @@ extern std::unique_ptr<QFont> ProgramFont;
 void ApplyFormFont(QFont& font);
 // The same for a window's (or a control's) own font.
 void ApplyFormFont(QWidget* widget);
-
-// The top-left corner nearest `at` at which the whole of a top-level window
-// stays inside the available area of its screen.
-QPoint KeepOnScreen(const QWidget* window, QPoint at);
 
 // True for a control that takes typed text: an edit that is not read-only, an
 // editable combo box, an editable grid or table, and the folder tree.

@@ -11,20 +11,19 @@
 #include "Palettes.h"
 #include "Prompter.h"
 #include "Trash.h"
+#include "WindowPlace.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QScreen>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -175,8 +174,7 @@ TPFMForm::TPFMForm(TPaletteForm* owner) : QDialog(owner), owner_(owner) {
             [this] { PFMDirectoryShellTree->scrollTo(PFMDirectoryShellTree->currentIndex()); },
             Qt::QueuedConnection);
     }
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreWindow(this);
 }
 
 TPFMForm::~TPFMForm() = default;

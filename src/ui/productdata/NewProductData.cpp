@@ -78,7 +78,7 @@ private:
 
 TNewProductDataForm::TNewProductDataForm(QWidget* owner) : QDialog(owner) {
     SetUpProductDialog(this, QStringLiteral("NewProductDataForm"), strings_,
-                       QStringLiteral("NewProductData"));
+                       QStringLiteral("NewProductData"), 16);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 6, 10, 6);

@@ -17,6 +17,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -65,7 +66,7 @@ private:
 
 TProductDataForm::TProductDataForm(QWidget* owner) : QDialog(owner) {
     SetUpProductDialog(this, QStringLiteral("ProductDataForm"), strings_,
-                       QStringLiteral("ProductData"));
+                       QStringLiteral("ProductData"), 14);
     const TStringTable& common = CommonTable();
 
     auto* layout = new QVBoxLayout(this);
@@ -219,6 +220,15 @@ void TProductDataForm::InitGridHeaders() {
             SetCell(YarnGrid(side), r, 0, QString(QChar(65 + r)));
         for (int r = 0; r < ArrayGrid(side)->rowCount(); ++r)
             SetCell(ArrayGrid(side), r, 0, QString::number(r + 1));
+        // A column is never narrower than its heading; the grid scrolls.
+        for (QTableWidget* grid : {YarnGrid(side), ArrayGrid(side)})
+            for (int c = 0; c < grid->columnCount(); ++c)
+                if (const QTableWidgetItem* heading = grid->horizontalHeaderItem(c))
+                    grid->setColumnWidth(
+                        c, std::max(grid->columnWidth(c),
+                                    grid->horizontalHeader()->fontMetrics().horizontalAdvance(
+                                        heading->text()) +
+                                        8));
     }
 }
 

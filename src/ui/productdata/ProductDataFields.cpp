@@ -4,12 +4,12 @@
 #include "FormHelpers.h"
 
 void SetUpProductDialog(QDialog* dialog, const QString& name, TStringTable& strings,
-                        const QString& section) {
+                        const QString& section, int captionText) {
     dialog->setObjectName(name);
-    dialog->setWindowTitle(name);
     dialog->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint);
     strings.LoadFromFile(ModuleBinDir, LanguageName, section);
+    dialog->setWindowTitle(strings.GetString(captionText));
     ApplyFormFont(dialog);
     KeepEnterInFields(dialog);
 }

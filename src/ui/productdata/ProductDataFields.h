@@ -8,9 +8,10 @@
 #include <QDialog>
 
 // Names the dialog, gives it the system menu only, loads its texts from the
-// section named like it and gives it the program font.
+// section named like it, takes its caption from text captionText there and
+// gives it the program font.
 void SetUpProductDialog(QDialog* dialog, const QString& name, TStringTable& strings,
-                        const QString& section);
+                        const QString& section, int captionText);
 // A right-aligned field that allows a blank; whole numbers without decimals.
 TNumEdit* ProductNumberField(QWidget* parent, int decimals);
 // A stored text read as a number; 0 for a text that is none.

@@ -146,13 +146,13 @@ TProductDataTypeCForm::TProductDataTypeCForm(QWidget* owner) : QDialog(owner) {
     btnPrint = new QPushButton(pnTop);
     btnPrint->hide();
     // The footer: evaluation, re-evaluation, writer, date, as on the sheet.
-    makeLabel(pnBottom, 41, QRect(140, 14, 73, 13));
+    makeLabel(pnBottom, 41, QRect(130, 14, 83, 13));
     edEvaluation = makeField(pnBottom, 5, QRect(213, 10, 114, 21));
-    makeLabel(pnBottom, 42, QRect(387, 14, 74, 13));
+    makeLabel(pnBottom, 42, QRect(367, 14, 94, 13));
     edReEvaluation = makeField(pnBottom, 6, QRect(461, 10, 114, 21));
-    makeLabel(pnBottom, 43, QRect(643, 14, 77, 13));
+    makeLabel(pnBottom, 43, QRect(623, 14, 97, 13));
     edWriter = makeField(pnBottom, 7, QRect(720, 10, 114, 21));
-    makeLabel(pnBottom, 44, QRect(881, 14, 79, 13));
+    makeLabel(pnBottom, 44, QRect(861, 14, 99, 13));
     edDate = makeField(pnBottom, 8, QRect(960, 10, 114, 21));
 
     auto sheet = [this]() -> const TProductDataCtype* { return Sheet(); };

@@ -14,6 +14,7 @@
 #include "Ruler.h"
 #include "Texture.h"
 #include "TextureArrangeCanvas.h"
+#include "WindowPlace.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -524,7 +525,7 @@ void TTextureDesignForm::ReadPlace() {
     left = std::clamp(left, 0, std::max(0, client.width() - 100));
     top = std::clamp(top, 0, std::max(0, client.height() - 100));
     resize(width, height);
-    move(client.topLeft() + QPoint(left, top));
+    PlaceWindow(this, client.topLeft() + QPoint(left, top));
 }
 
 void TTextureDesignForm::WritePlace() {

@@ -8,6 +8,7 @@
 #include "Prompter.h"
 #include "Texture.h"
 #include "WeaveLink.h"
+#include "WindowPlace.h"
 
 #include <QActionGroup>
 #include <QButtonGroup>
@@ -249,8 +250,8 @@ void TTextureForm::InitForm() {
     const int parentHeight = parentWidget() ? parentWidget()->height() : screen.height();
     const FormPlace place = ReadFormPlace(
         ini, kPlaceSection, FormPlace{10, (parentHeight - 620) / 2, 333, 620}, screen);
-    move(place.Left, std::max(0, place.Top));
     if (place.Width > 0 && place.Height > 0) resize(place.Width, place.Height);
+    PlaceWindow(this, QPoint(place.Left, std::max(0, place.Top)));
 
     LibraryCategory = 0;
     SelectedGroup = 0;

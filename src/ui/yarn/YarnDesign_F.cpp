@@ -14,6 +14,7 @@
 #include "SpinEdit.h"
 #include "Tclrutil.h"
 #include "Trash.h"
+#include "WindowPlace.h"
 #include "YarnDesignRules.h"
 #include "YarnPiece.h"
 #include "YarnRepeat_F.h"
@@ -35,6 +36,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
@@ -162,7 +164,17 @@ TYarnDesignForm::TYarnDesignForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     ApplyFormFont(this);
     RandomSource = ProgramYarnRandom();
 
-    auto* root = new QHBoxLayout(this);
+    // The controls scroll in a window lower or narrower than they are, on
+    // a small screen.
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("Scroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    frame->addWidget(scroller);
+    auto* body = new QWidget;
+    auto* root = new QHBoxLayout(body);
     auto* left = new QVBoxLayout;
     root->addLayout(left);
     auto* right = new QVBoxLayout;
@@ -369,6 +381,7 @@ TYarnDesignForm::TYarnDesignForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     RepeatImage->setObjectName(QStringLiteral("RepeatImage"));
     right->addWidget(RepeatImage);
     right->addStretch(1);
+    scroller->setWidget(body);
 
     connect(sbYarnUnit, &QToolButton::clicked, this, &TYarnDesignForm::sbYarnUnitClick);
     connect(seLength, &QDoubleSpinBox::valueChanged, this, [this] { seLengthChange(); });
@@ -452,7 +465,7 @@ void TYarnDesignForm::ReadFormPlace() {
         top = 0;
     }
     resize(std::max(width, 200), std::max(height, 200));
-    move(client.topLeft() + QPoint(std::max(left, 0), std::max(top, 0)));
+    PlaceWindow(this, client.topLeft() + QPoint(std::max(left, 0), std::max(top, 0)));
 }
 
 bool TYarnDesignForm::InitForm() {

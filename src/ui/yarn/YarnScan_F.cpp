@@ -8,6 +8,7 @@
 #include "IniFile.h"
 #include "Prompter.h"
 #include "SpinEdit.h"
+#include "WindowPlace.h"
 #include "YarnDesignRules.h"
 #include "YarnTable_F.h"
 #include "YarnTexts.h"
@@ -204,10 +205,10 @@ TYarnScanForm::TYarnScanForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     const TIniFile ini(SettingsPath());
     const QRect screen =
         QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
-    move(ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Left"),
-                         (screen.width() - width()) / 2),
-         ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Top"),
-                         (screen.height() - height()) / 2));
+    PlaceWindow(this, QPoint(ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Left"),
+                                             (screen.width() - width()) / 2),
+                             ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Top"),
+                                             (screen.height() - height()) / 2)));
     Picture = QImage(600, 400, QImage::Format_RGB555);
     Picture.fill(Qt::white);
     if (YarnTableForm) YarnTableForm->OnTableClosed = [this] { YarnTableClosed(); };

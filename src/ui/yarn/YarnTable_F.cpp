@@ -4,6 +4,7 @@
 #include "Configuration.h"
 #include "FormHelpers.h"
 #include "IniFile.h"
+#include "WindowPlace.h"
 #include "Yarn.h"
 #include "YarnDesignRules.h"
 #include "YarnDesign_F.h"
@@ -150,10 +151,10 @@ TYarnTableForm::TYarnTableForm(QWidget* owner) : QWidget(owner, Qt::Tool) {
 
     const TIniFile ini(SettingsPath());
     const QString section = QStringLiteral("YarnTable");
-    setGeometry(ini.ReadInteger(section, QStringLiteral("FormLeft"), 4),
-                ini.ReadInteger(section, QStringLiteral("FormTop"), 66),
-                ini.ReadInteger(section, QStringLiteral("FormWidth"), 740),
-                ini.ReadInteger(section, QStringLiteral("FormHeight"), 235));
+    resize(ini.ReadInteger(section, QStringLiteral("FormWidth"), 740),
+           ini.ReadInteger(section, QStringLiteral("FormHeight"), 235));
+    PlaceWindow(this, QPoint(ini.ReadInteger(section, QStringLiteral("FormLeft"), 4),
+                             ini.ReadInteger(section, QStringLiteral("FormTop"), 66)));
     const QString folder = ini.ReadString(section, QStringLiteral("DirectoryName"),
                                           YarnDir + QStringLiteral("/COTTON"));
     SetFolder(QFileInfo(folder).isDir() ? folder : YarnDir);

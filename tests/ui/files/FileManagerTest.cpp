@@ -12,19 +12,21 @@
 #include "Settings.h"
 #include "TestEnvironment.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
+#include <QMdiArea>
 #include <QMouseEvent>
 #include <QStandardItemModel>
-#include <QLineEdit>
-#include <QMdiArea>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -382,6 +384,25 @@ TEST_F(FileManagerTest, WindowStateIsKeptInMainIni) {
     EXPECT_EQ(ini.ReadInteger("FileManager", "ViewType", -1), 3);
     EXPECT_EQ(ini.ReadInteger("FileManager", "Filter", -1), 1);
     EXPECT_GT(ini.ReadInteger("FileManager", "FormWidth", 0), 0);
+}
+
+// The folder tree shows the chosen folder, however far down the tree it
+// lies, once the tree has read the folders on the way.
+TEST_F(FileManagerTest, TheFolderTreeScrollsToTheChosenFolder) {
+    const QString crowd = sandbox_.Root() + "/crowd";
+    for (int i = 0; i < 80; ++i)
+        QDir().mkpath(QString("%1/f%2").arg(crowd).arg(i, 2, 10, QChar('0')));
+    const QString chosen = crowd + "/f79/deep";
+    QDir().mkpath(chosen);
+    auto form = Open(chosen);
+    form->show();
+    QTreeView* tree = form->DirectoryListBox;
+    const auto inView = [&] {
+        const QModelIndex index = tree->currentIndex();
+        return index.isValid() && QDir(form->SelectedPath()) == QDir(chosen) &&
+               tree->viewport()->rect().contains(tree->visualRect(index));
+    };
+    EXPECT_TRUE(QTest::qWaitFor(inView, 5000)) << "the chosen folder is out of view";
 }
 
 TEST_F(FileManagerTest, AFailedSaveRestoresTheFileThatWasThere) {

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMdiArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -104,7 +105,8 @@ void ExpectWhole(const TMainImageForm* design, const QMdiArea* area) {
 TEST_F(DesignInFrameTest, DesignWindowsFitTheAreaCascadeAndMaximiseClearOfTheToolWindows) {
     TMainForm form;
     ASSERT_TRUE(form.Created());
-    form.resize(1100, 800);
+    // As large as the screen lets it be: the tool windows stay on the screen.
+    form.resize(QSize(1100, 800).boundedTo(form.screen()->availableGeometry().size()));
     form.show();
     form.FormActivate(); // an A4 canvas, larger than the area
     QCoreApplication::processEvents();

@@ -180,4 +180,30 @@ TEST_F(EnvironmentTest, TypedNumbersGoToTheNearerLimitAndOkWritesThem) {
     EXPECT_EQ(TIniFile(StatusIniPath()).ReadInteger("Printing", "DPI", 0), 720);
 }
 
+// A switch of unit gives numbers of up to 15 digits; the fields show them
+// whole, from the first digit.
+TEST_F(EnvironmentTest, LongGapConversionsShowWhole) {
+    TEnvironmentForm form;
+    userinput::ShowActive(&form);
+    userinput::ClickOn(form.rgUnit->button(2)); // Cm
+    for (QLineEdit* gap : {form.rceGapX, form.rceGapY})
+        userinput::TypeOver(gap, QStringLiteral("0.3"));
+    userinput::ClickOn(form.rgUnit->button(1)); // Inch
+    for (QLineEdit* gap : {form.rceGapX, form.rceGapY}) {
+        EXPECT_EQ(gap->text(), "0.118110236220472");
+        EXPECT_LE(gap->fontMetrics().horizontalAdvance(gap->text()), gap->width() - 8)
+            << "the field cuts its number";
+        EXPECT_EQ(gap->cursorPosition(), 0);
+        // Nothing beside the field covers it.
+        for (QWidget* other : gap->window()->findChildren<QWidget*>()) {
+            if (other->isVisible() &&
+                other->parentWidget() == gap->parentWidget()->parentWidget() &&
+                other != gap->parentWidget()) {
+                EXPECT_FALSE(other->geometry().intersects(gap->parentWidget()->geometry()))
+                    << other->metaObject()->className();
+            }
+        }
+    }
+}
+
 } // namespace

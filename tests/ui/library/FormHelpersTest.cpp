@@ -72,27 +72,6 @@ TEST(FormHelpersTest, FindControlByHandleWalksUpTheWindows) {
     EXPECT_EQ(FindControlByHandle(nullptr), nullptr);
 }
 
-TEST(FormHelpersTest, KeepOnScreenMovesAWindowBackInsideItsScreen) {
-    QWidget window(nullptr, Qt::Tool);
-    window.resize(300, 200);
-    window.show();
-    const QRect room = window.screen()->availableGeometry();
-    const QSize outer = window.frameGeometry().size(); // with the frame the system adds
-    const struct {
-        QPoint asked, placed;
-    } cases[] = {
-        {room.topLeft() + QPoint(10, 20), room.topLeft() + QPoint(10, 20)}, // fits: kept
-        {QPoint(room.right() - 100, room.top() + 5), QPoint(room.right() + 1 - outer.width(), room.top() + 5)},
-        {QPoint(room.left() - 50, room.bottom()), QPoint(room.left(), room.bottom() + 1 - outer.height())},
-    };
-    for (const auto& c : cases) {
-        const QPoint placed = KeepOnScreen(&window, c.asked);
-        EXPECT_GE(placed.x(), room.left());
-        EXPECT_LE(placed.x() + outer.width(), room.right() + 1);
-        EXPECT_EQ(placed, c.placed) << c.asked.x() << "," << c.asked.y();
-    }
-}
-
 // Enter in a dialog's fields never reaches its default button: a field
 // without an Enter of its own hands the focus on, a numeric edit keeps its
 // Enter for its handler, and only a button takes Enter as a click.

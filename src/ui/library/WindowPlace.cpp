@@ -1,0 +1,177 @@
+#include "WindowPlace.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMainWindow>
+#include <QScreen>
+#include <QVariant>
+#include <QWidget>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr char kKeptClear[] = "quilbaKeptClear";
+
+class TCentreOnShow : public QObject {
+public:
+    explicit TCentreOnShow(QWidget* window) : QObject(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched == parent())
+            CentreWindow(static_cast<QWidget*>(watched));
+        return false;
+    }
+};
+
+QMargins MarginsOf(const QWidget* window) {
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+// The frame the system draws around a window: before the window is shown,
+// the frame of another window shown now, else none.
+QMargins FrameMargins(const QWidget* window) {
+    if (window->isVisible()) return MarginsOf(window);
+    for (const QWidget* other : QApplication::topLevelWidgets())
+        if (other != window && other->isVisible() && !(other->windowType() == Qt::Popup) &&
+            !(other->windowType() == Qt::ToolTip) && !MarginsOf(other).isNull())
+            return MarginsOf(other);
+    return {};
+}
+
+// A window placed before it was shown is placed again once it shows, when
+// the system has given it its frame.
+class TPlaceOnShow : public QObject {
+public:
+    TPlaceOnShow(QWidget* window, QPoint at) : QObject(window), at_(at) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched == parent()) {
+            auto* window = static_cast<QWidget*>(watched);
+            window->removeEventFilter(this);
+            deleteLater();
+            PlaceWindow(window, at_);
+        }
+        return false;
+    }
+
+private:
+    QPoint at_;
+};
+
+QPoint Clamped(const QRect& room, QSize outer, QPoint at) {
+    at.setX(
+        std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - outer.width())));
+    at.setY(
+        std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height())));
+    return at;
+}
+
+std::vector<QRect> ClearAreas(const QWidget* window) {
+    std::vector<QRect> areas;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w != window && w->isVisible() && w->property(kKeptClear).toBool())
+            areas.push_back(w->frameGeometry());
+    return areas;
+}
+
+bool CoversAny(const QRect& r, const std::vector<QRect>& areas) {
+    return std::any_of(areas.begin(), areas.end(),
+                       [&r](const QRect& a) { return a.intersects(r); });
+}
+
+// The corner in the room nearest `at` that leaves the tool windows
+// uncovered; the nearest corner in the room when there is none.
+QPoint BesideToolWindows(const QRect& room, QSize outer, QPoint at,
+                         const std::vector<QRect>& clear) {
+    const QPoint inRoom = Clamped(room, outer, at);
+    if (!CoversAny(QRect(inRoom, outer), clear)) return inRoom;
+    QPoint best = inRoom;
+    int bestDistance = -1;
+    for (const QRect& c : clear) {
+        const QPoint tries[] = {{c.left() - outer.width(), at.y()},
+                                {c.right() + 1, at.y()},
+                                {at.x(), c.top() - outer.height()},
+                                {at.x(), c.bottom() + 1}};
+        for (const QPoint& t : tries) {
+            const QPoint p = Clamped(room, outer, t);
+            if (CoversAny(QRect(p, outer), clear)) continue;
+            const int distance = (p - at).manhattanLength();
+            if (bestDistance < 0 || distance < bestDistance) {
+                best = p;
+                bestDistance = distance;
+            }
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+void KeepWindowClear(QWidget* toolWindow) {
+    if (toolWindow) toolWindow->setProperty(kKeptClear, true);
+}
+
+QRect WindowRoom(const QWidget* window, QPoint at) {
+    const QScreen* screen = QGuiApplication::screenAt(at);
+    if (!screen && window) screen = window->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    QRect room = screen->availableGeometry();
+    // A main window's menu bar across the top of the screen stays in view.
+    for (const QWidget* top : QApplication::topLevelWidgets()) {
+        const auto* main = qobject_cast<const QMainWindow*>(top);
+        if (!main || main == window || !main->isVisible() || main->isMinimized()) continue;
+        const QWidget* bar = main->menuWidget();
+        if (!bar || !bar->isVisible()) continue;
+        const QRect barArea(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+        if (barArea.intersects(room) && barArea.top() < room.top() + room.height() / 4)
+            room.setTop(std::max(room.top(), barArea.bottom() + 1));
+    }
+    return room;
+}
+
+QPoint KeepOnScreen(const QWidget* window, QPoint at) {
+    const QRect room = WindowRoom(window, at);
+    if (room.isEmpty()) return at;
+    return Clamped(room, window->size().grownBy(FrameMargins(window)), at);
+}
+
+void PlaceWindow(QWidget* window, QPoint at) {
+    if (!window) return;
+    const QRect room = window->isWindow() ? WindowRoom(window, at) : QRect();
+    if (room.isEmpty()) {
+        window->move(at);
+        return;
+    }
+    if (!window->isVisible()) {
+        std::vector<QObject*> pending;
+        for (QObject* child : window->children())
+            if (dynamic_cast<TPlaceOnShow*>(child)) pending.push_back(child);
+        for (QObject* p : pending)
+            delete p;
+        window->installEventFilter(new TPlaceOnShow(window, at));
+    }
+    const QMargins margins = FrameMargins(window);
+    const QSize inside = room.size().shrunkBy(margins);
+    if (window->width() > inside.width() || window->height() > inside.height())
+        window->resize(window->size().boundedTo(inside));
+    window->move(BesideToolWindows(room, window->size().grownBy(margins), at, ClearAreas(window)));
+}
+
+void CentreWindow(QWidget* window) {
+    if (!window) return;
+    const QRect room =
+        WindowRoom(window, window->screen() ? window->screen()->geometry().center() : QPoint());
+    const QSize outer = window->size().grownBy(FrameMargins(window)).boundedTo(room.size());
+    PlaceWindow(window, room.center() - QPoint(outer.width() / 2, outer.height() / 2));
+}
+
+void CentreWhenShown(QWidget* window) {
+    if (window) window->installEventFilter(new TCentreOnShow(window));
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Where the program's top-level windows open: wholly on the screen they
+// open on, below the main window's menu bar, and beside the floating tool
+// windows rather than over them wherever there is room for that.
+#include <QPoint>
+#include <QRect>
+
+class QWidget;
+
+// Marks a floating tool window (the main menu, the palette, the full view)
+// that other windows are placed beside, not over. The mark goes with the
+// window.
+void KeepWindowClear(QWidget* toolWindow);
+
+// The area a top-level window may cover on the screen that holds `at` (the
+// window's own screen when none does): the screen's free area less the
+// menu bar of a main window shown there.
+QRect WindowRoom(const QWidget* window, QPoint at);
+
+// The top-left corner nearest `at` at which the whole of a top-level window
+// lies in its room; the window is not moved.
+QPoint KeepOnScreen(const QWidget* window, QPoint at);
+
+// Shrinks a top-level window to its room when it is larger, then moves its
+// corner to `at` when the window fits there, else to the nearest place in
+// the room, beside the floating tool windows when it would cover one.
+void PlaceWindow(QWidget* window, QPoint at);
+// The same for a window centred in the room of its screen.
+void CentreWindow(QWidget* window);
+// Centres a window in its room each time it is shown, once its size is
+// known; for dialogs that would open over their owner's corner.
+void CentreWhenShown(QWidget* window);
