@@ -35,8 +35,11 @@ const QString kSampleFolder = QStringLiteral(QUILBA_TREE "/Samples");
 // the application.
 struct EditFixture {
     EditFixture() {
-        for (int width : {160, 80, 100, 100, 150, 150})
-            statusBar.AddPanel(width);
+        // The panels' widths and the texts they show while a designer works.
+        const int widths[] = {160, 80, 100, 100, 150, 150};
+        const char* texts[] = {"A4 (1323 x 1871)", "160 dpi", "100 %", "X: 1024  Y: 768", "", ""};
+        for (int i = 0; i < 6; ++i)
+            statusBar.AddPanel(widths[i], QString::fromUtf8(texts[i]), i >= 1 && i <= 3);
         statusBar.resize(1200, 22);
         statusBar.show();
         CreateMainProgress(&statusBar, 4);
