@@ -24,13 +24,15 @@
 #include <deque>
 #include <iterator>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
 
-// A4 at 160 dots per inch; A2 at 160 holds the large repeat.
+// A4 at 160 dots per inch; A2 at 160 holds the large repeat; A0 at 160.
 constexpr int32_t kA4Width = 1323, kA4Height = 1871;
 constexpr int32_t kA2Width = 2640, kA2Height = 3744;
+constexpr int32_t kA0Width = 5297, kA0Height = 7494;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr int16_t kFrontView = 0;
 
@@ -279,12 +281,41 @@ void FirstWeave(benchmark::State& state, const Design& design) {
            FreshFloor(filled));
 }
 
+// Weaving an A0 design at 480 dots per inch, both sides, as printing it
+// does: the process's peak memory against the bytes of the results, the
+// two maps and the two patterns. Run it alone (its own process), one A0
+// run at a time on a shared machine.
+void PeakMemory(benchmark::State& state, const Design& design) {
+    std::unique_ptr<BenchWindow> window;
+    for (auto _ : state) {
+        window = MakeDesign(design);
+        TPlan& plan = *window->plan;
+        plan.MakeWeaving(&window->canvas, kWhite, kFrontView, TPlan::kBaseDpi);
+        plan.MakeYarnImages(design.dpi);
+        if (!plan.MakeWeaving(nullptr, kWhite, 2, design.dpi)) {
+            state.SkipWithError("weaving failed");
+            return;
+        }
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const TPlan& plan = *window->plan;
+    const double maps = 2.0 * double(plan.frontMapHigh->Width()) * plan.frontMapHigh->Height() * 2;
+    const double patterns =
+        2.0 * double(plan.frontPatternHigh->GetBytesPerLine()) * plan.frontPatternHigh->Height;
+    constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
+    state.counters["peak_gib"] = double(usage.ru_maxrss) * 1024.0 / kGiB;
+    state.counters["results_gib"] = (maps + patterns) / kGiB;
+}
+
 const Design kA4SmallRepeat{kA4Width, kA4Height, 4, 160, false};
 const Design kA4LargeRepeat{kA4Width, kA4Height, 50, 160, false};
 const Design kLargeRepeat2000{kA2Width, kA2Height, 50, 160, false};
 const Design kLargeRepeat2000Normal{kA2Width, kA2Height, 50, 160, true};
 const Design kA4At480SmallRepeat{kA4Width, kA4Height, 4, 480, false};
 const Design kA4At480LargeRepeat{kA4Width, kA4Height, 50, 480, false};
+// Stripes across the whole A0 canvas: the repeat is the canvas.
+const Design kA0At480{kA0Width, kA0Height, 190, 480, false};
 
 void BM_A4At160SmallRepeat(benchmark::State& state) {
     Session(state, kA4SmallRepeat);
@@ -304,6 +335,9 @@ void BM_A4At480SmallRepeat(benchmark::State& state) {
 void BM_A4At480LargeRepeat(benchmark::State& state) {
     Session(state, kA4At480LargeRepeat);
 }
+void BM_PeakMemoryA0At480BothSides(benchmark::State& state) {
+    PeakMemory(state, kA0At480);
+}
 void BM_FirstWeaveA4At160LargeRepeat(benchmark::State& state) {
     FirstWeave(state, kA4LargeRepeat);
 }
@@ -316,6 +350,7 @@ BENCHMARK(BM_LargeRepeat2000At160)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeRepeat2000At160NormalMode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A4At480SmallRepeat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A4At480LargeRepeat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemoryA0At480BothSides)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_FirstWeaveA4At160LargeRepeat)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 BENCHMARK_MAIN();
