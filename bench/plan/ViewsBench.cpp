@@ -1,12 +1,29 @@
 // Showing the fabric: one woven repeat (320 x 320 pixels) tiled over an A4
 // and an A0 canvas at 160 dots per inch, front and back; and recolouring one
-// yarn colour of the A4 design (colouring the repeat again and tiling it).
-// Items are canvas pixels drawn.
+// yarn colour of the A4 design (colouring the repeat again and tiling it),
+// against its warm floor measured in the same run: writing once (memset) the
+// bytes it must write, the front pattern and the canvas, where they already
+// are; each reported by its median of the thread's processor time. Items are
+// canvas pixels drawn.
 #include "BenchDesign.h"
+#include "ThreadTime.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstring>
+#include <vector>
 
 namespace {
+
+// The rows of a bitmap written once; bottom-up or not, they lie together
+// from the lower address on.
+double WriteOnce(const TMorvatBitmap& bitmap, int value) {
+    const double start = ThreadSeconds();
+    uint8_t* first = std::min(bitmap.ScanLine(0), bitmap.ScanLine(bitmap.Height - 1));
+    std::memset(first, value, size_t(bitmap.GetBytesPerLine()) * size_t(bitmap.Height));
+    benchmark::DoNotOptimize(first);
+    return ThreadSeconds() - start;
+}
 
 constexpr int32_t kA4Width = 1323, kA4Height = 1871;
 constexpr int32_t kA0Width = 5297, kA0Height = 7494;
@@ -65,13 +82,27 @@ void BM_RecolourOneYarnColourA4(benchmark::State& state) {
     }
     TGradeColor& grade = (*plan.yarnArrange->Slots[0].Colorways[0])[1];
     int step = 0;
+    std::vector<double> recolours, floors;
     for (auto _ : state) {
         TColorData colour;
         colour.SetNormal(uint8_t(step * 7), 40, uint8_t(255 - step * 5));
         grade.SetColor(colour, 5);
+        const double start = ThreadSeconds();
         plan.ChangeColorFront(&window.canvas, 0xFFFFFF, false);
+        recolours.push_back(ThreadSeconds() - start);
+        state.SetIterationTime(recolours.back());
+        if (!plan.frontPattern) {
+            state.SkipWithError("no front pattern");
+            return;
+        }
+        floors.push_back(WriteOnce(*plan.frontPattern, step & 0xFF) +
+                         WriteOnce(window.canvas, step & 0xFF));
         ++step;
     }
+    const double recolour = Median(recolours), floor = Median(floors);
+    state.counters["recolour_ms"] = recolour * 1e3;
+    state.counters["floor_ms"] = floor * 1e3;
+    state.counters["ratio"] = floor > 0 ? recolour / floor : 0;
     state.SetItemsProcessed(state.iterations() * int64_t(kA4Width) * kA4Height);
 }
 
@@ -81,6 +112,6 @@ BENCHMARK(BM_ShowFrontA4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowBackA4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowFrontA0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowBackA0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecolourOneYarnColourA4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecolourOneYarnColourA4)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -2,42 +2,44 @@
 // again after small changes of the arrangement (a stripe changing its yarn),
 // on an A4 canvas at 160 dots per inch with a small repeat (160 x 160) and a
 // repeat as large as the canvas, a large design (2000 x 2000 at 160 on a
-// canvas that holds it), and A4 at 480 dots per inch for printing. Each
-// item prints, measured in the same run, the floor: writing once (memset)
-// every buffer one weave fills, the layers, the two side maps, the pattern
-// bitmap and, where the weave uses it, its Exact Size temporary; the plan's
-// own buffers where it keeps them, in blocks taking turns with the weaves,
-// each reported by its median. The first weave of a process is measured on
+// canvas that holds it), and A4 at 480 dots per inch for printing. At 160
+// the front view is drawn on the canvas after each weave, as it is after
+// every edit. Each item prints two floors measured in the same run, writing
+// once (memset) the buffers: `floor_ms` those whose bytes are results that
+// must exist (the two side maps, the pattern bitmap and, with the view, the
+// canvas), which the goal's `ratio` is against; `floor_all_ms` everything
+// the weave writes today, the layers and, where the weave uses it, the
+// Exact Size temporary added (`ratio_all`). The plan's own buffers are
+// written where it keeps them, in blocks taking turns with the weaves, each
+// reported by its median. The first weave of a process is measured on
 // memory handed back to the system, against the floor on such fresh memory.
 // Times are the thread's processor time; items are repeat pixels woven.
 #include "BenchDesign.h"
 #include "TPMemory.h"
+#include "ThreadTime.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <ctime>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
 
-// A4 at 160 dots per inch; A2 at 160 holds the large repeat.
+// A4 at 160 dots per inch; A2 at 160 holds the large repeat; A0 at 160.
 constexpr int32_t kA4Width = 1323, kA4Height = 1871;
 constexpr int32_t kA2Width = 2640, kA2Height = 3744;
+constexpr int32_t kA0Width = 5297, kA0Height = 7494;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr int16_t kFrontView = 0;
 
-// The thread's own processor time, page faults included: the machine may
-// be busy with other work, and the ratios should not show it.
+// The thread's processor time.
 struct Clock {
     using time_point = double;
-    static double now() {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-    }
+    static double now() { return ThreadSeconds(); }
 };
 
 double Seconds(Clock::time_point from) {
@@ -78,18 +80,25 @@ std::unique_ptr<BenchWindow> MakeDesign(const Design& design) {
 struct Filled {
     uint8_t* data;
     size_t size;
+    bool result; // a result that must exist, not a scratch layer
 };
 
-Filled KeptMap(TYarnMap* map, size_t size) {
-    if (!map || !map->IsAllocated()) return {nullptr, size};
+Filled KeptMap(TYarnMap* map, size_t size, bool result) {
+    if (!map || !map->IsAllocated()) return {nullptr, size, result};
     const bool locked = map->Elements() != nullptr;
     auto* cells = reinterpret_cast<uint8_t*>(map->Lock());
     if (!locked) map->Unlock();
-    return {cells, size};
+    return {cells, size, result};
 }
 
-// The buffers the last weave filled.
-std::vector<Filled> FilledBuffers(TPlan& plan, int32_t dpi) {
+Filled Pixels(const TMorvatBitmap& bitmap) {
+    // Bottom-up or not, the rows lie together from the lower address on.
+    uint8_t* first = std::min(bitmap.ScanLine(0), bitmap.ScanLine(bitmap.Height - 1));
+    return {first, size_t(bitmap.GetBytesPerLine()) * size_t(bitmap.Height), true};
+}
+
+// The buffers the last weave filled, and the canvas where the view is drawn.
+std::vector<Filled> FilledBuffers(TPlan& plan, int32_t dpi, const TMorvatBitmap* canvas) {
     const bool high = dpi >= TPlan::kHighDpi;
     TYarnMap* front = high ? plan.frontMapHigh.get() : plan.frontMap.get();
     TYarnMap* back = high ? plan.backMapHigh.get() : plan.backMap.get();
@@ -98,11 +107,11 @@ std::vector<Filled> FilledBuffers(TPlan& plan, int32_t dpi) {
     const auto map = size_t(front->Width()) * size_t(front->Height()) * 2;
     // Warp and weft layers (a print weave lets its own go), front and back
     // maps, the pattern.
-    std::vector<Filled> buffers{KeptMap(plan.warpLayer.get(), map),
-                                KeptMap(plan.weftLayer.get(), map), KeptMap(front, map),
-                                KeptMap(back, map)};
-    buffers.push_back(
-        {pattern->ScanLine(0), size_t(pattern->GetBytesPerLine()) * size_t(pattern->Height)});
+    std::vector<Filled> buffers{KeptMap(plan.warpLayer.get(), map, false),
+                                KeptMap(plan.weftLayer.get(), map, false),
+                                KeptMap(front, map, true), KeptMap(back, map, true)};
+    buffers.push_back(Pixels(*pattern));
+    if (canvas) buffers.push_back(Pixels(*canvas));
     // Exact Size goes through rows of its own, except where every group of
     // both sides keeps its pixels: then each row goes straight into the
     // pattern.
@@ -114,15 +123,14 @@ std::vector<Filled> FilledBuffers(TPlan& plan, int32_t dpi) {
     };
     const auto& tableA = high ? plan.highTableA : plan.lowTableA;
     const auto& tableB = high ? plan.highTableB : plan.lowTableB;
-    const bool rowsDirect =
-        keepsPixels(tableA[0], tableB[0]) && keepsPixels(tableA[1], tableB[1]);
+    const bool rowsDirect = keepsPixels(tableA[0], tableB[0]) && keepsPixels(tableA[1], tableB[1]);
     if (plan.option.IsExactSize() && !rowsDirect) {
         const int32_t width = high ? plan.highRepeatPx[0] : plan.lowRepeatPx[0];
         const int32_t height = high ? plan.highExactPx[1] : plan.lowExactPx[1];
         const size_t cells = size_t(width) * size_t(height);
         const bool kept = plan.patternRows.size() == cells;
-        buffers.push_back(
-            {kept ? reinterpret_cast<uint8_t*>(plan.patternRows.data()) : nullptr, cells * 2});
+        buffers.push_back({kept ? reinterpret_cast<uint8_t*>(plan.patternRows.data()) : nullptr,
+                           cells * 2, false});
     }
     return buffers;
 }
@@ -135,10 +143,11 @@ struct WarmFloor {
         for (Filled& buffer : buffers)
             if (!buffer.data) buffer.data = own.emplace_back(buffer.size, uint8_t(1)).data();
     }
-    // The floor once: every buffer written whole.
-    double Write(int value) {
+    // The floor once: every buffer written whole, or only the results.
+    double Write(int value, bool resultsOnly) {
         const auto start = Clock::now();
         for (const Filled& buffer : buffers) {
+            if (resultsOnly && !buffer.result) continue;
             std::memset(buffer.data, value & 0xFF, buffer.size);
             benchmark::DoNotOptimize(buffer.data);
         }
@@ -147,13 +156,6 @@ struct WarmFloor {
     std::vector<Filled> buffers;
     std::deque<std::vector<uint8_t>> own;
 };
-
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
 
 // The floor on fresh memory: the buffers taken from the system, written
 // once and handed back; the mean of a few runs.
@@ -178,7 +180,7 @@ double FreshFloor(const std::vector<Filled>& filled) {
 }
 
 void Report(benchmark::State& state, const TPlan& plan, int32_t dpi, double weaveSeconds,
-            double floorSeconds) {
+            double floorSeconds, double floorAllSeconds) {
     const bool high = dpi >= TPlan::kHighDpi;
     const int64_t pixels = int64_t(high ? plan.highRepeatPx[0] : plan.lowRepeatPx[0]) *
                            (high ? plan.highRepeatPx[1] : plan.lowRepeatPx[1]);
@@ -186,6 +188,8 @@ void Report(benchmark::State& state, const TPlan& plan, int32_t dpi, double weav
     state.counters["weave_ms"] = weaveSeconds * 1e3;
     state.counters["floor_ms"] = floorSeconds * 1e3;
     state.counters["ratio"] = floorSeconds > 0 ? weaveSeconds / floorSeconds : 0;
+    state.counters["floor_all_ms"] = floorAllSeconds * 1e3;
+    state.counters["ratio_all"] = floorAllSeconds > 0 ? weaveSeconds / floorAllSeconds : 0;
     state.SetItemsProcessed(state.iterations() * pixels);
 }
 
@@ -204,10 +208,12 @@ void Session(benchmark::State& state, const Design& design) {
         state.SkipWithError("weaving failed");
         return;
     }
+    // The view a designer sees after each edit; a print weave has none.
+    TMorvatBitmap* view = design.dpi < TPlan::kHighDpi ? &window->canvas : nullptr;
     // Only the stripe's yarn changes: every weave fills the same buffers.
-    WarmFloor floor(FilledBuffers(plan, design.dpi));
+    WarmFloor floor(FilledBuffers(plan, design.dpi, view));
     const auto sameBuffers = [&] {
-        const std::vector<Filled> now = FilledBuffers(plan, design.dpi);
+        const std::vector<Filled> now = FilledBuffers(plan, design.dpi, view);
         if (now.size() != floor.buffers.size()) return false;
         for (size_t i = 0; i < now.size(); ++i)
             if (now[i].data && now[i].data != floor.buffers[i].data) return false;
@@ -215,7 +221,7 @@ void Session(benchmark::State& state, const Design& design) {
     };
     YarnArrayRow& stripe = plan.yarnArrange->Rows[0][0];
     const uint16_t yarns[2] = {MakeYarnCode(2, 0), stripe.YarnCode};
-    std::vector<double> weaves, floors;
+    std::vector<double> weaves, floors, floorsAll;
     constexpr size_t kBlock = 8;
     for (auto _ : state) {
         stripe.YarnCode = yarns[weaves.size() & 1];
@@ -224,6 +230,7 @@ void Session(benchmark::State& state, const Design& design) {
             state.SkipWithError("weaving failed");
             return;
         }
+        if (view) plan.DrawFront(view, TPlan::kBaseDpi);
         weaves.push_back(Seconds(start));
         if (weaves.size() % kBlock != 0) continue;
         state.PauseTiming();
@@ -231,14 +238,18 @@ void Session(benchmark::State& state, const Design& design) {
             state.SkipWithError("the weave took other buffers");
             return;
         }
-        for (size_t i = 0; i < kBlock; ++i)
-            floors.push_back(floor.Write(int(floors.size())));
+        for (size_t i = 0; i < kBlock; ++i) {
+            floors.push_back(floor.Write(int(floors.size()), true));
+            floorsAll.push_back(floor.Write(int(floorsAll.size()), false));
+        }
         state.ResumeTiming();
     }
     if (floors.empty() && sameBuffers())
-        for (size_t i = 0; i < kBlock; ++i)
-            floors.push_back(floor.Write(int(i)));
-    Report(state, plan, design.dpi, Median(weaves), Median(floors));
+        for (size_t i = 0; i < kBlock; ++i) {
+            floors.push_back(floor.Write(int(i), true));
+            floorsAll.push_back(floor.Write(int(i), false));
+        }
+    Report(state, plan, design.dpi, Median(weaves), Median(floors), Median(floorsAll));
 }
 
 // The first weave of a new design window, on memory the process has handed
@@ -262,8 +273,39 @@ void FirstWeave(benchmark::State& state, const Design& design) {
         ++weaves;
         last = std::move(window);
     }
-    Report(state, *last->plan, design.dpi, seconds / double(weaves),
-           FreshFloor(FilledBuffers(*last->plan, design.dpi)));
+    const std::vector<Filled> filled = FilledBuffers(*last->plan, design.dpi, nullptr);
+    std::vector<Filled> results;
+    std::copy_if(filled.begin(), filled.end(), std::back_inserter(results),
+                 [](const Filled& buffer) { return buffer.result; });
+    Report(state, *last->plan, design.dpi, seconds / double(weaves), FreshFloor(results),
+           FreshFloor(filled));
+}
+
+// Weaving an A0 design at 480 dots per inch, both sides, as printing it
+// does: the process's peak memory against the bytes of the results, the
+// two maps and the two patterns. Run it alone (its own process), one A0
+// run at a time on a shared machine.
+void PeakMemory(benchmark::State& state, const Design& design) {
+    std::unique_ptr<BenchWindow> window;
+    for (auto _ : state) {
+        window = MakeDesign(design);
+        TPlan& plan = *window->plan;
+        plan.MakeWeaving(&window->canvas, kWhite, kFrontView, TPlan::kBaseDpi);
+        plan.MakeYarnImages(design.dpi);
+        if (!plan.MakeWeaving(nullptr, kWhite, 2, design.dpi)) {
+            state.SkipWithError("weaving failed");
+            return;
+        }
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const TPlan& plan = *window->plan;
+    const double maps = 2.0 * double(plan.frontMapHigh->Width()) * plan.frontMapHigh->Height() * 2;
+    const double patterns =
+        2.0 * double(plan.frontPatternHigh->GetBytesPerLine()) * plan.frontPatternHigh->Height;
+    constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
+    state.counters["peak_gib"] = double(usage.ru_maxrss) * 1024.0 / kGiB;
+    state.counters["results_gib"] = (maps + patterns) / kGiB;
 }
 
 const Design kA4SmallRepeat{kA4Width, kA4Height, 4, 160, false};
@@ -272,6 +314,8 @@ const Design kLargeRepeat2000{kA2Width, kA2Height, 50, 160, false};
 const Design kLargeRepeat2000Normal{kA2Width, kA2Height, 50, 160, true};
 const Design kA4At480SmallRepeat{kA4Width, kA4Height, 4, 480, false};
 const Design kA4At480LargeRepeat{kA4Width, kA4Height, 50, 480, false};
+// Stripes across the whole A0 canvas: the repeat is the canvas.
+const Design kA0At480{kA0Width, kA0Height, 190, 480, false};
 
 void BM_A4At160SmallRepeat(benchmark::State& state) {
     Session(state, kA4SmallRepeat);
@@ -291,6 +335,9 @@ void BM_A4At480SmallRepeat(benchmark::State& state) {
 void BM_A4At480LargeRepeat(benchmark::State& state) {
     Session(state, kA4At480LargeRepeat);
 }
+void BM_PeakMemoryA0At480BothSides(benchmark::State& state) {
+    PeakMemory(state, kA0At480);
+}
 void BM_FirstWeaveA4At160LargeRepeat(benchmark::State& state) {
     FirstWeave(state, kA4LargeRepeat);
 }
@@ -303,6 +350,7 @@ BENCHMARK(BM_LargeRepeat2000At160)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeRepeat2000At160NormalMode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A4At480SmallRepeat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A4At480LargeRepeat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemoryA0At480BothSides)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_FirstWeaveA4At160LargeRepeat)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 BENCHMARK_MAIN();

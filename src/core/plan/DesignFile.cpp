@@ -3,6 +3,7 @@
 #include "ErrorLog.h"
 #include "File.h"
 #include "Plan.h"
+#include "Progress.h"
 #include "SaveFile.h"
 
 #include <QFile>
@@ -11,8 +12,16 @@
 
 ErrorCode LoadDesignFile(QIODevice& file, int kind, TPalette& palette, TMorvatFileHeader& header,
                          TMorvatBitmap& bitmap, TPlan& plan) {
-    if (ErrorCode code = LoadFromMorvatFile(file, palette, header, bitmap, kind)) return code;
-    return plan.LoadFromFile(file, header);
+    // A large design takes seconds: the progress follows the bytes read,
+    // block by block.
+    ProgressSetMax(double(file.size()));
+    ErrorCode code = LoadFromMorvatFile(file, palette, header, bitmap, kind);
+    if (code == 0) {
+        ProgressSetPosition(double(file.pos()));
+        code = plan.LoadFromFile(file, header);
+    }
+    ProgressFinish();
+    return code;
 }
 
 ErrorCode LoadDesignFile(const QString& path, TPalette& palette, TMorvatFileHeader& header,
@@ -26,14 +35,10 @@ ErrorCode LoadDesignFile(const QString& path, TPalette& palette, TMorvatFileHead
     return LoadDesignFile(file, kind, palette, header, bitmap, plan);
 }
 
-ErrorCode SaveDesignFile(QSaveFile& file, const TPalette& palette, const TMorvatFileHeader& header,
-                         TMorvatBitmap& canvas, TPlan& plan) {
-    // Refused before a byte is written: a never-woven design has no "V10.0"
-    // form.
-    if (ErrorCode code = plan.CheckSaveForm(header)) {
-        file.cancelWriting();
-        return code;
-    }
+namespace {
+
+ErrorCode SaveDesign(QSaveFile& file, const TPalette& palette, const TMorvatFileHeader& header,
+                     TMorvatBitmap& canvas, TPlan& plan) {
     TMorvatBitmap thumbnail;
     MakeMorvatTag(thumbnail, canvas, QRect(0, 0, canvas.Width, canvas.Height));
     if (!thumbnail.HasPixels()) {
@@ -47,7 +52,8 @@ ErrorCode SaveDesignFile(QSaveFile& file, const TPalette& palette, const TMorvat
         file.cancelWriting();
         return 0x40000105;
     }
-    if (ErrorCode code = plan.SaveToFile(file, header)) {
+    ProgressSetPosition(1);
+    if (ErrorCode code = plan.SaveToFile(file, header, 1)) {
         file.cancelWriting();
         return code;
     }
@@ -56,6 +62,24 @@ ErrorCode SaveDesignFile(QSaveFile& file, const TPalette& palette, const TMorvat
         return 0x40000105;
     }
     return 0;
+}
+
+} // namespace
+
+ErrorCode SaveDesignFile(QSaveFile& file, const TPalette& palette, const TMorvatFileHeader& header,
+                         TMorvatBitmap& canvas, TPlan& plan) {
+    // Refused before a byte is written: a never-woven design has no "V10.0"
+    // form.
+    if (ErrorCode code = plan.CheckSaveForm(header)) {
+        file.cancelWriting();
+        return code;
+    }
+    // A large design takes seconds: the progress counts the large blocks,
+    // the canvas and, of a woven plan, its two maps and two patterns.
+    ProgressSetMax(plan.IsWoven() ? TPlan::kWovenBlocks + 1 : 1);
+    const ErrorCode code = SaveDesign(file, palette, header, canvas, plan);
+    ProgressFinish();
+    return code;
 }
 
 ErrorCode SaveDesignFile(const QString& path, const TPalette& palette,

@@ -371,7 +371,10 @@ public:
     // 0, or 0x40000105 when the form cannot be written (a never-woven design
     // in the "V10.0" form, texts too long for the block); nothing written.
     ErrorCode CheckSaveForm(const TMorvatFileHeader& header) const;
-    ErrorCode SaveToFile(QIODevice& file, const TMorvatFileHeader& header);
+    // The large blocks of a woven plan, its two maps and two patterns: the
+    // progress moves one step after each, on from the blocks written before.
+    static constexpr int kWovenBlocks = 4;
+    ErrorCode SaveToFile(QIODevice& file, const TMorvatFileHeader& header, int blocksBefore = 0);
     // Into a new plan. 0, 0xC0000017 (newer), 0x40000104 (short or bad
     // block), 0x40000010, 0x40000011, or the nested readers' statuses.
     ErrorCode LoadFromFile(QIODevice& file, const TMorvatFileHeader& header);

@@ -11,6 +11,7 @@
 #include "Compress.h"
 #include "File.h"
 #include "Productdatactype.h"
+#include "Progress.h"
 
 #include <QIODevice>
 #include <algorithm>
@@ -202,7 +203,8 @@ ErrorCode TPlan::CheckSaveForm(const TMorvatFileHeader& header) const {
 
 namespace {
 
-ErrorCode WriteBlockOf(TPlan& plan, QIODevice& file, const TMorvatFileHeader& header) {
+ErrorCode WriteBlockOf(TPlan& plan, QIODevice& file, const TMorvatFileHeader& header,
+                       int blocksBefore) {
     const bool form250 = header.Version.Number == kPlanV10Version;
     const bool ansi = form250;
     const int packing = header.Packing;
@@ -235,6 +237,7 @@ ErrorCode WriteBlockOf(TPlan& plan, QIODevice& file, const TMorvatFileHeader& he
             if (!lock) return Failed(kNoMemory, kSaveName);
             if (!out.ok() || !WriteBlock(file, map->Elements(), map->SizeInBytes(), packing))
                 return Failed(kWriteFailed, kSaveName);
+            ProgressSetPosition(++blocksBefore);
         }
         if (!plan.frontPattern) plan.GetFrontPatternBitmap();
         if (!plan.backPattern) plan.GetBackPatternBitmap();
@@ -246,9 +249,11 @@ ErrorCode WriteBlockOf(TPlan& plan, QIODevice& file, const TMorvatFileHeader& he
             return Failed(kWriteFailed, kSaveName);
         out.U32(uint32_t(front->Width));
         out.U32(uint32_t(front->Height));
-        if (!out.ok() || !front->WriteCompressed(file, packing) ||
-            !back->WriteCompressed(file, packing))
-            return Failed(kWriteFailed, kSaveName);
+        for (const TMorvatBitmap* pattern : {front, back}) {
+            if (!out.ok() || !pattern->WriteCompressed(file, packing))
+                return Failed(kWriteFailed, kSaveName);
+            ProgressSetPosition(++blocksBefore);
+        }
         const int32_t gw = std::max(plan.GetGroupCount(0), 0);
         const int32_t gf = std::max(plan.GetGroupCount(1), 0);
         out.U32(uint32_t(gw));
@@ -325,10 +330,10 @@ ErrorCode WriteBlockOf(TPlan& plan, QIODevice& file, const TMorvatFileHeader& he
 
 } // namespace
 
-ErrorCode TPlan::SaveToFile(QIODevice& file, const TMorvatFileHeader& header) {
+ErrorCode TPlan::SaveToFile(QIODevice& file, const TMorvatFileHeader& header, int blocksBefore) {
     if (ErrorCode code = CheckSaveForm(header)) return code;
     try {
-        return WriteBlockOf(*this, file, header);
+        return WriteBlockOf(*this, file, header, blocksBefore);
     } catch (...) {
         QB_PLAN_LOG(kUnexpected, kSaveName);
         return kWriteFailed;
@@ -355,6 +360,7 @@ ErrorCode ReadMap(BinaryReader& in, QIODevice& file, int64_t width, int64_t heig
     if (!lock) return Failed(kNoMemory, kLoadName);
     if (!ReadBlock(file, map->Elements(), map->SizeInBytes(), packing))
         return Failed(kReadFailed, kLoadName);
+    ProgressSetPosition(double(file.pos()));
     return 0;
 }
 
@@ -367,6 +373,7 @@ ErrorCode ReadPattern(BinaryReader& in, QIODevice& file, int64_t width, int64_t 
     pattern = NewPatternBitmap(width, height);
     if (!pattern) return Failed(kNoBitmap, kLoadName);
     if (!pattern->ReadCompressed(file, packing)) return Failed(kReadFailed, kLoadName);
+    ProgressSetPosition(double(file.pos()));
     return 0;
 }
 

@@ -63,12 +63,14 @@ public:
     void BuildCells();
     uint32_t Cell(YarnMapCode c) const { return cells_[c]; }
     static uint16_t CellPixel(uint32_t cell) { return uint16_t(cell & 0x7FFF); }
-    const uint16_t* CellTable() const { return cells_.data(); }
+    const uint16_t* CellTable() const { return cells_.get(); }
 
 private:
-    std::vector<uint32_t> rgb_;
-    std::vector<uint16_t> rgb555_;
-    std::vector<uint16_t> cells_;
+    // Build and BuildCells write every entry: the tables are taken without
+    // being cleared first.
+    std::unique_ptr<uint32_t[]> rgb_;
+    std::unique_ptr<uint16_t[]> rgb555_;
+    std::unique_ptr<uint16_t[]> cells_;
 };
 
 inline uint16_t Pack555(uint32_t rgb) {
@@ -189,8 +191,8 @@ inline int64_t Wrap(int64_t v, int64_t n) {
 // The cell a picture pixel gives, or the cell as it was for a pixel of
 // nothing: an 8-bit pixel plus the yarn's code, a dyed pixel marked as a
 // direct colour unless it is one already.
-template <bool Dyed> inline uint16_t LaidCell(const uint8_t* pixels, int64_t index, uint16_t add,
-                                              uint16_t cell) {
+template <bool Dyed>
+inline uint16_t LaidCell(const uint8_t* pixels, int64_t index, uint16_t add, uint16_t cell) {
     if constexpr (Dyed) {
         const uint16_t v = Pixel16(pixels, index);
         return (v != 0 && !(v & kDirectColorBit)) ? uint16_t(v | kDirectColorBit) : cell;

@@ -20,7 +20,10 @@
 void TCodeColors::Build(const TYarnArrange* arrange, uint8_t wovenEffect, uint32_t background,
                         ShadeRule rule) {
     background &= 0xFFFFFF;
-    rgb_.assign(0x8000, background);
+    // Every code of the two sides, eight slots and eight colourways gets its
+    // colour below.
+    static_assert(2 * kYarnSlotCount * kYarnColorwayCount * 256 == 0x8000);
+    rgb_ = std::make_unique_for_overwrite<uint32_t[]>(0x8000);
     // The shade each of a cell's eight shading steps takes, by side.
     int shadeOf[2][8];
     for (int weft = 0; weft < 2; ++weft)
@@ -39,7 +42,7 @@ void TCodeColors::Build(const TYarnArrange* arrange, uint8_t wovenEffect, uint32
             // are worked out once.
             std::array<const TGradeColorTable*, kYarnColorwayCount> tables{};
             for (int colorway = 0; colorway < kYarnColorwayCount; ++colorway) {
-                uint32_t* codes = rgb_.data() + ((weft << 14) | (slot << 11) | (colorway << 8));
+                uint32_t* codes = rgb_.get() + ((weft << 14) | (slot << 11) | (colorway << 8));
                 if (!yarn) {
                     std::fill(codes, codes + 256, kNoYarnColor);
                     continue;
@@ -73,9 +76,9 @@ void TCodeColors::Build(const TYarnArrange* arrange, uint8_t wovenEffect, uint32
     }
     rgb_[0] = background; // the empty cell
     // Branch-free over a fixed count, so that the compiler vectorises it.
-    rgb555_.resize(0x8000);
-    const uint32_t* __restrict rgb = rgb_.data();
-    uint16_t* __restrict packed = rgb555_.data();
+    rgb555_ = std::make_unique_for_overwrite<uint16_t[]>(0x8000);
+    const uint32_t* __restrict rgb = rgb_.get();
+    uint16_t* __restrict packed = rgb555_.get();
     for (size_t i = 0; i < 0x8000; ++i) {
         const uint32_t v = rgb[i] == kNoYarnColor ? background : rgb[i];
         packed[i] = Pack555(v);
@@ -83,10 +86,10 @@ void TCodeColors::Build(const TYarnArrange* arrange, uint8_t wovenEffect, uint32
 }
 
 void TCodeColors::BuildCells() {
-    cells_.resize(0x10000);
-    const uint32_t* __restrict rgb = rgb_.data();
-    const uint16_t* __restrict packed = rgb555_.data();
-    uint16_t* __restrict cells = cells_.data();
+    cells_ = std::make_unique_for_overwrite<uint16_t[]>(0x10000);
+    const uint32_t* __restrict rgb = rgb_.get();
+    const uint16_t* __restrict packed = rgb555_.get();
+    uint16_t* __restrict cells = cells_.get();
     for (size_t code = 0; code < 0x8000; ++code)
         cells[code] = uint16_t(packed[code] | (rgb[code] == kNoYarnColor ? kCellNoYarn : 0));
     for (size_t code = 0; code < 0x8000; ++code)
@@ -242,8 +245,8 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
     bool weftAsIs = !weftA.empty() && weftB.size() == weftA.size();
     for (size_t g = 0; weftAsIs && g < weftA.size(); ++g)
         weftAsIs = weftA[g] > 0 && weftA[g] == weftB[g];
-    const bool rowsDirect =
-        warpAsIs && weftAsIs && tHeight <= height && std::min<int64_t>(tWidth, map->Width()) == tWidth;
+    const bool rowsDirect = warpAsIs && weftAsIs && tHeight <= height &&
+                            std::min<int64_t>(tWidth, map->Width()) == tWidth;
     std::vector<uint8_t> rowDone(size_t(warpAsIs ? tHeight : 0), 0);
 
     // The rows of the last weave serve again; every row pass 2 reads is
@@ -279,7 +282,6 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
     const int64_t readWidth = std::min(tWidth, mapWidth);
     const bool solid = option.wovenEffect == weSolid;
     const int64_t weftGroups = int64_t(weftA.size());
-
 
     // Map rows that a pattern row weighs with nothing still must hold yarns;
     // they are checked once each, after pass 1, unless pass 1 coloured them.

@@ -25,18 +25,21 @@ void PatternSize(const TPlan& plan, bool high, const TMorvatBitmap* earlier, int
     height = size[1];
 }
 
-// Deletes and re-creates one pattern bitmap and colours the map into it.
-// 0x40000010 when the map cannot be locked or the bitmap made; false from
-// the colouring leaves `coloured` false (it reported its own failure).
+// Colours the map again into its pattern bitmap, which is kept when it has
+// the size (the colouring writes every pixel) and made anew otherwise; a
+// side without a map loses its pattern. 0x40000010 when the map cannot be
+// locked or the bitmap made; false from the colouring leaves `coloured`
+// false (it reported its own failure).
 ErrorCode Recolour(TPlan& plan, std::unique_ptr<TMorvatBitmap>& pattern, TYarnMap* map, bool high,
                    uint32_t background, bool& coloured) {
     coloured = false;
     int64_t width = 0, height = 0;
     PatternSize(plan, high, pattern.get(), width, height);
-    pattern.reset();
-    if (!map) return 0;
-    pattern = NewPatternBitmap(width, height);
-    if (!pattern) return 0x40000010;
+    if (!map) {
+        pattern.reset();
+        return 0;
+    }
+    if (!KeepPatternBitmap(pattern, width, height)) return 0x40000010;
     TMapLock lock(map);
     if (!lock) return 0x40000010;
     coloured = plan.MakePatternBitmap(pattern.get(), map, background, 0, 100);

@@ -155,6 +155,14 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
     RunCrossingWalk(*this, front.get(), back.get(), int32_t(width), int32_t(height),
                     option.IsCorrection(), weave, true, &painting);
     progress.Set(40);
+    // A print weave has no hair (it weaves at the base resolution) and
+    // needs its layers no more: they go before the patterns are taken, so
+    // that an A0 print does not hold both at once.
+    if (high) {
+        warpLayer.reset();
+        weftLayer.reset();
+        hairLayer.reset();
+    }
 
     // Hair variants of the stamped hair effects.
     int32_t base = 40;
@@ -227,11 +235,9 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
     FreeYarnTable(0);
     FreeYarnTable(1);
     if (high) {
-        // A print weave's layers are far larger than the screen's and seldom
-        // wanted again: they go, and the screen's are made afresh.
-        warpLayer.reset();
-        weftLayer.reset();
-        hairLayer.reset();
+        // A print weave's layers went after the walk: they are far larger
+        // than the screen's and seldom wanted again, and the screen's are
+        // made afresh. So do its Exact Size rows.
         patternRows = {};
     } else {
         warpLayer->Unlock();

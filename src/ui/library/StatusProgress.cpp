@@ -1,9 +1,12 @@
 #include "StatusProgress.h"
 
+#include <QCoreApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <utility>
 
 // ---- status bar -------------------------------------------------------------
 
@@ -14,6 +17,7 @@ TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {
 
 int TStatusBar::AddPanel(int width, const QString& text, bool centred) {
     panels_.push_back(Panel{width, text, centred});
+    panelsImage_ = QImage();
     update();
     return PanelCount() - 1;
 }
@@ -25,6 +29,7 @@ int TStatusBar::PanelWidth(int index) const {
 void TStatusBar::SetPanelWidth(int index, int width) {
     if (index < 0 || index >= PanelCount()) return;
     panels_[size_t(index)].width = width;
+    panelsImage_ = QImage();
     update();
 }
 
@@ -33,9 +38,10 @@ QString TStatusBar::PanelText(int index) const {
 }
 
 void TStatusBar::SetPanelText(int index, const QString& text) {
-    if (index < 0 || index >= PanelCount()) return;
+    if (index < 0 || index >= PanelCount() || panels_[size_t(index)].text == text) return;
     panels_[size_t(index)].text = text;
-    update();
+    panelsImage_ = QImage();
+    update(PanelLeft(index), 0, panels_[size_t(index)].width, height());
 }
 
 int TStatusBar::PanelLeft(int index) const {
@@ -47,11 +53,22 @@ int TStatusBar::PanelLeft(int index) const {
 
 void TStatusBar::resizeEvent(QResizeEvent* event) {
     QStatusBar::resizeEvent(event);
+    panelsImage_ = QImage();
     if (canvas_.isNull() || canvas_.size() == size()) return;
     QImage grown(size(), QImage::Format_ARGB32_Premultiplied);
     grown.fill(Qt::transparent);
     QPainter(&grown).drawImage(0, 0, canvas_);
     canvas_ = grown;
+}
+
+void TStatusBar::changeEvent(QEvent* event) {
+    QStatusBar::changeEvent(event);
+    const QEvent::Type type = event->type();
+    if (type == QEvent::FontChange || type == QEvent::PaletteChange ||
+        type == QEvent::StyleChange) {
+        panelsImage_ = QImage();
+        update();
+    }
 }
 
 void TStatusBar::FillCanvasRect(const QRect& rect, const QColor& color) {
@@ -60,7 +77,8 @@ void TStatusBar::FillCanvasRect(const QRect& rect, const QColor& color) {
         canvas_.fill(Qt::transparent);
     }
     QPainter(&canvas_).fillRect(rect, color);
-    repaint(rect);
+    canvasChanged_ += rect;
+    update(rect);
 }
 
 void TStatusBar::WipeCanvasRect(const QRect& rect) {
@@ -69,11 +87,23 @@ void TStatusBar::WipeCanvasRect(const QRect& rect) {
     painter.setCompositionMode(QPainter::CompositionMode_Clear);
     painter.fillRect(rect, Qt::transparent);
     painter.end();
-    repaint(rect);
+    canvasChanged_ += rect;
+    update(rect);
 }
 
-void TStatusBar::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+void TStatusBar::ShowCanvasNow() {
+    if (canvasChanged_.isEmpty()) return;
+    repaint(canvasChanged_);
+}
+
+const QImage& TStatusBar::Panels() {
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize().expandedTo(QSize(1, 1));
+    if (!panelsImage_.isNull() && panelsImage_.size() == pixels) return panelsImage_;
+    panelsImage_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    panelsImage_.setDevicePixelRatio(ratio);
+    QPainter painter(&panelsImage_);
+    painter.setFont(font());
     painter.fillRect(rect(), palette().button());
     int left = 0;
     for (const Panel& panel : panels_) {
@@ -90,16 +120,33 @@ void TStatusBar::paintEvent(QPaintEvent*) {
                          panel.text);
         left += panel.width;
     }
-    if (!canvas_.isNull()) painter.drawImage(0, 0, canvas_);
+    return panelsImage_;
+}
+
+void TStatusBar::paintEvent(QPaintEvent* event) {
+    canvasChanged_ -= event->region();
+    QPainter painter(this);
+    const QRect area = event->rect();
+    const QImage& panels = Panels();
+    const qreal ratio = panels.devicePixelRatio();
+    painter.drawImage(QRectF(area), panels,
+                      QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+    if (!canvas_.isNull()) painter.drawImage(area.topLeft(), canvas_, area);
 }
 
 // ---- progress ---------------------------------------------------------------
 
-TStatusProgress::TStatusProgress(TStatusBar* statusBar, int panelIndex)
-    : statusBar_(statusBar), panelIndex_(panelIndex) {
+int64_t SteadyMilliseconds() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+TStatusProgress::TStatusProgress(TStatusBar* statusBar, int panelIndex, ProgressClock clock)
+    : statusBar_(statusBar), panelIndex_(panelIndex), clock_(std::move(clock)) {
     UpdateBounds();
     blockRect_.setTop(4);
     blockRect_.setBottom(16);
+    startedAt_ = clock_();
 }
 
 void TStatusProgress::UpdateBounds() {
@@ -111,6 +158,10 @@ void TStatusProgress::UpdateBounds() {
 void TStatusProgress::SetMax(double max) {
     max_ = max;
     blocks_ = 0;
+    reached_ = 0;
+    drawn_ = 0;
+    shown_ = false;
+    startedAt_ = clock_();
 }
 
 void TStatusProgress::SetPosition(double position) {
@@ -122,9 +173,27 @@ void TStatusProgress::SetPosition(double position) {
     for (int i = blocks_; i < count; ++i) {
         blockRect_.setLeft(panelLeft_ + 12 * i);
         blockRect_.setRight(panelLeft_ + 12 * i + 8);
-        if (statusBar_) statusBar_->FillCanvasRect(blockRect_, QColor::fromRgb(kBlockColor));
         blocks_ = i;
     }
+    reached_ = std::max(reached_, count);
+    ShowIfDue();
+}
+
+void TStatusProgress::ShowIfDue() {
+    if (!statusBar_) return;
+    const int64_t now = clock_();
+    if (now - startedAt_ < kFirstShowMs || (shown_ && now - shownAt_ < kShowIntervalMs)) return;
+    shown_ = true;
+    shownAt_ = now;
+    const QColor navy = QColor::fromRgb(kBlockColor);
+    for (; drawn_ < reached_; ++drawn_) {
+        const int left = panelLeft_ + 12 * drawn_;
+        statusBar_->FillCanvasRect(QRect(QPoint(left, 4), QPoint(left + 8, 16)), navy);
+    }
+    // The work holds the event loop: the bar and whatever the windows wait
+    // to paint are painted now.
+    statusBar_->ShowCanvasNow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
 void TStatusProgress::Finish() {
@@ -134,10 +203,12 @@ void TStatusProgress::Finish() {
 
 void TStatusProgress::Clear() {
     // Exactly the painted blocks are wiped: the rectangle reaches from the
-    // panel's left to the right edge of the last block.
+    // panel's left to the right edge of the last block. Blocks never drawn
+    // need no wiping, and the wipe shows with the window's next paint.
     blockRect_.setLeft(panelLeft_);
-    if (statusBar_ && blockRect_.right() >= blockRect_.left())
+    if (statusBar_ && drawn_ > 0 && blockRect_.right() >= blockRect_.left())
         statusBar_->WipeCanvasRect(blockRect_);
+    drawn_ = 0;
     position_ = 0.0;
 }
 
@@ -145,9 +216,9 @@ void TStatusProgress::Clear() {
 
 std::unique_ptr<TStatusProgress> MainProgress;
 
-void CreateMainProgress(TStatusBar* statusBar, int panelIndex) {
+void CreateMainProgress(TStatusBar* statusBar, int panelIndex, ProgressClock clock) {
     FreeMainProgress();
-    MainProgress = std::make_unique<TStatusProgress>(statusBar, panelIndex);
+    MainProgress = std::make_unique<TStatusProgress>(statusBar, panelIndex, std::move(clock));
     SetProgressSink(MainProgress.get());
 }
 

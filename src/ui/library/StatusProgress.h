@@ -1,14 +1,20 @@
 #pragma once
 // Progress of long operations as a row of small navy blocks in one panel of
-// a window's status bar, painted at once while the operation runs. Block i
-// covers x from the panel's left + 4 + 12 i, 9 pixels wide, y 4 to 17.
+// a window's status bar. Block i covers x from the panel's left + 4 + 12 i,
+// 9 pixels wide, y 4 to 17. The operation runs on the window's own thread,
+// so the bar is painted at once while it runs, but only for work that has
+// lasted 100 ms, and then at most every 50 ms: a short edit pays nothing
+// for it, a long one a few paints a second.
 #include "Progress.h"
 
 #include <QColor>
 #include <QImage>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QStatusBar>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,14 +35,18 @@ public:
     // The x of a panel's left edge.
     int PanelLeft(int index) const;
 
-    // Fills a rectangle of the canvas and shows it at once.
+    // Fills a rectangle of the canvas; it shows with the next paint.
     void FillCanvasRect(const QRect& rect, const QColor& color);
-    // Takes a rectangle off the canvas, so the panels show there again, at once.
+    // Takes a rectangle off the canvas, so the panels show there again with
+    // the next paint.
     void WipeCanvasRect(const QRect& rect);
+    // Paints what changed on the canvas now, without the event loop.
+    void ShowCanvasNow();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Panel {
@@ -44,13 +54,24 @@ private:
         QString text;
         bool centred = false;
     };
+    // The panels with their frames and texts, drawn once for each change of
+    // a text, a width, the size or the look, so that painting the progress
+    // does not lay the texts out again.
+    const QImage& Panels();
     std::vector<Panel> panels_;
-    QImage canvas_; // transparent where nothing is painted
+    QImage panelsImage_; // null when a change asks for it to be drawn again
+    QImage canvas_;      // transparent where nothing is painted
+    QRegion canvasChanged_;
 };
+
+// Milliseconds on a clock that only goes forward.
+using ProgressClock = std::function<int64_t()>;
+int64_t SteadyMilliseconds();
 
 class TStatusProgress : public ProgressSink {
 public:
-    TStatusProgress(TStatusBar* statusBar, int panelIndex);
+    TStatusProgress(TStatusBar* statusBar, int panelIndex,
+                    ProgressClock clock = SteadyMilliseconds);
     ~TStatusProgress() override = default;
 
     void SetMax(double max) override;
@@ -68,8 +89,17 @@ public:
     QRect BlockRect() const { return blockRect_; }
 
     static constexpr QRgb kBlockColor = 0xFF000080; // navy
+    // Work shorter than this shows no progress at all.
+    static constexpr int64_t kFirstShowMs = 100;
+    // The least time between two paints of the bar.
+    static constexpr int64_t kShowIntervalMs = 50;
 
 private:
+    // Draws the blocks reached since the last paint and paints them, with
+    // whatever else the windows wait to paint, when the work has lasted
+    // long enough and the last paint is long enough ago.
+    void ShowIfDue();
+
     QPointer<TStatusBar> statusBar_;
     int panelIndex_ = 0;
     int panelLeft_ = 0;
@@ -78,10 +108,17 @@ private:
     double max_ = 0.0;
     int blocks_ = 0;
     double position_ = 0.0;
+    ProgressClock clock_;
+    int64_t startedAt_ = 0;
+    int64_t shownAt_ = 0;
+    bool shown_ = false; // the bar was painted during this operation
+    int reached_ = 0;    // blocks the position has reached
+    int drawn_ = 0;      // blocks drawn on the status bar's canvas
 };
 
 // The main window's progress (panel 4 of its status bar), installed as the
 // core's progress sink while it lives.
 extern std::unique_ptr<TStatusProgress> MainProgress;
-void CreateMainProgress(TStatusBar* statusBar, int panelIndex);
+void CreateMainProgress(TStatusBar* statusBar, int panelIndex,
+                        ProgressClock clock = SteadyMilliseconds);
 void FreeMainProgress();

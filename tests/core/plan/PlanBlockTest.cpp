@@ -8,6 +8,7 @@
 #include "LittleEndianBytes.h"
 #include "PlanTestSupport.h"
 #include "Productdatactype.h"
+#include "Progress.h"
 #include "TestEnvironment.h"
 
 #include <QBuffer>
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -220,6 +222,44 @@ TEST_F(PlanBlockTest, AWholeDesignFileReadsBackIntoANewPlan) {
         EXPECT_EQ(palette.GetColorData(1)->GetColorValue(), kWhite);
         ExpectSameStoredPlan(plan, back, version == 270);
     }
+}
+
+// Saving and opening a woven design show their progress as the blocks go:
+// the canvas, then each map and pattern; the open by the bytes read.
+TEST_F(PlanBlockTest, SavingAndOpeningReportTheirProgressBlockByBlock) {
+    struct Recording : ProgressSink {
+        void SetMax(double value) override { max.push_back(value); }
+        void SetPosition(double value) override { positions.push_back(value); }
+        void Finish() override { ++finished; }
+        std::vector<double> max, positions;
+        int finished = 0;
+    };
+    QTemporaryDir dir(JoinPath(TempDir, QStringLiteral("designXXXXXX")));
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("cloth.trl"));
+    Recording saving;
+    SetProgressSink(&saving);
+    SaveWholeFile(path, 270);
+    SetProgressSink(nullptr);
+    EXPECT_EQ(saving.max, std::vector<double>{5});
+    EXPECT_EQ(saving.positions, (std::vector<double>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(saving.finished, 1);
+
+    Recording opening;
+    SetProgressSink(&opening);
+    TPalette palette;
+    TMorvatFileHeader read;
+    TMorvatBitmap canvas;
+    TPlan back;
+    ASSERT_EQ(LoadDesignFile(path, palette, read, canvas, back), 0u);
+    SetProgressSink(nullptr);
+    const double size = double(QFileInfo(path).size());
+    EXPECT_EQ(opening.max, std::vector<double>{size});
+    ASSERT_EQ(opening.positions.size(), 5u);
+    EXPECT_TRUE(std::is_sorted(opening.positions.begin(), opening.positions.end()));
+    EXPECT_GT(opening.positions.front(), 0);
+    EXPECT_LE(opening.positions.back(), size);
+    EXPECT_EQ(opening.finished, 1);
 }
 
 // The fields after a yarn's colour records take the bytes of a tag list (a
