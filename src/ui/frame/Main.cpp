@@ -729,6 +729,9 @@ void TMainForm::FormActivate() {
         OpenFile(folder, name);
     }
     ArrangeToolWindows();
+    // The window is up: the update check may talk to the network now, in
+    // the background.
+    if (FramePlugIns().UpdateCheckAtStart) FramePlugIns().UpdateCheckAtStart(this);
 }
 
 // ---------------------------------------------------------------- documents
