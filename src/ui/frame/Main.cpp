@@ -35,6 +35,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
+#include <QIcon>
 #include <QProcess>
 #include <QFontDialog>
 #include <QGuiApplication>
@@ -424,6 +425,7 @@ void TMainForm::BuildMenus() {
                                          &TMainForm::WArrangeItemClick);
     WMinimizeItem = WindowItem->addAction(QStringLiteral("&Minimize All"), this,
                                           &TMainForm::WMinimizeItemClick);
+    connect(WindowItem, &QMenu::aboutToShow, this, &TMainForm::FillWindowList);
 
     HelpItem = bar->addMenu(QStringLiteral("&Help"));
     HAboutItem = HelpItem->addAction(QStringLiteral("&About"), this, &TMainForm::HAboutItemClick);
@@ -634,6 +636,10 @@ bool TMainForm::FormCreate() {
     ThicknessFactor = 0.4;
     SaveCompression = 2;
     MainTexts.LoadFromFile(ModuleBinDir, LanguageName, QStringLiteral("Main"));
+    // The program's icon, drawn at build time beside the program; every
+    // window of the program shows it.
+    const QString icon = FindFileIgnoringCase(ModuleBinDir, QStringLiteral("Trelin.png"));
+    if (!icon.isEmpty()) QApplication::setWindowIcon(QIcon(icon));
     ApplyFormFont(this);
     ApplyFormFont(StatusBar);
     setWindowTitle(ApplicationTitle());
@@ -802,6 +808,9 @@ void TMainForm::WMLeaveMode() {
 }
 
 void TMainForm::WMRefreshMenus() {
+    // The main window's modes work on a design: the last one closed ends
+    // the mode, as its menu items go off.
+    if (MainMode != 0 && DesignWindows().isEmpty()) LeaveMode(true);
     UpdateMenuState();
     SetMainImageForm(ActiveDesignWindow());
 }
@@ -1101,6 +1110,32 @@ void TMainForm::WMinimizeItemClick() {
     const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList();
     for (qsizetype i = windows.size() - 1; i >= 0; --i)
         windows[i]->showMinimized();
+}
+
+void TMainForm::FillWindowList() {
+    qDeleteAll(WindowListItems);
+    WindowListItems.clear();
+    const QList<TMainImageForm*> windows = DesignWindows();
+    if (windows.isEmpty()) return;
+    WindowListItems << WindowItem->addSeparator();
+    const TMainImageForm* active = ActiveDesignWindow();
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        TMainImageForm* window = windows[i];
+        // The first nine are numbered for the keyboard; "&" in a name shows.
+        QString caption = window->windowTitle();
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        if (i < 9) caption = QStringLiteral("&%1 ").arg(i + 1) + caption;
+        QAction* item = WindowItem->addAction(caption);
+        item->setCheckable(true);
+        item->setChecked(window == active);
+        const QPointer<TMainImageForm> target(window);
+        connect(item, &QAction::triggered, this, [this, target] {
+            if (!target) return;
+            if (target->isMinimized()) target->showNormal();
+            mdiArea_->setActiveSubWindow(target);
+        });
+        WindowListItems << item;
+    }
 }
 
 void TMainForm::HAboutItemClick() {
