@@ -766,7 +766,11 @@ QString TMainForm::FMOnFileName(const QString& typedName, int fileKind) {
                                               : QStringLiteral(".trv");
     const qsizetype dot = typedName.lastIndexOf(QLatin1Char('.'));
     const QString typed = dot < 0 ? QString() : typedName.mid(dot).toLower();
-    return typed == extension ? typedName : typedName + extension;
+    if (typed == extension) return typedName;
+    // A design of the older format is saved in the current one under its
+    // own name: "old.trv" becomes "old.trl", not "old.trv.trl".
+    if (fileKind == 1 && typed == QLatin1String(".trv")) return typedName.left(dot) + extension;
+    return typedName + extension;
 }
 
 ErrorCode TMainForm::FMOnSave(const QString& folder, const QString& fileName, int saveKind,

@@ -405,7 +405,8 @@ TEST_F(MainWindowTest, FileManagerNamesTakeTheKindsExtension) {
     };
     for (const Case& c :
          {Case{"cloth", 4, "cloth.dy"}, Case{"cloth.DY", 4, "cloth.DY"},
-          Case{"cloth.trl", 4, "cloth.trl.dy"}, Case{"cloth.trv", 1, "cloth.trv.trl"},
+          Case{"cloth.trl", 4, "cloth.trl.dy"}, Case{"cloth.trv", 1, "cloth.trl"},
+          Case{"cloth.v7.TRV", 1, "cloth.v7.trl"}, Case{"cloth.trv.bak", 1, "cloth.trv.bak.trl"},
           Case{"cloth.TRL", 1, "cloth.TRL"}, Case{"cloth", 3, "cloth.trv"}})
         EXPECT_EQ(form.FMOnFileName(c.typed, c.kind), c.name)
             << c.typed.toStdString() << " " << c.kind;
