@@ -186,6 +186,14 @@ TEST_F(EnvironmentTest, TypedNumbersGoToTheNearerLimitAndOkWritesThem) {
     EXPECT_EQ(TIniFile(StatusIniPath()).ReadInteger("Printing", "DPI", 0), 720);
 }
 
+// A dialog the story did not expect fails it and is closed, so that the test
+// never waits on it.
+void CloseUnexpectedDialog() {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ADD_FAILURE() << "unexpected dialog: " << (dialog ? dialog->metaObject()->className() : "none");
+    if (dialog) dialog->close();
+}
+
 // The unit chosen in Environment is the unit of the next new canvas in the
 // same session, and the dialog shows it when it opens again.
 TEST_F(EnvironmentTest, TheChosenUnitServesTheNextCanvasAtOnce) {
@@ -195,6 +203,8 @@ TEST_F(EnvironmentTest, TheChosenUnitServesTheNextCanvasAtOnce) {
         ini.WriteInteger("AutoUpdate", "CanDo", 0); // no update check at start
         ASSERT_TRUE(ini.UpdateFile());
     }
+    // The shipped shortcut and language files, as the program finds them.
+    sandbox.SetRegistryValue("Directory", "Bin", QUILBA_TREE "/Bin");
     sandbox.LoadFolders(); // a session that started in inches
     FramePlugIns() = TFramePlugIns{};
     RegisterFrameTools();
@@ -207,7 +217,7 @@ TEST_F(EnvironmentTest, TheChosenUnitServesTheNextCanvasAtOnce) {
         int shown = 0;
         QTimer::singleShot(0, [&] {
             auto* form = dynamic_cast<TEnvironmentForm*>(QApplication::activeModalWidget());
-            ASSERT_NE(form, nullptr);
+            if (!form) return CloseUnexpectedDialog();
             ++shown;
             EXPECT_EQ(form->RadioGroup1->checkedId(), 1); // Inch, as configured
             userinput::ShowPageOf(form->Pages, form->RadioGroup1->button(0));
@@ -218,7 +228,7 @@ TEST_F(EnvironmentTest, TheChosenUnitServesTheNextCanvasAtOnce) {
         ASSERT_EQ(shown, 1);
         QTimer::singleShot(0, [] {
             auto* dialog = qobject_cast<TNewCanvasForm*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
+            if (!dialog) return CloseUnexpectedDialog();
             userinput::ClickOn(dialog->BtnOK);
         });
         const qsizetype before = main.DesignWindows().size();
@@ -230,7 +240,7 @@ TEST_F(EnvironmentTest, TheChosenUnitServesTheNextCanvasAtOnce) {
         // Opened again, the dialog shows Cm; Cancel writes nothing back.
         QTimer::singleShot(0, [&] {
             auto* form = dynamic_cast<TEnvironmentForm*>(QApplication::activeModalWidget());
-            ASSERT_NE(form, nullptr);
+            if (!form) return CloseUnexpectedDialog();
             ++shown;
             EXPECT_EQ(form->RadioGroup1->checkedId(), 0);
             userinput::ClickOn(form->btnCancel);

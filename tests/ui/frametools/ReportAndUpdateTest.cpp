@@ -296,6 +296,9 @@ TEST_F(UpdateServerFormTest, AtStartTheDialogComesOverTheShownWindow) {
     ini.WriteString("AutoUpdate", "Server", server.Url("https", "/ok"));
     ini.WriteString("AutoUpdate", "CAFile", server.cert);
     ASSERT_TRUE(ini.UpdateFile());
+    // The shipped shortcut and language files, as the program finds them.
+    sandbox.SetRegistryValue("Directory", "Bin", QUILBA_TREE "/Bin");
+    sandbox.LoadFolders();
     FramePlugIns() = TFramePlugIns{};
     RegisterFrameTools();
     {
