@@ -26,7 +26,6 @@ int main(int argc, char** argv) {
     const QString argument = arguments.size() > 1 ? arguments[1] : QString();
     SetCommandLineArgument(argument);
 
-    // The splash runs the update check as it is made.
     RegisterFrameTools();
     auto splash = std::make_unique<Tsplash>();
     // Without its folders the program could keep nothing it does.

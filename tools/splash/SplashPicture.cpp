@@ -1,8 +1,9 @@
 // Draws the splash picture shown while the program starts: a band of 2/2
 // twill in two yarn colours, every float shaded round like a yarn, above the
-// program's name and version.
+// program's name and version; and the program's icon, a square of the same
+// twill in a dark frame.
 //
-//   quilba_splashgen <splash.bmp>
+//   quilba_splashgen <splash.bmp> <icon.png>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -31,21 +32,39 @@ void DrawFloat(QPainter& painter, const QRect& cell, const QColor& colour, bool 
     painter.fillRect(cell, shade);
 }
 
-void DrawTwill(QPainter& painter) {
-    for (int y = 0; y < kBand / kCell; ++y)
-        for (int x = 0; x < kWidth / kCell; ++x) {
-            const QRect cell(x * kCell, y * kCell, kCell, kCell);
+void DrawTwill(QPainter& painter, const QRect& area, int cellSize) {
+    for (int y = 0; y < area.height() / cellSize; ++y)
+        for (int x = 0; x < area.width() / cellSize; ++x) {
+            const QRect cell(area.left() + x * cellSize, area.top() + y * cellSize, cellSize,
+                             cellSize);
             // 2/2 twill: the warp is up on two of every four, one step a pick.
             const bool warpUp = ((x + y) & 3) < 2;
             DrawFloat(painter, cell, warpUp ? kWarp : kWeft, !warpUp);
         }
 }
 
+constexpr int kIconSize = 64;
+constexpr int kIconCell = 7;
+
+QImage DrawIcon() {
+    QImage icon(kIconSize, kIconSize, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(kWarp.darker(170));
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(0, 0, kIconSize, kIconSize), 10, 10);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const int side = 8 * kIconCell, margin = (kIconSize - side) / 2;
+    DrawTwill(painter, QRect(margin, margin, side, side), kIconCell);
+    return icon;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: quilba_splashgen <splash.bmp>\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: quilba_splashgen <splash.bmp> <icon.png>\n");
         return 2;
     }
     QGuiApplication app(argc, argv);
@@ -53,7 +72,7 @@ int main(int argc, char** argv) {
     picture.fill(QColor(246, 243, 236));
     {
         QPainter painter(&picture);
-        DrawTwill(painter);
+        DrawTwill(painter, QRect(0, 0, kWidth, kBand), kCell);
         painter.fillRect(QRect(0, kBand, kWidth, 3), kWarp);
         painter.setPen(kText);
         QFont title(QStringLiteral("DejaVu Sans"));
@@ -75,6 +94,10 @@ int main(int argc, char** argv) {
     if (!picture.convertToFormat(QImage::Format_RGB888).save(QString::fromLocal8Bit(argv[1]),
                                                             "BMP")) {
         std::fprintf(stderr, "quilba_splashgen: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    if (!DrawIcon().save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+        std::fprintf(stderr, "quilba_splashgen: cannot write %s\n", argv[2]);
         return 1;
     }
     return 0;

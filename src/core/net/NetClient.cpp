@@ -29,6 +29,11 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* cancel = static_cast<const std::atomic<bool>*>(user);
+    return cancel->load() ? 1 : 0; // non-zero ends the transfer
+}
+
 using Easy = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using Mime = std::unique_ptr<curl_mime, decltype(&curl_mime_free)>;
 using Headers = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
@@ -50,6 +55,12 @@ Easy NewEasy(const TNetEndpoint& endpoint, const char* protocols) {
     if (!endpoint.CaFile.isEmpty()) {
         const QByteArray ca = QFileInfo(endpoint.CaFile).absoluteFilePath().toLocal8Bit();
         curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData()); // libcurl copies the text
+    }
+    if (endpoint.Cancel) {
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Progress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA,
+                         static_cast<void*>(const_cast<std::atomic<bool>*>(endpoint.Cancel)));
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     }
     return curl;
 }
@@ -105,6 +116,12 @@ TNetResult HttpsPostForm(const TNetEndpoint& endpoint,
     }
     if (code != CURLE_OK) {
         result.Error = CurlError(code, detail);
+        return result;
+    }
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200 || status > 299) {
+        result.Error = QStringLiteral("status %1").arg(status);
         return result;
     }
     result.Ok = true;

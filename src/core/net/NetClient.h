@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct TNetEndpoint {
     qint64 MaxReplyBytes = 65536; // a longer reply is refused
     QString User;                 // SMTP login, from the settings only
     QString Password;
+    // Set from another thread, ends the exchange within about a second.
+    const std::atomic<bool>* Cancel = nullptr;
 };
 
 struct TNetResult {
@@ -25,7 +28,9 @@ struct TNetResult {
     QString Error; // what went wrong, for the log
 };
 
-// Posts multipart form fields, in order, to an https address.
+// Posts multipart form fields, in order, to an https address. Only a reply
+// with a success status (2xx) counts; a redirect is not followed, and its
+// body is no reply.
 TNetResult HttpsPostForm(const TNetEndpoint& endpoint,
                          const std::vector<std::pair<QByteArray, QByteArray>>& fields);
 

@@ -54,11 +54,19 @@ bool TUpdateCheck::ReadUpdateSettings(bool userAsked) {
     return !OwnVersion.isEmpty();
 }
 
+TNetResult PostUpdateRequest(const TNetEndpoint& endpoint, const QString& ownVersion,
+                             const QString& moduleName) {
+    return HttpsPostForm(
+        endpoint, {{"version", ownVersion.toUtf8()}, {"name", moduleName.toLower().toUtf8()}});
+}
+
 bool TUpdateCheck::CheckForUpdate(bool userAsked) {
     ModuleName = QStringLiteral("Trelin");
     if (!ReadUpdateSettings(userAsked)) return false;
-    const TNetResult reply = HttpsPostForm(
-        Endpoint, {{"version", OwnVersion.toUtf8()}, {"name", ModuleName.toLower().toUtf8()}});
+    return TakeReply(PostUpdateRequest(Endpoint, OwnVersion, ModuleName));
+}
+
+bool TUpdateCheck::TakeReply(const TNetResult& reply) {
     if (!reply.Ok || reply.Body.isEmpty()) {
         Flags = kUpdateCheckFailed;
         return false;
@@ -108,7 +116,10 @@ bool TUpdateCheck::ParseReply(const QString& reply) {
         const QString& a = child.attributes[0];
         const QString& b = child.attributes[1];
         if (a == QLatin1String("FALSE")) return false;
-        if (b == OwnVersion) return false;
+        if (b == OwnVersion) {
+            SameVersion = true;
+            return false;
+        }
         int v[4] = {};
         if (!ReadVersion(b, v)) return false;
         if (newest) {
@@ -122,9 +133,29 @@ bool TUpdateCheck::ParseReply(const QString& reply) {
     return true;
 }
 
+QString UpdateCheckingText(const TUpdateCheck& check, bool korean) {
+    return korean ? check.ModuleName + QStringLiteral("의 새 버전을 확인하고 있습니다...")
+                  : QStringLiteral("Checking for a newer version of ") + check.ModuleName +
+                        QStringLiteral("...");
+}
+
 QString UpdateMessageText(const TUpdateCheck& check, bool korean) {
     const QString& m = check.ModuleName;
     QStringList lines;
+    if ((check.Flags & kUpdateCheckFailed) && !check.SameVersion) {
+        // Nothing is known about the versions: the up-to-date text would
+        // be a guess.
+        if (korean)
+            lines << QStringLiteral("업데이트 확인에 실패했습니다.") << QString()
+                  << QStringLiteral(
+                         "업데이트 서버에 연결할 수 없거나 올바른 응답을 받지 못했습니다. "
+                         "나중에 다시 시도하시기 바랍니다.");
+        else
+            lines << QStringLiteral("The update check failed.") << QString()
+                  << QStringLiteral("The update service could not be reached or sent no valid "
+                                    "reply. Please try again later.");
+        return lines.join(QLatin1Char('\n'));
+    }
     if (check.Flags & kUpdateAvailable) {
         if (korean)
             lines << m + QStringLiteral(" ") + check.LastVersion + QStringLiteral("의 Update 파일이 존재합니다.")

@@ -19,6 +19,9 @@ public:
     QString NewestVersion; // from the reply
     QString LastVersion;
     int Flags = 0;
+    // The reply named the own version: the parsing stops there, with flag
+    // 1, yet the program is known to be up to date.
+    bool SameVersion = false;
     TNetEndpoint Endpoint;
     QDate Today = QDate::currentDate();
 
@@ -29,14 +32,25 @@ public:
     // The whole check; false, with flag 1, when it failed or the reply was
     // refused.
     bool CheckForUpdate(bool userAsked);
+    // The second half of the check: the exchange's result read into the
+    // flags and versions.
+    bool TakeReply(const TNetResult& reply);
     bool ParseReply(const QString& reply);
 };
+
+// The exchange of a check alone: touches nothing but its arguments, so it
+// may run on a worker thread.
+TNetResult PostUpdateRequest(const TNetEndpoint& endpoint, const QString& ownVersion,
+                             const QString& moduleName);
 
 // The endpoint of the update service as the settings give it.
 TNetEndpoint UpdateEndpointFromSettings();
 // Reads "a.b.c.d" into four numbers.
 bool ReadVersion(const QString& text, int (&numbers)[4]);
-// The dialog's text for the flags, in Korean or English.
+// The dialog's text for the flags, in Korean or English. A failed check
+// says so, whatever else the flags hold.
 QString UpdateMessageText(const TUpdateCheck& check, bool korean);
+// What the dialog says while the check runs.
+QString UpdateCheckingText(const TUpdateCheck& check, bool korean);
 // The day the check at start comes back, written in ISO form.
 QString PostponedDate(const QDate& today);

@@ -293,8 +293,9 @@ struct TFramePlugIns {
     // printed (OK) or saved as a picture (Save).
     std::function<void(QWidget* owner, const TWeaveSheetData& data)> WeaveSheetPrint;
 
-    // The update check at start: true when the update dialog closed with OK.
-    std::function<bool()> UpdateCheckAtStart;
+    // The update check at start, once the main window shows; it runs in
+    // the background.
+    std::function<void(QWidget* owner)> UpdateCheckAtStart;
     // Help > Program Update: the update check asked for by the user.
     std::function<void(QWidget* owner)> ProgramUpdate;
     // The error report offered at shut-down.

@@ -189,7 +189,7 @@ void TMainImageForm::iMainImageMouseDown(Qt::MouseButton button, Qt::KeyboardMod
         const QPoint cp = iMainImage->GetCrossPos();
         if (hotHorzMark || hotVertMark) {
             if (hotHorzMark)
-                horzIndexMarks[size_t(hotHorzMark - 1)] = (cp.y() / in) * out + sbVert->value();
+                horzIndexMarks[size_t(hotHorzMark - 1)] = iMainImage->CanvasToBitmapY(cp.y());
             else
                 vertIndexMarks[size_t(hotVertMark - 1)] = (cp.x() / in) * out + sbHorz->value();
             Ruler->setCursor(Qt::ArrowCursor);
@@ -199,7 +199,7 @@ void TMainImageForm::iMainImageMouseDown(Qt::MouseButton button, Qt::KeyboardMod
         if (PlacingVertical(Ruler) && vertIndexCount < kMaxIndexMarks)
             vertIndexMarks[size_t(vertIndexCount++)] = (cp.x() / in) * out + sbHorz->value();
         else if (PlacingHorizontal(Ruler) && horzIndexCount < kMaxIndexMarks)
-            horzIndexMarks[size_t(horzIndexCount++)] = (cp.y() / in) * out + sbVert->value();
+            horzIndexMarks[size_t(horzIndexCount++)] = iMainImage->CanvasToBitmapY(cp.y());
         Ruler->setCursor(Qt::ArrowCursor);
         placingVertMark = placingHorzMark = 0;
         guideShown_ = false;
@@ -489,8 +489,6 @@ void TMainImageForm::PaintIndexMarks(QPainter& painter) {
     const int32_t in = std::max(1, iMainImage->GetZoomIn());
     const int32_t out = std::max(1, iMainImage->GetZoomOut());
     const int32_t offset = iMainImage->OffsetY;
-    const int64_t shown = int64_t(iMainImage->Bitmap->Height) * in / out;
-    const int32_t base = int32_t(std::max<int64_t>(0, iMainImage->height() - shown));
     painter.save();
     painter.setPen(QPen(QColor(QRgb(indexMarkColor)), 1));
     for (int32_t i = 0; i < vertIndexCount; ++i) {
@@ -498,7 +496,9 @@ void TMainImageForm::PaintIndexMarks(QPainter& painter) {
         painter.drawLine(x, -offset, x, iMainImage->height() - offset);
     }
     for (int32_t j = 0; j < horzIndexCount; ++j) {
-        const int32_t y = base + (horzIndexMarks[size_t(j)] - iMainImage->PositionY) * in / out;
+        // Rows count from the top of the bitmap, and the view shows them
+        // from its top row down (the scroll position counts from the bottom).
+        const int32_t y = iMainImage->BitmapToCanvasY(horzIndexMarks[size_t(j)]);
         painter.drawLine(0, y - offset, iMainImage->width(), y - offset);
     }
     painter.restore();

@@ -966,16 +966,28 @@ void TFileManagerForm::RenameSelected() {
         return;
     }
     const QString target = OnFileName(Input->text(), FileKind);
-    // Never onto a name that is there (the rename refuses it), and never out
-    // of the listed folder.
-    if (!IsPlainFileName(target) || !QFile::rename(JoinPath(CurrentDirectory, SelectedName),
-                                                   JoinPath(CurrentDirectory, target)))
+    // Never out of the listed folder, and never onto a name that is there
+    // (the rename refuses it).
+    if (!IsPlainFileName(target)) {
+        RefuseName(target);
+        return;
+    }
+    if (!QFile::rename(JoinPath(CurrentDirectory, SelectedName),
+                       JoinPath(CurrentDirectory, target)))
         ShowErrorMessage(0x80000004);
 }
 
+void TFileManagerForm::RefuseName(const QString& name) {
+    ShowMessageBox(StringTable.GetString(39).arg(name), QString(), MB_OK);
+}
+
 bool TFileManagerForm::SaveFile(const QString& name) {
-    if (!IsPlainFileName(name)) {
+    if (name.isEmpty()) {
         ShowErrorMessage(0xC0000013);
+        return false;
+    }
+    if (!IsPlainFileName(name)) {
+        RefuseName(name);
         return false;
     }
     bool backedUp = false;

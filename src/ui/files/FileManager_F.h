@@ -142,6 +142,8 @@ public:
     // Renames the selected file to the name box's name, with the kind's extension.
     void RenameSelected();
     bool SaveFile(const QString& name);
+    // Says why a typed name that would leave the listed folder is refused.
+    void RefuseName(const QString& name);
     void PopupSaveClick();
     void PopupDeleteClick();
     void NewFolderClick();

@@ -36,6 +36,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
+#include <QIcon>
 #include <QProcess>
 #include <QFontDialog>
 #include <QGuiApplication>
@@ -425,6 +426,7 @@ void TMainForm::BuildMenus() {
                                          &TMainForm::WArrangeItemClick);
     WMinimizeItem = WindowItem->addAction(QStringLiteral("&Minimize All"), this,
                                           &TMainForm::WMinimizeItemClick);
+    connect(WindowItem, &QMenu::aboutToShow, this, &TMainForm::FillWindowList);
 
     HelpItem = bar->addMenu(QStringLiteral("&Help"));
     HAboutItem = HelpItem->addAction(QStringLiteral("&About"), this, &TMainForm::HAboutItemClick);
@@ -655,6 +657,10 @@ bool TMainForm::FormCreate() {
     ThicknessFactor = 0.4;
     SaveCompression = 2;
     MainTexts.LoadFromFile(ModuleBinDir, LanguageName, QStringLiteral("Main"));
+    // The program's icon, drawn at build time beside the program; every
+    // window of the program shows it.
+    const QString icon = FindFileIgnoringCase(ModuleBinDir, QStringLiteral("Trelin.png"));
+    if (!icon.isEmpty()) QApplication::setWindowIcon(QIcon(icon));
     ApplyFormFont(this);
     ApplyFormFont(StatusBar);
     setWindowTitle(ApplicationTitle());
@@ -752,6 +758,9 @@ void TMainForm::FormActivate() {
         OpenFile(folder, name);
     }
     ArrangeToolWindows();
+    // The window is up: the update check may talk to the network now, in
+    // the background.
+    if (FramePlugIns().UpdateCheckAtStart) FramePlugIns().UpdateCheckAtStart(this);
 }
 
 // ---------------------------------------------------------------- documents
@@ -780,7 +789,11 @@ QString TMainForm::FMOnFileName(const QString& typedName, int fileKind) {
                                               : QStringLiteral(".trv");
     const qsizetype dot = typedName.lastIndexOf(QLatin1Char('.'));
     const QString typed = dot < 0 ? QString() : typedName.mid(dot).toLower();
-    return typed == extension ? typedName : typedName + extension;
+    if (typed == extension) return typedName;
+    // A design of the older format is saved in the current one under its
+    // own name: "old.trv" becomes "old.trl", not "old.trv.trl".
+    if (fileKind == 1 && typed == QLatin1String(".trv")) return typedName.left(dot) + extension;
+    return typedName + extension;
 }
 
 ErrorCode TMainForm::FMOnSave(const QString& folder, const QString& fileName, int saveKind,
@@ -822,6 +835,9 @@ void TMainForm::WMLeaveMode() {
 }
 
 void TMainForm::WMRefreshMenus() {
+    // The main window's modes work on a design: the last one closed ends
+    // the mode, as its menu items go off.
+    if (MainMode != 0 && DesignWindows().isEmpty()) LeaveMode(true);
     UpdateMenuState();
     SetMainImageForm(ActiveDesignWindow());
 }
@@ -1121,6 +1137,32 @@ void TMainForm::WMinimizeItemClick() {
     const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList();
     for (qsizetype i = windows.size() - 1; i >= 0; --i)
         windows[i]->showMinimized();
+}
+
+void TMainForm::FillWindowList() {
+    qDeleteAll(WindowListItems);
+    WindowListItems.clear();
+    const QList<TMainImageForm*> windows = DesignWindows();
+    if (windows.isEmpty()) return;
+    WindowListItems << WindowItem->addSeparator();
+    const TMainImageForm* active = ActiveDesignWindow();
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        TMainImageForm* window = windows[i];
+        // The first nine are numbered for the keyboard; "&" in a name shows.
+        QString caption = window->windowTitle();
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        if (i < 9) caption = QStringLiteral("&%1 ").arg(i + 1) + caption;
+        QAction* item = WindowItem->addAction(caption);
+        item->setCheckable(true);
+        item->setChecked(window == active);
+        const QPointer<TMainImageForm> target(window);
+        connect(item, &QAction::triggered, this, [this, target] {
+            if (!target) return;
+            if (target->isMinimized()) target->showNormal();
+            mdiArea_->setActiveSubWindow(target);
+        });
+        WindowListItems << item;
+    }
 }
 
 void TMainForm::HAboutItemClick() {

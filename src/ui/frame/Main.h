@@ -178,6 +178,11 @@ public:
     void WTileItemClick();
     void WArrangeItemClick();
     void WMinimizeItemClick();
+    // The Window menu's list of the open designs, below its four commands:
+    // one item per design window, the active one ticked; choosing one
+    // brings that window forward.
+    void FillWindowList();
+    QList<QAction*> WindowListItems;
     void HAboutItemClick();
 
     // ---- state

@@ -1,7 +1,6 @@
 #include "Splash.h"
 
 #include "Configuration.h"
-#include "FramePlugIns.h"
 #include "Prompter.h"
 #include "Registry.h"
 
@@ -35,8 +34,6 @@ void Tsplash::FormCreate() {
         return;
     }
     configured_ = true;
-    // Closing the update dialog with OK leaves the splash empty.
-    if (FramePlugIns().UpdateCheckAtStart && FramePlugIns().UpdateCheckAtStart()) return;
 
     const QString key = RegistryKeyText.mid(RegistryKeyText.startsWith(QLatin1Char('\\')) ? 1 : 0);
     const TRegistryIniFile registry(RegistryRoot::LocalMachine, key + QLatin1Char('\\'));

@@ -1,7 +1,7 @@
 #pragma once
 // The splash window shown while the program starts. Making it resolves the
-// program's folders and settings, runs the update check and loads the
-// splash picture from the module's folder.
+// program's folders and settings and loads the splash picture from the
+// module's folder. The update check waits for the main window.
 #include <QString>
 #include <QWidget>
 

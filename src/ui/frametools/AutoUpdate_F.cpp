@@ -6,12 +6,12 @@
 
 #include <QCheckBox>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <QThread>
+#include <memory>
 
 QString UpdaterProgramPath() {
     return BinDir + QStringLiteral("/AutoUpdate");
@@ -21,17 +21,28 @@ TAutoUpdateForm::TAutoUpdateForm(QWidget* owner) : QDialog(owner) {
     ApplyFormFont(this);
     setWindowTitle(QStringLiteral("AutoUpdate"));
     setFixedSize(500, 353);
-    auto* left = new QFrame(this);
-    left->setGeometry(0, 0, 152, 313);
-    left->setStyleSheet(QStringLiteral("background: #2B4C7E;"));
-    auto* right = new QFrame(this);
-    right->setGeometry(152, 0, 348, 313);
-    right->setStyleSheet(QStringLiteral("background: white;"));
+    // The panels' colours go by palette: a style sheet would reach the
+    // memo's scroll bar too and draw it broken.
+    auto panel = [this](const QRect& place, const QColor& colour) {
+        auto* frame = new QFrame(this);
+        frame->setGeometry(place);
+        QPalette palette = frame->palette();
+        palette.setColor(QPalette::Window, colour);
+        frame->setPalette(palette);
+        frame->setAutoFillBackground(true);
+        return frame;
+    };
+    panel(QRect(0, 0, 152, 313), QColor(0x2B, 0x4C, 0x7E));
+    QFrame* right = panel(QRect(152, 0, 348, 313), Qt::white);
     InfoMemo = new QPlainTextEdit(right);
     InfoMemo->setGeometry(10, 10, 328, 260);
     InfoMemo->setReadOnly(true);
     InfoMemo->setFrameShape(QFrame::NoFrame);
-    InfoMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The longest lines are wider than the memo: they wrap at words rather
+    // than hide their ends behind a scroll bar.
+    InfoMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    InfoMemo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    InfoMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     AgreeCkBox = new QCheckBox(QStringLiteral("Agree"), right);
     AgreeCkBox->setGeometry(10, 280, 328, 22);
     URLLabel = new QLabel(this);
@@ -48,8 +59,38 @@ TAutoUpdateForm::TAutoUpdateForm(QWidget* owner) : QDialog(owner) {
     Check.Endpoint = UpdateEndpointFromSettings();
 }
 
+TAutoUpdateForm::~TAutoUpdateForm() {
+    if (!worker_) return;
+    cancel_ = true;
+    worker_->wait();
+}
+
 bool TAutoUpdateForm::CheckForUpdate(bool userAsked) {
-    return Check.CheckForUpdate(userAsked);
+    if (worker_) return false;
+    Check.ModuleName = QStringLiteral("Trelin");
+    if (!Check.ReadUpdateSettings(userAsked)) return false;
+    TNetEndpoint endpoint = Check.Endpoint;
+    endpoint.Cancel = &cancel_;
+    auto reply = std::make_shared<TNetResult>();
+    worker_ = QThread::create([endpoint, version = Check.OwnVersion, name = Check.ModuleName,
+                               reply] { *reply = PostUpdateRequest(endpoint, version, name); });
+    worker_->setParent(this);
+    // finished comes from the worker; the handler runs here, on this
+    // window's thread.
+    connect(worker_, &QThread::finished, this, [this, reply] {
+        worker_->deleteLater();
+        worker_ = nullptr;
+        const bool accepted = Check.TakeReply(*reply);
+        if (OnCheckDone) OnCheckDone(accepted);
+    });
+    worker_->start();
+    return true;
+}
+
+void TAutoUpdateForm::ShowChecking() {
+    InfoMemo->setPlainText(UpdateCheckingText(Check, LanguageName == QLatin1String("Korean")));
+    mNextBtn->setVisible(false);
+    AgreeCkBox->setVisible(false);
 }
 
 bool TAutoUpdateForm::ShowUpdateMessage(bool atStart) {
@@ -89,15 +130,27 @@ void TAutoUpdateForm::mCancelBtnClick() {
     reject();
 }
 
-bool RunUpdateCheckAtStart() {
-    TAutoUpdateForm form;
-    if (!form.CheckForUpdate(false)) return false;
-    if (!form.ShowUpdateMessage(true)) return false;
-    return form.exec() == QDialog::Accepted;
+void StartUpdateCheckAtStart(QWidget* owner) {
+    auto* form = new TAutoUpdateForm(owner);
+    form->OnCheckDone = [form](bool accepted) {
+        if (accepted && form->ShowUpdateMessage(true)) form->exec();
+        form->deleteLater();
+    };
+    if (!form->CheckForUpdate(false)) delete form;
 }
 
 void RunProgramUpdate(QWidget* owner) {
     TAutoUpdateForm form(owner);
-    form.CheckForUpdate(true);
-    if (form.ShowUpdateMessage(false)) form.exec();
+    RunProgramUpdate(form);
+}
+
+void RunProgramUpdate(TAutoUpdateForm& form) {
+    form.ShowChecking();
+    form.OnCheckDone = [&form](bool) { form.ShowUpdateMessage(false); };
+    if (!form.CheckForUpdate(true)) {
+        // Without the program's own version there is nothing to ask.
+        form.Check.Flags |= kUpdateCheckFailed;
+        form.ShowUpdateMessage(false);
+    }
+    form.exec();
 }

@@ -474,5 +474,8 @@ void TEnvironmentForm::btnOKClick() {
         return;
     }
     if (!StatusSettings::WriteEnvironment(settings)) return; // the failure was shown
+    // Design windows made from now on take this unit; each copies it into
+    // status.ini as it is made.
+    UnitsName = settings.UnitsName;
     accept();
 }

@@ -24,7 +24,7 @@ void RegisterFrameTools() {
         TEnvironmentForm form(MainForm);
         return form.exec() == QDialog::Accepted;
     };
-    plugIns.UpdateCheckAtStart = [] { return RunUpdateCheckAtStart(); };
+    plugIns.UpdateCheckAtStart = [](QWidget* owner) { StartUpdateCheckAtStart(owner); };
     plugIns.ProgramUpdate = [](QWidget* owner) { RunProgramUpdate(owner); };
     RegisterShortcuts();
     RegisterErrorReport();

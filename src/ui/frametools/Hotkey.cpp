@@ -9,6 +9,7 @@
 #include "Settings.h"
 #include "WinKeys.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -30,6 +31,36 @@ QPointer<TQbActionManager> g_manager;
 
 bool Is(const TShortcutAction& a, const char* category, const char* caption) {
     return a.Category == QLatin1String(category) && a.Caption == QLatin1String(caption);
+}
+
+// The menu item of each action that has one: the menu shows the action's
+// key beside its caption, while the key itself stays with the manager.
+void ShowShortcutKeys(const TQbActionManager& manager) {
+    if (!MainForm) return;
+    const struct {
+        const char* category;
+        const char* caption;
+        QAction* item;
+    } items[] = {
+        {"Main", "New", MainForm->FNewCanvasItem},
+        {"Main", "Open", MainForm->FFileManagerItem},
+        {"Main", "Print", MainForm->FPrintingItem},
+        {"Main", "Copy", MainForm->ECopyItem},
+        {"System", "CtrlF4Close", MainForm->FCloseItem},
+        {"System", "AltF4Exit", MainForm->FExitItem},
+    };
+    for (const auto& row : items) {
+        if (!row.item) continue;
+        QString key;
+        for (const TShortcutAction& action : manager.Actions)
+            if (Is(action, row.category, row.caption)) {
+                key = ShortcutText(action.ShortCut);
+                break;
+            }
+        // A tab parts the caption from the key column of the menu.
+        const QString caption = row.item->text().section(QLatin1Char('\t'), 0, 0);
+        row.item->setText(key.isEmpty() ? caption : caption + QLatin1Char('\t') + key);
+    }
 }
 
 void Zoom(int key) {
@@ -190,6 +221,7 @@ void RegisterShortcuts() {
             const QString folder = ModuleBinDir + QStringLiteral("/HotKey/");
             g_manager->LoadFromFile(folder + StatusSettings::HotKeyFile() + QStringLiteral(".hkf"),
                                     folder + LanguageName + QStringLiteral(".kqa"));
+            ShowShortcutKeys(*g_manager);
             qApp->installEventFilter(g_manager);
         }
         if (g_manager) g_manager->SetEnabled(on);

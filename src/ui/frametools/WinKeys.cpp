@@ -1,6 +1,7 @@
 #include "WinKeys.h"
 
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <array>
 
 namespace {
@@ -85,4 +86,14 @@ int ShortcutOf(int windowsKey, Qt::KeyboardModifiers modifiers) {
     if (modifiers & Qt::ShiftModifier) shortcut += 0x2000;
     if (modifiers & Qt::ControlModifier) shortcut += 0x4000;
     return shortcut;
+}
+
+QString ShortcutText(int shortcut) {
+    const int key = shortcut > 0 ? QtKeyOf(shortcut & 0xFF) : 0;
+    if (key == 0) return {};
+    int combination = key;
+    if (shortcut & 0x4000) combination |= Qt::CTRL;
+    if (shortcut & 0x2000) combination |= Qt::SHIFT;
+    if (shortcut & 0x8000) combination |= Qt::ALT;
+    return QKeySequence(combination).toString(QKeySequence::NativeText);
 }

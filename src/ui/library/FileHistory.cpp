@@ -19,7 +19,7 @@ TFileHistory::TFileHistory(const QString& iniPath, int maximum, QMenu* parentIte
     : QObject(parent), iniPath_(iniPath), parentItem_(parentItem), maximum_(maximum),
       open_(std::move(open)) {
     entries_ = ReadFileHistory(iniPath_, maximum_);
-    if (!entries_.empty()) RebuildMenu();
+    RebuildMenu();
 }
 
 TFileHistory::~TFileHistory() {
@@ -49,6 +49,9 @@ void TFileHistory::RebuildMenu() {
         if (parentItem_) parentItem_->addAction(item);
         items_.append(item);
     }
+    // An empty submenu is never opened: hovered while empty, it would not
+    // open again once it has items.
+    if (parentItem_) parentItem_->menuAction()->setEnabled(!items_.isEmpty());
 }
 
 void TFileHistory::Add(const QString& directory, const QString& fileName, int32_t index,

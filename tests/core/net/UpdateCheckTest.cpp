@@ -7,7 +7,9 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -69,6 +71,20 @@ TEST(UpdateCheckTest, MessageFollowsTheFlags) {
     EXPECT_EQ(UpdateMessageText(check, false),
               "It is the last version.\n\nYou don't have to upate the program.");
     EXPECT_TRUE(UpdateMessageText(check, true).startsWith(QStringLiteral("현재 최신 버전입니다.")));
+    // A failed check says so; a reply naming the own version stops the
+    // reading too, yet tells that the program is up to date.
+    check.Flags = kUpdateCheckFailed | kNewMainVersion;
+    EXPECT_EQ(UpdateMessageText(check, false),
+              "The update check failed.\n\nThe update service could not be reached or sent no "
+              "valid reply. Please try again later.");
+    EXPECT_TRUE(
+        UpdateMessageText(check, true).startsWith(QStringLiteral("업데이트 확인에 실패했습니다.")));
+    TUpdateCheck same;
+    same.OwnVersion = QStringLiteral("11.0.0.155");
+    EXPECT_FALSE(same.ParseReply(Reply(Element("newest-version", "TRUE", "11.0.0.155"))));
+    EXPECT_EQ(same.Flags, 0);
+    same.Flags |= kUpdateCheckFailed;
+    EXPECT_TRUE(UpdateMessageText(same, false).startsWith("It is the last version."));
 }
 
 class UpdateSettingsTest : public testing::Test {
@@ -143,6 +159,8 @@ TEST_F(UpdateServerTest, FailuresEndInFlagOne) {
         {"slow server times out", "/slow", true, "https"},
         {"oversized reply refused", "/big", true, "https"},
         {"error status", "/fail", true, "https"},
+        {"a redirect's body is no reply", "/redirect", true, "https"},
+        {"silent server times out", "/silent", true, "https"},
         {"untrusted certificate", "/ok", false, "https"},
         {"plain http refused", "/ok", true, "http"},
     };
@@ -155,7 +173,26 @@ TEST_F(UpdateServerTest, FailuresEndInFlagOne) {
         EXPECT_FALSE(check.CheckForUpdate(true)) << c.what;
         EXPECT_EQ(check.Flags, kUpdateCheckFailed) << c.what;
         EXPECT_LT(timer.elapsed(), 4500) << c.what; // never waits for the slow reply
+        EXPECT_TRUE(UpdateMessageText(check, false).startsWith("The update check failed."))
+            << c.what;
     }
+}
+
+TEST_F(UpdateServerTest, ACancelledExchangeEndsAtOnce) {
+    TUpdateCheck check = Check("/silent");
+    check.Endpoint.TimeoutSeconds = 30;
+    std::atomic<bool> cancel{false};
+    check.Endpoint.Cancel = &cancel;
+    std::thread canceller([&cancel] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancel = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(check.CheckForUpdate(true));
+    canceller.join();
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_EQ(check.Flags, kUpdateCheckFailed);
 }
 
 } // namespace

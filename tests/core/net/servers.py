@@ -1,8 +1,10 @@
 """Loopback servers for the network tests: an HTTPS server for the update
 check and an SMTP server that requires STARTTLS for the error report.
 
-    servers.py https CERT KEY OUT   serves /ok, /slow, /big, /fail; writes
-                                    each posted body to OUT
+    servers.py https CERT KEY OUT   serves /ok, /slow, /big, /fail,
+                                    /redirect (a reply body under a 302) and
+                                    /silent (never answers); writes each
+                                    posted body to OUT
     servers.py smtp CERT KEY OUT    writes a JSON summary of each mail to OUT
 
 Prints the port on the first line, then runs until stdin closes."""
@@ -37,6 +39,15 @@ def https(cert, key, out):
                 f.write(self.headers.get("Content-Type", "").encode() + b"\n" + body)
             if self.path == "/slow":
                 time.sleep(5)
+            if self.path == "/silent":
+                time.sleep(3600)  # the process ends first
+            if self.path == "/redirect":
+                self.send_response(302)
+                self.send_header("Location", "https://elsewhere.example/")
+                self.send_header("Content-Length", str(len(reply)))
+                self.end_headers()
+                self.wfile.write(reply)
+                return
             if self.path == "/fail":
                 self.send_response(500)
                 self.end_headers()

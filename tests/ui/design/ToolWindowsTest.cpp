@@ -29,6 +29,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -435,6 +436,48 @@ TEST_F(ToolWindowsTest, PointsSnapToMarksAndEdgesFewerThanTenCellsAway) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(design->SnapToIndexMarks(c.in.x(), c.in.y()), c.out) << c.in.x() << "," << c.in.y();
+}
+
+// A horizontal mark stays on the row it was placed on: after a zoom or a
+// scroll its line is drawn where the view shows that row, and nowhere else.
+TEST_F(ToolWindowsTest, HorizontalMarksStayOnTheirRowThroughZoomAndScroll) {
+    auto design = Design(200, 600); // taller than the window: it scrolls
+    design->resize(400, 300);
+    design->show();
+    TPWeaveImage* body = design->iMainImage;
+    design->RulerMouseDown(Qt::LeftButton, {}, 100, design->Ruler->height() - 5);
+    ASSERT_EQ(design->placingHorzMark, 1);
+    const int row = body->CanvasToBitmapY(body->height() / 2);
+    design->iMainImageMouseMove(Qt::NoModifier, 50, row);
+    design->iMainImageMouseDown(Qt::LeftButton, Qt::NoModifier, 50, row);
+    design->iMainImageMouseUp(Qt::LeftButton, Qt::NoModifier, 50, row);
+    ASSERT_EQ(design->horzIndexCount, 1);
+    EXPECT_EQ(design->horzIndexMarks[0], row);
+    struct Case {
+        int zoomIn, zoomOut, scrollBy;
+    };
+    const Case cases[] = {{1, 1, 0}, {1, 1, -40}, {2, 1, 0}, {2, 1, 25}, {1, 2, 0}, {4, 1, -7}};
+    for (const Case& c : cases) {
+        design->SetZoom(c.zoomIn, c.zoomOut);
+        // The mark's row brought to the middle of the view, then scrolled
+        // from there.
+        const int middle = body->CanvasToBitmapY(body->height() / 2);
+        design->sbVert->setValue(design->sbVert->value() + (row - middle) + c.scrollBy);
+        const int expected = body->BitmapToCanvasY(row);
+        const QImage shown = body->grab().toImage();
+        // Two columns inside the canvas at every zoom (it is 200 wide).
+        QList<int> lines;
+        for (int y = 0; y < shown.height(); ++y)
+            if ((shown.pixel(10, y) & 0xFFFFFF) == 0 && (shown.pixel(40, y) & 0xFFFFFF) == 0)
+                lines << y;
+        const std::string what = std::to_string(c.zoomIn) + ":" + std::to_string(c.zoomOut) +
+                                 " scrolled " + std::to_string(c.scrollBy);
+        ASSERT_GE(expected, 0) << what;
+        ASSERT_LT(expected, shown.height()) << what;
+        EXPECT_EQ(lines, QList<int>{expected}) << what;
+        // The line lies on the view row that shows the mark's row.
+        EXPECT_LT(std::abs(body->CanvasToBitmapY(expected) - row), c.zoomOut) << what;
+    }
 }
 
 TEST_F(ToolWindowsTest, TheRulerStartsMarksUpToTwentyAndItsCornerTogglesVisible) {

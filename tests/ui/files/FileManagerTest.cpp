@@ -284,13 +284,20 @@ TEST_F(FileManagerTest, RenameNeverLandsOnAnExistingName) {
     EXPECT_EQ(ReadTestFile(JoinPath(folder_, "b.trl")), "second");
     EXPECT_EQ(form->Operation, fmoRead);
 
-    // A name with a folder in it stays refused too; a free name is taken.
+    // A name with a folder in it is refused, and the message says why; a
+    // free name is taken.
+    TestPrompter().Clear();
     form->SelectRows({0});
     form->ListViewMouseDown();
     form->Rename1Click();
     form->Input->setText("../escaped");
     form->InputKeyDown(Qt::Key_Return);
     EXPECT_FALSE(QFile::exists(sandbox_.Root() + "/escaped.trl"));
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_EQ(TestPrompter().shown()[0].text,
+              "The name \"../escaped.trl\" cannot be used: a file name may not contain \"/\" "
+              "and may not be \".\" or \"..\".");
+    EXPECT_EQ(ReadTestFile(JoinPath(folder_, "a.trl")), "first");
     form->SelectRows({0});
     form->ListViewMouseDown();
     form->Rename1Click();
@@ -425,6 +432,16 @@ protected:
         FileManagerTest::SetUp();
         RegisterFileManager();
     }
+    // A window over the designs folder that saves through the main window.
+    std::unique_ptr<TFileManagerForm> OpenSaving(TMainForm& main) {
+        auto form = Open(folder_);
+        form->OnSave = [&main](const QString& f, const QString& n, int k, int c) {
+            return main.FMOnSave(f, n, k, c);
+        };
+        form->OnFileName = [&main](const QString& n, int k) { return main.FMOnFileName(n, k); };
+        form->UpdateToolButtons();
+        return form;
+    }
 };
 
 TEST_F(FileManagerInFrameTest, ANewDesignIsSavedAndItsModifiedFlagCleared) {
@@ -438,12 +455,7 @@ TEST_F(FileManagerInFrameTest, ANewDesignIsSavedAndItsModifiedFlagCleared) {
     main.UpdateMenuState();
     design->SetModified(true);
 
-    auto form = Open(folder_);
-    form->OnSave = [&main](const QString& f, const QString& n, int k, int c) {
-        return main.FMOnSave(f, n, k, c);
-    };
-    form->OnFileName = [&main](const QString& n, int k) { return main.FMOnFileName(n, k); };
-    form->UpdateToolButtons();
+    auto form = OpenSaving(main);
     ASSERT_TRUE(form->rztbSaveAs->isEnabled());
     form->rztbSaveAs->trigger();
     form->Input->setText("first");
@@ -463,6 +475,43 @@ TEST_F(FileManagerInFrameTest, ANewDesignIsSavedAndItsModifiedFlagCleared) {
     EXPECT_EQ(TestPrompter().shown().size(), 1u);
     EXPECT_FALSE(QFile::exists(JoinPath(folder_, "older.trl")));
     EXPECT_TRUE(design->Modified());
+}
+
+// A design opened from an older ".trv" file goes, saved under that name,
+// to a ".trl" file beside it; a name leaving the folder is refused with its
+// reason and writes nothing.
+TEST_F(FileManagerInFrameTest, SavedUnderItsOldNameADesignGoesToTrlBesideIt) {
+    {
+        TMainImageForm saved;
+        CanvasInfo info;
+        SetCanvasInfo(info, cstUserDefined, 40, 30);
+        ASSERT_EQ(saved.InitForm(info), 0u);
+        ASSERT_EQ(saved.SaveToFile(folder_, "old.trv", 3, 2), 0u);
+    }
+    const QByteArray before = ReadTestFile(JoinPath(folder_, "old.trv"));
+    TMainForm main;
+    ASSERT_TRUE(main.Created());
+    main.OpenFile(folder_, "old.trv");
+    TMainImageForm* design = main.ActiveDesignWindow();
+    ASSERT_NE(design, nullptr);
+    EXPECT_EQ(design->designFileName, "old.trl");
+    design->SetModified(true);
+    auto form = OpenSaving(main);
+    form->show();
+    for (const char* typed : {"../evil", "old.trv"}) {
+        form->rztbSaveAs->trigger();
+        QTest::keyClick(form->Input, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(form->Input, QString::fromLatin1(typed));
+        QTest::keyClick(form->Input, Qt::Key_Return);
+    }
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_TRUE(
+        TestPrompter().shown()[0].text.startsWith("The name \"../evil.trl\" cannot be used"));
+    EXPECT_FALSE(QFile::exists(sandbox_.Root() + "/evil.trl"));
+    EXPECT_TRUE(QFile::exists(JoinPath(folder_, "old.trl")));
+    EXPECT_FALSE(QFile::exists(JoinPath(folder_, "old.trv.trl")));
+    EXPECT_EQ(ReadTestFile(JoinPath(folder_, "old.trv")), before);
+    EXPECT_FALSE(design->Modified());
 }
 
 TEST_F(FileManagerInFrameTest, ASampleSavedClosedAndOpenedAgainKeepsEveryBlock) {

@@ -13,6 +13,7 @@
 #include "Splash.h"
 #include "TPWeaveImage.h"
 #include "TestEnvironment.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -23,8 +24,10 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <future>
@@ -402,7 +405,8 @@ TEST_F(MainWindowTest, FileManagerNamesTakeTheKindsExtension) {
     };
     for (const Case& c :
          {Case{"cloth", 4, "cloth.dy"}, Case{"cloth.DY", 4, "cloth.DY"},
-          Case{"cloth.trl", 4, "cloth.trl.dy"}, Case{"cloth.trv", 1, "cloth.trv.trl"},
+          Case{"cloth.trl", 4, "cloth.trl.dy"}, Case{"cloth.trv", 1, "cloth.trl"},
+          Case{"cloth.v7.TRV", 1, "cloth.v7.trl"}, Case{"cloth.trv.bak", 1, "cloth.trv.bak.trl"},
           Case{"cloth.TRL", 1, "cloth.TRL"}, Case{"cloth", 3, "cloth.trv"}})
         EXPECT_EQ(form.FMOnFileName(c.typed, c.kind), c.name)
             << c.typed.toStdString() << " " << c.kind;
@@ -510,6 +514,90 @@ TEST_F(MainWindowTest, ErrorReportIsOfferedOnlyWithLogsReportingAndANetwork) {
         EXPECT_EQ(offered - before, c.offer ? 1 : 0)
             << c.setting.toStdString() << c.log << c.network;
     }
+}
+
+// The Window menu lists the open designs below its commands, the active one
+// ticked; choosing one brings its window forward.
+TEST_F(MainWindowTest, TheWindowMenuListsTheOpenDesigns) {
+    MakeDesignFile("Plaid.trl");
+    MakeDesignFile("Stripe.trl");
+    TMainForm form;
+    form.show();
+    Flush(); // the first activation's new canvas
+    form.OpenFile(folder_, "Plaid.trl");
+    form.OpenFile(folder_, "Stripe.trl");
+    ASSERT_EQ(form.DesignWindows().size(), 3);
+    auto openWindowMenu = [&form] {
+        QMenuBar* bar = form.menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                          bar->actionGeometry(form.WindowItem->menuAction()).center());
+        EXPECT_TRUE(form.WindowItem->isVisible());
+    };
+    auto listed = [&form] {
+        QStringList captions;
+        for (QAction* item : form.WindowListItems)
+            if (!item->isSeparator()) captions << (item->isChecked() ? "* " : "") + item->text();
+        return captions;
+    };
+    openWindowMenu();
+    const QStringList shown = listed();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_TRUE(shown[1].startsWith("&2 ") && shown[1].endsWith("/Plaid.trl"))
+        << shown[1].toStdString();
+    EXPECT_TRUE(shown[2].startsWith("* &3 ") && shown[2].endsWith("/Stripe.trl"))
+        << shown[2].toStdString();
+    QAction* plaid = form.WindowListItems[2];
+    QTest::mouseClick(form.WindowItem, Qt::LeftButton, Qt::NoModifier,
+                      form.WindowItem->actionGeometry(plaid).center());
+    Flush();
+    ASSERT_NE(form.ActiveDesignWindow(), nullptr);
+    EXPECT_TRUE(form.ActiveDesignWindow()->windowTitle().endsWith("/Plaid.trl"));
+    // Shown again, the list follows the windows: one closed, another active.
+    form.ActiveDesignWindow()->close();
+    Flush();
+    openWindowMenu();
+    EXPECT_EQ(listed().size(), 2);
+    EXPECT_EQ(listed().filter("Plaid").size(), 0);
+    form.WindowItem->close();
+}
+
+// Reopen hovered while the list is empty still opens its list once a
+// closed design has gone into it, and its item opens the design again.
+TEST_F(MainWindowTest, ReopenOpensAfterBeingHoveredWhileEmpty) {
+    MakeDesignFile("Plaid.trl");
+    TMainForm form;
+    userinput::ShowActive(&form);
+    Flush(); // the first activation's new canvas
+    ASSERT_TRUE(FileHistory->Entries().empty());
+    auto hoverReopen = [&form] {
+        QMenuBar* bar = form.menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                          bar->actionGeometry(form.FileItem->menuAction()).center());
+        EXPECT_TRUE(QTest::qWaitFor([&form] { return form.FileItem->isVisible(); }, 2000));
+        const QPoint reopen =
+            form.FileItem->actionGeometry(form.FReopenItem->menuAction()).center();
+        // Down the menu from its first item onto Reopen, as a hand moves.
+        for (int y = 2; y < reopen.y(); y += 3)
+            QTest::mouseMove(form.FileItem, QPoint(reopen.x(), y));
+        QTest::mouseMove(form.FileItem, reopen);
+        return QTest::qWaitFor([&form] { return form.FReopenItem->isVisible(); }, 1500);
+    };
+    EXPECT_FALSE(hoverReopen()); // nothing to list
+    form.FileItem->close();
+    Flush();
+
+    form.OpenFile(folder_, "Plaid.trl");
+    ASSERT_EQ(form.DesignWindows().size(), 2);
+    form.ActiveDesignWindow()->close();
+    Flush();
+    ASSERT_EQ(FileHistory->Entries().size(), 1u);
+    ASSERT_TRUE(hoverReopen());
+    QAction* first = FileHistory->Items().at(0);
+    QTest::mouseClick(form.FReopenItem, Qt::LeftButton, Qt::NoModifier,
+                      form.FReopenItem->actionGeometry(first).center());
+    Flush();
+    ASSERT_EQ(form.DesignWindows().size(), 2);
+    EXPECT_TRUE(form.ActiveDesignWindow()->windowTitle().endsWith("/Plaid.trl"));
 }
 
 TEST_F(MainWindowTest, NewCanvasCommandMakesTheDialogsCanvas) {

@@ -1,6 +1,11 @@
 #include "Environment.h"
 #include "Configuration.h"
+#include "FramePlugIns.h"
+#include "FrameTools.h"
 #include "IniFile.h"
+#include "Main.h"
+#include "MainImage.h"
+#include "NewCanvas.h"
 #include "NumEdit.h"
 #include "Settings.h"
 #include "TestEnvironment.h"
@@ -17,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -204,6 +210,75 @@ TEST_F(EnvironmentTest, LongGapConversionsShowWhole) {
             }
         }
     }
+}
+
+// A dialog the story did not expect fails it and is closed, so that the test
+// never waits on it.
+void CloseUnexpectedDialog() {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ADD_FAILURE() << "unexpected dialog: " << (dialog ? dialog->metaObject()->className() : "none");
+    if (dialog) dialog->close();
+}
+
+// The unit chosen in Environment is the unit of the next new canvas in the
+// same session, and the dialog shows it when it opens again.
+TEST_F(EnvironmentTest, TheChosenUnitServesTheNextCanvasAtOnce) {
+    ASSERT_TRUE(ConfigurationSettings::WriteUnits("uInch"));
+    {
+        TIniFile ini(ConfigurationIniPath());
+        ini.WriteInteger("AutoUpdate", "CanDo", 0); // no update check at start
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    // The shipped shortcut and language files, as the program finds them.
+    sandbox.SetRegistryValue("Directory", "Bin", QUILBA_TREE "/Bin");
+    sandbox.LoadFolders(); // a session that started in inches
+    FramePlugIns() = TFramePlugIns{};
+    RegisterFrameTools();
+    RegisterNewCanvas();
+    {
+        TMainForm main;
+        ASSERT_TRUE(main.Created());
+        userinput::ShowActive(&main);
+        QCoreApplication::processEvents(); // the first activation's canvas, in inches
+        int shown = 0;
+        QTimer::singleShot(0, [&] {
+            auto* form = dynamic_cast<TEnvironmentForm*>(QApplication::activeModalWidget());
+            if (!form) return CloseUnexpectedDialog();
+            ++shown;
+            EXPECT_EQ(form->RadioGroup1->checkedId(), 1); // Inch, as configured
+            userinput::ShowPageOf(form->Pages, form->RadioGroup1->button(0));
+            userinput::ClickOn(form->RadioGroup1->button(0)); // Cm
+            userinput::ClickOn(form->btnOK);
+        });
+        main.FEnvironmentItem->trigger();
+        ASSERT_EQ(shown, 1);
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<TNewCanvasForm*>(QApplication::activeModalWidget());
+            if (!dialog) return CloseUnexpectedDialog();
+            userinput::ClickOn(dialog->BtnOK);
+        });
+        const qsizetype before = main.DesignWindows().size();
+        main.FNewCanvasItem->trigger();
+        ASSERT_EQ(main.DesignWindows().size(), before + 1);
+        EXPECT_EQ(main.DesignWindows().back()->displayUnit, uCm);
+        EXPECT_EQ(StatusSettings::MainImageUnit(), kStatusUnitCm);
+
+        // Opened again, the dialog shows Cm; Cancel writes nothing back.
+        QTimer::singleShot(0, [&] {
+            auto* form = dynamic_cast<TEnvironmentForm*>(QApplication::activeModalWidget());
+            if (!form) return CloseUnexpectedDialog();
+            ++shown;
+            EXPECT_EQ(form->RadioGroup1->checkedId(), 0);
+            userinput::ClickOn(form->btnCancel);
+        });
+        main.FEnvironmentItem->trigger();
+        EXPECT_EQ(shown, 2);
+        main.close();
+    }
+    FramePlugIns() = TFramePlugIns{};
+    // The next start reads the unit from the file.
+    sandbox.LoadFolders();
+    EXPECT_EQ(UnitsName, "uCm");
 }
 
 } // namespace

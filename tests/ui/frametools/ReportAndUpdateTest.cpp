@@ -1,18 +1,27 @@
 #include "AutoUpdate_F.h"
 #include "Configuration.h"
 #include "ExceptionReport_F.h"
+#include "FramePlugIns.h"
+#include "FrameTools.h"
+#include "IniFile.h"
 #include "Main.h"
+#include "NetTestSupport.h"
 #include "Settings.h"
 #include "TestEnvironment.h"
 #include "UserInput.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -186,12 +195,138 @@ TEST_F(UpdateFormTest, FromTheMenuAlwaysShownWithoutPostponing) {
     form.Check.Flags = kUpdateCheckFailed;
     EXPECT_FALSE(form.ShowUpdateMessage(true)); // at start: nothing to say
     ASSERT_TRUE(form.ShowUpdateMessage(false));
+    EXPECT_TRUE(form.InfoMemo->toPlainText().startsWith("The update check failed."));
+    form.Check.Flags = 0;
+    ASSERT_TRUE(form.ShowUpdateMessage(false));
     EXPECT_TRUE(form.InfoMemo->toPlainText().startsWith("It is the last version."));
     EXPECT_TRUE(form.mNextBtn->isHidden());
     EXPECT_TRUE(form.AgreeCkBox->isHidden());
     form.mCancelBtn->click();
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_TRUE(ConfigurationSettings::AutoUpdateLimitedDate().isEmpty());
+}
+
+// The longest line of the update text wraps inside the memo: nothing is cut
+// and no horizontal scroll bar is needed.
+TEST_F(UpdateFormTest, TheLongestLineWrapsInsideTheMemo) {
+    TAutoUpdateForm form;
+    form.Check.LastVersion = "11.0.0.160";
+    form.Check.NewestVersion = "12.0.0.1";
+    form.Check.Flags = kUpdateAvailable | kNewMainVersion;
+    ASSERT_TRUE(form.ShowUpdateMessage(true));
+    userinput::ShowActive(&form);
+    QScrollBar* bar = form.InfoMemo->horizontalScrollBar();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(bar->maximum(), 0);
+    EXPECT_TRUE(form.InfoMemo->toPlainText().startsWith(
+        "You have to download files for Trelin 11.0.0.160 for updating."));
+}
+
+// The exchange runs on a worker: while a server keeps silent the event loop
+// goes on (a timer fires), and when the time-out ends the wait the dialog
+// says that the check failed.
+class UpdateServerFormTest : public UpdateFormTest {
+protected:
+    // Runs the dialog as the Program Update command does and returns what it
+    // said last; ticks counts the timer's shots meanwhile.
+    QString RunFromTheMenu(TAutoUpdateForm& form, int& ticks) {
+        QTimer tick;
+        tick.setInterval(50);
+        QString said;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            ++ticks;
+            if (!form.Checking()) said = form.InfoMemo->toPlainText();
+            // Done, or given up after 20 s: the dialog never holds the test.
+            if (!form.Checking() || ticks > 400) form.mCancelBtn->click();
+        });
+        QTimer::singleShot(0, [&] {
+            EXPECT_EQ(QApplication::activeModalWidget(), &form);
+            firstSaid = form.Checking() ? form.InfoMemo->toPlainText() : QString();
+            tick.start();
+        });
+        RunProgramUpdate(form);
+        return said;
+    }
+    QString firstSaid; // what the dialog said as it came up, while checking
+    LoopbackServer server{"https"};
+};
+
+TEST_F(UpdateServerFormTest, ASilentServerNeverHoldsTheProgram) {
+    TAutoUpdateForm form;
+    form.Check.Endpoint.Url = server.Url("https", "/silent");
+    form.Check.Endpoint.CaFile = server.cert;
+    form.Check.Endpoint.TimeoutSeconds = 2;
+    int ticks = 0;
+    QElapsedTimer clock;
+    clock.start();
+    const QString said = RunFromTheMenu(form, ticks);
+    EXPECT_TRUE(firstSaid.startsWith("Checking for a newer version of Trelin"));
+    EXPECT_TRUE(said.startsWith("The update check failed.")) << said.toStdString();
+    EXPECT_GE(clock.elapsed(), 1900);
+    EXPECT_GE(ticks, 20); // the loop ran all the while
+    EXPECT_TRUE(form.mNextBtn->isHidden());
+}
+
+// Through the program's wiring: the menu command asks the server the
+// settings name, and says what went wrong or what it found.
+TEST_F(UpdateServerFormTest, TheMenuCommandTellsTheResult) {
+    struct Case {
+        const char* path;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"/fail", "The update check failed."},
+        {"/redirect", "The update check failed."},
+        {"/ok", "You have to download files for Trelin 11.0.0.160 for updating."}};
+    for (const Case& c : cases) {
+        TIniFile ini(ConfigurationIniPath());
+        ini.WriteString("AutoUpdate", "Server", server.Url("https", c.path));
+        ini.WriteString("AutoUpdate", "CAFile", server.cert);
+        ASSERT_TRUE(ini.UpdateFile());
+        TAutoUpdateForm form;
+        int ticks = 0;
+        EXPECT_TRUE(RunFromTheMenu(form, ticks).startsWith(c.said)) << c.path;
+    }
+}
+
+// At start the check waits for the main window and runs behind it: the
+// dialog comes over the shown window, only when there is an update.
+TEST_F(UpdateServerFormTest, AtStartTheDialogComesOverTheShownWindow) {
+    TIniFile ini(ConfigurationIniPath());
+    ini.WriteString("AutoUpdate", "Server", server.Url("https", "/ok"));
+    ini.WriteString("AutoUpdate", "CAFile", server.cert);
+    ASSERT_TRUE(ini.UpdateFile());
+    // The shipped shortcut and language files, as the program finds them.
+    sandbox.SetRegistryValue("Directory", "Bin", QUILBA_TREE "/Bin");
+    sandbox.LoadFolders();
+    FramePlugIns() = TFramePlugIns{};
+    RegisterFrameTools();
+    {
+        TMainForm main;
+        ASSERT_TRUE(main.Created());
+        bool windowShown = false;
+        QString said;
+        QTimer watch;
+        watch.setInterval(50);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto* form = dynamic_cast<TAutoUpdateForm*>(QApplication::activeModalWidget())) {
+                windowShown = main.isVisible();
+                said = form->InfoMemo->toPlainText();
+                EXPECT_TRUE(form->AgreeCkBox->isVisible());
+                form->mCancelBtn->click();
+            }
+        });
+        watch.start();
+        userinput::ShowActive(&main);
+        QElapsedTimer clock;
+        clock.start();
+        while (said.isEmpty() && clock.elapsed() < 20000)
+            QTest::qWait(50);
+        EXPECT_TRUE(windowShown);
+        EXPECT_TRUE(said.contains("Trelin 11.0.0.160")) << said.toStdString();
+        main.close();
+    }
+    FramePlugIns() = TFramePlugIns{};
 }
 
 TEST(TutorialTest, PlayerGetsTheMovieAsOneArgument) {

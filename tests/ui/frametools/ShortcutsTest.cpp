@@ -1,11 +1,20 @@
+#include "About.h"
+#include "FramePlugIns.h"
 #include "Hotkey.h"
+#include "Main.h"
 #include "TestEnvironment.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -91,6 +100,68 @@ TEST_F(ShortcutsTest, KeysRunActionsExceptInTextFields) {
     EXPECT_EQ(ran.size(), 2);
     EXPECT_FALSE(manager.Active());
     qApp->removeEventFilter(&manager);
+}
+
+// The menus show the keys the shortcut file gives; the keys themselves stay
+// with the shortcut manager, so that no item takes a key of its own.
+TEST(ShortcutMenuTest, MenusShowTheKeysOfTheShortcutFile) {
+    TestSandbox sandbox;
+    const QString keys = sandbox.Root() + "/Bin/Trelin/HotKey/";
+    sandbox.SetRegistryValue("Directory", "Bin", sandbox.Root() + "/Bin");
+    // Print moved to Ctrl+Q, Copy without a key.
+    WriteTestFile(keys + "Trelin.hkf", "[Main]\nNew=16462\nOpen=16463\nPrint=16465\nCopy=0\n"
+                                       "[System]\nCtrlF4Close=16499\nAltF4Exit=32883\n");
+    for (const char* language : {"English", "Korean"})
+        WriteTestFile(keys + language + ".kqa", "[Main]\nNew=New canvas\n");
+    sandbox.LoadFolders();
+    FramePlugIns() = TFramePlugIns{};
+    RegisterShortcuts();
+    {
+        TMainForm form;
+        ASSERT_TRUE(form.Created());
+        const struct {
+            QAction* item;
+            const char* key;
+        } rows[] = {{form.FNewCanvasItem, "Ctrl+N"}, {form.FFileManagerItem, "Ctrl+O"},
+                    {form.FPrintingItem, "Ctrl+Q"},  {form.ECopyItem, ""},
+                    {form.FCloseItem, "Ctrl+F4"},    {form.FExitItem, "Alt+F4"}};
+        for (const auto& row : rows) {
+            const QString text = row.item->text();
+            EXPECT_EQ(text.section('\t', 1), row.key) << text.toStdString();
+            EXPECT_FALSE(text.section('\t', 0, 0).isEmpty());
+            EXPECT_TRUE(row.item->shortcut().isEmpty()) << text.toStdString();
+        }
+    }
+    FramePlugIns() = TFramePlugIns{};
+}
+
+// The icon drawn at build time is the program's: every window carries it
+// and the About box shows it.
+TEST(ProgramIconTest, TheAboutBoxShowsTheIconDrawnAtBuildTime) {
+    TestSandbox sandbox;
+    sandbox.SetRegistryValue("Directory", "Bin", QUILBA_TREE "/Bin");
+    sandbox.LoadFolders();
+    FramePlugIns() = TFramePlugIns{};
+    const QImage drawn =
+        QImage(QUILBA_TREE "/Bin/Trelin/Trelin.png").convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(drawn.size(), QSize(64, 64));
+    EXPECT_EQ(qAlpha(drawn.pixel(0, 0)), 0);             // rounded corners
+    EXPECT_NE(drawn.pixel(22, 28), drawn.pixel(36, 28)); // floats of two yarns
+    TMainForm form;
+    ASSERT_TRUE(form.Created());
+    EXPECT_FALSE(form.windowIcon().isNull());
+    TAboutBox box(&form);
+    const QImage shown = box.ProgramIcon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(shown.size(), QSize(32, 32));
+    const QImage expected = drawn.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    int worst = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const QRgb a = shown.pixel(x, y), b = expected.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+        }
+    EXPECT_LE(worst, 8);
 }
 
 } // namespace

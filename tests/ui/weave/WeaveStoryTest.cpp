@@ -351,4 +351,30 @@ TEST_F(WeaveStoryTest, KeysOverTheDesignUndoAndRedoTheDesignersSteps) {
     EXPECT_EQ(designer->Weave.At(2, 3), 1);
 }
 
+// Closing a design from its tab leaves the designer on the design still
+// open; closing the last one ends the mode and closes the designer.
+TEST_F(WeaveStoryTest, ClosingTheLastDesignClosesTheDesigner) {
+    TMainForm form;
+    ASSERT_NE(OpenDesigner(form), nullptr);
+    ASSERT_EQ(form.DesignWindows().size(), 2);
+    auto closeCurrentTab = [&form] {
+        TestPrompter().Answer(mrNo); // a modified design asks; its changes go
+        QWidget* button = form.rztabctrlCanvas->tabButton(form.rztabctrlCanvas->currentIndex(),
+                                                          QTabBar::RightSide);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        Flush();
+        TestPrompter().Clear();
+    };
+    closeCurrentTab();
+    ASSERT_EQ(form.DesignWindows().size(), 1);
+    EXPECT_NE(TextureDesignForm, nullptr);
+    EXPECT_EQ(form.MainMode, 3);
+    closeCurrentTab();
+    EXPECT_TRUE(form.DesignWindows().isEmpty());
+    EXPECT_EQ(TextureDesignForm, nullptr);
+    EXPECT_EQ(form.MainMode, 0);
+    EXPECT_FALSE(form.TextureItem->isEnabled());
+}
+
 } // namespace
