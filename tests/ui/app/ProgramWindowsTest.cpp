@@ -230,9 +230,10 @@ protected:
         for (const QString& cut : CutTexts(window))
             cut_.insert(where + ": " + cut);
         for (const QString& caption : CaptionsOf(window)) {
-            if (English())
+            if (English()) {
                 EXPECT_FALSE(HasHangul(caption))
                     << where.toStdString() << " shows Korean: " << caption.toStdString();
+            }
             shown_.insert(caption);
         }
     }
