@@ -363,7 +363,7 @@ TEST_P(ProgramWindowsTest, EveryWindowFitsTheScreenAndSpeaksItsLanguage) {
     const std::set<QString> messageSections{"Message", "HotKey"};
     const std::map<QString, std::set<int>> elsewhere{
         {"ExceptionReport", {9, 12}},
-        {"FileManager", {37, 38}},
+        {"FileManager", {37, 38, 39}},
         {"PalFileManager", {4, 5, 6, 7, 10, 11}},
         {"ColorChangeForm", {0}},
         {"Main", {61, 74, 75}},
