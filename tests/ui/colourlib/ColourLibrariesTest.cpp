@@ -263,6 +263,36 @@ TEST_F(ColourLibrariesTest, NewMakesTheLibraryOfTheTypedName) {
     EXPECT_EQ(window.FileCommand, 0);
 }
 
+// Save As, Rename and New take a typed name only when it names a file of
+// the folder shown: one rule with the file manager, and a message.
+TEST_F(ColourLibrariesTest, TypedNamesThatLeaveTheFolderAreRefused) {
+    TUserColorList colours{UserColour("Moss", 40, 80, 40)};
+    ASSERT_EQ(SaveUserColorLibrary(ColorDir + "/a.ucl", colours), 0);
+    const QString above = QFileInfo(ColorDir).absolutePath();
+    std::unique_ptr<QWidget> owner(FramePlugIns().CreateUserColorLib(nullptr));
+    auto& window = *UserColorLibForm;
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    for (int button : {2, 4, 5}) {
+        for (const char* typed : {"../x", "../../x", "sub/x", ".."}) {
+            SCOPED_TRACE(std::string(typed) + " button " + std::to_string(button));
+            TestPrompter().Clear();
+            window.FileListView->setCurrentRow(0);
+            QTest::mouseClick(window.ToolButtons[button], Qt::LeftButton);
+            ASSERT_EQ(QApplication::focusWidget(), window.FileEdit);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), typed);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            ASSERT_EQ(TestPrompter().shown().size(), 1u);
+            EXPECT_EQ(QDir(ColorDir).entryList(QDir::Files), QStringList{"a.ucl"});
+            EXPECT_EQ(QDir(above).entryList({"x*"}, QDir::Files), QStringList());
+            EXPECT_FALSE(QFile::exists(QFileInfo(above).absolutePath() + "/x.ucl"));
+            window.ToolButtons[0]->click();
+        }
+    }
+}
+
 // The status bar names the colour under the pointer by its book's code.
 TEST_F(ColourLibrariesTest, TheStatusBarShowsTheBookCodeOfTheColourUnderThePointer) {
     ASSERT_EQ(CreateColorBooks(QStringLiteral(QUILBA_TREE "/Color")), 0u);
