@@ -479,7 +479,10 @@ const TutorialItem kTutorials[] = {
 QString TutorialPlayerFolder() {
     const QString key = RegistryKeyText.mid(RegistryKeyText.startsWith(QLatin1Char('\\')) ? 1 : 0);
     const TRegistryIniFile registry(RegistryRoot::LocalMachine, key + QLatin1Char('\\'));
-    return registry.ReadString(QStringLiteral("Directory"), QStringLiteral("screencam"), QString());
+    const QString folder =
+        registry.ReadString(QStringLiteral("Directory"), QStringLiteral("screencam"), QString());
+    // A relative folder would name a player wherever the program was started.
+    return QFileInfo(folder).isAbsolute() ? folder : QString();
 }
 
 QString TutorialPlayerPath() {

@@ -41,6 +41,14 @@ def https(cert, key, out):
                 self.send_response(500)
                 self.end_headers()
                 return
+            if self.path == "/moved":
+                # A redirect whose page looks like the answer itself.
+                self.send_response(302)
+                self.send_header("Location", "/ok")
+                self.send_header("Content-Length", str(len(reply)))
+                self.end_headers()
+                self.wfile.write(reply)
+                return
             data = reply if self.path != "/big" else b"<a>" + b"x" * 300000 + b"</a>"
             self.send_response(200)
             self.send_header("Content-Length", str(len(data)))
