@@ -10,7 +10,8 @@ build="${QUILBA_FUZZ_DIR:-$root/build-fuzz}"
 seconds="${1:-60}"
 shift || true
 readers=("$@")
-[ ${#readers[@]} -eq 0 ] && readers=(design picture palette colourbook weave yarn productdata ini)
+[ ${#readers[@]} -eq 0 ] && readers=(design picture palette colourbook weave yarn productdata ini colourways layers
+  usercolours pantonebook updatereply language)
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUILBA_FUZZ=ON -DQUILBA_BUILD_BENCH=OFF

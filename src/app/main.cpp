@@ -9,10 +9,24 @@
 #include "QtPrompter.h"
 #include "SingleInstance.h"
 #include "Splash.h"
+#include "SystemFolders.h"
 
+#include <QDir>
 #include <QFileInfo>
-#include <QObject>
 #include <memory>
+
+namespace {
+
+// Another start of the program runs but takes nothing: this one ends
+// rather than run beside it on the same settings.
+int ReportRunningProgramBusy() {
+    ShowMessageBox(QStringLiteral("Trelin is already running and does not answer. "
+                                  "Try again when it is free."),
+                   QStringLiteral("Warning"), MB_OK);
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QbApplication app(argc, argv);
@@ -33,9 +47,28 @@ int main(int argc, char** argv) {
 
     const QString serverName = InstanceServerName();
     const QString handed = argument.isEmpty() ? QString() : QFileInfo(argument).absoluteFilePath();
-    if (TInstanceLink::HandOver(serverName, handed)) return 0;
+    switch (TInstanceLink::HandOver(serverName, handed)) {
+    case TInstanceLink::THandOver::Taken:
+    case TInstanceLink::THandOver::Sent:
+        return 0;
+    case TInstanceLink::THandOver::NoAnswer:
+        return ReportRunningProgramBusy();
+    case TInstanceLink::THandOver::NoProgram:
+        break;
+    }
     TInstanceLink link(serverName);
-    link.Listen();
+    // Two programs would share the settings files: a start that finds
+    // another one running (started at the same moment) ends.
+    if (!link.Listen() && link.AnotherRuns()) return ReportRunningProgramBusy();
+    // The files kept while the program runs go into a folder of this run,
+    // and what a run that crashed left behind is removed.
+    const QString systemTemp = TempDir;
+    SystemFolders::RemoveStaleRunTempFolders(systemTemp);
+    const QString runTemp = SystemFolders::MakeRunTempFolder(systemTemp);
+    if (!runTemp.isEmpty()) {
+        TempDir = runTemp;
+        SystemFolders::SetOverride(SystemFolders::Kind::Temp, runTemp);
+    }
 
     splash->show();
     splash->repaint();
@@ -44,17 +77,10 @@ int main(int argc, char** argv) {
     TMainForm mainForm;
     splash.reset();
     if (!mainForm.Created()) return 0;
-    QObject::connect(&link, &TInstanceLink::PathReceived, &mainForm,
-                     [&mainForm](const QString& path) {
-                         if (path.isEmpty()) {
-                             mainForm.raise();
-                             mainForm.activateWindow();
-                             return;
-                         }
-                         mainForm.WMCopyData(path);
-                     });
+    DeliverHandOvers(link, mainForm);
     mainForm.showMaximized();
     const int result = app.exec();
     SetBusyCursorHook(nullptr);
+    if (!runTemp.isEmpty()) QDir(runTemp).removeRecursively();
     return result;
 }

@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -17,16 +19,19 @@ using SystemFolders::Kind;
 const Kind kKinds[] = {Kind::AppData, Kind::Temp, Kind::MachineRegistry, Kind::UserRegistry,
                        Kind::InstallFallback};
 std::vector<QString*> SettingGlobals() {
-    return {&VersionText, &RegistryKeyText, &InstallDir, &AppDataDir, &TempDir, &ConfigDir,
-            &ModuleConfigDir, &BinDir, &ModuleBinDir, &ColorDir, &TextureDir, &YarnDir,
-            &SuckerDir, &LanguageName, &DefaultFontName, &PaperSizeName, &UnitsName, &ModuleOpenDir};
+    return {&VersionText,   &RegistryKeyText, &InstallDir,   &AppDataDir,   &TempDir,
+            &ConfigDir,     &ModuleConfigDir, &BinDir,       &ModuleBinDir, &ColorDir,
+            &TextureDir,    &YarnDir,         &SuckerDir,    &LanguageName, &DefaultFontName,
+            &PaperSizeName, &UnitsName,       &ModuleOpenDir};
 }
 } // namespace
 
 TestSandbox::TestSandbox() : dir_(std::make_unique<QTemporaryDir>()) {
-    for (Kind k : kKinds) previous_ << SystemFolders::OverrideOf(k);
+    for (Kind k : kKinds)
+        previous_ << SystemFolders::OverrideOf(k);
     previousOs_ = SystemFolders::OsMajorVersionOverride();
-    for (QString* g : SettingGlobals()) previousSettings_.push_back(*g);
+    for (QString* g : SettingGlobals())
+        previousSettings_.push_back(*g);
     QDir().mkpath(AppData());
     QDir().mkpath(Root() + QStringLiteral("/Temp"));
     QDir().mkpath(Install());
@@ -39,18 +44,29 @@ TestSandbox::TestSandbox() : dir_(std::make_unique<QTemporaryDir>()) {
 }
 
 TestSandbox::~TestSandbox() {
-    for (int i = 0; i < 5; ++i) SystemFolders::SetOverride(kKinds[i], previous_[i]);
+    for (int i = 0; i < 5; ++i)
+        SystemFolders::SetOverride(kKinds[i], previous_[i]);
     SystemFolders::SetOsMajorVersionOverride(previousOs_);
     const std::vector<QString*> globals = SettingGlobals();
-    for (size_t i = 0; i < globals.size(); ++i) *globals[i] = previousSettings_[i];
+    for (size_t i = 0; i < globals.size(); ++i)
+        *globals[i] = previousSettings_[i];
 }
 
-QString TestSandbox::Root() const { return dir_->path(); }
-QString TestSandbox::AppData() const { return Root() + QStringLiteral("/AppData"); }
-QString TestSandbox::Install() const { return Root() + QStringLiteral("/Install"); }
-QString TestSandbox::MachineRegistry() const { return Root() + QStringLiteral("/MachineRegistry.ini"); }
+QString TestSandbox::Root() const {
+    return dir_->path();
+}
+QString TestSandbox::AppData() const {
+    return Root() + QStringLiteral("/AppData");
+}
+QString TestSandbox::Install() const {
+    return Root() + QStringLiteral("/Install");
+}
+QString TestSandbox::MachineRegistry() const {
+    return Root() + QStringLiteral("/MachineRegistry.ini");
+}
 
-void TestSandbox::SetRegistryValue(const QString& subkey, const QString& name, const QString& value) {
+void TestSandbox::SetRegistryValue(const QString& subkey, const QString& name,
+                                   const QString& value) {
     TIniFile ini(MachineRegistry());
     ini.WriteString(QStringLiteral("Software\\Drevanic\\Quilba\\11.0\\") + subkey, name, value);
     ASSERT_TRUE(ini.UpdateFile());
@@ -118,6 +134,32 @@ ScriptedPrompter& TestPrompter() {
     return prompter;
 }
 
+TChildWrite WriteInLimitedChild(unsigned long long limit, const std::function<bool()>& write) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = fork();
+    if (child < 0) return TChildWrite::Crashed;
+    if (child == 0) {
+        alarm(30);
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit size{};
+        getrlimit(RLIMIT_FSIZE, &size);
+        size.rlim_cur = rlim_t(limit);
+        if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(3);
+        _exit(write() ? 0 : 1);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return TChildWrite::Crashed;
+    switch (WEXITSTATUS(status)) {
+    case 0:
+        return TChildWrite::Succeeded;
+    case 1:
+        return TChildWrite::Failed;
+    default:
+        return TChildWrite::Crashed;
+    }
+}
+
 FileSizeLimit::FileSizeLimit(unsigned long bytes) {
     rlimit limit{};
     getrlimit(RLIMIT_FSIZE, &limit);
@@ -134,4 +176,3 @@ FileSizeLimit::~FileSizeLimit() {
     setrlimit(RLIMIT_FSIZE, &limit);
     signal(SIGXFSZ, savedHandler_);
 }
-

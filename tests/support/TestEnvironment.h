@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,7 +32,6 @@ private:
     QStringList previous_; // the overrides before this sandbox
     int previousOs_ = 0;
     std::vector<QString> previousSettings_; // the folder and setting globals before
-
 };
 
 // While it lives, HOME is an empty folder of its own, XDG_DATA_HOME is unset
@@ -66,6 +66,13 @@ QByteArray ReadTestFile(const QString& path);
 
 // The scripted prompter installed for the whole test program.
 ScriptedPrompter& TestPrompter();
+
+// Runs write in a child process (a fork of this one) whose files may grow to
+// at most limit bytes, SIGXFSZ ignored, so that a write past the limit fails
+// as on a full disk while the test program's own output stays unlimited.
+// A child that hangs is ended after half a minute.
+enum class TChildWrite { Succeeded, Failed, Crashed };
+TChildWrite WriteInLimitedChild(unsigned long long limit, const std::function<bool()>& write);
 
 // While it lives, no file of this process can grow beyond `bytes`: writes
 // past that fail (for root too), as on a full disk.

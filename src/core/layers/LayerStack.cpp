@@ -382,8 +382,9 @@ bool TLayerStack::LoadFromLayerFile(QIODevice& file, int version, const RGBQUAD*
     BinaryReader reader(file);
     const int32_t count = reader.I32();
     const int32_t active = reader.I32();
-    // Counts are checked against the stream before anything is made.
-    if (!reader.ok() || count < 1 || active < 0 || active >= count ||
+    // Counts are checked against the stream, and against the most layers a
+    // stack may have, before anything is made.
+    if (!reader.ok() || count < 1 || count > kMaxLayers || active < 0 || active >= count ||
         int64_t(count) > reader.Remaining() / kMinLayerRecord)
         return false;
     // The new stack is read beside the old one and takes its place only when

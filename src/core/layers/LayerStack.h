@@ -23,7 +23,8 @@ class QIODevice;
 
 // The version of the embedding file from which layer names are UTF-16.
 inline constexpr int kLayerStreamUnicodeVersion = 302;
-// AddLayer refuses a stack of this many layers.
+// AddLayer refuses a stack of this many layers, and a stream declaring more
+// is not read.
 inline constexpr int kMaxLayers = 99;
 // A palette index of an 8-bit fill colour.
 inline constexpr uint32_t PaletteIndex(uint8_t i) {

@@ -70,8 +70,14 @@ bool BlockFits(QIODevice& file, int64_t size, int packing) {
     return int64_t(stored) >= size || size <= (int64_t(stored) + 1) * kMostInflation;
 }
 
+// The most picture memory a tiled stream may ask for beyond what its data
+// tiles hold: its blank tiles cost a flag byte each in the file, so without
+// this a few kilobytes could claim a picture of gigabytes.
+constexpr int64_t kMostBlankTileBytes = int64_t(64) << 20;
+
 // Whether the file holds a whole tiled pixel stream for a picture of this
-// size: the flags and every data tile's block must be there. Walked without
+// size: the flags and every data tile's block must be there, and the blank
+// tiles may not make up more than kMostBlankTileBytes. Walked without
 // decoding, before the picture's memory is allocated; the file is left where
 // it was.
 bool TiledFits(QIODevice& file, int32_t width, int32_t height, int bits, int packing) {
@@ -85,12 +91,17 @@ bool TiledFits(QIODevice& file, int32_t width, int32_t height, int bits, int pac
     const QByteArray flags =
         fits && across * down <= reader.Remaining() ? reader.Bytes(across * down) : QByteArray();
     fits = fits && reader.ok() && flags.size() == across * down;
+    int64_t blank = 0;
     for (int64_t i = 0; fits && i < flags.size(); ++i) {
-        if (flags[qsizetype(i)] != 0) continue;
         const int64_t tx = i % across, ty = i / across;
         const int64_t w = tx == across - 1 ? width - tx * tile : tile;
         const int64_t h = ty == down - 1 ? height - ty * tile : tile;
         const int64_t size = int64_t(KitBytesPerLine(static_cast<int32_t>(w), bits)) * h;
+        if (flags[qsizetype(i)] != 0) {
+            blank += size;
+            fits = blank <= kMostBlankTileBytes;
+            continue;
+        }
         fits = BlockFits(file, size, packing);
         if (fits && packing == kPackingZlib)
             fits = reader.Skip(int64_t(reader.U32()));

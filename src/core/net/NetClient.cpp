@@ -118,10 +118,12 @@ TNetResult HttpsPostForm(const TNetEndpoint& endpoint,
         result.Error = CurlError(code, detail);
         return result;
     }
+    // Redirects are not followed, and the page a redirect carries is not
+    // the answer: only a success reply counts.
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status > 299) {
-        result.Error = QStringLiteral("status %1").arg(status);
+        result.Error = QStringLiteral("the server answered with status %1").arg(status);
         return result;
     }
     result.Ok = true;
@@ -130,7 +132,8 @@ TNetResult HttpsPostForm(const TNetEndpoint& endpoint,
 }
 
 bool IsPlainMailAddress(const QString& address) {
-    static const QRegularExpression pattern(QStringLiteral("^[^@\\s<>\"(),;:\\\\]+@[^@\\s<>\"(),;:\\\\]+$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^[^@\\s<>\"(),;:\\\\]+@[^@\\s<>\"(),;:\\\\]+$"));
     return address.size() <= 254 && pattern.match(address).hasMatch();
 }
 
@@ -160,7 +163,8 @@ TNetResult SendMail(const TNetEndpoint& endpoint, const TMailMessage& message) {
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients.get());
 
     QByteArray fromHeader = "From: ";
-    if (!message.FromName.isEmpty()) fromHeader += '"' + HeaderText(message.FromName).replace('"', "'") + "\" ";
+    if (!message.FromName.isEmpty())
+        fromHeader += '"' + HeaderText(message.FromName).replace('"', "'") + "\" ";
     fromHeader += from;
     const QByteArray toHeader = "To: " + to;
     const QByteArray subjectHeader = "Subject: " + HeaderText(message.Subject);

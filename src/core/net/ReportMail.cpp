@@ -1,7 +1,11 @@
 #include "ReportMail.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
+#include <algorithm>
+#include <vector>
 
 bool HasReportExtension(const QString& fileName) {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
@@ -17,9 +21,34 @@ QStringList CollectReportFiles(const QString& folder) {
     return files;
 }
 
+namespace {
+
+QStringList CappedAttachments(const QStringList& files) {
+    std::vector<QFileInfo> newestFirst;
+    for (const QString& path : files)
+        newestFirst.emplace_back(path);
+    std::stable_sort(
+        newestFirst.begin(), newestFirst.end(),
+        [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() > b.lastModified(); });
+    QSet<QString> taken;
+    qint64 bytes = 0;
+    for (const QFileInfo& info : newestFirst) {
+        if (taken.size() >= kMaxReportAttachments) break;
+        if (info.size() > kMaxReportAttachmentBytes - bytes) continue;
+        bytes += info.size();
+        taken.insert(info.filePath());
+    }
+    QStringList attached;
+    for (const QString& path : files)
+        if (taken.contains(QFileInfo(path).filePath())) attached << path;
+    return attached;
+}
+
+} // namespace
+
 bool ComposeReportMail(const TReportForm& form, const TReportMailSettings& settings,
-                       const QStringList& files, const QString& programName,
-                       const QString& version, TMailMessage& message, QString& error) {
+                       const QStringList& files, const QString& programName, const QString& version,
+                       TMailMessage& message, QString& error) {
     const QString user = programName + QStringLiteral(" ") + version + QStringLiteral(" User");
     QString address = form.Email;
     address.remove(QLatin1Char('\r'));
@@ -40,10 +69,11 @@ bool ComposeReportMail(const TReportForm& form, const TReportMailSettings& setti
     message.Subject = QStringLiteral("[EXCEPTION] ") + programName + QStringLiteral(" ") + version;
     const QString crlf = QStringLiteral("\r\n");
     QString body = QStringLiteral("[Exception]") + crlf + user + crlf;
-    if (!form.Position.isEmpty()) body += crlf + QStringLiteral("Company(School) name : ") + form.Position;
+    if (!form.Position.isEmpty())
+        body += crlf + QStringLiteral("Company(School) name : ") + form.Position;
     if (!form.Part.isEmpty()) body += crlf + QStringLiteral("Division(major) : ") + form.Part;
     if (!form.Work.isEmpty()) body += crlf + QStringLiteral("Work : ") + form.Work;
     message.Body = body;
-    message.Attachments = files;
+    message.Attachments = CappedAttachments(files);
     return true;
 }

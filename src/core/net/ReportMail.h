@@ -22,8 +22,13 @@ struct TReportForm {
 QStringList CollectReportFiles(const QString& folder);
 bool HasReportExtension(const QString& fileName);
 
-// The message for the files. False, with the reason, when the typed address
-// is not a plain mail address (line breaks are dropped first).
+// The most files and bytes one report attaches. The newest files are taken
+// first; a file that does not fit waits for a later report.
+constexpr int kMaxReportAttachments = 32;
+constexpr qint64 kMaxReportAttachmentBytes = 8 * 1024 * 1024;
+
+// The message for the files, as many as the caps allow (in message.Attachments). False, with the
+// reason, when the typed address is not a plain mail address (line breaks are dropped first).
 bool ComposeReportMail(const TReportForm& form, const TReportMailSettings& settings,
-                       const QStringList& files, const QString& programName,
-                       const QString& version, TMailMessage& message, QString& error);
+                       const QStringList& files, const QString& programName, const QString& version,
+                       TMailMessage& message, QString& error);

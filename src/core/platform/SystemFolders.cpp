@@ -2,11 +2,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <sys/stat.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,10 +23,13 @@ QHash<int, QString>& Overrides() {
 
 int g_osMajorOverride = 0;
 
-QString Env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
+QString Env(const char* name) {
+    return QString::fromLocal8Bit(qgetenv(name));
+}
 
 QString StripSlash(QString path) {
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
     return path;
 }
 
@@ -68,8 +77,10 @@ QString Path(Kind kind) {
 }
 
 void SetOverride(Kind kind, const QString& path) {
-    if (path.isEmpty()) Overrides().remove(static_cast<int>(kind));
-    else Overrides().insert(static_cast<int>(kind), path);
+    if (path.isEmpty())
+        Overrides().remove(static_cast<int>(kind));
+    else
+        Overrides().insert(static_cast<int>(kind), path);
 }
 
 void ClearOverrides() {
@@ -77,9 +88,13 @@ void ClearOverrides() {
     g_osMajorOverride = 0;
 }
 
-QString OverrideOf(Kind kind) { return Overrides().value(static_cast<int>(kind)); }
+QString OverrideOf(Kind kind) {
+    return Overrides().value(static_cast<int>(kind));
+}
 
-int OsMajorVersionOverride() { return g_osMajorOverride; }
+int OsMajorVersionOverride() {
+    return g_osMajorOverride;
+}
 
 int OsMajorVersion() {
     if (g_osMajorOverride > 0) return g_osMajorOverride;
@@ -88,6 +103,40 @@ int OsMajorVersion() {
     return QString::fromLatin1(u.release).section(QLatin1Char('.'), 0, 0).toInt();
 }
 
-void SetOsMajorVersionOverride(int major) { g_osMajorOverride = major; }
+void SetOsMajorVersionOverride(int major) {
+    g_osMajorOverride = major;
+}
+
+namespace {
+const QLatin1String kRunFolderPrefix("quilba-run-");
+} // namespace
+
+QString MakeRunTempFolder(const QString& temp) {
+    QByteArray pattern = QFile::encodeName(QDir(temp).filePath(
+        kRunFolderPrefix + QString::number(getpid()) + QStringLiteral("-XXXXXX")));
+    // mkdtemp makes the folder exclusively, open to this user only.
+    if (!mkdtemp(pattern.data())) return QString();
+    return QFile::decodeName(pattern);
+}
+
+int RemoveStaleRunTempFolders(const QString& temp) {
+    int removed = 0;
+    const QDir folder(temp);
+    for (const QString& name : folder.entryList({kRunFolderPrefix + QStringLiteral("*")},
+                                                QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QStringList parts = name.mid(kRunFolderPrefix.size()).split(QLatin1Char('-'));
+        bool number = false;
+        const qlonglong pid = parts.value(0).toLongLong(&number);
+        if (!number || pid <= 0 || pid == getpid()) continue;
+        // Only this user's folders, and only of a process that is gone.
+        struct stat st {};
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        if (lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+            continue;
+        if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        if (QDir(folder.filePath(name)).removeRecursively()) ++removed;
+    }
+    return removed;
+}
 
 } // namespace SystemFolders

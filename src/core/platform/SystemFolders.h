@@ -9,11 +9,11 @@
 namespace SystemFolders {
 
 enum class Kind {
-    AppData,          // QUILBA_APPDATA, else $XDG_CONFIG_HOME, else ~/.config
-    Temp,             // QUILBA_TEMP, else the system's temporary folder
-    MachineRegistry,  // QUILBA_REGISTRY, else /etc/Drevanic/Quilba<version>.ini
-    UserRegistry,     // QUILBA_USER_REGISTRY, else <AppData>/Drevanic/Registry.ini
-    InstallFallback,  // QUILBA_INSTALL_DIR, else the tree the program runs from
+    AppData,         // QUILBA_APPDATA, else $XDG_CONFIG_HOME, else ~/.config
+    Temp,            // QUILBA_TEMP, else the system's temporary folder
+    MachineRegistry, // QUILBA_REGISTRY, else /etc/Drevanic/Quilba<version>.ini
+    UserRegistry,    // QUILBA_USER_REGISTRY, else <AppData>/Drevanic/Registry.ini
+    InstallFallback, // QUILBA_INSTALL_DIR, else the tree the program runs from
 };
 
 // The folder or file of a kind, without a trailing separator.
@@ -29,5 +29,13 @@ int OsMajorVersionOverride();
 // tests may set it.
 int OsMajorVersion();
 void SetOsMajorVersionOverride(int major); // 0 undoes it
+
+// A private folder of this run inside the temporary folder temp, for the
+// files the program keeps while it runs (undo snapshots, layer files);
+// empty when none can be made. Its name carries the process id.
+QString MakeRunTempFolder(const QString& temp);
+// Removes from temp the run folders of this user whose process is gone: what
+// a run left behind when it ended without cleaning up. Returns how many.
+int RemoveStaleRunTempFolders(const QString& temp);
 
 } // namespace SystemFolders

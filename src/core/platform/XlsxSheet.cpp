@@ -1,10 +1,10 @@
 #include "XlsxSheet.h"
 
+#include "SaveFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
-#include <cstdio>
 #include <tuple>
 #include <xlsxwriter.h>
 
@@ -92,14 +92,17 @@ void TXlsxSheet::Outline(int firstColumn, int firstRow, int lastRow, int lastCol
 
 bool TXlsxSheet::Save(const QString& fileName) const {
     const QFileInfo target(fileName);
-    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                             QStringLiteral(".XXXXXX"));
-    if (!temporary.open()) return false;
-    const QByteArray path = QFile::encodeName(temporary.fileName());
-    temporary.close();
+    // Made with the mode any new file of the user gets, as the workbook
+    // keeps the mode of the file it is written into.
+    const QString temporary = CreateFileBeside(target.absoluteFilePath());
+    if (temporary.isEmpty()) return false;
+    const QByteArray path = QFile::encodeName(temporary);
 
     lxw_workbook* workbook = workbook_new(path.constData());
-    if (!workbook) return false;
+    if (!workbook) {
+        QFile::remove(temporary);
+        return false;
+    }
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
     bool ok = sheet != nullptr;
     std::map<std::tuple<int, int, bool, int>, lxw_format*> formats;
@@ -148,14 +151,8 @@ bool TXlsxSheet::Save(const QString& fileName) const {
     // The workbook is closed (and its memory freed) on every path.
     const bool closed = workbook_close(workbook) == LXW_NO_ERROR;
     if (!ok || !closed) {
-        QFile::remove(temporary.fileName());
+        QFile::remove(temporary);
         return false;
     }
-    if (std::rename(path.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) !=
-        0) {
-        QFile::remove(temporary.fileName());
-        return false;
-    }
-    temporary.setAutoRemove(false);
-    return true;
+    return ReplaceWithFile(temporary, target.absoluteFilePath());
 }

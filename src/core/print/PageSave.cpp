@@ -3,7 +3,9 @@
 #include "BinaryStream.h"
 #include "MorvatBitmap.h"
 #include "PageRows.h"
+#include "SaveFile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -14,11 +16,16 @@
 
 QString PageFileExtension(int filterIndex) {
     switch (filterIndex) {
-    case 1: return QStringLiteral(".jpg");
-    case 2: return QStringLiteral(".bmp");
-    case 3: return QStringLiteral(".mvx");
-    case 4: return QStringLiteral(".mvf");
-    default: return QString();
+    case 1:
+        return QStringLiteral(".jpg");
+    case 2:
+        return QStringLiteral(".bmp");
+    case 3:
+        return QStringLiteral(".mvx");
+    case 4:
+        return QStringLiteral(".mvf");
+    default:
+        return QString();
     }
 }
 
@@ -47,15 +54,17 @@ bool WritePageJpeg(const TMorvatBitmap& page, const QString& path) {
     if (rgb.isNull()) return false;
     rgb.setDotsPerMeterX(DotsPerMeter(160));
     rgb.setDotsPerMeterY(DotsPerMeter(160));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    QImageWriter writer(&file, "jpeg");
+    // The encoder does not look at what its writes return: the picture is
+    // made in memory and written in one checked write.
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, "jpeg");
     writer.setQuality(30);
-    if (!writer.write(rgb)) {
-        file.cancelWriting();
+    if (!writer.write(rgb)) return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(encoded.data()) != encoded.data().size())
         return false;
-    }
-    return file.commit();
+    return CommitSaveFile(file);
 }
 
 bool WritePageBitmap(const TMorvatBitmap& page, const QString& path, int dpi) {
@@ -99,16 +108,10 @@ bool WritePageBitmap(const TMorvatBitmap& page, const QString& path, int dpi) {
             const uint8_t* pixels = page.ScanLine(int32_t(page.BottomUp ? h - 1 - y : y));
             std::copy_n(pixels, size_t(w * 3), row.data());
         }
-        if (file.write(row) != row.size()) {
-            file.cancelWriting();
-            return false;
-        }
+        if (file.write(row) != row.size()) return false;
     }
-    if (!out.ok()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    if (!out.ok()) return false;
+    return CommitSaveFile(file);
 }
 
 TPageSaveResult SavePageReplacing(const QString& path, const std::function<bool()>& confirm,
@@ -175,14 +178,13 @@ bool SavePageAsImage(const TMainImageRecord& form, TMorvatBitmap& page, const QS
     SetCanvasInfo(header.Canvas, cstUserDefined, page.Width, page.Height);
     header.BitsPerPixel = page.BitsPerPixel;
     header.Packing = 2;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
     TMorvatBitmap thumbnail;
     MakeMorvatTag(thumbnail, page, QRect(0, 0, page.Width, page.Height));
-    const bool ok = thumbnail.HasPixels() &&
-                    SaveToMorvatFile(file, palette, header, thumbnail, page,
-                                     kind == mfkPicture256 ? mfkPicture256 : mfkPictureFull);
-    file.close();
-    if (!ok) file.remove();
-    return ok;
+    if (!thumbnail.HasPixels()) return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!SaveToMorvatFile(file, palette, header, thumbnail, page,
+                          kind == mfkPicture256 ? mfkPicture256 : mfkPictureFull))
+        return false;
+    return CommitSaveFile(file);
 }

@@ -10,7 +10,8 @@
 #include <QFileInfo>
 
 QString ProgramFileName() {
-    if (QCoreApplication::instance()) return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    if (QCoreApplication::instance())
+        return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     return QStringLiteral("quilba-trelin");
 }
 
@@ -29,9 +30,12 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kEquals = QString(75, QLatin1Char('='));
 const QString kDashes = QString(75, QLatin1Char('-'));
 
-void Append(QString& buffer, const QString& line) { buffer += line + kCrLf; }
+void Append(QString& buffer, const QString& line) {
+    buffer += line + kCrLf;
+}
 void Append(QString& buffer, const QStringList& lines) {
-    for (const QString& l : lines) Append(buffer, l);
+    for (const QString& l : lines)
+        Append(buffer, l);
 }
 
 // The version information the program carries, key by key; keys without a
@@ -58,10 +62,14 @@ QStringList VersionLines() {
 
 QString TypeText(ErrorCode code) {
     switch (code & 0xC0000000u) {
-    case 0x40000000u: return QStringLiteral("ERROR");
-    case 0x80000000u: return QStringLiteral("WARNING");
-    case 0xC0000000u: return QStringLiteral("INFORMATION");
-    default: return QStringLiteral("NONE");
+    case 0x40000000u:
+        return QStringLiteral("ERROR");
+    case 0x80000000u:
+        return QStringLiteral("WARNING");
+    case 0xC0000000u:
+        return QStringLiteral("INFORMATION");
+    default:
+        return QStringLiteral("NONE");
     }
 }
 
@@ -85,7 +93,12 @@ QString TimeLine() {
     const QDate d = now.date();
     const QTime t = now.time();
     return QStringLiteral("Time     : %1-%2-%3 %4:%5:%6")
-        .arg(d.year()).arg(d.month()).arg(d.day()).arg(t.hour()).arg(t.minute()).arg(t.second());
+        .arg(d.year())
+        .arg(d.month())
+        .arg(d.day())
+        .arg(t.hour())
+        .arg(t.minute())
+        .arg(t.second());
 }
 
 QByteArray Utf16(const QString& text) {
@@ -99,9 +112,31 @@ QByteArray Utf16(const QString& text) {
 }
 
 // Writes the mark, part one, then part two; part two needs the process list.
+// The error logs stay bounded however often something fails: a log that
+// has reached kMaxErrorLogBytes takes no more records, and once the folder
+// holds kMaxErrorLogFiles logs the records of any further design go to
+// "NotMainForm.log".
+constexpr int kMaxErrorLogFiles = 32;
+constexpr qint64 kMaxErrorLogBytes = 512 * 1024;
+
+// The log the next record goes to within the caps; empty when it is full.
+QString BoundedLogFilePath() {
+    QString path = ErrorLogFilePath();
+    if (!QFileInfo::exists(path)) {
+        const QStringList logs =
+            QDir(ErrorLogFolder()).entryList({QStringLiteral("*.log")}, QDir::Files | QDir::Hidden);
+        if (logs.size() >= kMaxErrorLogFiles)
+            path = JoinPath(ErrorLogFolder(), QStringLiteral("NotMainForm.log"));
+    }
+    if (QFileInfo(path).size() >= kMaxErrorLogBytes) return QString();
+    return path;
+}
+
 bool WriteRecord(const QString& partOne) {
     QDir().mkdir(ErrorLogFolder());
-    QFile file(ErrorLogFilePath());
+    const QString path = BoundedLogFilePath();
+    if (path.isEmpty()) return false;
+    QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
     QByteArray head("\xFF\xFE", 2);
     head += Utf16(partOne);
@@ -126,15 +161,22 @@ bool WriteRecord(const QString& partOne) {
 
 } // namespace
 
-void SetErrorLogDesignSource(const ErrorLogDesignSource* source) { g_designSource = source; }
-void SetErrorLogSystemSource(const ErrorLogSystemSource* source) { g_systemSource = source; }
+void SetErrorLogDesignSource(const ErrorLogDesignSource* source) {
+    g_designSource = source;
+}
+void SetErrorLogSystemSource(const ErrorLogSystemSource* source) {
+    g_systemSource = source;
+}
 
-QString ErrorLogFolder() { return JoinPath(ConfigDir, QStringLiteral("Exception")); }
+QString ErrorLogFolder() {
+    return JoinPath(ConfigDir, QStringLiteral("Exception"));
+}
 
 QString SafeLogFileName(const QString& designFileName) {
     QString name;
     for (QChar c : designFileName) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 32 || c == QLatin1Char(':'))
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 32 ||
+            c == QLatin1Char(':'))
             name += QLatin1Char('_');
         else
             name += c;
@@ -155,15 +197,20 @@ QString ErrorLogFilePath() {
     return JoinPath(ErrorLogFolder(), name);
 }
 
-ErrorLogPause::ErrorLogPause() { ++g_pauses; }
-ErrorLogPause::~ErrorLogPause() { --g_pauses; }
+ErrorLogPause::ErrorLogPause() {
+    ++g_pauses;
+}
+ErrorLogPause::~ErrorLogPause() {
+    --g_pauses;
+}
 
 bool WriteErrorLog(ErrorCode code, const char* sourceFile, const char* function, int line) {
     if (g_pauses > 0) return true;
     QString partOne = PartOneHead();
     Append(partOne, QStringLiteral("Type     : ") + TypeText(code));
     Append(partOne, TimeLine());
-    Append(partOne, QStringLiteral("File     : ") + QString::fromUtf8(sourceFile ? sourceFile : ""));
+    Append(partOne,
+           QStringLiteral("File     : ") + QString::fromUtf8(sourceFile ? sourceFile : ""));
     Append(partOne, QStringLiteral("Function : ") + QString::fromUtf8(function ? function : ""));
     Append(partOne, QStringLiteral("Line     : %1").arg(line));
     Append(partOne, QStringLiteral("Message  : "));
@@ -175,8 +222,9 @@ bool WriteExceptionLog(const QString& senderText, quintptr address, const QStrin
     Append(partOne, QStringLiteral("Type     : EXCEPTION"));
     Append(partOne, TimeLine());
     Append(partOne, senderText);
-    Append(partOne, QStringLiteral("Address : 0x") +
-                        QStringLiteral("%1").arg(qulonglong(address), 8, 16, QLatin1Char('0')).toUpper());
+    Append(partOne,
+           QStringLiteral("Address : 0x") +
+               QStringLiteral("%1").arg(qulonglong(address), 8, 16, QLatin1Char('0')).toUpper());
     Append(partOne, QStringLiteral("Message  : ") + message);
     return WriteRecord(partOne);
 }

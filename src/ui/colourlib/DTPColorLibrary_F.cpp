@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 TDTPColorLibraryForm* DTPColorLibraryForm = nullptr;
@@ -101,7 +102,8 @@ TDTPColorLibraryForm::TDTPColorLibraryForm(QWidget* owner)
     lbBookName->setStyleSheet(QStringLiteral("color: blue"));
     rzcomboTagChange = new QComboBox(this);
     rzcomboTagChange->setMinimumWidth(160);
-    sbAllToPalette = new QPushButton(LanguageText(Texts, 2, QStringLiteral("All To Palette")), this);
+    sbAllToPalette =
+        new QPushButton(LanguageText(Texts, 2, QStringLiteral("All To Palette")), this);
     top->addWidget(LibraryNameComboBx);
     top->addWidget(lbBookName, 1);
     top->addWidget(rzcomboTagChange);
@@ -119,9 +121,9 @@ TDTPColorLibraryForm::TDTPColorLibraryForm(QWidget* owner)
     EditPage = new QLineEdit(this);
     ButtonBeforePage = new QPushButton(LanguageText(Texts, 13, QStringLiteral("Before")), this);
     ButtonNextPage = new QPushButton(LanguageText(Texts, 14, QStringLiteral("Next")), this);
-    for (QWidget* w : std::initializer_list<QWidget*>{ButtonFirstPage, ButtonCenterPage,
-                                                      ButtonEndPage, EditPage, ButtonBeforePage,
-                                                      ButtonNextPage})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ButtonFirstPage, ButtonCenterPage, ButtonEndPage, EditPage,
+                                         ButtonBeforePage, ButtonNextPage})
         buttons->addWidget(w);
     layout->addLayout(buttons);
     resize(760, 560);
@@ -154,8 +156,12 @@ TDTPColorLibraryForm::TDTPColorLibraryForm(QWidget* owner)
             [this](int chosen) { rzcomboTagChangeCloseUp(chosen); });
     connect(sbAllToPalette, &QPushButton::clicked, this, [this] { sbAllToPaletteClick(); });
 
-    WorkingCopyPath = JoinPath(JoinPath(ModuleBinDir, QStringLiteral("Backup")),
-                               QStringLiteral("pantonecolorlib.bak"));
+    // The working copy is the user's own: in the user's data folder, never
+    // in the install, which may be shared or read-only.
+    WorkingCopyPath =
+        JoinPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+                 QStringLiteral("Drevanic/Quilba") + VersionText +
+                     QStringLiteral("/Trelin/Backup/pantonecolorlib.bak"));
     LoadLibrarySettings();
 }
 

@@ -11,6 +11,7 @@
 #include "MainImage.h"
 #include "MorvatBitmap.h"
 #include "Palettes.h"
+#include "PlainFileName.h"
 #include "Prompter.h"
 #include "StringTable.h"
 #include "Trash.h"
@@ -35,8 +36,8 @@
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -72,7 +73,8 @@ class TUserColorCellDelegate : public QStyledItemDelegate {
 public:
     explicit TUserColorCellDelegate(TUserColorLibForm* form)
         : QStyledItemDelegate(form), form_(form) {}
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         const QRect r = option.rect;
         p->fillRect(r, QColor(0xC0, 0xC0, 0xC0));
         if (option.state & QStyle::State_Selected) p->fillRect(r, QColor(0x80, 0x80, 0xA0));
@@ -124,7 +126,8 @@ protected:
         if (event->button() == Qt::RightButton) {
             const QModelIndex index = indexAt(event->position().toPoint());
             if (index.isValid())
-                form_->GridRightClick(index.row(), index.column(), event->globalPosition().toPoint());
+                form_->GridRightClick(index.row(), index.column(),
+                                      event->globalPosition().toPoint());
             return;
         }
         QTableWidget::mousePressEvent(event);
@@ -168,22 +171,34 @@ private:
         const TColorData& c = form_->Colors[size_t(hover_)];
         const int kind = c.Flags & 0xFFF & kColorKindMask;
         switch (panel) {
-        case 1: return QString::number(hover_ + 1);
-        case 2: return c.ColorName.value_or(QString());
+        case 1:
+            return QString::number(hover_ + 1);
+        case 2:
+            return c.ColorName.value_or(QString());
         case 3:
             switch (kind) {
-            case 0: return c.Code ? QStringLiteral("Printer Color") : QStringLiteral("Normal Color");
-            case 1: return QStringLiteral("PT 1000 Color");
-            case 2: return QStringLiteral("PT Textile Color");
-            case 3: return QStringLiteral("QB Standard Color");
-            case 4: return QStringLiteral("QB Textile Color");
-            case 6: return QStringLiteral("PANTONE") + QChar(0xAE) + QStringLiteral(" Color");
-            default: return {};
+            case 0:
+                return c.Code ? QStringLiteral("Printer Color") : QStringLiteral("Normal Color");
+            case 1:
+                return QStringLiteral("PT 1000 Color");
+            case 2:
+                return QStringLiteral("PT Textile Color");
+            case 3:
+                return QStringLiteral("QB Standard Color");
+            case 4:
+                return QStringLiteral("QB Textile Color");
+            case 6:
+                return QStringLiteral("PANTONE") + QChar(0xAE) + QStringLiteral(" Color");
+            default:
+                return {};
             }
         default:
             if (kind == 0 && c.Code) return TPrinterColor::CodeText(c.Code, c.Number);
             if (kind == 0)
-                return QStringLiteral(" %1 - %2 - %3").arg(255 - c.R()).arg(255 - c.G()).arg(255 - c.B());
+                return QStringLiteral(" %1 - %2 - %3")
+                    .arg(255 - c.R())
+                    .arg(255 - c.G())
+                    .arg(255 - c.B());
             if (kind == 6) {
                 const QByteArray* code = c.Tags.GetTagData(kTagPantoneCode);
                 return code ? QString::fromLatin1(code->constData()) : QString();
@@ -202,9 +217,9 @@ TUserColorLibForm::TUserColorLibForm(QWidget* owner) : QWidget(owner, Qt::Tool) 
     setWindowTitle(QStringLiteral("/noname.ucl"));
     auto* layout = new QVBoxLayout(this);
     auto* toolbar = new QHBoxLayout;
-    const char* captions[] = {"Read",      "Save",        "SaveAs",
-                              "Delete",    "Rename",      "NewFile",
-                              "NewFolder", "LoadAll On Palette", "Exit"};
+    const char* captions[] = {"Read",   "Save",    "SaveAs",    "Delete",
+                              "Rename", "NewFile", "NewFolder", "LoadAll On Palette",
+                              "Exit"};
     // Read to Rename and Exit from "Common", the others from "UserColor".
     const int common[] = {19, 20, 21, 22, 23, -1, -1, -1, 24};
     const int own[] = {-1, -1, -1, -1, -1, 0, 1, 6, -1};
@@ -223,7 +238,8 @@ TUserColorLibForm::TUserColorLibForm(QWidget* owner) : QWidget(owner, Qt::Tool) 
             connect(button, &QToolButton::clicked, this, [this, i] {
                 FileCommand = i;
                 if (i == 2) FileEdit->clear();
-                if (i == 4 && FileListView->currentItem()) FileEdit->setText(FileListView->currentItem()->text());
+                if (i == 4 && FileListView->currentItem())
+                    FileEdit->setText(FileListView->currentItem()->text());
                 if (i == 2 || i == 4 || i == 5) {
                     // What is typed replaces the field's text ("*.ucl" or the old name).
                     FileEdit->setFocus();
@@ -273,9 +289,8 @@ TUserColorLibForm::TUserColorLibForm(QWidget* owner) : QWidget(owner, Qt::Tool) 
     // The folder model reads folders only as they are opened: each folder
     // read opens the next one on the way to the current folder, which is
     // then selected and brought into sight.
-    connect(FolderModel, &QFileSystemModel::directoryLoaded, this, [this](const QString&) {
-        ShowCurrentFolderInTree();
-    });
+    connect(FolderModel, &QFileSystemModel::directoryLoaded, this,
+            [this](const QString&) { ShowCurrentFolderInTree(); });
     FileListView = new QListWidget(left);
     leftLayout->addWidget(DirectoryShellTree);
     leftLayout->addWidget(FileListView);
@@ -301,7 +316,8 @@ TUserColorLibForm::TUserColorLibForm(QWidget* owner) : QWidget(owner, Qt::Tool) 
     connect(FileListView, &QListWidget::currentTextChanged, this, [this](const QString& text) {
         FileEdit->setText(text.isEmpty() ? QStringLiteral("*.ucl") : text);
     });
-    connect(FileListView, &QListWidget::itemDoubleClicked, this, [this] { FileListViewDblClick(); });
+    connect(FileListView, &QListWidget::itemDoubleClicked, this,
+            [this] { FileListViewDblClick(); });
 
     UserColorDialog = new TUserColorDataForm(this);
     UserColorDialog->OnChange = [this](TUserColorDataForm& dialog) { UserDataOnChange(dialog); };
@@ -341,7 +357,8 @@ void TUserColorLibForm::NewFileFunc(const QString& name) {
     if (name.isEmpty()) return;
     Colors.clear();
     RefreshGrid();
-    const ErrorCode code = CreateEmptyUserColorLibrary(NewUserColorLibraryPath(CurrentFolder, name));
+    const ErrorCode code =
+        CreateEmptyUserColorLibrary(NewUserColorLibraryPath(CurrentFolder, name));
     if (code != 0) {
         ShowErrorMessage(code);
         return;
@@ -351,8 +368,9 @@ void TUserColorLibForm::NewFileFunc(const QString& name) {
 
 void TUserColorLibForm::Delete_File(const QString& path) {
     // Into the desktop trash, after the user said so.
-    if (CurrentPrompter().MessageDlg(QStringLiteral("Move \"%1\" to the trash?").arg(QFileInfo(path).fileName()),
-                                     mtConfirmation, mbYes | mbNo, QString()) != mrYes)
+    if (CurrentPrompter().MessageDlg(
+            QStringLiteral("Move \"%1\" to the trash?").arg(QFileInfo(path).fileName()),
+            mtConfirmation, mbYes | mbNo, QString()) != mrYes)
         return;
     if (TrashOrDeleteForGood(path) == TDeleteOutcome::Failed) ShowErrorMessage(0x40000103);
 }
@@ -371,7 +389,8 @@ void TUserColorLibForm::RenameLibraryFile(const QString& name) {
     }
     const QString target = NewUserColorLibraryPath(CurrentFolder, name);
     // QFile::rename never replaces an existing file.
-    if (QFileInfo::exists(target) || !QFile::rename(JoinPath(CurrentFolder, item->text()), target)) {
+    if (QFileInfo::exists(target) ||
+        !QFile::rename(JoinPath(CurrentFolder, item->text()), target)) {
         ShowErrorMessage(kUclFileExists);
         return;
     }
@@ -411,7 +430,8 @@ void TUserColorLibForm::ShowCurrentFolderInTree() {
             path = QFileInfo(path).path();
             known = FolderModel->index(path);
         }
-        if (known.isValid() && !DirectoryShellTree->isExpanded(known)) DirectoryShellTree->expand(known);
+        if (known.isValid() && !DirectoryShellTree->isExpanded(known))
+            DirectoryShellTree->expand(known);
         return;
     }
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
@@ -453,14 +473,17 @@ void TUserColorLibForm::FileListViewDblClick() {
         }
         return;
     }
-    case 1: SaveToFile(path); break;
+    case 1:
+        SaveToFile(path);
+        break;
     case 3:
         Delete_File(path);
         FillFileList(CurrentFolder);
         Colors.clear();
         RefreshGrid();
         break;
-    default: return;
+    default:
+        return;
     }
     ToolButtons[0]->setChecked(true);
     FileCommand = 0;
@@ -469,6 +492,11 @@ void TUserColorLibForm::FileListViewDblClick() {
 void TUserColorLibForm::FileEditEnter() {
     const QString name = FileEdit->text();
     if (name.isEmpty()) return;
+    // A typed name names a file of the folder shown, nothing outside it.
+    if (!IsPlainFileName(name) && (FileCommand == 2 || FileCommand == 4 || FileCommand == 5)) {
+        ShowErrorMessage(0xC0000013);
+        return;
+    }
     if (FileCommand == 2) SaveLibraryAs(name);
     if (FileCommand == 4) RenameLibraryFile(name);
     if (FileCommand == 5) NewFileFunc(name);
@@ -513,14 +541,15 @@ bool TUserColorLibForm::FindUserColorByName(const QString& name, const QString& 
     return found;
 }
 
-bool TUserColorLibForm::FindNearestInLibraries(uint32_t rgb, const QString& folder,
-                                               bool subFolders, TColorData& destination) {
+bool TUserColorLibForm::FindNearestInLibraries(uint32_t rgb, const QString& folder, bool subFolders,
+                                               TColorData& destination) {
     Finder = tagFinderData{};
     Finder.BestFile = folder;
     // The walk reads the libraries without showing each one.
     WalkUserColorLibraries(folder, subFolders, [&](const QString& path) {
         TUserColorList colors;
-        if (LoadUserColorLibrary(path, colors) == 0) FindNearestUserColor(colors, rgb, path, Finder);
+        if (LoadUserColorLibrary(path, colors) == 0)
+            FindNearestUserColor(colors, rgb, path, Finder);
         return true;
     });
     if (Finder.BestIndex < 0) return false;
@@ -547,7 +576,9 @@ bool TUserColorLibForm::IsNameUnique(const QString& name) const {
     return ::IsNameUnique(Colors, name, SelectedCell);
 }
 
-void TUserColorLibForm::VerifyUserColorFiles(TPalette& palette) { ::VerifyUserColorFiles(palette); }
+void TUserColorLibForm::VerifyUserColorFiles(TPalette& palette) {
+    ::VerifyUserColorFiles(palette);
+}
 
 void TUserColorLibForm::VerifyPaletteUserColors(TPalette& palette) {
     for (int i = 0; i <= 251; ++i) {
@@ -571,8 +602,9 @@ void TUserColorLibForm::VerifyPaletteUserColors(TPalette& palette) {
 void TUserColorLibForm::UserDataOnChange(TUserColorDataForm& dialog) {
     const int count = int(Colors.size());
     if (dialog.ResultCode == 2 || (dialog.ResultCode == 1 && SelectedCell > count)) {
-        dialog.SourceColor =
-            SelectedCell >= 1 && SelectedCell <= count ? &Colors[size_t(SelectedCell - 1)] : nullptr;
+        dialog.SourceColor = SelectedCell >= 1 && SelectedCell <= count
+                                 ? &Colors[size_t(SelectedCell - 1)]
+                                 : nullptr;
         if (dialog.ResultCode == 2) return;
     }
     if (dialog.ResultCode == 0) {
@@ -589,7 +621,9 @@ void TUserColorLibForm::UserDataOnChange(TUserColorDataForm& dialog) {
             target.Number = 0;
         } else if (book == 1) {
             const int p = dialog.PrinterPage - 1, r = dialog.PrinterRow - 1;
-            target.Code = uint16_t(p < 36 ? p * 15 + r + 1 : p == 36 ? 541 + r : (p - 37) * 15 + r + 548);
+            target.Code = uint16_t(p < 36    ? p * 15 + r + 1
+                                   : p == 36 ? 541 + r
+                                             : (p - 37) * 15 + r + 548);
             target.Number = uint8_t(dialog.PrinterColumn - 1);
         } else if (book != 4) {
             target.Code = uint16_t(dialog.BookPage);
@@ -615,7 +649,9 @@ void TUserColorLibForm::SetCurrentCell(int index) {
     StringGrid->setCurrentCell(index / columns, index % columns);
 }
 
-void TUserColorLibForm::RefreshGrid() { StringGrid->viewport()->update(); }
+void TUserColorLibForm::RefreshGrid() {
+    StringGrid->viewport()->update();
+}
 
 void TUserColorLibForm::GridRightClick(int row, int column, const QPoint& globalPos) {
     StringGrid->setCurrentCell(row, column);

@@ -17,6 +17,7 @@
 #include "ZoomSteps.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
@@ -539,7 +540,9 @@ void TFullViewForm::sbGridMouseDown() {
     const QString folder =
         registry.ReadString(QStringLiteral("Directory"), QStringLiteral("screencam"), QString());
     const QString movie = JoinPath(folder, QStringLiteral("textile/view1.scm"));
-    if (folder.isEmpty() ||
+    // Only a player at an absolute place is started, never one found
+    // relative to wherever the program was started.
+    if (!QFileInfo(folder).isAbsolute() ||
         !QProcess::startDetached(JoinPath(folder, QStringLiteral("scplayer.exe")), {movie}, folder))
         ShowMessageBox(QStringLiteral("can't play screencam movie."), QString(), MB_OK);
 }

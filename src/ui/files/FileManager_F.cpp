@@ -10,6 +10,7 @@
 #include "Formats.h"
 #include "IniFile.h"
 #include "MainImage.h"
+#include "PlainFileName.h"
 #include "Prompter.h"
 #include "Settings.h"
 #include "Trash.h"
@@ -62,12 +63,6 @@ QString MainIniPath() {
 // not there: the user's home.
 QString HomeFolder() {
     return QDir::homePath();
-}
-
-// A name typed into the name box stays inside the listed folder.
-bool IsPlainFileName(const QString& name) {
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".") &&
-           name != QLatin1String("..") && !name.contains(QChar(0));
 }
 
 // Copies a file over another through a file written beside it, so that a

@@ -35,19 +35,20 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHash>
 #include <QIcon>
 #include <QProcess>
 #include <QFontDialog>
 #include <QGuiApplication>
+#include <QHash>
 #include <QMdiArea>
-#include <QResizeEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPageSetupDialog>
 #include <QPainter>
+#include <QProcess>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStatusTipEvent>
 #include <QStyleOptionTab>
@@ -62,6 +63,11 @@ TMainForm* MainForm = nullptr;
 std::array<double, 7>& YarnBrightnessCurve = YarnBrightnessOffsets;
 
 namespace {
+
+// Paths handed over closer together than this are opened as one batch.
+constexpr int kHandOverPauseMs = 200;
+// The failed paths a hand-over message names before it counts the rest.
+constexpr int kNamedFailures = 20;
 
 SystemFacts g_systemFacts;
 QString g_commandLineArgument;
@@ -436,8 +442,8 @@ void TMainForm::BuildMenus() {
     Education1->menuAction()->setVisible(QFileInfo(TutorialPlayerPath()).isExecutable());
     HelpRow3 = HelpItem->addSeparator();
     HelpRow3->setVisible(false);
-    ProgramUpdate = HelpItem->addAction(QStringLiteral("Program Update"), this,
-                                        &TMainForm::ProgramUpdateClick);
+    ProgramUpdate =
+        HelpItem->addAction(QStringLiteral("Program Update"), this, &TMainForm::ProgramUpdateClick);
     ProgramUpdate->setVisible(false);
 }
 
@@ -477,7 +483,10 @@ const TutorialItem kTutorials[] = {
 QString TutorialPlayerFolder() {
     const QString key = RegistryKeyText.mid(RegistryKeyText.startsWith(QLatin1Char('\\')) ? 1 : 0);
     const TRegistryIniFile registry(RegistryRoot::LocalMachine, key + QLatin1Char('\\'));
-    return registry.ReadString(QStringLiteral("Directory"), QStringLiteral("screencam"), QString());
+    const QString folder =
+        registry.ReadString(QStringLiteral("Directory"), QStringLiteral("screencam"), QString());
+    // A relative folder would name a player wherever the program was started.
+    return QFileInfo(folder).isAbsolute() ? folder : QString();
 }
 
 QString TutorialPlayerPath() {
@@ -495,7 +504,8 @@ void TMainForm::AddTutorialItems(QMenu* menu) {
             target = groups.value(group);
         }
         const QString movie = QString::fromLatin1(item.movie);
-        target->addAction(QString::fromUtf8(item.caption), this, [this, movie] { PlayTutorial(movie); });
+        target->addAction(QString::fromUtf8(item.caption), this,
+                          [this, movie] { PlayTutorial(movie); });
     }
 }
 
@@ -508,7 +518,8 @@ bool TMainForm::PlayTutorial(const QString& movie) {
     const bool started = !player.isEmpty() && QFileInfo(player).isAbsolute() &&
                          (StartTutorialPlayer ? StartTutorialPlayer(player, {path}, folder)
                                               : QProcess::startDetached(player, {path}, folder));
-    if (!started) ShowMessageBox(QStringLiteral("can't play screencam movie."), ApplicationTitle(), MB_OK);
+    if (!started)
+        ShowMessageBox(QStringLiteral("can't play screencam movie."), ApplicationTitle(), MB_OK);
     return started;
 }
 
@@ -825,9 +836,49 @@ void TMainForm::WMCopyData(const QString& path) {
     if (path.isEmpty() || path.contains(QChar(0))) return;
     const QFileInfo info(path);
     if (!info.isAbsolute() || KindOfName(info.fileName()) == mfkOther) return;
-    QString folder, name;
-    SplitPath(info.absoluteFilePath(), folder, name);
-    OpenFile(folder, name);
+    if (handedOver_.size() >= kMaxHandedOver) {
+        ++refusedHandOvers_;
+    } else {
+        handedOver_ << info.absoluteFilePath();
+    }
+    // Each path of a flood would otherwise show its own message, every box
+    // waiting inside the last; the paths are opened once the flood pauses.
+    if (!handOverTimer_) {
+        handOverTimer_ = new QTimer(this);
+        handOverTimer_->setSingleShot(true);
+        handOverTimer_->setInterval(kHandOverPauseMs);
+        connect(handOverTimer_, &QTimer::timeout, this, &TMainForm::OpenHandedOver);
+    }
+    if (!openingHandedOver_) handOverTimer_->start();
+}
+
+void TMainForm::OpenHandedOver() {
+    openingHandedOver_ = true;
+    QStringList failed;
+    ErrorCode firstStatus = 0;
+    // Paths handed over while a design opens join the ones being opened.
+    while (!handedOver_.isEmpty()) {
+        const QString path = handedOver_.takeFirst();
+        QString folder, name;
+        SplitPath(path, folder, name);
+        const ErrorCode status = OpenDesign(folder, name, "TMainForm::OpenFile");
+        if (status == 0) continue;
+        if (firstStatus == 0) firstStatus = status;
+        failed << path;
+    }
+    const int refused = std::exchange(refusedHandOvers_, 0);
+    if (failed.size() == 1 && refused == 0) {
+        ReportFailedOpen(firstStatus, failed.front());
+    } else if (!failed.isEmpty() || refused > 0) {
+        const int named = std::min<int>(int(failed.size()), kNamedFailures);
+        QString list = failed.mid(0, named).join(QLatin1Char('\n'));
+        const int more = int(failed.size()) - named + refused;
+        if (more > 0) list += QStringLiteral("\n\u2026 (%1)").arg(more);
+        ShowErrorMessage(firstStatus != 0 ? firstStatus : 0x40000101, mbOK, &list);
+    }
+    // Paths that came while the message was up make the next round.
+    openingHandedOver_ = false;
+    if (!handedOver_.isEmpty() || refusedHandOvers_ > 0) handOverTimer_->start();
 }
 
 void TMainForm::WMLeaveMode() {
@@ -1310,7 +1361,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize && PaletteForm && watched == PaletteForm.data() &&
         MainMenuForm) {
         const QRect palette = PaletteForm->frameGeometry();
-        const int oldBottom = palette.top() + static_cast<QResizeEvent*>(event)->oldSize().height() +
+        const int oldBottom = palette.top() +
+                              static_cast<QResizeEvent*>(event)->oldSize().height() +
                               (palette.height() - PaletteForm->height());
         const QRect menu = MainMenuForm->frameGeometry();
         if (std::abs(menu.top() - (oldBottom + 1)) <= 2 || menu.intersects(palette))

@@ -134,8 +134,11 @@ public:
     // window of its own.
     void WMDropFiles(const QStringList& paths);
     // A path another start of the program handed over; only an existing
-    // regular file of a known kind is opened.
+    // regular file of a known kind is opened. Paths handed over in a row are
+    // opened together once they stop coming, and those that fail are named
+    // in one message; at most kMaxHandedOver wait, later ones are refused.
     void WMCopyData(const QString& path);
+    static constexpr int kMaxHandedOver = 256;
     // The private requests: leave the main window's mode without asking,
     // and refresh the menus and take the active child as current design.
     Q_INVOKABLE void WMLeaveMode();
@@ -276,8 +279,13 @@ private:
     void OpenModeFromMenu(int mode);
     ErrorCode OpenDesign(const QString& folder, const QString& fileName, const char* routine);
     void ToggleToolWindow(QAction* item, QWidget* window);
+    void OpenHandedOver();
 
     QMdiArea* mdiArea_ = nullptr;
+    QStringList handedOver_;
+    QTimer* handOverTimer_ = nullptr;
+    int refusedHandOvers_ = 0;
+    bool openingHandedOver_ = false;
     std::unique_ptr<TDesignErrorLogSource> logSource_;
     bool destroyed_ = false;
 };

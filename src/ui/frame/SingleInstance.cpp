@@ -1,6 +1,7 @@
 #include "SingleInstance.h"
 
 #include "Configuration.h"
+#include "Main.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
@@ -11,6 +12,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,17 +65,32 @@ bool PeerIsSameUser(const QLocalSocket& socket) {
 TInstanceLink::TInstanceLink(const QString& serverName, QObject* parent)
     : QObject(parent), serverName_(serverName) {}
 
-TInstanceLink::~TInstanceLink() = default;
+TInstanceLink::~TInstanceLink() {
+    if (server_) server_->close();
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
 
 bool TInstanceLink::Listen() {
     if (serverName_.isEmpty()) return false;
+    // The running program holds a lock beside its socket for as long as it
+    // runs; the system drops it when the program ends, however it ends. A
+    // start that cannot take it leaves the socket alone, whether or not the
+    // running program answers: listening would put a socket of its own in
+    // the place of the live one.
+    const QByteArray lockPath = QFile::encodeName(serverName_ + QStringLiteral(".lock"));
+    lockFd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd_ < 0) return false;
+    if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+        anotherRuns_ = errno == EWOULDBLOCK;
+        ::close(lockFd_);
+        lockFd_ = -1;
+        return false;
+    }
+    // What is left at the name belongs to a program that is gone.
+    QLocalServer::removeServer(serverName_);
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(serverName_)) {
-        // A socket file left behind by a program that ended without removing it.
-        QLocalServer::removeServer(serverName_);
-        if (!server_->listen(serverName_)) return false;
-    }
+    if (!server_->listen(serverName_)) return false;
     connect(server_, &QLocalServer::newConnection, this, &TInstanceLink::NewConnection);
     return true;
 }
@@ -114,11 +133,18 @@ void TInstanceLink::ReadFrom(QLocalSocket* socket) {
     emit PathReceived(path);
 }
 
-bool TInstanceLink::HandOver(const QString& serverName, const QString& path, int timeoutMs) {
-    if (serverName.isEmpty()) return false;
+TInstanceLink::THandOver TInstanceLink::HandOver(const QString& serverName, const QString& path,
+                                                 int timeoutMs) {
+    if (serverName.isEmpty()) return THandOver::NoProgram;
     QLocalSocket socket;
     socket.connectToServer(serverName);
-    if (!socket.waitForConnected(timeoutMs)) return false;
+    if (!socket.waitForConnected(timeoutMs)) {
+        const QLocalSocket::LocalSocketError error = socket.error();
+        return error == QLocalSocket::ConnectionRefusedError ||
+                       error == QLocalSocket::ServerNotFoundError
+                   ? THandOver::NoProgram
+                   : THandOver::NoAnswer;
+    }
     QByteArray message;
     QDataStream out(&message, QIODevice::WriteOnly);
     out.setByteOrder(QDataStream::LittleEndian);
@@ -126,7 +152,21 @@ bool TInstanceLink::HandOver(const QString& serverName, const QString& path, int
     out << static_cast<quint32>(bytes.size());
     message.append(bytes);
     socket.write(message);
-    if (!socket.waitForBytesWritten(timeoutMs)) return false;
-    // The running program answers once it has the path.
-    return socket.waitForReadyRead(timeoutMs) && socket.read(1) == "1";
+    if (!socket.waitForBytesWritten(timeoutMs) && socket.bytesToWrite() > 0)
+        return THandOver::NoAnswer;
+    // The running program answers once it has the path; a busy one reads it
+    // from the connection when it is free again.
+    if (socket.waitForReadyRead(timeoutMs) && socket.read(1) == "1") return THandOver::Taken;
+    return socket.state() == QLocalSocket::ConnectedState ? THandOver::Sent : THandOver::NoAnswer;
+}
+
+void DeliverHandOvers(TInstanceLink& link, TMainForm& form) {
+    QObject::connect(&link, &TInstanceLink::PathReceived, &form, [&form](const QString& path) {
+        if (path.isEmpty()) {
+            form.raise();
+            form.activateWindow();
+            return;
+        }
+        form.WMCopyData(path);
+    });
 }

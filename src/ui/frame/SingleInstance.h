@@ -9,6 +9,7 @@
 
 class QLocalServer;
 class QLocalSocket;
+class TMainForm;
 
 class TInstanceLink : public QObject {
     Q_OBJECT
@@ -20,12 +21,20 @@ public:
     ~TInstanceLink() override;
 
     // Starts listening; a socket left by a program that is gone is replaced.
+    // A program that still runs there keeps its socket, however long it
+    // takes to answer: false then, with AnotherRuns() true.
     bool Listen();
+    bool AnotherRuns() const { return anotherRuns_; }
     const QString& ServerName() const { return serverName_; }
 
-    // Hands a path (empty: none) to the running program; true when it was
-    // taken, false when no program runs there.
-    static bool HandOver(const QString& serverName, const QString& path, int timeoutMs = 3000);
+    enum class THandOver {
+        Taken,     // the running program has the path
+        Sent,      // the path is with the running program, which is busy
+        NoProgram, // no program listens there
+        NoAnswer   // a program is there but takes no connection
+    };
+    // Hands a path (empty: none) to the running program.
+    static THandOver HandOver(const QString& serverName, const QString& path, int timeoutMs = 3000);
 
 signals:
     // A later start handed a path over (empty when it had none).
@@ -37,6 +46,8 @@ private:
 
     QString serverName_;
     QLocalServer* server_ = nullptr;
+    bool anotherRuns_ = false;
+    int lockFd_ = -1;
 };
 
 // The socket of this user's running program for the configuration folder
@@ -44,3 +55,7 @@ private:
 QString InstanceServerName();
 // True when the peer of a connected local socket runs as this user.
 bool PeerIsSameUser(const QLocalSocket& socket);
+
+// Paths handed over go to the main window to be opened; an empty one
+// brings the window to the front.
+void DeliverHandOvers(TInstanceLink& link, TMainForm& form);

@@ -132,13 +132,16 @@ void TExceptionReportForm::rzbitbtnSendMailClick() {
     endpoint.Password = settings.Password;
     const TNetResult sent = Send ? Send(endpoint, message) : SendMail(endpoint, message);
     if (!sent.Ok) return Failed();
-    for (const QString& path : files) QFile::remove(path);
+    // Only what went with the mail goes; the rest waits for the next report.
+    for (const QString& path : message.Attachments)
+        QFile::remove(path);
     closedByButton_ = true;
     accept();
 }
 
 void TExceptionReportForm::rzbitbtnDeleteClick() {
-    for (const QString& path : CollectReportFiles(ReportFolder())) QFile::remove(path);
+    for (const QString& path : CollectReportFiles(ReportFolder()))
+        QFile::remove(path);
     closedByButton_ = true;
     accept();
 }
@@ -164,7 +167,8 @@ void TExceptionReportForm::closeEvent(QCloseEvent* event) {
 }
 
 void TExceptionReportForm::done(int result) {
-    if (rzchkbxErrorReport->isChecked()) ConfigurationSettings::WriteErrorReport(QStringLiteral("false"));
+    if (rzchkbxErrorReport->isChecked())
+        ConfigurationSettings::WriteErrorReport(QStringLiteral("false"));
     QDialog::done(result);
 }
 

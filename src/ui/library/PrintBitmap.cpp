@@ -3,9 +3,11 @@
 #include "MorvatBitmap.h"
 #include "Printers.h"
 #include "Prompter.h"
+#include "SaveFile.h"
 #include "StringTable.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
@@ -13,6 +15,7 @@
 #include <QStandardPaths>
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -66,10 +69,11 @@ bool Print(TMorvatBitmap& bitmap, const QString& title, int copies, double dpi, 
     printer.setDocName(title);
     printer.setCopyCount(std::max(copies, 1));
     QPainter painter;
-    if (!painter.begin(&printer)) return false;
+    TPrintJob job;
+    if (!job.Begin(painter)) return false;
     // Ending the job sends what was printed so far.
-    const auto fail = [&painter] {
-        painter.end();
+    const auto fail = [&painter, &job] {
+        job.End(painter);
         return false;
     };
 
@@ -124,11 +128,65 @@ bool Print(TMorvatBitmap& bitmap, const QString& title, int copies, double dpi, 
         if (KitPrint(painter, Upright(work, work.Image()), target, method) == 0) return fail();
     }
     dc.reset();
-    painter.end();
-    return true;
+    return job.End(painter);
 }
 
 } // namespace
+
+namespace {
+
+// A PDF of the printer's is whole when its cross-reference table stands
+// where its last lines say: a file cut short, or missing a piece that could
+// not be written, fails that.
+bool IsWholePdf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const qint64 size = file.size();
+    const qint64 tailSize = std::min<qint64>(size, 64);
+    if (!file.seek(size - tailSize)) return false;
+    const QByteArray tail = file.read(tailSize);
+    const qsizetype mark = tail.lastIndexOf("startxref");
+    if (mark < 0 || !tail.trimmed().endsWith("%%EOF")) return false;
+    bool ok = false;
+    const qint64 xref = tail.mid(mark + 9).replace("%%EOF", "").trimmed().toLongLong(&ok);
+    if (!ok || xref <= 0 || xref >= size - tailSize + mark || !file.seek(xref)) return false;
+    return file.read(4) == "xref";
+}
+
+} // namespace
+
+TPrintJob::TPrintJob() {
+    QPrinter& printer = Printer();
+    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty()) return;
+    target_ = printer.outputFileName();
+}
+
+TPrintJob::~TPrintJob() {
+    if (!written_.isEmpty()) QFile::remove(written_);
+    if (!target_.isEmpty()) Printer().setOutputFileName(target_);
+}
+
+bool TPrintJob::Begin(QPainter& painter) {
+    QPrinter& printer = Printer();
+    if (!target_.isEmpty()) {
+        written_ = CreateFileBeside(target_);
+        if (written_.isEmpty()) return false;
+        printer.setOutputFileName(written_);
+    }
+    return painter.begin(&printer);
+}
+
+bool TPrintJob::End(QPainter& painter) {
+    const bool ended = !painter.isActive() || painter.end();
+    if (target_.isEmpty()) return ended;
+    Printer().setOutputFileName(target_);
+    const QString written = std::exchange(written_, QString());
+    if (!ended || !IsWholePdf(written)) {
+        QFile::remove(written);
+        return false;
+    }
+    return ReplaceWithFile(written, target_);
+}
 
 bool PrintBitmap(TMorvatBitmap& bitmap, const QString& title, int copies, double dpi,
                  TPrintMethod method, TPrintPosition position, double x, double y) {

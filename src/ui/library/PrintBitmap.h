@@ -18,6 +18,27 @@ bool PrintBitmap(TMorvatBitmap& bitmap, const QString& title, int copies, double
 bool PrintBitmapPage(TMorvatBitmap& bitmap, const QString& title, int copies, double dpi,
                      TPrintMethod method, int page, TPrintPosition position, double x, double y);
 
+class QPainter;
+
+// One job on the current printer. When the printer writes a PDF file the
+// job writes a new file beside it and puts it in place only once the whole
+// document is on disk, so a job that fails (a full disk) leaves the older
+// PDF of that name as it was and no part-written file behind.
+class TPrintJob {
+public:
+    TPrintJob();
+    ~TPrintJob();
+    TPrintJob(const TPrintJob&) = delete;
+    TPrintJob& operator=(const TPrintJob&) = delete;
+    bool Begin(QPainter& painter);
+    // Ends the painting; false when the PDF could not be finished.
+    bool End(QPainter& painter);
+
+private:
+    QString target_;
+    QString written_;
+};
+
 // True when the printer list is not empty and the current printer can be
 // printed on.
 bool IsPrinterInstalled();

@@ -9,6 +9,7 @@
 #include "Palette.h"
 #include "PaletteFiles.h"
 #include "Palettes.h"
+#include "PlainFileName.h"
 #include "Prompter.h"
 #include "Trash.h"
 #include "WindowPlace.h"
@@ -323,7 +324,11 @@ bool TPFMForm::SavePaletteFile(const QString& typed) {
 
 void TPFMForm::ApplyTypedName() {
     QString name = FileEdit->text();
-    if (Operation == opSaveAs) {
+    // A typed name names a file of the folder shown, nothing outside it.
+    if (!name.isEmpty() && !IsPlainFileName(name) &&
+        (Operation == opSaveAs || Operation == opRename)) {
+        ShowErrorMessage(0xC0000013);
+    } else if (Operation == opSaveAs) {
         if (name.isEmpty()) {
             QApplication::beep();
             MessageDlg(MessageTable().GetString(0), mtWarning, mbOK | mbCancel);

@@ -73,7 +73,7 @@ void PrintCurrentDesign(QWidget* owner) {
     TPrintForm dialog(owner);
     if (!plan.IsReady()) {
         for (QWidget* w : std::initializer_list<QWidget*>{dialog.rgSize, dialog.rgA4Header,
-                                                         dialog.SaveBtn, dialog.PrintBtn})
+                                                          dialog.SaveBtn, dialog.PrintBtn})
             w->setEnabled(false);
     }
     const TWeavingOption& option = plan.option;
@@ -125,9 +125,13 @@ void PrintCurrentDesign(QWidget* owner) {
     bool print = true, composed = false;
     const int across = dialog.spRow->value(), down = dialog.spCol->value();
     switch (kind) {
-    case pkImage: composed = high ? composer.ComposeImagePageHigh(page, dpi) : composer.ComposeImagePage(page); break;
+    case pkImage:
+        composed =
+            high ? composer.ComposeImagePageHigh(page, dpi) : composer.ComposeImagePage(page);
+        break;
     case pkImageChip:
-        composed = high ? composer.ComposeImageChipPageHigh(page, dpi) : composer.ComposeImageChipPage(page);
+        composed = high ? composer.ComposeImageChipPageHigh(page, dpi)
+                        : composer.ComposeImageChipPage(page);
         break;
     case pkFrontBack:
         composed = high ? composer.ComposeFrontBackPageHigh(page, print, dpi)
@@ -139,22 +143,27 @@ void PrintCurrentDesign(QWidget* owner) {
     case pkProductDataB:
         composed = composer.ComposeProductDataBPage(page);
         break;
-    case pkFree: composed = high ? composer.ComposeFreePageHigh(page, dpi) : composer.ComposeFreePage(page); break;
+    case pkFree:
+        composed = high ? composer.ComposeFreePageHigh(page, dpi) : composer.ComposeFreePage(page);
+        break;
     case pkFreeHeader:
-        composed = high ? composer.ComposeFreeHeaderPageHigh(page, dpi) : composer.ComposeFreeHeaderPage(page);
+        composed = high ? composer.ComposeFreeHeaderPageHigh(page, dpi)
+                        : composer.ComposeFreeHeaderPage(page);
         break;
     case pkRepeat:
         composed = high ? composer.ComposeRepeatPageHigh(page, across, down)
                         : composer.ComposeRepeatPage(page, across, down);
         break;
-    default: break;
+    default:
+        break;
     }
     if (!composed) return Fail(__LINE__);
     if (!print) return;
     const TPrintMethod method = dialog.cbMethod->currentIndex();
     bool printed = false;
     if (dialog.SizeIndex() != 0 && dialog.cbCurrentPage->isChecked())
-        printed = PrintBitmapPage(page, title, copies, dpi, method, dialog.UpDown1->value(), position, x, y);
+        printed = PrintBitmapPage(page, title, copies, dpi, method, dialog.UpDown1->value(),
+                                  position, x, y);
     else
         printed = PrintBitmap(page, title, copies, dpi, method, position, x, y);
     if (!printed) return Fail(__LINE__);
@@ -178,13 +187,15 @@ bool PrintProductDataC(const QString& title, int copies) {
     std::array<TMorvatBitmap, TPageComposer::kSheetPieces> pieces;
     std::array<int32_t, TPageComposer::kSheetPieces> w{}, h{};
     for (int i = 0; i < TPageComposer::kSheetPieces; ++i)
-        if (!drawer(pieces[size_t(i)], i, w[size_t(i)], h[size_t(i)])) w[size_t(i)] = h[size_t(i)] = 0;
+        if (!drawer(pieces[size_t(i)], i, w[size_t(i)], h[size_t(i)]))
+            w[size_t(i)] = h[size_t(i)] = 0;
     if (w[0] <= 0) return false;
     QPrinter& printer = Printer();
     printer.setDocName(title);
     printer.setCopyCount(std::max(copies, 1));
     QPainter painter;
-    if (!painter.begin(&printer)) return false;
+    TPrintJob job;
+    if (!job.Begin(painter)) return false;
     const double scale = double(printer.width()) / w[0];
     int y = 0;
     for (int i = 0; i < TPageComposer::kSheetPieces; ++i) {
@@ -198,11 +209,14 @@ bool PrintProductDataC(const QString& title, int copies) {
         y += sh;
         // A piece that no longer fits starts a new page; a piece taller than a
         // page is printed unsplit from its page's top.
-        if (i + 1 < TPageComposer::kSheetPieces && y + int(h[size_t(i) + 1] * scale) > printer.height()) {
-            printer.newPage();
+        if (i + 1 < TPageComposer::kSheetPieces &&
+            y + int(h[size_t(i) + 1] * scale) > printer.height()) {
+            if (!printer.newPage()) {
+                job.End(painter);
+                return false;
+            }
             y = 0;
         }
     }
-    painter.end();
-    return true;
+    return job.End(painter);
 }

@@ -1,5 +1,7 @@
 #include "LayerStack.h"
 #include "LayerTemp.h"
+#include "LittleEndianBytes.h"
+#include "TestEnvironment.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -350,6 +352,52 @@ TEST_P(LayerStackTest, AddingStopsAt99LayersAndNewLayersAreTransparent) {
     EXPECT_EQ(LayerFiles().size(), 99);
 }
 
+// A stream may hold the 99 layers a stack can have; one that declares more
+// is refused before any layer or layer file is made.
+TEST_P(LayerStackTest, AStreamOfMoreThan99LayersIsRefusedBeforeAnythingIsMade) {
+    TLayerStack source;
+    Build(source, 1, 4, 3);
+    QBuffer one;
+    one.open(QIODevice::ReadWrite);
+    ASSERT_TRUE(source.SaveToLayerFile(one));
+    ASSERT_TRUE(source.AddLayer("x", 4, 3, Bits(), 0, palette.data()));
+    QBuffer two;
+    two.open(QIODevice::ReadWrite);
+    ASSERT_TRUE(source.SaveToLayerFile(two));
+    const QByteArray first = one.data().mid(8), more = two.data().mid(8 + first.size());
+    auto stream = [&](int32_t count) {
+        struct Head : LittleEndianBytes<Head> {};
+        QByteArray bytes = Head().i32(count).i32(0).b + first;
+        for (int i = 1; i < count; ++i)
+            bytes += more;
+        return bytes;
+    };
+    TLayerStack view;
+    Build(view, 2, 11, 7);
+    const int files = int(LayerFiles().size());
+    QByteArray tooMany = stream(100);
+    QBuffer refused(&tooMany);
+    refused.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(view.LoadFromLayerFile(refused, 302, palette.data()));
+    EXPECT_EQ(refused.pos(), 8);
+    EXPECT_EQ(view.Count(), 2);
+    EXPECT_EQ(int(LayerFiles().size()), files);
+
+    QByteArray most = stream(99);
+    QBuffer taken(&most);
+    taken.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(view.LoadFromLayerFile(taken, 302, palette.data()));
+    EXPECT_EQ(view.Count(), 99);
+
+    // The kept stream of two thousand layers (a version byte, then the stream).
+    QByteArray kept = ReadTestFile(QUILBA_FIXTURES "/fuzz/layers/two-thousand-layers").mid(1);
+    ASSERT_FALSE(kept.isEmpty());
+    QBuffer hostile(&kept);
+    hostile.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(view.LoadFromLayerFile(hostile, 302, palette.data()));
+    EXPECT_EQ(view.Count(), 99);
+}
+
 TEST_P(LayerStackTest, DeletingAndExchangingMoveTheActiveLayer) {
     TLayerStack stack;
     Build(stack, 5, 6, 5);
@@ -460,7 +508,7 @@ TEST_P(LayerStackTest, ResizingTheCanvasFillsNewMaskAreaTransparent) {
             EXPECT_EQ(MaskByte(*mask, 7, 5), 0xFF);
         }
         stack.SetLayerBitmap(i);
-    }    // The composites kept from before the resize are made anew at the new size.
+    } // The composites kept from before the resize are made anew at the new size.
     ASSERT_TRUE(stack.MakeBeforeBitmap());
     EXPECT_EQ(Bytes(*stack.Composition()), Reference(stack));
 }

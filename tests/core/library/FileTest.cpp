@@ -500,6 +500,8 @@ TEST_F(FileTest, SizesTheFileCannotHoldAreRefusedBeforeThePictureIsMade) {
         {"one tile whose block is far too small",
          tiled(32000, QByteArray(1, '\0') + tinyBlock.data() + QByteArray(10000, 'x')),
          mfkPicture256},
+        {"one blank tile of 1 GiB", tiled(32000, QByteArray(1, '\1')), mfkPicture256},
+        {"blank tiles of 256 making 1 GiB", tiled(256, QByteArray(125 * 125, '\1')), mfkPicture256},
         {"raw tiles of 4096 cut short",
          HeaderBytes(Header(300, 32000, 32000, 8, kPackingRaw)) + pictureStart + Le32(4096) +
              Le32(0) + QByteArray(64 + 10000, '\0'),
@@ -511,6 +513,25 @@ TEST_F(FileTest, SizesTheFileCannotHoldAreRefusedBeforeThePictureIsMade) {
         EXPECT_EQ(LoadFromMorvatFile(file, palette, header, fresh, c.kind), kMorvatReadFailed)
             << c.what;
         EXPECT_FALSE(fresh.HasPixels()) << c.what;
+    }
+    // Blank tiles up to 64 MiB need no bytes behind them.
+    TMorvatBitmap blank;
+    MemoryFile file(HeaderBytes(Header(300, 8192, 8192, 8, kPackingZlib)) + pictureStart +
+                    Le32(8192) + Le32(0) + QByteArray(1, '\1'));
+    ASSERT_EQ(LoadFromMorvatFile(file, palette, header, blank, mfkPicture256), 0u);
+    EXPECT_EQ(blank.Width, 8192);
+
+    // The kept files of such pictures (a kind byte, then the file).
+    for (const char* name : {"tiled-one-blank-tile-of-1-gib", "tiled-blank-tiles-of-1-gib"}) {
+        const QByteArray bytes =
+            ReadTestFile(QStringLiteral(QUILBA_FIXTURES "/fuzz/picture/") + name);
+        ASSERT_FALSE(bytes.isEmpty()) << name;
+        TMorvatBitmap fresh;
+        MemoryFile kept(bytes.mid(1));
+        EXPECT_EQ(LoadFromMorvatFile(kept, palette, header, fresh, mfkPicture256),
+                  kMorvatReadFailed)
+            << name;
+        EXPECT_FALSE(fresh.HasPixels()) << name;
     }
 }
 

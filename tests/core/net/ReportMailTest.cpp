@@ -2,10 +2,14 @@
 #include "NetTestSupport.h"
 #include "TestEnvironment.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,11 +25,56 @@ TReportMailSettings Settings(const LoopbackServer* server) {
 
 TEST(ReportMailTest, ReportFilesAreTheFolderOwnOnly) {
     QTemporaryDir dir;
-    for (const char* name : {"a.log", "B.LOG", "c.mvx", "d.MvF", "e.txt", "Cancel/f.log", "sub/g.log"})
+    for (const char* name :
+         {"a.log", "B.LOG", "c.mvx", "d.MvF", "e.txt", "Cancel/f.log", "sub/g.log"})
         WriteTestFile(dir.filePath(name), "x");
     QStringList names;
-    for (const QString& path : CollectReportFiles(dir.path())) names << QFileInfo(path).fileName();
+    for (const QString& path : CollectReportFiles(dir.path()))
+        names << QFileInfo(path).fileName();
     EXPECT_EQ(names, QStringList({"B.LOG", "a.log", "c.mvx", "d.MvF"}));
+}
+
+// However many logs there are, one mail takes at most 32 files and 8 MiB,
+// the newest first, in the folder's order; a file too large for what is
+// left is passed over for a smaller one.
+TEST(ReportMailTest, AttachmentsStayWithinTheirCaps) {
+    QTemporaryDir dir;
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto make = [&](const QString& name, qsizetype bytes, int minutesOld) {
+        WriteTestFile(dir.filePath(name), QByteArray(bytes, 'x'));
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            file.setFileTime(now.addSecs(-60 * minutesOld), QFileDevice::FileModificationTime));
+    };
+    for (int i = 0; i < 40; ++i)
+        make(QStringLiteral("small%1.log").arg(i, 2, 10, QLatin1Char('0')), 100, 100 + i);
+    TMailMessage m;
+    QString error;
+    ASSERT_TRUE(ComposeReportMail({}, Settings(nullptr), CollectReportFiles(dir.path()),
+                                  "quilba-trelin", "11.0", m, error));
+    ASSERT_EQ(m.Attachments.size(), kMaxReportAttachments);
+    EXPECT_TRUE(m.Attachments.front().endsWith("small00.log"));
+    EXPECT_TRUE(m.Attachments.back().endsWith("small31.log"));
+
+    QTemporaryDir big;
+    const auto makeBig = [&](const QString& name, qsizetype bytes, int minutesOld) {
+        WriteTestFile(big.filePath(name), QByteArray(bytes, 'x'));
+        QFile file(big.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            file.setFileTime(now.addSecs(-60 * minutesOld), QFileDevice::FileModificationTime));
+    };
+    makeBig("a.log", 3 << 20, 1);
+    makeBig("b.mvf", 4 << 20, 2);
+    makeBig("c.log", 3 << 20, 3); // would pass 8 MiB
+    makeBig("d.log", 1000, 4);
+    ASSERT_TRUE(ComposeReportMail({}, Settings(nullptr), CollectReportFiles(big.path()),
+                                  "quilba-trelin", "11.0", m, error));
+    QStringList names;
+    for (const QString& path : m.Attachments)
+        names << QFileInfo(path).fileName();
+    EXPECT_EQ(names, QStringList({"a.log", "b.mvf", "d.log"}));
 }
 
 TEST(ReportMailTest, MessageFromTheTypedFields) {
@@ -44,10 +93,12 @@ TEST(ReportMailTest, MessageFromTheTypedFields) {
                       "\r\nDivision(major) : Design\r\nWork : Opened a design");
     EXPECT_FALSE(m.Body.contains("me@mill.test"));
 
-    for (const char* bad : {"me@mill.test\r\nBcc: all@example.test", "me@mill.test>\nRCPT TO:<x@y.z",
-                            "not an address", "a@b@c"}) {
+    for (const char* bad : {"me@mill.test\r\nBcc: all@example.test",
+                            "me@mill.test>\nRCPT TO:<x@y.z", "not an address", "a@b@c"}) {
         form.Email = QString::fromLatin1(bad);
-        EXPECT_FALSE(ComposeReportMail(form, Settings(nullptr), {}, "quilba-trelin", "11.0", m, error)) << bad;
+        EXPECT_FALSE(
+            ComposeReportMail(form, Settings(nullptr), {}, "quilba-trelin", "11.0", m, error))
+            << bad;
     }
     form.Email = "me@mill.test\r\n"; // line breaks are dropped, the rest is an address
     EXPECT_TRUE(ComposeReportMail(form, Settings(nullptr), {}, "quilba-trelin", "11.0", m, error));

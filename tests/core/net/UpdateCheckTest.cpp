@@ -30,25 +30,30 @@ struct ReplyCase {
 TEST(UpdateCheckTest, RepliesGiveTheirFlags) {
     const ReplyCase cases[] = {
         {"newer build of the installed version",
-         Reply(Element("newest-version", "TRUE", "11.0.0.160") + Element("last-version", "TRUE", "11.0.0.160")),
+         Reply(Element("newest-version", "TRUE", "11.0.0.160") +
+               Element("last-version", "TRUE", "11.0.0.160")),
          true, kUpdateAvailable},
         {"lower build of another minor version",
          Reply(Element("last-version", "TRUE", "11.1.0.150")), true, 0},
         {"new main version only",
-         Reply(Element("newest-version", "TRUE", "12.0.0.1") + Element("last-version", "TRUE", "12.0.0.1")),
+         Reply(Element("newest-version", "TRUE", "12.0.0.1") +
+               Element("last-version", "TRUE", "12.0.0.1")),
          true, kNewMainVersion},
         {"newest equal to own stops before last",
-         Reply(Element("newest-version", "TRUE", "11.0.0.155") + Element("last-version", "TRUE", "11.0.0.160")),
+         Reply(Element("newest-version", "TRUE", "11.0.0.155") +
+               Element("last-version", "TRUE", "11.0.0.160")),
          false, 0},
         {"FALSE in newest", Reply(Element("newest-version", "FALSE", "12.0.0.1")), false, 0},
         {"FALSE in last after newest",
-         Reply(Element("newest-version", "TRUE", "12.0.0.1") + Element("last-version", "FALSE", "11.0.0.160")),
+         Reply(Element("newest-version", "TRUE", "12.0.0.1") +
+               Element("last-version", "FALSE", "11.0.0.160")),
          false, kNewMainVersion},
         {"other elements passed over", Reply("<news>hello</news>"), true, 0},
         {"one attribute only", Reply("<last-version b=\"11.0.0.160\"/>"), false, 0},
         {"version of three numbers", Reply(Element("last-version", "TRUE", "11.0.160")), false, 0},
         {"root without children", QStringLiteral("<update/>"), false, 0},
-        {"not well-formed", QStringLiteral("<update><last-version a=\"1\" b=\"11.0.0.160\">"), false, 0},
+        {"not well-formed", QStringLiteral("<update><last-version a=\"1\" b=\"11.0.0.160\">"),
+         false, 0},
         {"not XML at all", QStringLiteral("Service unavailable"), false, 0},
     };
     for (const ReplyCase& c : cases) {
@@ -65,7 +70,8 @@ TEST(UpdateCheckTest, MessageFollowsTheFlags) {
     check.NewestVersion = QStringLiteral("12.0.0.1");
     check.Flags = kUpdateAvailable | kNewMainVersion;
     const QString text = UpdateMessageText(check, false);
-    EXPECT_TRUE(text.startsWith("You have to download files for Trelin 11.0.0.160 for updating.\n\n"));
+    EXPECT_TRUE(
+        text.startsWith("You have to download files for Trelin 11.0.0.160 for updating.\n\n"));
     EXPECT_TRUE(text.contains("New program(Trelin 12.0.0.1)version in coming."));
     check.Flags = 0;
     EXPECT_EQ(UpdateMessageText(check, false),

@@ -5,11 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -120,7 +122,13 @@ TEST_F(SheetExportTest, WorkbookReadsBackWithCellsMergesAndKoreanTexts) {
 
 TEST_F(SheetExportTest, ZeroWarpTotalStillExports) {
     sheet_.WarpTotal = 0;
+    // The workbook gets the mode every new file of the user gets.
+    const mode_t mask = umask(022);
     ASSERT_TRUE(sheet_.SaveExcelFile(path_));
+    umask(mask);
+    EXPECT_EQ(QFileInfo(path_).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                                  QFileDevice::ReadGroup | QFileDevice::ReadOther);
     EXPECT_EQ(ReadBack(path_)[QStringLiteral("cells")].toObject()[QStringLiteral("I24")].toString(),
               QStringLiteral("0.00"));
 }

@@ -1,15 +1,21 @@
 #include "FuzzReaders.h"
 
 #include "BinaryStream.h"
+#include "ColorFile.h"
 #include "ColorLibrary.h"
 #include "Configuration.h"
 #include "DesignFile.h"
 #include "File.h"
 #include "IniFile.h"
+#include "LayerStack.h"
 #include "Palettes.h"
+#include "PantoneBook.h"
 #include "Plan.h"
 #include "Productdatactype.h"
+#include "StringTable.h"
 #include "Texture.h"
+#include "UpdateCheck.h"
+#include "UserColorLibrary.h"
 #include "Yarn.h"
 
 #include <QBuffer>
@@ -135,10 +141,75 @@ void ReadIniFile(const uint8_t* data, size_t size) {
     }
 }
 
+void ReadColourways(const uint8_t* data, size_t size) {
+    TPalette palette, a, b, c, d;
+    TMorvatFileHeader header;
+    TMorvatBitmap canvas;
+    TPlan plan;
+    LoadColorFile(InputFile(data, size, ".trc"), palette, header, canvas, plan, {&a, &b, &c, &d});
+}
+
+void ReadLayerStream(const uint8_t* data, size_t size) {
+    // The first byte chooses the embedding file's version: names in the
+    // system code page before 302, UTF-16 from it.
+    if (size == 0) return;
+    QByteArray bytes = Bytes(data + 1, size - 1);
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
+    TLayerStack stack;
+    stack.LoadFromLayerFile(file, data[0] % 2 ? kLayerStreamUnicodeVersion : 301, nullptr);
+}
+
+void ReadUserColours(const uint8_t* data, size_t size) {
+    TUserColorList colours;
+    LoadUserColorLibrary(InputFile(data, size, ".ucl"), colours);
+    TUserColorList dragged;
+    ReadUserColorDrag(Bytes(data, size), dragged);
+}
+
+void ReadPantoneBook(const uint8_t* data, size_t size) {
+    TPantoneBookFile book;
+    if (!book.Open(InputFile(data, size, ".pcl"))) return;
+    TColorData record;
+    for (int i = 0; i < 4096 && book.Read(record); ++i) {
+        if (i == 0) {
+            QString title;
+            PantoneTagChoices(record, &title);
+        }
+    }
+}
+
+void ReadUpdateReply(const uint8_t* data, size_t size) {
+    TUpdateCheck check;
+    check.OwnVersion = QStringLiteral("11.0.0.155");
+    check.ParseReply(QString::fromUtf8(Bytes(data, size)));
+}
+
+void ReadLanguageFile(const uint8_t* data, size_t size) {
+    const QString path = InputFile(data, size, ".lqa");
+    TStringTable table;
+    const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')));
+    for (const char* section : {"Message", "Common", "Main"})
+        if (table.LoadFromFile(folder, QStringLiteral("input"), QLatin1String(section)))
+            for (int i = 0; i < 8; ++i)
+                table.GetString(i);
+}
+
 const std::vector<FuzzReader> kReaders = {
-    {"design", ReadDesign},           {"picture", ReadPicture}, {"palette", ReadPaletteFile},
-    {"colourbook", ReadColourBook},   {"weave", ReadWeave},     {"yarn", ReadYarn},
-    {"productdata", ReadProductData}, {"ini", ReadIniFile},
+    {"design", ReadDesign},
+    {"picture", ReadPicture},
+    {"palette", ReadPaletteFile},
+    {"colourbook", ReadColourBook},
+    {"weave", ReadWeave},
+    {"yarn", ReadYarn},
+    {"productdata", ReadProductData},
+    {"ini", ReadIniFile},
+    {"colourways", ReadColourways},
+    {"layers", ReadLayerStream},
+    {"usercolours", ReadUserColours},
+    {"pantonebook", ReadPantoneBook},
+    {"updatereply", ReadUpdateReply},
+    {"language", ReadLanguageFile},
 };
 
 } // namespace

@@ -6,8 +6,11 @@
 #include "DesignBuilder.h"
 #include "DesignFile.h"
 #include "File.h"
+#include "LayerStack.h"
 #include "ListsAsNeeded.h"
 #include "Palettes.h"
+#include "PantoneBook.h"
+#include "UserColorLibrary.h"
 #include "Yarn.h"
 
 #include <QBuffer>
@@ -138,7 +141,8 @@ void Designs(const QString& folder) {
         TPlan plan;
         SetSlot(plan, 0, MakeYarn(8, 4, 4, 4.0, {Colour(255, 0, 0)}));
         SetSlot(plan, 1, MakeYarn(8, 4, 4, 4.0, {Colour(0, 0, 255)}));
-        plan.yarnArrange->Rows[0] = {Row(MakeYarnCode(0, 0), 2, 40), Row(MakeYarnCode(1, 0), 1, 20)};
+        plan.yarnArrange->Rows[0] = {Row(MakeYarnCode(0, 0), 2, 40),
+                                     Row(MakeYarnCode(1, 0), 1, 20)};
         plan.yarnArrange->Rows[1] = {Row(MakeYarnCode(1, 0), 2, 40)};
         SetPattern(plan, 2, 2, {1, 0, 0, 1});
         MarkReady(plan);
@@ -207,6 +211,39 @@ void IniFiles(const QString& folder) {
     Write(folder + "/utf16.ini", QByteArray(utf16, sizeof utf16 - 1));
 }
 
+void LayerStreams(const QString& folder) {
+    TLayerStack stack;
+    RGBQUAD palette[256] = {};
+    if (!stack.Create(6, 5, 8, 0x00FFFFFF, palette) ||
+        !stack.AddLayer(QStringLiteral("Layer"), 6, 5, 8, PaletteIndex(3), palette))
+        return;
+    QBuffer stream;
+    stream.open(QIODevice::WriteOnly);
+    if (stack.SaveToLayerFile(stream))
+        Write(folder + "/two-layers", QByteArray(1, '\1') + stream.data());
+}
+
+void UserColours(const QString& folder) {
+    TUserColorList colours(3);
+    for (size_t i = 0; i < colours.size(); ++i)
+        colours[i].SetNormal(uint8_t(40 * i), 80, uint8_t(200 - 40 * i));
+    QDir().mkpath(folder);
+    SaveUserColorLibrary(folder + "/three.ucl", colours);
+    Write(folder + "/drag", WriteUserColorDrag(colours, {0, 2}));
+}
+
+void PantoneBooks(const QString& folder) {
+    std::vector<TColorData> records(3);
+    QDir().mkpath(folder);
+    WritePantoneBook(folder + "/book.pcl", records);
+}
+
+void UpdateReplies(const QString& folder) {
+    Write(folder + "/reply.xml",
+          "<?xml version=\"1.0\"?>\n<update><newest-version ok=\"TRUE\" v=\"12.0.0.1\"/>"
+          "<last-version ok=\"TRUE\" v=\"11.0.0.160\"/></update>\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -222,5 +259,10 @@ int main(int argc, char** argv) {
     Palettes(folder + "/palette");
     Yarns(folder + "/yarn");
     IniFiles(folder + "/ini");
+    IniFiles(folder + "/language");
+    LayerStreams(folder + "/layers");
+    UserColours(folder + "/usercolours");
+    PantoneBooks(folder + "/pantonebook");
+    UpdateReplies(folder + "/updatereply");
     return 0;
 }

@@ -144,8 +144,8 @@ TEST_F(ColourLibrariesTest, PantoneSheetsSmallMakeTwoSheetsFor150Colours) {
                                                     {"Code", kTagPantoneCode}};
     TMorvatBitmap picture;
     int sheets = 0;
-    ASSERT_TRUE(ComposePantoneSheets(path, choices, 1, "Hand Made", 0, 1, 5, 1200, 1700, picture,
-                                     &sheets));
+    ASSERT_TRUE(
+        ComposePantoneSheets(path, choices, 1, "Hand Made", 0, 1, 5, 1200, 1700, picture, &sheets));
     EXPECT_EQ(sheets, 2);
     EXPECT_EQ(picture.Width, 1200);
     EXPECT_EQ(picture.Height, 3400);
@@ -155,7 +155,8 @@ TEST_F(ColourLibrariesTest, PantoneSheetsSmallMakeTwoSheetsFor150Colours) {
     const int chipH = (1700 - 100 - 16 * T) / 14;
     EXPECT_EQ(Pixel(picture, 24 + chipW / 2, 1700 + 50 + T + chipH / 2), 0x00FF00u);
     // Sheet 2 (top band) holds colours 140..149: pages 21 and 22.
-    EXPECT_EQ(Pixel(picture, 24 + chipW / 2, 50 + T + chipH / 2), qRgb(140 * 7 % 256, 115, 164) & 0xFFFFFF);
+    EXPECT_EQ(Pixel(picture, 24 + chipW / 2, 50 + T + chipH / 2),
+              qRgb(140 * 7 % 256, 115, 164) & 0xFFFFFF);
     EXPECT_EQ(Pixel(picture, 24 + (chipW + 10) * 2 + chipW / 2, 50 + T + chipH / 2), 0xFFFFFFu);
     // A count of 0 sheets makes nothing.
     EXPECT_FALSE(ComposePantoneSheets(path, choices, 1, "", 0, 1, 0, 1200, 1700, picture));
@@ -236,7 +237,8 @@ TEST_F(ColourLibrariesTest, UserLibraryWindowFilesAndEdits) {
     EXPECT_EQ(back.size(), 3u);
     TestPrompter().Answer(mrYes);
     window.FileCommand = 3;
-    window.FileListView->setCurrentItem(window.FileListView->findItems("d.ucl", Qt::MatchExactly)[0]);
+    window.FileListView->setCurrentItem(
+        window.FileListView->findItems("d.ucl", Qt::MatchExactly)[0]);
     window.FileListViewDblClick();
     EXPECT_FALSE(QFile::exists(ColorDir + "/d.ucl"));
     EXPECT_TRUE(QDir(sandbox_.Root() + "/data/Trash/files").exists("d.ucl"));
@@ -261,6 +263,36 @@ TEST_F(ColourLibrariesTest, NewMakesTheLibraryOfTheTypedName) {
     EXPECT_EQ(ReadTestFile(ColorDir + "/MyColours.ucl"), QByteArray(4, '\0'));
     EXPECT_EQ(QApplication::focusWidget(), window.FileListView);
     EXPECT_EQ(window.FileCommand, 0);
+}
+
+// Save As, Rename and New take a typed name only when it names a file of
+// the folder shown: one rule with the file manager, and a message.
+TEST_F(ColourLibrariesTest, TypedNamesThatLeaveTheFolderAreRefused) {
+    TUserColorList colours{UserColour("Moss", 40, 80, 40)};
+    ASSERT_EQ(SaveUserColorLibrary(ColorDir + "/a.ucl", colours), 0);
+    const QString above = QFileInfo(ColorDir).absolutePath();
+    std::unique_ptr<QWidget> owner(FramePlugIns().CreateUserColorLib(nullptr));
+    auto& window = *UserColorLibForm;
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    for (int button : {2, 4, 5}) {
+        for (const char* typed : {"../x", "../../x", "sub/x", ".."}) {
+            SCOPED_TRACE(std::string(typed) + " button " + std::to_string(button));
+            TestPrompter().Clear();
+            window.FileListView->setCurrentRow(0);
+            QTest::mouseClick(window.ToolButtons[button], Qt::LeftButton);
+            ASSERT_EQ(QApplication::focusWidget(), window.FileEdit);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), typed);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            ASSERT_EQ(TestPrompter().shown().size(), 1u);
+            EXPECT_EQ(QDir(ColorDir).entryList(QDir::Files), QStringList{"a.ucl"});
+            EXPECT_EQ(QDir(above).entryList({"x*"}, QDir::Files), QStringList());
+            EXPECT_FALSE(QFile::exists(QFileInfo(above).absolutePath() + "/x.ucl"));
+            window.ToolButtons[0]->click();
+        }
+    }
 }
 
 // The status bar names the colour under the pointer by its book's code.
@@ -513,6 +545,21 @@ TEST_F(ColourLibrariesTest, PantoneSettingsAndWorkingCopy) {
         EXPECT_EQ(window.Columns[1].Chips[0].Rgb, 0x090909u);
     }
     EXPECT_TRUE(ReadTestFile(ini).contains("FileName=Alpha"));
+    // A read-only install: the working copy lives in the user's data folder.
+    QDir().mkpath(ModuleBinDir);
+    ASSERT_TRUE(
+        QFile::setPermissions(ModuleBinDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    TestPrompter().Clear();
+    {
+        TDTPColorLibraryForm window(nullptr);
+        EXPECT_TRUE(TestPrompter().shown().empty());
+        EXPECT_TRUE(window.WorkingCopyPath.startsWith(sandbox_.Root() + "/data/Drevanic/"))
+            << window.WorkingCopyPath.toStdString();
+        EXPECT_TRUE(QFile::exists(window.WorkingCopyPath));
+    }
+    EXPECT_FALSE(QFileInfo::exists(ModuleBinDir + "/Backup"));
+    QFile::setPermissions(ModuleBinDir,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     TPantoneBookFile book;
     ASSERT_TRUE(book.Open(ColorDir + "/Pantone/Alpha.pcl"));
     ASSERT_TRUE(book.Skip(7));
@@ -557,7 +604,8 @@ TEST_F(ColourLibrariesTest, CaptionsFromTheLanguageSections) {
 // texts the windows ask for.
 TEST_F(ColourLibrariesTest, ShippedLanguageSections) {
     for (const char* language : {"English", "Korean"}) {
-        const QString folder = QStringLiteral(QUILBA_SOURCE_DIR "/data/lang/") + language + "/Trelin";
+        const QString folder =
+            QStringLiteral(QUILBA_SOURCE_DIR "/data/lang/") + language + "/Trelin";
         const QString file = folder + "/" + language + ".lqa";
         QByteArray joined;
         for (const char* section : {"DTPColorLibrary", "UserColor", "UserColorData"})

@@ -1,5 +1,6 @@
 #include "CanvasInfo.h"
 #include "Configuration.h"
+#include "ErrorLog.h"
 #include "FileHistory.h"
 #include "FramePlugIns.h"
 #include "FrameTestSupport.h"
@@ -8,6 +9,7 @@
 #include "MainImage.h"
 #include "MainMenu.h"
 #include "MorvatBitmap.h"
+#include "ReportMail.h"
 #include "Settings.h"
 #include "SingleInstance.h"
 #include "Splash.h"
@@ -19,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,10 +33,31 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <atomic>
+#include <cstring>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
+
+// Runs the event loop, without pausing between rounds, until done() holds
+// or ms have passed.
+bool RunEventsUntil(const std::function<bool()>& done, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    QTimer tick;
+    tick.start(20);
+    while (!done() && clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return done();
+}
 
 class MainWindowTest : public FrameTest {
 protected:
@@ -247,10 +271,12 @@ TEST_F(MainWindowTest, HandedOverPathsAreChecked) {
     EXPECT_TRUE(TestPrompter().shown().empty());
     // A design file that is not there is reported as opening it would.
     form.WMCopyData(folder_ + "/missing.trl");
+    ASSERT_TRUE(QTest::qWaitFor([] { return !TestPrompter().shown().empty(); }));
     EXPECT_TRUE(form.DesignWindows().isEmpty());
     EXPECT_EQ(TestPrompter().shown().size(), 1u);
     TestPrompter().Clear();
     form.WMCopyData(folder_ + "/given.trl");
+    ASSERT_TRUE(QTest::qWaitFor([&form] { return !form.DesignWindows().isEmpty(); }));
     ASSERT_EQ(form.DesignWindows().size(), 1);
     EXPECT_EQ(form.DesignWindows()[0]->designFolder, folder_);
 }
@@ -264,8 +290,9 @@ TEST_F(MainWindowTest, EveryRoadReportsAFailedOpenAlikeAndKeepsTheDesigns) {
     MakeDesignFile("b.trl");
     QDir().mkpath(folder_ + "/y.trl");
     WriteTestFile(folder_ + "/z.trc", "just some text\n");
-    WriteTestFile(BinDir + "/English.lqa",
-                  "[Message]\nLength=40\n25=The file cannot be opened.\n29=The file cannot be read.\n");
+    WriteTestFile(
+        BinDir + "/English.lqa",
+        "[Message]\nLength=40\n25=The file cannot be opened.\n29=The file cannot be read.\n");
     LanguageName = "English";
     enum Road { kCommandLine, kSecondStart, kDrop, kRecentFiles };
     for (const QString name : {"y.trl", "z.trc", "missing.trl"}) {
@@ -292,6 +319,7 @@ TEST_F(MainWindowTest, EveryRoadReportsAFailedOpenAlikeAndKeepsTheDesigns) {
                 ASSERT_TRUE(TestPrompter().shown().empty());
                 if (road == kSecondStart) {
                     form.WMCopyData(path);
+                    ASSERT_TRUE(QTest::qWaitFor([] { return !TestPrompter().shown().empty(); }));
                 } else if (road == kDrop) {
                     form.WMDropFiles({path});
                 } else {
@@ -626,7 +654,8 @@ TEST_F(MainWindowTest, NewCanvasCommandMakesTheDialogsCanvas) {
 TEST_F(MainWindowTest, AnotherStartHandsItsPathToTheRunningOne) {
     const QString name = InstanceServerName();
     ASSERT_FALSE(name.isEmpty());
-    EXPECT_FALSE(TInstanceLink::HandOver(name, "/nobody/listens.trl", 500));
+    EXPECT_EQ(TInstanceLink::HandOver(name, "/nobody/listens.trl", 500),
+              TInstanceLink::THandOver::NoProgram);
     TInstanceLink link(name);
     ASSERT_TRUE(link.Listen());
     QStringList received;
@@ -637,8 +666,136 @@ TEST_F(MainWindowTest, AnotherStartHandsItsPathToTheRunningOne) {
                              [&name, &path] { return TInstanceLink::HandOver(name, path); });
     while (handed.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
         QCoreApplication::processEvents();
-    EXPECT_TRUE(handed.get());
+    EXPECT_EQ(handed.get(), TInstanceLink::THandOver::Taken);
     EXPECT_EQ(received, QStringList{path});
+}
+
+// A start while the running program's main thread is busy for longer than
+// the hand-over waits: its path reaches the running program once that is
+// free, and the socket stays the running program's, also when the later
+// start tries to listen itself.
+TEST_F(MainWindowTest, AStartWhileTheRunningOneIsBusyNeverTakesItsSocket) {
+    const QString name = InstanceServerName();
+    TInstanceLink link(name);
+    ASSERT_TRUE(link.Listen());
+    QStringList received;
+    QObject::connect(&link, &TInstanceLink::PathReceived,
+                     [&received](const QString& p) { received << p; });
+    // The main thread waits for the later start without running its loop.
+    TInstanceLink::THandOver handed{};
+    bool listened = true, anotherRuns = false;
+    std::thread later([&] {
+        handed = TInstanceLink::HandOver(name, "/tmp/later.trl", 300);
+        TInstanceLink second(name);
+        listened = second.Listen();
+        anotherRuns = second.AnotherRuns();
+    });
+    later.join();
+    EXPECT_EQ(handed, TInstanceLink::THandOver::Sent);
+    EXPECT_FALSE(listened);
+    EXPECT_TRUE(anotherRuns);
+    ASSERT_TRUE(QTest::qWaitFor([&received] { return !received.isEmpty(); }));
+    EXPECT_EQ(received, QStringList{"/tmp/later.trl"});
+    // The running program still answers on its socket.
+    auto again = std::async(std::launch::async,
+                            [&name] { return TInstanceLink::HandOver(name, "/tmp/again.trl"); });
+    RunEventsUntil(
+        [&again] { return again.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        10000);
+    EXPECT_EQ(again.get(), TInstanceLink::THandOver::Taken);
+    EXPECT_EQ(received.back(), "/tmp/again.trl");
+}
+
+// A socket file that nobody listens on is what a program that ended
+// without cleaning up leaves: the next start takes its place.
+TEST_F(MainWindowTest, AStartTakesTheSocketOfAProgramThatIsGone) {
+    const QString name = InstanceServerName();
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(name);
+        ASSERT_LT(size_t(path.size()), sizeof address.sun_path);
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(fd); // bound, never listened: a dead program's socket
+    }
+    ASSERT_TRUE(QFileInfo::exists(name));
+    EXPECT_EQ(TInstanceLink::HandOver(name, "/tmp/x.trl", 300),
+              TInstanceLink::THandOver::NoProgram);
+    TInstanceLink link(name);
+    EXPECT_TRUE(link.Listen());
+    EXPECT_FALSE(link.AnotherRuns());
+}
+
+// Ten thousand paths handed over in a row, nearly all of them unreadable,
+// while designs are open: the program stays up, the open designs stay, one
+// message names the failures, and the error logs and the report mail stay
+// within their caps.
+TEST_F(MainWindowTest, AFloodOfHandedOverPathsGivesOneMessageAndBoundedLogs) {
+    for (const char* name : {"open1.trl", "open2.trl", "good1.trl", "good2.trl"})
+        MakeDesignFile(name);
+    WriteTestFile(folder_ + "/broken.trl", "not a design");
+    TMainForm form;
+    form.ActivationState = 2;
+    form.OpenFile(folder_, "open1.trl");
+    form.OpenFile(folder_, "open2.trl");
+    ASSERT_EQ(form.DesignWindows().size(), 2);
+    const QString name = InstanceServerName();
+    TInstanceLink link(name);
+    ASSERT_TRUE(link.Listen());
+    DeliverHandOvers(link, form);
+    QStringList paths = {folder_ + "/good1.trl", folder_ + "/broken.trl", folder_ + "/good2.trl"};
+    for (int i = 0; paths.size() < 10000; ++i)
+        paths << folder_ + QStringLiteral("/missing%1.trl").arg(i);
+    std::atomic<int> taken = 0, sent = 0;
+    std::thread sender([&] {
+        for (const QString& path : paths) {
+            taken += TInstanceLink::HandOver(name, path, 5000) == TInstanceLink::THandOver::Taken;
+            ++sent;
+        }
+    });
+    RunEventsUntil([&] { return sent == paths.size(); }, 120000);
+    sender.join();
+    ASSERT_EQ(taken, paths.size());
+    ASSERT_TRUE(QTest::qWaitFor([] { return !TestPrompter().shown().empty(); }, 60000));
+    Flush();
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    const QStringList lines = TestPrompter().shown()[0].text.split('\n');
+    // The reason, the first twenty failures by name, then how many more.
+    ASSERT_EQ(lines.size(), 22);
+    EXPECT_EQ(lines[1], folder_ + "/broken.trl");
+    EXPECT_EQ(lines[2], folder_ + "/missing0.trl");
+    EXPECT_EQ(lines[21], QStringLiteral("\u2026 (%1)").arg(10000 - 2 - 20));
+    QStringList open;
+    for (TMainImageForm* window : form.DesignWindows())
+        open << window->designFileName;
+    EXPECT_EQ(open, QStringList({"open1.trl", "open2.trl", "good1.trl", "good2.trl"}));
+
+    // The error logs: at most 32 files and the designs' log, each within
+    // 512 KiB and the one record that reached it.
+    const QStringList logs = CollectReportFiles(ErrorLogFolder());
+    EXPECT_GE(logs.size(), 2);
+    EXPECT_LE(logs.size(), 33);
+    qint64 largestRecord = 0, total = 0;
+    for (const QString& log : logs) {
+        const qint64 size = QFileInfo(log).size();
+        total += size;
+        largestRecord = std::max(largestRecord, size);
+    }
+    EXPECT_LE(largestRecord, 512 * 1024 + 256 * 1024);
+    EXPECT_LE(total, 33 * (512 * 1024 + 256 * 1024));
+    TReportMailSettings settings;
+    TMailMessage mail;
+    QString error;
+    ASSERT_TRUE(ComposeReportMail({}, settings, logs, "quilba-trelin", "11.0", mail, error));
+    qint64 attached = 0;
+    for (const QString& file : mail.Attachments)
+        attached += QFileInfo(file).size();
+    EXPECT_FALSE(mail.Attachments.isEmpty());
+    EXPECT_LE(mail.Attachments.size(), kMaxReportAttachments);
+    EXPECT_LE(attached, kMaxReportAttachmentBytes);
 }
 
 // The splash finds the picture the build draws into the module folder.

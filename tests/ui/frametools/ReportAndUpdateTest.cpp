@@ -31,11 +31,10 @@ protected:
     void SetUp() override {
         sandbox.LoadFolders();
         report = TExceptionReportForm::ReportFolder();
-        for (const char* name : {"a.log", "B.LOG", "d.mvf", "note.txt"}) WriteTestFile(report + "/" + name, "x");
+        for (const char* name : {"a.log", "B.LOG", "d.mvf", "note.txt"})
+            WriteTestFile(report + "/" + name, "x");
     }
-    QStringList Left() const {
-        return QDir(report).entryList(QDir::Files, QDir::Name);
-    }
+    QStringList Left() const { return QDir(report).entryList(QDir::Files, QDir::Name); }
     TestSandbox sandbox;
     QString report;
 };
@@ -142,7 +141,8 @@ TEST_F(ReportFormTest, DeleteAndPutAside) {
     }
     EXPECT_EQ(Left(), QStringList({"note.txt"}));
     EXPECT_FALSE(ConfigurationSettings::ErrorReportOn());
-    for (const char* name : {"a.log", "c.mvx"}) WriteTestFile(report + "/" + name, "y");
+    for (const char* name : {"a.log", "c.mvx"})
+        WriteTestFile(report + "/" + name, "y");
     WriteTestFile(TExceptionReportForm::CancelFolder() + "/c.mvx", "old");
     {
         TExceptionReportForm form;
@@ -346,9 +346,23 @@ TEST(TutorialTest, PlayerGetsTheMovieAsOneArgument) {
     EXPECT_EQ(player, sandbox.Root() + "/Screen Cam/scplayer");
     EXPECT_EQ(arguments, QStringList({sandbox.Root() + "/Screen Cam/trelin/preview(trelin).scm"}));
     EXPECT_EQ(folder, sandbox.Root() + "/Screen Cam");
-    form.StartTutorialPlayer = [](const QString&, const QStringList&, const QString&) { return false; };
+    form.StartTutorialPlayer = [](const QString&, const QStringList&, const QString&) {
+        return false;
+    };
     TestPrompter().Answer(1);
     EXPECT_FALSE(form.PlayTutorial("sketch.scm"));
+
+    // A relative folder in the registry starts nothing.
+    sandbox.SetRegistryValue("Directory", "screencam", "Screen Cam");
+    bool started = false;
+    form.StartTutorialPlayer = [&](const QString&, const QStringList&, const QString&) {
+        return started = true;
+    };
+    TestPrompter().Clear();
+    EXPECT_FALSE(form.PlayTutorial("preview(trelin).scm"));
+    EXPECT_FALSE(started);
+    EXPECT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_TRUE(TutorialPlayerPath().isEmpty());
 }
 
 } // namespace

@@ -8,11 +8,13 @@
 #include "Palettes.h"
 #include "TestEnvironment.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace designtest;
@@ -226,6 +228,36 @@ TEST_F(PalFileManagerTest, RenameAddsTheExtensionAndNeverReplacesAnotherFile) {
     Type("four");
     ASSERT_EQ(TestPrompter().shown().size(), 1u);
     EXPECT_EQ(manager_->Operation, TPFMForm::opRead);
+}
+
+// A name typed for Save As or Rename that would reach outside the folder
+// shown is refused with a message, as the file manager refuses it: nothing
+// is written or moved anywhere.
+TEST_F(PalFileManagerTest, TypedNamesThatLeaveTheFolderAreRefused) {
+    const QString mine = WritePalette("mine.fcr", 5, 1, 1);
+    manager_->show();
+    manager_->activateWindow();
+    QApplication::setActiveWindow(manager_.get());
+    const QString outside = sandbox_.Root();
+    for (const int operation : {int(TPFMForm::opSaveAs), int(TPFMForm::opRename)}) {
+        for (const char* typed : {"../x", "../../x.fcr", "sub/x", ".."}) {
+            SCOPED_TRACE(std::string(typed) + " operation " + std::to_string(operation));
+            TestPrompter().Clear();
+            if (operation == TPFMForm::opRename) Select("mine.fcr");
+            manager_->ChooseOperation(TPFMForm::TOperation(operation));
+            ASSERT_EQ(QApplication::focusWidget(), manager_->FileEdit);
+            // Rename offers the selected name: the user types over it.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), typed);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            ASSERT_EQ(TestPrompter().shown().size(), 1u);
+            EXPECT_EQ(TestPrompter().shown()[0].type, mtInformation);
+            EXPECT_TRUE(QFile::exists(mine));
+            EXPECT_EQ(QDir(folder_).entryList(QDir::Files | QDir::Hidden), QStringList{"mine.fcr"});
+            EXPECT_EQ(QDir(outside).entryList({"x*"}, QDir::Files), QStringList());
+            EXPECT_FALSE(QFile::exists(sandbox_.Root() + "/../x.fcr"));
+        }
+    }
 }
 
 TEST_F(PalFileManagerTest, DeleteAsksAndMovesTheFileToTheTrash) {

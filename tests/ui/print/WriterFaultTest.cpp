@@ -1,0 +1,258 @@
+// Every writer of the program under a full disk: each one writes in a child
+// process whose files may grow only so far, cut at many points of what it
+// writes. Each time the writer reports the failure (the user is told), the
+// file that was there keeps its bytes, and nothing else is left in its
+// folder: no part-written file, no temporary and no backup.
+#include "DesignTestSupport.h"
+#include "IniFile.h"
+#include "MainImage.h"
+#include "PageComposer.h"
+#include "PageSave.h"
+#include "Palettes.h"
+#include "PantoneBook.h"
+#include "PrintBitmap.h"
+#include "PrintCommand.h"
+#include "Printer_F.h"
+#include "Printers.h"
+#include "UserColorLibrary.h"
+#include "Yarn.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPrinter>
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <set>
+#include <sys/resource.h>
+
+using namespace designtest;
+
+namespace {
+
+struct Writer {
+    QString what;
+    QString name; // the file written, in a folder of its own
+    std::function<bool(const QString& folder)> write;
+};
+
+class WriterFaultTest : public testing::Test {
+protected:
+    void SetUp() override {
+        sandbox_.LoadFolders();
+        ShowDesignArea(host_, area_);
+        TestPrompter().Clear();
+        Printer().setOutputFormat(QPrinter::PdfFormat);
+        Printer().setOutputFileName(QString());
+        // A small page: the toolkit converts a picture of more than 2^17
+        // pixels on threads of its own, which a forked child does not have.
+        Printer().setPageSize(QPageSize(QSizeF(50, 50), QPageSize::Millimeter));
+        design_ = NewSmallDesign(120, 90);
+        MakeTwillDesign(*design_);
+        design_->Reweave();
+        design_->FormActivate();
+        ASSERT_TRUE(design_->plan->IsWoven());
+    }
+    void TearDown() override {
+        Printer().setPageSize(QPageSize(QPageSize::A4));
+        RunPrintDialog = nullptr;
+        design_.reset();
+        SetDesignHost(nullptr);
+        TestPrompter().Clear();
+    }
+
+    // The image page of the design, as the print dialog composes it.
+    void Compose(TMorvatBitmap& page) {
+        TPageComposer composer(*design_, TPrintForm::CurrentPrinterPage());
+        EXPECT_TRUE(composer.ComposeImagePage(page));
+    }
+
+    // No message of the error kind was shown: the user was told of no failure.
+    static bool NoErrorShown() {
+        const auto& shown = TestPrompter().shown();
+        return std::none_of(shown.begin(), shown.end(),
+                            [](const ScriptedPrompter::Shown& s) { return s.type == mtError; });
+    }
+
+    // Cuts the writer's file at points spread over its whole length. The
+    // writer runs in a forked child, which has none of the toolkit's worker
+    // threads: painting or converting a large picture there would wait for
+    // them, so the children only write, and each case runs in a process of
+    // its own (as the test runner starts them) before any such thread exists.
+    void CheckUnderFaults(const Writer& writer) {
+        SCOPED_TRACE(writer.what.toStdString());
+        const QString folder = sandbox_.Root() + "/" + QString::number(++folders_);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + "/" + writer.name;
+        // Unlimited, the writer succeeds and tells how long its file is.
+        ASSERT_EQ(WriteInLimitedChild(RLIM_INFINITY, [&] { return writer.write(folder); }),
+                  TChildWrite::Succeeded);
+        const qint64 full = QFileInfo(path).size();
+        ASSERT_GT(full, 16);
+        QFile::remove(path);
+        const QByteArray old = "the file that was here before the save\n";
+        // A page's header carries the time it was made, so that its file
+        // may be a few bytes longer or shorter from one save to the next:
+        // the last cut stays clear of the end by more than that.
+        std::set<qint64> limits = {
+            0,        1,        16,           full / 16,
+            full / 4, full / 2, full * 3 / 4, std::max<qint64>(full * 3 / 4, full - 256)};
+        for (qint64 limit : limits) {
+            SCOPED_TRACE(limit);
+            WriteTestFile(path, old);
+            EXPECT_EQ(WriteInLimitedChild((unsigned long long)limit,
+                                          [&] { return writer.write(folder); }),
+                      TChildWrite::Failed);
+            EXPECT_EQ(ReadTestFile(path), old);
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{writer.name});
+        }
+    }
+
+    TestSandbox sandbox_;
+    QMdiArea area_;
+    FakeHost host_;
+    std::unique_ptr<TMainImageForm> design_;
+    int folders_ = 0;
+};
+
+// The print dialog's Save: every picture form, with the old file of the
+// name moved aside first as the dialog does and put back on a failure.
+TEST_F(WriterFaultTest, PagesSavedAsPicturesKeepTheOldFile) {
+    const int dpi = design_->canvasInfo.DPI;
+    struct Form {
+        const char* name;
+        std::function<bool(TMorvatBitmap&, const QString&)> write;
+    };
+    const Form forms[] = {
+        {"page.jpg", [](TMorvatBitmap& p, const QString& to) { return WritePageJpeg(p, to); }},
+        {"page.bmp",
+         [dpi](TMorvatBitmap& p, const QString& to) { return WritePageBitmap(p, to, dpi); }},
+        {"page.mvx",
+         [this](TMorvatBitmap& p, const QString& to) { return SavePageAsImage(*design_, p, to); }},
+        {"page.mvf",
+         [this](TMorvatBitmap& p, const QString& to) { return SavePageAsImage(*design_, p, to); }},
+    };
+    // Composed here; each child changes only its own copy.
+    TMorvatBitmap composed;
+    Compose(composed);
+    for (const Form& form : forms) {
+        CheckUnderFaults({form.name, form.name, [&](const QString& folder) {
+                              const QString path = folder + "/" + form.name;
+                              return SavePageReplacing(
+                                         path, [] { return true; },
+                                         [&](const QString& to) {
+                                             return form.write(composed, to);
+                                         }) == TPageSaveResult::Saved;
+                          }});
+    }
+}
+
+// The page kinds of the design the dialog saves (the free pages are printed
+// only; the page with chips needs a larger page than these tests give),
+// through its Save button: a failure is shown, and the old file stays.
+TEST_F(WriterFaultTest, EveryPageKindSavedFromTheDialogTellsOfAFailure) {
+    for (TPrintKind kind : {pkImage, pkFrontBack, pkRepeat}) {
+        CheckUnderFaults(
+            {QStringLiteral("page kind %1").arg(kind), "page.mvf", [kind](const QString& folder) {
+                 TestPrompter().Clear();
+                 TPrintForm dialog;
+                 dialog.PrintKind = kind;
+                 dialog.RunSaveDialog = [folder](QString& chosen, int& index) {
+                     chosen = folder + "/page.mvf";
+                     index = 4;
+                     return true;
+                 };
+                 dialog.SaveBtnClick();
+                 return NoErrorShown();
+             }});
+    }
+}
+
+// The PDF written in place of a printer, and a PDF file the user chose in
+// the printer's dialog: a failed print keeps the older PDF.
+TEST_F(WriterFaultTest, APdfIsWholeOrTheOldOneStays) {
+    if (IsPrinterInstalled()) GTEST_SKIP() << "a printer is installed here";
+    TMorvatBitmap page;
+    Compose(page);
+    CheckUnderFaults({"PDF without a printer", "Sheet.pdf", [&](const QString& folder) {
+                          TestPrompter().Clear();
+                          TestPrompter().Answer(IDOK); // replace the PDF that is there
+                          const TPdfWithoutPrinter pdf("Sheet", folder);
+                          return !pdf.Refused() &&
+                                 PrintBitmap(page, "Sheet", 1, 160, pmKitFirst, ppLeftTop, 0, 0);
+                      }});
+    CheckUnderFaults({"PDF chosen by the user", "chosen.pdf", [&](const QString& folder) {
+                          Printer().setOutputFileName(folder + "/chosen.pdf");
+                          return PrintBitmap(page, "Chosen", 1, 160, pmKitFirst, ppLeftTop, 0, 0);
+                      }});
+    // The print command tells the user; it runs in this process, on the
+    // whole A4 page, with this process's files limited while it prints.
+    Printer().setPageSize(QPageSize(QPageSize::A4));
+    const QString folder = sandbox_.Root() + "/command";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString pdf = folder + "/Noname - Image.pdf";
+    const QByteArray old = "the PDF printed before\n";
+    WriteTestFile(pdf, old);
+    TPdfWithoutPrinter::SetDefaultFolder(folder);
+    design_->designFileName = "Noname.trl";
+    design_->designFolder.clear();
+    RunPrintDialog = [](TPrintForm& d) {
+        d.cbHigh->setChecked(false);
+        return int(QDialog::Accepted);
+    };
+    TestPrompter().Clear();
+    TestPrompter().Answer(IDOK); // replace the PDF that is there
+    {
+        const FileSizeLimit full(4096);
+        PrintCurrentDesign(nullptr);
+    }
+    EXPECT_EQ(ReadTestFile(pdf), old);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"Noname - Image.pdf"});
+    EXPECT_FALSE(NoErrorShown());
+    TPdfWithoutPrinter::SetDefaultFolder(QString());
+}
+
+// The program's own files: design, palette, yarn, user colour library,
+// PANTONE book and settings.
+TEST_F(WriterFaultTest, TheProgramsOwnFilesKeepTheOldFile) {
+    const std::vector<Writer> writers = {
+        {"design file", "design.trl",
+         [this](const QString& folder) {
+             return design_->SaveToFile(folder, "design.trl", 1, 2) == 0;
+         }},
+        {"palette file", "colours.fcr",
+         [this](const QString& folder) {
+             return design_->palette->SaveToFile(folder + "/colours.fcr") == 0;
+         }},
+        {"yarn file", "yarn.yrn",
+         [](const QString& folder) {
+             TYarnData yarn;
+             return yarn.SaveToFile(folder + "/yarn.yrn") == 0;
+         }},
+        {"user colour library", "mine.ucl",
+         [](const QString& folder) {
+             TUserColorList colours(40);
+             return SaveUserColorLibrary(folder + "/mine.ucl", colours) == 0;
+         }},
+        {"PANTONE book", "book.pcl",
+         [](const QString& folder) {
+             std::vector<TColorData> records(40);
+             return WritePantoneBook(folder + "/book.pcl", records);
+         }},
+        {"settings", "status.ini",
+         [](const QString& folder) {
+             TIniFile ini(folder + "/status.ini");
+             for (int i = 0; i < 50; ++i)
+                 ini.WriteString("Section", QStringLiteral("Key%1").arg(i),
+                                 "a value of some length");
+             return ini.UpdateFile();
+         }},
+    };
+    for (const Writer& writer : writers)
+        CheckUnderFaults(writer);
+}
+
+} // namespace
