@@ -2,6 +2,7 @@
 // program already running for this user takes the file over, otherwise the
 // main window is made and the message loop runs.
 #include "Main.h"
+#include "Configuration.h"
 #include "FrameTools.h"
 #include "ProgramWindows.h"
 #include "QbApplication.h"
