@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <libdeflate.h>
 #include <memory>
 #include <vector>
@@ -36,6 +37,14 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point from) {
     return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+// The processor time of all the program's threads: what the work costs
+// whatever else the machine is doing.
+double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
 struct Block {
@@ -232,17 +241,20 @@ void BM_SaveDesignA0(benchmark::State& state) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadWrite);
     Floors floors;
-    double seconds = 0;
+    double seconds = 0, processSeconds = 0;
     for (auto _ : state) {
         // Written over the last file's bytes: the buffer does not grow each time.
         buffer.seek(0);
         const auto start = Clock::now();
+        const double processStart = ProcessSeconds();
         if (!design.SaveTo(buffer)) state.SkipWithError("save failed");
         benchmark::DoNotOptimize(bytes.data());
         seconds += Seconds(start);
+        processSeconds += ProcessSeconds() - processStart;
         floor.Compress(floors);
     }
     Report(state, seconds, floors, "zlib_compress_ms");
+    state.counters["all_threads_cpu_ms"] = 1e3 * processSeconds / double(state.iterations());
     state.counters["file_bytes"] = double(buffer.pos());
     state.counters["zlib_bytes"] = double(floors.zlibBytes);
     state.counters["libdeflate_bytes"] = double(floors.libdeflateBytes);
@@ -259,23 +271,26 @@ void BM_OpenDesignA0(benchmark::State& state) {
     }
     FloorRunner floor(design);
     Floors floors;
-    double seconds = 0;
+    double seconds = 0, processSeconds = 0;
     for (auto _ : state) {
         auto palette = std::make_unique<TPalette>();
         auto header = std::make_unique<TMorvatFileHeader>();
         auto canvas = std::make_unique<TMorvatBitmap>();
         auto plan = std::make_unique<TPlan>();
         const auto start = Clock::now();
+        const double processStart = ProcessSeconds();
         if (LoadDesignFile(design.path, *palette, *header, *canvas, *plan) != 0)
             state.SkipWithError("open failed");
         benchmark::DoNotOptimize(canvas->ScanLine(0));
         seconds += Seconds(start);
+        processSeconds += ProcessSeconds() - processStart;
         // Handing the design's memory back is not part of opening it.
         plan.reset();
         canvas.reset();
         floor.Uncompress(floors);
     }
     Report(state, seconds, floors, "zlib_uncompress_ms");
+    state.counters["all_threads_cpu_ms"] = 1e3 * processSeconds / double(state.iterations());
     state.SetBytesProcessed(state.iterations() * design.BlockBytes());
 }
 
