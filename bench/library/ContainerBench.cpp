@@ -1,59 +1,37 @@
-// Reading and writing the image container of an A0 design at 160 dpi with a
-// 16-bit canvas (4991 x 7040), raw and compressed, in memory so that the
-// figures are the program's own work rather than the disk's. Compressed,
-// each prints in the same run the floor it is held to: zlib's own
-// compress (saving) or uncompress (opening) of the canvas's bytes in one
-// call, and the ratio.
-#include "Compress.h"
+// Saving and opening an A0 design at 160 dpi made from a shipped sample: the
+// satin check, its stripes repeated until one repeat nearly fills the A0
+// canvas, woven again, so that the file holds the woven canvas, the two side
+// maps and the two pattern bitmaps as five large compressed blocks (about
+// 300 MB) that pack as real designs do (about 16 : 1).
+// Saving writes into memory, so that the figure is the program's own work
+// rather than the disk's; opening reads the file from disk (the system's
+// cache) into new objects, as the design window does. Each run prints, in
+// the same run and on the same five blocks' bytes, zlib's own compress
+// (saving) or uncompress (opening) and libdeflate's alone, and the ratios;
+// the floor is zlib's. Times are wall-clock: the blocks are packed and
+// unpacked on worker threads, as many as the processors the run may use
+// (taskset narrows them).
+#include "CanvasInfo.h"
+#include "DesignFile.h"
 #include "File.h"
+#include "Plan.h"
+#include "Random.h"
 
 #include <QBuffer>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <libdeflate.h>
+#include <memory>
 #include <vector>
 #include <zlib.h>
 
 namespace {
 
-constexpr int32_t kWidth = 4991;
-constexpr int32_t kHeight = 7040;
-
-struct Design {
-    TPalette palette;
-    TMorvatBitmap canvas;
-    TMorvatBitmap thumbnail;
-    TMorvatFileHeader header;
-
-    explicit Design(uint8_t packing) {
-        canvas.Create(kWidth, kHeight, 16, nullptr);
-        // Yarn-like stripes and a twill step, repetitive as woven designs
-        // are, with the shading of the yarn pictures: a woven A0 canvas packs
-        // to about a third.
-        uint32_t shade = 1;
-        for (int32_t y = 0; y < kHeight; ++y) {
-            auto* row = reinterpret_cast<uint16_t*>(canvas.ScanLine(y));
-            for (int32_t x = 0; x < kWidth; ++x) {
-                const int stripe = ((x + y / 4) / 24) % 7;
-                shade = shade * 22695477u + 1u;
-                const uint16_t noise = uint16_t((shade >> 16) & 0x0421);
-                row[x] = uint16_t(((stripe * 4421 + ((x + y) % 8 < 4 ? 0x0421 : 0)) ^ noise) &
-                                  0x7FFF);
-            }
-        }
-        MakeMorvatTag(thumbnail, canvas, QRect(0, 0, kWidth, kHeight));
-        header.Version = QbVersion('P', 'T', kMorvatFileVersion);
-        header.Canvas.SizeType = cstA0;
-        header.Canvas.DPI = 160;
-        header.Canvas.Width = kWidth;
-        header.Canvas.Height = kHeight;
-        header.BitsPerPixel = 16;
-        header.Packing = packing;
-    }
-    int64_t PixelBytes() const { return int64_t(canvas.GetBytesPerLine()) * kHeight; }
-    // The canvas is stored top-down: its rows follow one another from row 0.
-    const Bytef* Pixels() const { return canvas.ScanLine(0); }
-};
+const QString kSample = QStringLiteral(QUILBA_TREE "/Samples/Satin Check.trl");
+constexpr uint16_t kDpi = 160;
 
 using Clock = std::chrono::steady_clock;
 
@@ -61,123 +39,274 @@ double Seconds(Clock::time_point from) {
     return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
-struct Floors {
-    double zlib = 0;
-    // libdeflate's inflate alone on the same stream into memory already
-    // touched: what is left of the opening once the container's own work is
-    // taken away.
-    double libdeflate = 0;
+// The processor time of all the program's threads: what the work costs
+// whatever else the machine is doing.
+double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+struct Block {
+    const uint8_t* bytes;
+    int64_t size;
 };
 
-// The mean of a few runs of zlib on the canvas's bytes: compress, or
-// uncompress of what compress made.
-Floors FloorSeconds(const Design& design, bool inflate) {
-    const uLong size = uLong(design.PixelBytes());
-    std::vector<Bytef> packed(compressBound(size));
-    uLongf packedLength = packed.size();
-    compress(packed.data(), &packedLength, design.Pixels(), size);
-    std::vector<Bytef> back(size);
-    constexpr int kRuns = 3;
-    const auto start = Clock::now();
-    for (int run = 0; run < kRuns; ++run) {
-        if (inflate) {
-            uLongf length = size;
-            uncompress(back.data(), &length, packed.data(), packedLength);
-        } else {
-            uLongf length = packed.size();
-            compress(packed.data(), &length, design.Pixels(), size);
+// The sample woven again over an A0 canvas, its file on disk and its large
+// blocks' bytes; made once for the whole run.
+struct Design {
+    TPalette palette;
+    TMorvatFileHeader header;
+    TMorvatBitmap canvas;
+    TPlan plan;
+    QTemporaryDir dir;
+    QString path;
+    std::vector<Block> blocks;
+    const char* error = nullptr;
+
+    Design() {
+        if (LoadDesignFile(kSample, palette, header, canvas, plan) != 0) {
+            error = "the sample did not open";
+            return;
         }
-        benchmark::DoNotOptimize(back.data());
-        benchmark::DoNotOptimize(packed.data());
+        CanvasInfo a0;
+        a0.DPI = kDpi;
+        SetCanvasInfo(a0, cstA0, 0, 0);
+        header.Canvas = a0;
+        header.Packing = kPackingZlib;
+        if (!canvas.Create(a0.Width, a0.Height, 16, nullptr) ||
+            !plan.SetCanvasSize(a0.Width, a0.Height) || !Weave()) {
+            error = "the A0 design did not weave";
+            return;
+        }
+        // The sample's stripes repeated until one repeat is nearly as large
+        // as the canvas, as a designer's placement design has.
+        for (int round = 0; round < 4; ++round) {
+            const int32_t across[2] = {a0.Width / (plan.frontMap->Width() - 1),
+                                       a0.Height / (plan.frontMap->Height() - 1)};
+            if (across[0] < 2 && across[1] < 2) break;
+            for (int side = 0; side < 2; ++side) {
+                TYarnRowList& rows = plan.yarnArrange->Rows[size_t(side)];
+                const TYarnRowList stripes = rows;
+                for (int32_t i = 1; i < across[side]; ++i)
+                    rows.insert(rows.end(), stripes.begin(), stripes.end());
+            }
+            if (!Weave()) {
+                error = "the A0 design did not weave";
+                return;
+            }
+        }
+        plan.DrawFront(&canvas, kDpi);
+        path = dir.filePath(QStringLiteral("A0.trl"));
+        if (SaveDesignFile(path, palette, header, canvas, plan) != 0) {
+            error = "the A0 design was not saved";
+            return;
+        }
+        auto pixels = [](const TMorvatBitmap& b) {
+            return Block{b.ScanLine(0), int64_t(b.GetBytesPerLine()) * b.Height};
+        };
+        blocks.push_back(pixels(canvas));
+        for (TYarnMap* map : {plan.frontMap.get(), plan.backMap.get()}) {
+            const uint8_t* cells = reinterpret_cast<const uint8_t*>(map->Lock());
+            blocks.push_back({cells, map->SizeInBytes()});
+        }
+        blocks.push_back(pixels(*plan.frontPattern));
+        blocks.push_back(pixels(*plan.backPattern));
     }
-    Floors floors;
-    floors.zlib = Seconds(start) / kRuns;
-    if (!inflate) return floors;
-    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
-    const auto again = Clock::now();
-    for (int run = 0; run < kRuns; ++run) {
-        libdeflate_zlib_decompress(decompressor, packed.data(), packedLength, back.data(), size,
-                                   nullptr);
-        benchmark::DoNotOptimize(back.data());
+
+    bool Weave() {
+        QbRandom::Reset();
+        return plan.MakeWeaving(&canvas, 0xFFFFFF, 2, kDpi);
     }
-    floors.libdeflate = Seconds(again) / kRuns;
-    libdeflate_free_decompressor(decompressor);
-    return floors;
+
+    int64_t BlockBytes() const {
+        int64_t total = 0;
+        for (const Block& b : blocks)
+            total += b.size;
+        return total;
+    }
+
+    // The design as SaveDesignFile writes it, into a buffer of memory.
+    bool SaveTo(QIODevice& file) {
+        TMorvatBitmap thumbnail;
+        MakeMorvatTag(thumbnail, canvas, QRect(0, 0, canvas.Width, canvas.Height));
+        return SaveToMorvatFile(file, palette, header, thumbnail, canvas, mfkDesign) &&
+               plan.SaveToFile(file, header) == 0;
+    }
+};
+
+Design& Shared() {
+    static Design design;
+    return design;
 }
 
-void ReportFloor(benchmark::State& state, const Design& design, double seconds, bool inflate) {
-    state.counters["ms"] = seconds * 1e3;
-    if (state.range(0) != kPackingZlib) return;
-    const Floors floors = FloorSeconds(design, inflate);
-    state.counters[inflate ? "zlib_uncompress_ms" : "zlib_compress_ms"] = floors.zlib * 1e3;
-    state.counters["ratio"] = seconds / floors.zlib;
-    if (inflate) {
-        state.counters["libdeflate_ms"] = floors.libdeflate * 1e3;
-        state.counters["libdeflate_ratio"] = floors.libdeflate / floors.zlib;
+// zlib and libdeflate alone on the blocks' bytes: each block in one call,
+// as the stored streams were before they were packed in pieces.
+struct Floors {
+    double zlibSeconds = 0;
+    double libdeflateSeconds = 0;
+    int64_t zlibBytes = 0;
+    int64_t libdeflateBytes = 0;
+};
+
+class FloorRunner {
+public:
+    explicit FloorRunner(const Design& design) : design_(design) {
+        for (const Block& b : design.blocks) {
+            std::vector<uint8_t> packed(compressBound(uLong(b.size)));
+            uLongf length = packed.size();
+            compress(packed.data(), &length, b.bytes, uLong(b.size));
+            packed.resize(length);
+            zlibStreams_.push_back(std::move(packed));
+            // Written through once: the floor of opening inflates into
+            // memory already there.
+            back_.emplace_back(size_t(b.size), uint8_t(1));
+        }
+        compressor_ = libdeflate_alloc_compressor(6);
+        decompressor_ = libdeflate_alloc_decompressor();
     }
+    ~FloorRunner() {
+        libdeflate_free_compressor(compressor_);
+        libdeflate_free_decompressor(decompressor_);
+    }
+    FloorRunner(const FloorRunner&) = delete;
+    FloorRunner& operator=(const FloorRunner&) = delete;
+
+    void Compress(Floors& floors) {
+        floors.zlibBytes = floors.libdeflateBytes = 0;
+        auto start = Clock::now();
+        for (size_t i = 0; i < design_.blocks.size(); ++i) {
+            const Block& b = design_.blocks[i];
+            uLongf length = zlibStreams_[i].capacity();
+            zlibStreams_[i].resize(length);
+            compress(zlibStreams_[i].data(), &length, b.bytes, uLong(b.size));
+            zlibStreams_[i].resize(length);
+            floors.zlibBytes += int64_t(length);
+        }
+        floors.zlibSeconds += Seconds(start);
+        start = Clock::now();
+        for (size_t i = 0; i < design_.blocks.size(); ++i) {
+            const Block& b = design_.blocks[i];
+            std::vector<uint8_t>& out = back_[i];
+            floors.libdeflateBytes += int64_t(libdeflate_zlib_compress(
+                compressor_, b.bytes, size_t(b.size), out.data(), out.size()));
+            benchmark::DoNotOptimize(out.data());
+        }
+        floors.libdeflateSeconds += Seconds(start);
+    }
+
+    void Uncompress(Floors& floors) {
+        auto start = Clock::now();
+        for (size_t i = 0; i < design_.blocks.size(); ++i) {
+            uLongf length = back_[i].size();
+            uncompress(back_[i].data(), &length, zlibStreams_[i].data(), zlibStreams_[i].size());
+            benchmark::DoNotOptimize(back_[i].data());
+        }
+        floors.zlibSeconds += Seconds(start);
+        start = Clock::now();
+        for (size_t i = 0; i < design_.blocks.size(); ++i) {
+            libdeflate_zlib_decompress(decompressor_, zlibStreams_[i].data(),
+                                       zlibStreams_[i].size(), back_[i].data(), back_[i].size(),
+                                       nullptr);
+            benchmark::DoNotOptimize(back_[i].data());
+        }
+        floors.libdeflateSeconds += Seconds(start);
+    }
+
+private:
+    const Design& design_;
+    std::vector<std::vector<uint8_t>> zlibStreams_;
+    std::vector<std::vector<uint8_t>> back_;
+    libdeflate_compressor* compressor_ = nullptr;
+    libdeflate_decompressor* decompressor_ = nullptr;
+};
+
+void Report(benchmark::State& state, double seconds, const Floors& floors, const char* floorName) {
+    const double runs = double(state.iterations());
+    state.counters["ms"] = 1e3 * seconds / runs;
+    state.counters[floorName] = 1e3 * floors.zlibSeconds / runs;
+    state.counters["ratio"] = seconds / floors.zlibSeconds;
+    state.counters["libdeflate_ms"] = 1e3 * floors.libdeflateSeconds / runs;
+    state.counters["libdeflate_ratio"] = floors.libdeflateSeconds / floors.zlibSeconds;
 }
 
-void BM_SaveContainer(benchmark::State& state) {
-    const Design design(static_cast<uint8_t>(state.range(0)));
+void BM_SaveDesignA0(benchmark::State& state) {
+    Design& design = Shared();
+    if (design.error) {
+        state.SkipWithError(design.error);
+        return;
+    }
+    FloorRunner floor(design);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadWrite);
-    double seconds = 0;
+    Floors floors;
+    double seconds = 0, processSeconds = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
         // Written over the last file's bytes: the buffer does not grow each time.
         buffer.seek(0);
-        if (!SaveToMorvatFile(buffer, design.palette, design.header, design.thumbnail,
-                              design.canvas, mfkDesign))
-            state.SkipWithError("save failed");
+        const auto start = Clock::now();
+        const double processStart = ProcessSeconds();
+        if (!design.SaveTo(buffer)) state.SkipWithError("save failed");
         benchmark::DoNotOptimize(bytes.data());
         seconds += Seconds(start);
+        processSeconds += ProcessSeconds() - processStart;
+        floor.Compress(floors);
     }
-    ReportFloor(state, design, seconds / double(state.iterations()), false);
-    state.SetBytesProcessed(state.iterations() * design.PixelBytes());
+    Report(state, seconds, floors, "zlib_compress_ms");
+    state.counters["all_threads_cpu_ms"] = 1e3 * processSeconds / double(state.iterations());
     state.counters["file_bytes"] = double(buffer.pos());
+    state.counters["zlib_bytes"] = double(floors.zlibBytes);
+    state.counters["libdeflate_bytes"] = double(floors.libdeflateBytes);
+    state.counters["size_ratio"] = double(buffer.pos()) / double(floors.zlibBytes);
+    state.SetBytesProcessed(state.iterations() * design.BlockBytes());
+    state.counters["block_bytes"] = double(design.BlockBytes());
 }
 
-void BM_LoadContainer(benchmark::State& state) {
-    const Design design(static_cast<uint8_t>(state.range(0)));
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        SaveToMorvatFile(buffer, design.palette, design.header, design.thumbnail, design.canvas,
-                         mfkDesign);
+void BM_OpenDesignA0(benchmark::State& state) {
+    Design& design = Shared();
+    if (design.error) {
+        state.SkipWithError(design.error);
+        return;
     }
-    double seconds = 0;
+    FloorRunner floor(design);
+    Floors floors;
+    double seconds = 0, processSeconds = 0;
     for (auto _ : state) {
+        auto palette = std::make_unique<TPalette>();
+        auto header = std::make_unique<TMorvatFileHeader>();
+        auto canvas = std::make_unique<TMorvatBitmap>();
+        auto plan = std::make_unique<TPlan>();
         const auto start = Clock::now();
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        TPalette palette;
-        TMorvatFileHeader header;
-        TMorvatBitmap canvas;
-        if (LoadFromMorvatFile(buffer, palette, header, canvas, mfkDesign) != 0)
-            state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(canvas.ScanLine(0));
+        const double processStart = ProcessSeconds();
+        if (LoadDesignFile(design.path, *palette, *header, *canvas, *plan) != 0)
+            state.SkipWithError("open failed");
+        benchmark::DoNotOptimize(canvas->ScanLine(0));
         seconds += Seconds(start);
+        processSeconds += ProcessSeconds() - processStart;
+        // Handing the design's memory back is not part of opening it.
+        plan.reset();
+        canvas.reset();
+        floor.Uncompress(floors);
     }
-    ReportFloor(state, design, seconds / double(state.iterations()), true);
-    state.SetBytesProcessed(state.iterations() * design.PixelBytes());
-    state.counters["file_bytes"] = double(bytes.size());
+    Report(state, seconds, floors, "zlib_uncompress_ms");
+    state.counters["all_threads_cpu_ms"] = 1e3 * processSeconds / double(state.iterations());
+    state.SetBytesProcessed(state.iterations() * design.BlockBytes());
+}
+
+double Smallest(const std::vector<double>& values) {
+    return *std::min_element(values.begin(), values.end());
 }
 
 } // namespace
 
-BENCHMARK(BM_SaveContainer)
-    ->ArgName("packing")
-    ->Arg(kPackingRaw)
-    ->Arg(kPackingZlib)
+BENCHMARK(BM_SaveDesignA0)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_LoadContainer)
-    ->ArgName("packing")
-    ->Arg(kPackingRaw)
-    ->Arg(kPackingZlib)
+    ->UseRealTime()
+    ->ComputeStatistics("min", Smallest);
+BENCHMARK(BM_OpenDesignA0)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->ComputeStatistics("min", Smallest);
 
 BENCHMARK_MAIN();

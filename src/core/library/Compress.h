@@ -13,6 +13,11 @@ inline constexpr int kPackingRaw = 0;
 inline constexpr int kPackingLzw = 1;
 inline constexpr int kPackingZlib = 2;
 
+// Packing 2 deflates a large block in pieces on as many workers as there are
+// processors the program may run on (or `count` when above 0, which tests
+// use); the stored bytes are the same for any number.
+void SetBlockWorkers(int count);
+
 // Writes one block at the file's position. False when nothing or not all of
 // it could be written, for packing 1, and for a size outside 0..0xFFFFFFFF.
 bool WriteBlock(QIODevice& file, const void* buffer, int64_t size, int packing);

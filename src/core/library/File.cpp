@@ -7,6 +7,7 @@
 #include "Lzw.h"
 #include "SaveFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -326,9 +327,8 @@ ErrorCode LoadFile(QIODevice& file, TPalette& palette, TMorvatFileHeader& header
     return LoadOldForm(file, reader, start, palette, header, bitmap);
 }
 
-ErrorCode LoadTag(QIODevice& file, TFileInfor& entry, int kind, TQbVersion* version) {
+ErrorCode LoadTag(BinaryReader& reader, TFileInfor& entry, int kind, TQbVersion* version) {
     TPalette palette;
-    BinaryReader reader(file);
     const int64_t start = reader.Pos();
     TMorvatFileHeader header;
     if (!ReadHeader(reader, header)) return kMorvatReadFailed;
@@ -477,7 +477,19 @@ ErrorCode LoadFromMorvatFile(QIODevice& file, TPalette& palette, TMorvatFileHead
 ErrorCode LoadFromMorvatTag(QIODevice& file, TFileInfor& entry, int kind, TQbVersion* version) {
     ErrorCode status = kMorvatReadFailed;
     try {
-        status = LoadTag(file, entry, kind, version);
+        // A head already in memory (the file lists read it at once) is parsed
+        // in place: the palette's many small fields then cost no call to the
+        // device each.
+        auto* buffer = qobject_cast<QBuffer*>(&file);
+        if (buffer && buffer->isReadable()) {
+            const QByteArray bytes = buffer->data();
+            BinaryReader reader(bytes.constData(), bytes.size(), buffer->pos());
+            status = LoadTag(reader, entry, kind, version);
+            buffer->seek(reader.Pos());
+        } else {
+            BinaryReader reader(file);
+            status = LoadTag(reader, entry, kind, version);
+        }
     } catch (...) {
         QB_LOG(kMorvatUnexpected, "LoadFromMorvatTag");
         return kMorvatReadFailed;

@@ -14,22 +14,38 @@ bool OptionalParts::Take() {
     return false;
 }
 
-BinaryReader::BinaryReader(QIODevice& device) : device_(device) {
-    if (!device_.isOpen() || !device_.isReadable()) ok_ = false;
+BinaryReader::BinaryReader(QIODevice& device) : device_(&device) {
+    if (!device_->isOpen() || !device_->isReadable()) ok_ = false;
+}
+
+BinaryReader::BinaryReader(const char* bytes, int64_t size, int64_t pos)
+    : memory_(bytes), memorySize_(size), memoryPos_(pos) {
+    if (!bytes || size < 0 || pos < 0 || pos > size) ok_ = false;
 }
 
 int64_t BinaryReader::Remaining() const {
     if (!ok_) return 0;
-    if (device_.isSequential()) return device_.bytesAvailable();
-    const int64_t left = device_.size() - device_.pos();
+    if (!device_) return memorySize_ - memoryPos_;
+    if (device_->isSequential()) return device_->bytesAvailable();
+    const int64_t left = device_->size() - device_->pos();
     return left > 0 ? left : 0;
 }
 
-int64_t BinaryReader::Pos() const { return device_.pos(); }
+int64_t BinaryReader::Pos() const {
+    return device_ ? device_->pos() : memoryPos_;
+}
 
 bool BinaryReader::Seek(int64_t pos) {
     if (!ok_) return false;
-    if (pos < 0 || (!device_.isSequential() && pos > device_.size()) || !device_.seek(pos)) {
+    if (!device_) {
+        if (pos < 0 || pos > memorySize_) {
+            ok_ = false;
+            return false;
+        }
+        memoryPos_ = pos;
+        return true;
+    }
+    if (pos < 0 || (!device_->isSequential() && pos > device_->size()) || !device_->seek(pos)) {
         ok_ = false;
         return false;
     }
@@ -38,12 +54,12 @@ bool BinaryReader::Seek(int64_t pos) {
 
 bool BinaryReader::Skip(int64_t count) {
     if (!Need(count)) return false;
-    if (device_.isSequential()) {
-        const QByteArray skipped = device_.read(count);
+    if (device_ && device_->isSequential()) {
+        const QByteArray skipped = device_->read(count);
         if (skipped.size() != count) ok_ = false;
         return ok_;
     }
-    return Seek(device_.pos() + count);
+    return Seek(Pos() + count);
 }
 
 bool BinaryReader::Need(int64_t count) {
@@ -56,12 +72,18 @@ bool BinaryReader::Need(int64_t count) {
 }
 
 bool BinaryReader::Read(void* target, int64_t count) {
+    // Bytes in memory: the palettes' many small fields take this way alone.
+    if (!device_ && ok_ && count >= 0 && count <= memorySize_ - memoryPos_) {
+        std::memcpy(target, memory_ + memoryPos_, static_cast<size_t>(count));
+        memoryPos_ += count;
+        return true;
+    }
     if (!Need(count)) {
         if (count > 0) std::memset(target, 0, static_cast<size_t>(count > 0 ? count : 0));
         return false;
     }
     if (count == 0) return true;
-    if (device_.read(static_cast<char*>(target), count) != count) {
+    if (device_->read(static_cast<char*>(target), count) != count) {
         ok_ = false;
         std::memset(target, 0, static_cast<size_t>(count));
         return false;
@@ -112,16 +134,20 @@ double BinaryReader::F80() {
     if (!Read(b, 10)) return 0.0;
     const uint64_t mantissa = [&] {
         uint64_t m = 0;
-        for (int i = 7; i >= 0; --i) m = (m << 8) | b[i];
+        for (int i = 7; i >= 0; --i)
+            m = (m << 8) | b[i];
         return m;
     }();
     const int exponent = ((b[9] & 0x7F) << 8) | b[8];
     const bool negative = (b[9] & 0x80) != 0;
     double v;
-    if (exponent == 0 && mantissa == 0) v = 0.0;
-    else if (exponent == 0x7FFF) v = mantissa << 1 ? std::numeric_limits<double>::quiet_NaN()
-                                                   : std::numeric_limits<double>::infinity();
-    else v = std::ldexp(static_cast<double>(mantissa), exponent - 16383 - 63);
+    if (exponent == 0 && mantissa == 0)
+        v = 0.0;
+    else if (exponent == 0x7FFF)
+        v = mantissa << 1 ? std::numeric_limits<double>::quiet_NaN()
+                          : std::numeric_limits<double>::infinity();
+    else
+        v = std::ldexp(static_cast<double>(mantissa), exponent - 16383 - 63);
     return negative ? -v : v;
 }
 
@@ -161,7 +187,9 @@ BinaryWriter::BinaryWriter(QIODevice& device) : device_(device) {
     if (!device_.isOpen() || !device_.isWritable()) ok_ = false;
 }
 
-int64_t BinaryWriter::Pos() const { return device_.pos(); }
+int64_t BinaryWriter::Pos() const {
+    return device_.pos();
+}
 
 bool BinaryWriter::Seek(int64_t pos) {
     if (!ok_ || pos < 0 || !device_.seek(pos)) ok_ = false;
@@ -173,7 +201,9 @@ void BinaryWriter::Write(const void* source, int64_t count) {
     if (device_.write(static_cast<const char*>(source), count) != count) ok_ = false;
 }
 
-void BinaryWriter::U8(uint8_t v) { Write(&v, 1); }
+void BinaryWriter::U8(uint8_t v) {
+    Write(&v, 1);
+}
 
 void BinaryWriter::U16(uint16_t v) {
     const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
@@ -210,7 +240,8 @@ void BinaryWriter::F80(double v) {
         const double m = std::frexp(std::fabs(v), &exp); // m in [0.5, 1)
         const uint64_t mantissa = static_cast<uint64_t>(std::ldexp(m, 64));
         const int biased = exp - 1 + 16383;
-        for (int i = 0; i < 8; ++i) b[i] = uint8_t(mantissa >> (8 * i));
+        for (int i = 0; i < 8; ++i)
+            b[i] = uint8_t(mantissa >> (8 * i));
         b[8] = uint8_t(biased);
         b[9] = uint8_t(((biased >> 8) & 0x7F) | (negative ? 0x80 : 0));
     } else if (std::isinf(v)) {
@@ -225,7 +256,9 @@ void BinaryWriter::F80(double v) {
     Write(b, 10);
 }
 
-void BinaryWriter::Bytes(const QByteArray& bytes) { Write(bytes.constData(), bytes.size()); }
+void BinaryWriter::Bytes(const QByteArray& bytes) {
+    Write(bytes.constData(), bytes.size());
+}
 
 void BinaryWriter::Utf16Units(const QString& text) {
     QByteArray raw(text.size() * 2, Qt::Uninitialized);

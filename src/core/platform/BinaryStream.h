@@ -31,6 +31,9 @@ private:
 class BinaryReader {
 public:
     explicit BinaryReader(QIODevice& device);
+    // Reads bytes already in memory from pos on, with the same checks and
+    // positions as a device holding them; no device behind it.
+    BinaryReader(const char* bytes, int64_t size, int64_t pos);
 
     bool ok() const { return ok_; }
     void Fail() { ok_ = false; }
@@ -66,14 +69,18 @@ public:
     // An 8-bit text of count bytes in the system code page.
     QString AnsiText(int64_t count);
 
-    QIODevice& Device() { return device_; }
+    // The device read; only for a reader made over one.
+    QIODevice& Device() { return *device_; }
 
     // The answers for the optional parts of this read; none when null.
     void SetOptionalParts(OptionalParts* parts) { parts_ = parts; }
     OptionalParts* Parts() const { return parts_; }
 
 private:
-    QIODevice& device_;
+    QIODevice* device_ = nullptr;
+    const char* memory_ = nullptr;
+    int64_t memorySize_ = 0;
+    int64_t memoryPos_ = 0;
     bool ok_ = true;
     OptionalParts* parts_ = nullptr;
 };

@@ -235,3 +235,106 @@ TEST(CompressTest, BlocksReadTheSameFromMemoryAndFromDisk) {
         }
     }
 }
+
+namespace {
+
+// Sets how many workers pack and unpack blocks while it lives.
+struct Workers {
+    explicit Workers(int count) { SetBlockWorkers(count); }
+    ~Workers() { SetBlockWorkers(0); }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+};
+
+// A canvas-like block of several megabytes: repeating rows with a little
+// noise, and a run of noise with the bytes that end a piece strewn in it,
+// which cannot be packed.
+QByteArray LargeBlock(bool withMarks) {
+    QByteArray data = Pattern(5 << 20, 9973);
+    QRandomGenerator random(5);
+    for (qsizetype i = 0; i < data.size(); i += 4099)
+        data[i] = char(random.bounded(256));
+    if (withMarks) {
+        const QByteArray noise = Noise(300000, 11);
+        data.replace(1500000, noise.size(), noise);
+        for (qsizetype i = 1500000; i < 1800000; i += 1000)
+            data.replace(i, 4, QByteArray("\0\0\xFF\xFF", 4));
+    }
+    return data;
+}
+
+} // namespace
+
+// Large blocks are packed in pieces by several workers: the bytes written do
+// not depend on how many, zlib's uncompress reads them, and every number of
+// workers reads them back.
+TEST(CompressTest, BlocksPackedByWorkersAreTheSameForAnyNumberOfThem) {
+    for (const bool withMarks : {false, true}) {
+        const QByteArray data = LargeBlock(withMarks);
+        QByteArray alone;
+        {
+            Workers one(1);
+            alone = Written(data, kPackingZlib);
+        }
+        ASSERT_LT(qsizetype(LengthOf(alone)), data.size() / 4) << withMarks;
+        for (const int count : {2, 3, 8}) {
+            Workers workers(count);
+            EXPECT_TRUE(Written(data, kPackingZlib) == alone) << count << " " << withMarks;
+        }
+        QByteArray inflated(data.size(), '\0');
+        uLongf inflatedLength = uLongf(inflated.size());
+        ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(inflated.data()), &inflatedLength,
+                             reinterpret_cast<const Bytef*>(alone.constData()) + 4,
+                             LengthOf(alone)),
+                  Z_OK);
+        EXPECT_TRUE(inflated == data);
+        for (const int count : {1, 4}) {
+            Workers workers(count);
+            QByteArray back;
+            ASSERT_TRUE(ReadBack(alone, data.size(), kPackingZlib, &back)) << count;
+            EXPECT_TRUE(back == data) << count << " " << withMarks;
+        }
+    }
+}
+
+// Streams not made of this program's pieces, or pieces that do not hold,
+// are read whole, or refused, alike by one worker and by several.
+TEST(CompressTest, LargeStreamsOfOtherWritersAndDamagedPiecesReadAsOneStream) {
+    const QByteArray data = LargeBlock(false);
+    QByteArray zlibStream(qsizetype(compressBound(uLong(data.size()))), '\0');
+    uLongf zlibLength = uLongf(zlibStream.size());
+    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(zlibStream.data()), &zlibLength,
+                       reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size())),
+              Z_OK);
+    zlibStream.truncate(qsizetype(zlibLength));
+    const QByteArray pieces = Written(data, kPackingZlib);
+    const QByteArray stream = pieces.mid(4);
+    QByteArray damagedPiece = pieces;
+    damagedPiece[pieces.size() / 3] = char(damagedPiece[pieces.size() / 3] ^ 0x40);
+    QByteArray damagedCheck = pieces;
+    damagedCheck[pieces.size() - 2] = char(damagedCheck[pieces.size() - 2] ^ 0x01);
+
+    const struct {
+        const char* what;
+        QByteArray block;
+        bool good;
+    } cases[] = {
+        {"zlib's compress", Le32(uint32_t(zlibStream.size())) + zlibStream, true},
+        {"bytes behind the stream", Le32(uint32_t(stream.size() + 3)) + stream + "xyz", true},
+        {"a piece damaged", damagedPiece, false},
+        {"check value damaged", damagedCheck, false},
+        {"last piece cut short", pieces.left(pieces.size() - 100), false},
+    };
+    for (const auto& c : cases) {
+        for (const int count : {1, 4}) {
+            Workers workers(count);
+            QByteArray back;
+            qint64 position = 0;
+            const bool read = ReadBack(c.block, data.size(), kPackingZlib, &back, &position);
+            EXPECT_EQ(read, c.good) << c.what << " with " << count;
+            if (!c.good) continue;
+            EXPECT_TRUE(back == data) << c.what << " with " << count;
+            EXPECT_EQ(position, c.block.size()) << c.what << " with " << count;
+        }
+    }
+}

@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <clocale>
 #include <cstdio>
-#include <string>
 #include <gtest/gtest.h>
+#include <string>
 
 TEST(Formats, FixedAndGeneralTexts) {
     EXPECT_EQ(FormatFixed(5.0), "5.00");
@@ -40,8 +40,8 @@ TEST(Formats, TextsDoNotFollowTheLocale) {
     QTemporaryDir made;
     const QByteArray oldLocPath = qgetenv("LOCPATH");
     if (!comma && made.isValid() &&
-        QProcess::execute("localedef", {"-i", "de_DE", "-f", "UTF-8",
-                                        made.filePath("de_DE.UTF-8")}) == 0) {
+        QProcess::execute("localedef",
+                          {"-i", "de_DE", "-f", "UTF-8", made.filePath("de_DE.UTF-8")}) == 0) {
         qputenv("LOCPATH", made.path().toLocal8Bit());
         comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
     }
@@ -50,8 +50,10 @@ TEST(Formats, TextsDoNotFollowTheLocale) {
     std::snprintf(probe, sizeof probe, "%.2f", 5.25);
     const QString fixed = FormatFixed(5.25), general = FormatGeneral(62.5);
     std::setlocale(LC_NUMERIC, saved.c_str());
-    if (oldLocPath.isEmpty()) qunsetenv("LOCPATH");
-    else qputenv("LOCPATH", oldLocPath);
+    if (oldLocPath.isEmpty())
+        qunsetenv("LOCPATH");
+    else
+        qputenv("LOCPATH", oldLocPath);
     EXPECT_STREQ(probe, "5,25"); // the C library does follow it
     EXPECT_EQ(fixed, "5.25");
     EXPECT_EQ(general, "62.5");
@@ -135,26 +137,75 @@ TEST(BinaryStream, ExtendedMatchesTheMachinesLongDouble) {
 
 TEST(BinaryStream, ShortAndHostileInputFailsWithoutReadingOn) {
     const QByteArray cases[] = {
-        QByteArray("\x01", 1),                      // a u32 from one byte
-        QByteArray("\xFF\xFF\xFF\x7F" "ab", 6),     // a text count far beyond the data
-        QByteArray("\xFE\xFF\xFF\xFF", 4),          // a negative text count
+        QByteArray("\x01", 1), // a u32 from one byte
+        QByteArray("\xFF\xFF\xFF\x7F"
+                   "ab",
+                   6),                     // a text count far beyond the data
+        QByteArray("\xFE\xFF\xFF\xFF", 4), // a negative text count
     };
     for (const QByteArray& bytes : cases) {
         QByteArray data = bytes;
         QBuffer buffer(&data);
         buffer.open(QIODevice::ReadOnly);
         BinaryReader r(buffer);
-        if (bytes.size() == 1) r.U32();
-        else r.Utf16Text();
+        if (bytes.size() == 1)
+            r.U32();
+        else
+            r.Utf16Text();
         EXPECT_FALSE(r.ok());
         EXPECT_EQ(r.U8(), 0); // sticky
         EXPECT_TRUE(r.Bytes(1).isEmpty());
     }
 }
 
+// A reader over bytes in memory reads, positions, seeks, skips and fails
+// exactly as one over a device holding the same bytes, from a start inside
+// them.
+TEST(BinaryStream, BytesInMemoryReadAsTheDeviceHoldingThem) {
+    QByteArray bytes("head");
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::Append);
+        BinaryWriter w(buffer);
+        w.U16(0x1234);
+        w.Utf16Text(QStringLiteral("kette"));
+        w.U32(7);
+    }
+    const auto story = [](BinaryReader& r) {
+        QStringList seen;
+        const int64_t start = r.Pos();
+        seen << QString::number(r.U16()) << r.Utf16Text() << QString::number(r.Pos());
+        seen << QString::number(r.Skip(2)) << QString::number(r.Remaining());
+        seen << QString::number(r.Seek(start)) << QString::number(r.U16());
+        seen << QString::number(r.Seek(1000)) << QString::number(r.ok());
+        return seen;
+    };
+    const auto ending = [](BinaryReader& r) {
+        QStringList seen;
+        r.Skip(r.Remaining() - 3);
+        seen << QString::number(r.U32()) << QString::number(r.ok())
+             << QString::number(r.Remaining()) << QString::number(r.Bytes(1).size());
+        return seen;
+    };
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    using Walk = QStringList (*)(BinaryReader&);
+    for (const Walk walk : {Walk(story), Walk(ending)}) {
+        buffer.seek(4);
+        BinaryReader device(buffer);
+        BinaryReader memory(bytes.constData(), bytes.size(), 4);
+        EXPECT_EQ(walk(memory), walk(device));
+    }
+    EXPECT_FALSE(BinaryReader(bytes.constData(), bytes.size(), bytes.size() + 1).ok());
+}
+
 TEST(Tputils, FractionsAndGcd) {
     TFraction f(10);
-    struct Case { double x; eSign sign; int num, den; };
+    struct Case {
+        double x;
+        eSign sign;
+        int num, den;
+    };
     for (const Case& c : {Case{0.375, plus, 3, 8}, Case{2, plus, 2, 1}, Case{1.5, plus, 3, 2},
                           Case{-0.25, minus, 1, 4}}) {
         f.Value(c.x);
@@ -172,7 +223,8 @@ TEST(Tputils, FillRectPutsCornersInOrderAndClips) {
     FillRect(bits, 6, 6, 5, 5, 2, 3, 9);
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 6; ++x)
-            EXPECT_EQ(bits[y * 6 + x], (x >= 2 && x <= 4 && y >= 3 && y <= 4) ? 9 : 0) << x << "," << y;
+            EXPECT_EQ(bits[y * 6 + x], (x >= 2 && x <= 4 && y >= 3 && y <= 4) ? 9 : 0)
+                << x << "," << y;
     FillRect(bits, 6, 6, -10, -10, 100, 100, 1); // clipped, no write outside
     EXPECT_EQ(bits[35], 1);
 }
