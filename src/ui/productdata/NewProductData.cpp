@@ -102,7 +102,8 @@ TNewProductDataForm::TNewProductDataForm(QWidget* owner) : QDialog(owner) {
     edWarp->setEnabled(false);
     edReed = ProductNumberField(panel, 0);
     edInserting = ProductNumberField(panel, 0);
-    edWidth = ProductNumberField(panel, 0);
+    // Fractions of an inch: dialog A stores widths typed in centimetres.
+    edWidth = ProductNumberField(panel, 4);
     edWeft = ProductNumberField(panel, 4);
     edWeight = ProductNumberField(panel, 4);
     edWeight->setEnabled(false);
@@ -319,7 +320,7 @@ void TNewProductDataForm::LoadPlanValues() {
     edWarp->setText(texts[3]);
     edReed->setText(texts[4]);
     edInserting->setText(texts[5]);
-    edWidth->SetValue(std::trunc(ProductNumber(texts[6])));
+    edWidth->SetValue(ProductNumber(texts[6]));
     edWeft->SetValue(ProductNumber(texts[7]));
     edWeight->SetValue(ProductNumber(texts[8]));
     Memo1->setPlainText(plan_->productMemo1.join(QLatin1Char('\n')));
@@ -330,7 +331,7 @@ void TNewProductDataForm::LoadPlanValues() {
 void TNewProductDataForm::CalcWeight() {
     if (!plan_) return;
     const TWeightCorrection correction = LoadWeightCorrection(WeightCorrectionFile());
-    const double W = double(edWidth->GetIntValue());
+    const double W = edWidth->GetValue();
     const double D = edWeft->GetValue();
     double sum = 0.0;
     for (int side = 0; side < 2; ++side) {
@@ -377,8 +378,8 @@ void TNewProductDataForm::StoreValues(TPlan& plan) {
     texts[3] = edWarp->text();
     texts[4] = edReed->text();
     texts[5] = edInserting->text();
-    texts[6] = edWidth->text();
-    texts[7] = FormatGeneral(edWeft->GetValue());
+    texts[6] = StoredMeasure(edWidth->GetValue());
+    texts[7] = StoredMeasure(edWeft->GetValue());
     texts[8] = edWeight->text();
     plan.productMemo1 = Memo1->toPlainText().split(QLatin1Char('\n'));
     plan.productMemo2 = Memo2->toPlainText().split(QLatin1Char('\n'));
