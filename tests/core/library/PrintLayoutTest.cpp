@@ -18,11 +18,11 @@ TEST(PrintPageLayoutTest, DividesTheBitmapIntoPages) {
     EXPECT_EQ(exact.PageHeight, 480);
     EXPECT_EQ(exact.PageCount(), 1);
 
-    // One dot wider: a second page holding a one-dot-wide piece.
-    const TPrintPageLayout wider = Layout(601, 480);
+    // Six dots wider: a second page holding a six-dot piece.
+    const TPrintPageLayout wider = Layout(607, 480);
     EXPECT_EQ(wider.Columns, 2);
     EXPECT_EQ(wider.Rows, 1);
-    EXPECT_EQ(wider.Piece(0, 1), QRect(600, 0, 1, 480));
+    EXPECT_EQ(wider.Piece(0, 1), QRect(600, 0, 7, 480));
 
     const TPrintPageLayout big = Layout(1300, 1000);
     EXPECT_EQ(big.Columns, 3);
@@ -34,6 +34,38 @@ TEST(PrintPageLayoutTest, DividesTheBitmapIntoPages) {
     const TPrintPageLayout odd = Layout(100, 100, 45.5);
     EXPECT_EQ(odd.PageWidth, 455);
     EXPECT_EQ(odd.PageHeight, 364);
+}
+
+// A last page that would hold no more than a hundredth of a page is no
+// page: the pages before take it, printed that much smaller on that axis
+// only, and still fill no more than the printable area.
+TEST(PrintPageLayoutTest, ASliverOfAPageIsFoldedIntoThePagesBefore) {
+    struct Case {
+        int width, height;
+        int64_t columns, rows, pageWidth, pageHeight;
+        int printedWidth, printedHeight; // printer pixels of the first piece
+    };
+    const Case cases[] = {
+        {601, 480, 1, 1, 601, 480, 6000, 4800},  // one dot over
+        {606, 484, 1, 1, 606, 484, 6000, 4800},  // a hundredth over, both ways
+        {1206, 480, 2, 1, 603, 480, 6000, 4800}, // over two pages
+        {600, 961, 1, 2, 600, 481, 6000, 4800},  // over two pages down
+        {1200, 960, 2, 2, 600, 480, 6000, 4800}, // whole pages: nothing folded
+        {120, 100, 1, 1, 600, 480, 1200, 1000},  // less than a page
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        const TPrintPageLayout layout = Layout(c.width, c.height);
+        EXPECT_EQ(layout.Columns, c.columns);
+        EXPECT_EQ(layout.Rows, c.rows);
+        EXPECT_EQ(layout.PageWidth, c.pageWidth);
+        EXPECT_EQ(layout.PageHeight, c.pageHeight);
+        const QRect piece = layout.Piece(0, 0);
+        const QRect printed = layout.PrinterRect(QPoint(0, 0), piece.width(), piece.height());
+        EXPECT_EQ(printed.size(), QSize(c.printedWidth, c.printedHeight));
+        EXPECT_TRUE(layout.Piece(layout.Rows - 1, layout.Columns - 1).isValid());
+        EXPECT_TRUE(layout.Piece(layout.Rows, 0).isNull());
+    }
 }
 
 TEST(PrintPageLayoutTest, PageNumbersCountRowByRow) {
