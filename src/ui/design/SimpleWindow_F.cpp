@@ -83,8 +83,13 @@ TSimpleWindowForm::TSimpleWindowForm(QWidget* owner) : QWidget(owner), OwnerHand
     Panel->setFixedHeight(Panel->sizeHint().height());
 
     pnShape = new QFrame(this);
-    auto* shapes = new QHBoxLayout(pnShape);
-    shapes->setContentsMargins(2, 2, 2, 2);
+    // The size read-out has a row of its own below the shape buttons: beside
+    // them its figures would be cut.
+    auto* shapeRows = new QVBoxLayout(pnShape);
+    shapeRows->setContentsMargins(2, 2, 2, 2);
+    auto* shapes = new QHBoxLayout;
+    shapes->setContentsMargins(0, 0, 0, 0);
+    shapeRows->addLayout(shapes);
     sbShapeRectangle = ShapeButton(pnShape, "sbShapeRectangle", QStringLiteral("\u25AD"),
                                    common.GetString(45));
     sbShapeSquare =
@@ -100,8 +105,9 @@ TSimpleWindowForm::TSimpleWindowForm(QWidget* owner) : QWidget(owner), OwnerHand
         shapes->addWidget(b);
     }
     sbShapeRectangle->setChecked(true);
+    shapes->addStretch(1);
     lbShape = new QLabel(common.GetString(31), pnShape);
-    shapes->addWidget(lbShape, 1);
+    shapeRows->addWidget(lbShape);
     pnShape->setFixedHeight(pnShape->sizeHint().height());
     pnShape->hide();
     pnShape->setEnabled(false);

@@ -64,7 +64,9 @@ public:
             const YarnSequenceItem& entry = sequence[first + j];
             const QString text =
                 r % 2 != 0 ? QString(QChar(entry.letter)) : QString::number(entry.threads);
-            const int x = option.rect.left() + 20 * int(j + 1);
+            // Ten slots of 20 pixels, each entry centred in its own, so that
+            // the tenth ends inside the cell rather than on its edge.
+            const int x = option.rect.left() + 20 * int(j) + 10;
             const int w = metrics.horizontalAdvance(text);
             painter->drawText(QPoint(x - w / 2, option.rect.top() + 3 + metrics.ascent()), text);
         }
