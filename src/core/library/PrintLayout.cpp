@@ -13,7 +13,7 @@ int32_t TruncSide(double v) {
 
 bool TPrintPageLayout::Compute(int32_t bitmapWidth, int32_t bitmapHeight, int32_t printableWidth,
                                int32_t printableHeight, int32_t xResolution, int32_t yResolution,
-                               double dpi) {
+                               double dpi, bool foldSlivers) {
     *this = TPrintPageLayout();
     if (bitmapWidth < 1 || bitmapHeight < 1 || xResolution < 1 || yResolution < 1 || !(dpi > 0.0) ||
         !std::isfinite(dpi))
@@ -26,17 +26,18 @@ bool TPrintPageLayout::Compute(int32_t bitmapWidth, int32_t bitmapHeight, int32_
     PageHeight = static_cast<int64_t>(std::min(h, 2147483647.0));
     x_ = {double(xResolution), dpi, PageWidth};
     y_ = {double(yResolution), dpi, PageHeight};
-    FoldSliver(bitmapWidth, PageWidth, Columns, x_);
-    FoldSliver(bitmapHeight, PageHeight, Rows, y_);
+    CountPages(bitmapWidth, PageWidth, Columns, x_, foldSlivers);
+    CountPages(bitmapHeight, PageHeight, Rows, y_, foldSlivers);
     bitmapWidth_ = bitmapWidth;
     bitmapHeight_ = bitmapHeight;
     return true;
 }
 
-void TPrintPageLayout::FoldSliver(int64_t side, int64_t& page, int64_t& count, Scale& scale) {
+void TPrintPageLayout::CountPages(int64_t side, int64_t& page, int64_t& count, Scale& scale,
+                                  bool fold) {
     count = (side - 1) / page + 1;
     const int64_t rest = side - (count - 1) * page;
-    if (count < 2 || rest * 100 > page) return;
+    if (!fold || count < 2 || rest * 100 > page) return;
     // The pages before hold the rest too, each printed as large as a page.
     --count;
     page = (side + count - 1) / count;

@@ -33,11 +33,12 @@ public:
     // yResolution dots per inch, the bitmap printed at dpi dots per inch.
     // False when a page would hold no whole dot, or for an empty bitmap or a
     // resolution that is not positive: nothing can be printed then.
-    // A bitmap that passes its last whole page across or down by no more
-    // than a hundredth of a page is printed that much smaller on that axis
-    // rather than leaving a page with a sliver of it.
+    // With foldSlivers, a bitmap that passes its last whole page across or
+    // down by no more than a hundredth of a page is printed that much
+    // smaller on that axis rather than leaving a page with a sliver of it.
     bool Compute(int32_t bitmapWidth, int32_t bitmapHeight, int32_t printableWidth,
-                 int32_t printableHeight, int32_t xResolution, int32_t yResolution, double dpi);
+                 int32_t printableHeight, int32_t xResolution, int32_t yResolution, double dpi,
+                 bool foldSlivers = false);
 
     int64_t PageWidth = 0; // bitmap dots of one page
     int64_t PageHeight = 0;
@@ -72,7 +73,7 @@ private:
     };
     // Counts the pages along one side; a last page of a sliver is folded
     // into the others, which hold more dots and print them smaller.
-    static void FoldSliver(int64_t side, int64_t& page, int64_t& count, Scale& scale);
+    static void CountPages(int64_t side, int64_t& page, int64_t& count, Scale& scale, bool fold);
 
     int32_t bitmapWidth_ = 0;
     int32_t bitmapHeight_ = 0;

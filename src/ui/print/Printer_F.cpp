@@ -439,9 +439,9 @@ void TPrintForm::CountPages() {
     if (SizeIndex() == 1 && ComposeFreeSource(free) &&
         (printer.installed
              ? layout.Compute(free.Width, free.Height, printer.printableWidth,
-                              printer.printableHeight, printer.xDpi, printer.yDpi, dpi)
-             : layout.Compute(free.Width, free.Height, page.width(), page.height(), dpi, dpi,
-                              dpi))) {
+                              printer.printableHeight, printer.xDpi, printer.yDpi, dpi, true)
+             : layout.Compute(free.Width, free.Height, page.width(), page.height(), dpi, dpi, dpi,
+                              true))) {
         PagesAcross = int32_t(layout.Columns);
         PagesDown = int32_t(layout.Rows);
         FreePage = QSize(int(layout.PageWidth), int(layout.PageHeight));

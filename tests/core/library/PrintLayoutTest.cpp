@@ -18,11 +18,11 @@ TEST(PrintPageLayoutTest, DividesTheBitmapIntoPages) {
     EXPECT_EQ(exact.PageHeight, 480);
     EXPECT_EQ(exact.PageCount(), 1);
 
-    // Six dots wider: a second page holding a six-dot piece.
-    const TPrintPageLayout wider = Layout(607, 480);
+    // One dot wider: a second page holding a one-dot-wide piece.
+    const TPrintPageLayout wider = Layout(601, 480);
     EXPECT_EQ(wider.Columns, 2);
     EXPECT_EQ(wider.Rows, 1);
-    EXPECT_EQ(wider.Piece(0, 1), QRect(600, 0, 7, 480));
+    EXPECT_EQ(wider.Piece(0, 1), QRect(600, 0, 1, 480));
 
     const TPrintPageLayout big = Layout(1300, 1000);
     EXPECT_EQ(big.Columns, 3);
@@ -36,8 +36,8 @@ TEST(PrintPageLayoutTest, DividesTheBitmapIntoPages) {
     EXPECT_EQ(odd.PageHeight, 364);
 }
 
-// A last page that would hold no more than a hundredth of a page is no
-// page: the pages before take it, printed that much smaller on that axis
+// Folding slivers, a last page that would hold no more than a hundredth of a
+// page is no page: the pages before take it, printed that much smaller on that axis
 // only, and still fill no more than the printable area.
 TEST(PrintPageLayoutTest, ASliverOfAPageIsFoldedIntoThePagesBefore) {
     struct Case {
@@ -55,7 +55,8 @@ TEST(PrintPageLayoutTest, ASliverOfAPageIsFoldedIntoThePagesBefore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
-        const TPrintPageLayout layout = Layout(c.width, c.height);
+        TPrintPageLayout layout;
+        ASSERT_TRUE(layout.Compute(c.width, c.height, 6000, 4800, 600, 600, 60.0, true));
         EXPECT_EQ(layout.Columns, c.columns);
         EXPECT_EQ(layout.Rows, c.rows);
         EXPECT_EQ(layout.PageWidth, c.pageWidth);
