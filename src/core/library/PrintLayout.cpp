@@ -13,7 +13,7 @@ int32_t TruncSide(double v) {
 
 bool TPrintPageLayout::Compute(int32_t bitmapWidth, int32_t bitmapHeight, int32_t printableWidth,
                                int32_t printableHeight, int32_t xResolution, int32_t yResolution,
-                               double dpi) {
+                               double dpi, bool foldSlivers) {
     *this = TPrintPageLayout();
     if (bitmapWidth < 1 || bitmapHeight < 1 || xResolution < 1 || yResolution < 1 || !(dpi > 0.0) ||
         !std::isfinite(dpi))
@@ -24,14 +24,30 @@ bool TPrintPageLayout::Compute(int32_t bitmapWidth, int32_t bitmapHeight, int32_
     if (!(w >= 1.0) || !(h >= 1.0)) return false;
     PageWidth = static_cast<int64_t>(std::min(w, 2147483647.0));
     PageHeight = static_cast<int64_t>(std::min(h, 2147483647.0));
-    Columns = (int64_t(bitmapWidth) - 1) / PageWidth + 1;
-    Rows = (int64_t(bitmapHeight) - 1) / PageHeight + 1;
+    x_ = {double(xResolution), dpi, PageWidth};
+    y_ = {double(yResolution), dpi, PageHeight};
+    CountPages(bitmapWidth, PageWidth, Columns, x_, foldSlivers);
+    CountPages(bitmapHeight, PageHeight, Rows, y_, foldSlivers);
     bitmapWidth_ = bitmapWidth;
     bitmapHeight_ = bitmapHeight;
-    xResolution_ = xResolution;
-    yResolution_ = yResolution;
-    dpi_ = dpi;
     return true;
+}
+
+void TPrintPageLayout::CountPages(int64_t side, int64_t& page, int64_t& count, Scale& scale,
+                                  bool fold) {
+    count = (side - 1) / page + 1;
+    const int64_t rest = side - (count - 1) * page;
+    if (!fold || count < 2 || rest * 100 > page) return;
+    // The pages before hold the rest too, each printed as large as a page.
+    --count;
+    page = (side + count - 1) / count;
+    scale.dots = page;
+}
+
+double TPrintPageLayout::Scale::Pixels(double v) const {
+    // Whole numbers throughout, so that a whole page gives the whole area.
+    if (dots == page) return v * resolution / dpi;
+    return v * resolution * double(page) / (dpi * double(dots));
 }
 
 QRect TPrintPageLayout::Piece(int64_t row, int64_t column) const {
@@ -96,13 +112,11 @@ QPoint TPrintPageLayout::Offset(TPrintPosition position, int32_t width, int32_t 
 }
 
 QRect TPrintPageLayout::PrinterRect(const QPoint& offset, int32_t width, int32_t height) const {
-    const int32_t left = TruncSide(offset.x() * double(xResolution_) / dpi_ + 1.0);
-    const int32_t top = TruncSide(offset.y() * double(yResolution_) / dpi_ + 1.0);
-    return QRect(left, top, TruncSide(width * double(xResolution_) / dpi_),
-                 TruncSide(height * double(yResolution_) / dpi_));
+    const int32_t left = TruncSide(x_.Pixels(offset.x()) + 1.0);
+    const int32_t top = TruncSide(y_.Pixels(offset.y()) + 1.0);
+    return QRect(left, top, TruncSide(x_.Pixels(width)), TruncSide(y_.Pixels(height)));
 }
 
 QRect TPrintPageLayout::StretchRect(int32_t width, int32_t height) const {
-    return QRect(0, 0, TruncSide(width * double(xResolution_) / dpi_),
-                 TruncSide(height * double(yResolution_) / dpi_));
+    return QRect(0, 0, TruncSide(x_.Pixels(width)), TruncSide(y_.Pixels(height)));
 }

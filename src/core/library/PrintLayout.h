@@ -33,8 +33,12 @@ public:
     // yResolution dots per inch, the bitmap printed at dpi dots per inch.
     // False when a page would hold no whole dot, or for an empty bitmap or a
     // resolution that is not positive: nothing can be printed then.
+    // With foldSlivers, a bitmap that passes its last whole page across or
+    // down by no more than a hundredth of a page is printed that much
+    // smaller on that axis rather than leaving a page with a sliver of it.
     bool Compute(int32_t bitmapWidth, int32_t bitmapHeight, int32_t printableWidth,
-                 int32_t printableHeight, int32_t xResolution, int32_t yResolution, double dpi);
+                 int32_t printableHeight, int32_t xResolution, int32_t yResolution, double dpi,
+                 bool foldSlivers = false);
 
     int64_t PageWidth = 0; // bitmap dots of one page
     int64_t PageHeight = 0;
@@ -56,9 +60,23 @@ public:
     QRect StretchRect(int32_t width, int32_t height) const;
 
 private:
+    // Printer pixels of bitmap dots along one side: resolution / dpi, times
+    // page / dots when the pages hold dots where the printer has room for page.
+    struct Scale {
+        double resolution = 0.0;
+        double dpi = 1.0;
+        int64_t page = 1;
+        int64_t dots = 1;
+        Scale() = default;
+        Scale(double r, double d, int64_t p) : resolution(r), dpi(d), page(p), dots(p) {}
+        double Pixels(double v) const;
+    };
+    // Counts the pages along one side; a last page of a sliver is folded
+    // into the others, which hold more dots and print them smaller.
+    static void CountPages(int64_t side, int64_t& page, int64_t& count, Scale& scale, bool fold);
+
     int32_t bitmapWidth_ = 0;
     int32_t bitmapHeight_ = 0;
-    int32_t xResolution_ = 0;
-    int32_t yResolution_ = 0;
-    double dpi_ = 0.0;
+    Scale x_;
+    Scale y_;
 };

@@ -47,4 +47,7 @@ void CompleteSheetFromDesign(TPlan& plan) {
     LoadSheetYarnInformation(plan, 0, false);
     LoadSheetYarnInformation(plan, 1, false);
     AnalyzeSheetYarnArrange(plan, false);
+    // A sheet kept in a file may hold a warp total without its extra ends:
+    // the total and the shares shown are those of its lines and cells.
+    if (TProductDataCtype* sheet = PlanSheet(plan)) sheet->UpdateWarpTotal();
 }

@@ -29,6 +29,12 @@ QSize A4PageSize(const TPrinterPage& printer, int32_t dpi) {
     return QSize(ScaleLength(kNoPrinterPageWidth, dpi), ScaleLength(kNoPrinterPageHeight, dpi));
 }
 
+int64_t UnbrokenBandTop(int64_t top, int64_t height, int64_t pageHeight) {
+    if (pageHeight <= 0 || height > pageHeight) return top;
+    const int64_t used = top % pageHeight;
+    return used + height > pageHeight ? top - used + pageHeight : top;
+}
+
 TPrintResolution DecidePrintResolution(TPrintKind kind, bool highResolution, int32_t statusDpi,
                                        bool hairEffect, int32_t canvasDpi) {
     TPrintResolution r;
@@ -251,11 +257,13 @@ bool TPageComposer::ComposeFreeHeaderPage(TMorvatBitmap& page) {
     if (area.isEmpty()) return false;
     const int32_t warpH = warp->Height, weftW = weft->Width;
     const int64_t width = int64_t(area.width()) + weftW + 5 < PW ? PW : int64_t(area.width()) + weftW + 5;
-    if (!CreatePage(page, width, int64_t(area.height()) + legendH + warpH + 5)) return false;
+    // The legend's lines are not cut by a page break.
+    const int64_t legendTop = UnbrokenBandTop(int64_t(warpH) + 5 + area.height(), legendH, PH);
+    if (!CreatePage(page, width, legendTop + legendH)) return false;
     CopyPiece(page, 0, 0, *warp, area.left(), 0, area.width(), warpH);
     CopyPiece(page, 0, warpH + 5, *body, area.left(), area.top(), area.width(), area.height());
     CopyPiece(page, area.width() + 5, warpH + 5, *weft, 0, area.top(), weftW, area.height());
-    CopyPiece(page, 0, warpH + 5 + area.height(), legend, 0, 0, PW, legendH);
+    CopyPiece(page, 0, legendTop, legend, 0, 0, PW, legendH);
     return true;
 }
 

@@ -57,6 +57,10 @@ QSize A4PageSize(const TPrinterPage& printer, int32_t dpi);
 // A white 16-bit top-down page; false (nothing made) for a size that is not
 // positive or beyond the bitmap limits.
 bool CreatePage(TMorvatBitmap& page, int64_t width, int64_t height);
+// Where a band of height starting at top begins so that no page break of
+// pages pageHeight high crosses it: top, or the next page's top. A band
+// taller than a page stays at top.
+int64_t UnbrokenBandTop(int64_t top, int64_t height, int64_t pageHeight);
 // v x dpi / 160, integer arithmetic.
 constexpr int32_t ScaleLength(int32_t v, int32_t dpi) {
     return int32_t(int64_t(v) * dpi / 160);

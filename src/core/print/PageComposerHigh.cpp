@@ -219,7 +219,10 @@ bool TPageComposer::ComposeFreeHeaderPageHigh(TMorvatBitmap& page, int32_t dpi) 
     const int64_t pw = int64_t(a4.width()) * dpi / 160;
     const int64_t width = std::max(s(5) + a.w + z.weftW, pw);
     const int64_t legendScaled = int64_t(legendH) * dpi / 160;
-    if (!CreatePage(page, width, s(5) + z.warpH + a.h + legendScaled)) return false;
+    // The legend's lines are not cut by a page break.
+    const int64_t legendTop =
+        UnbrokenBandTop(s(5) + z.warpH + a.h, legendScaled, A4PageSize(printer_, dpi).height());
+    if (!CreatePage(page, width, legendTop + legendScaled)) return false;
     const TMorvatBitmap &P = *plan->frontPatternHigh, &Sw = *plan->warpBar, &Sf = *plan->weftBar;
     TileArea(page, 0, 0, a.w, std::min<int64_t>(z.warpH, Sw.Height), Sw, a.x0, 0, false);
     TileArea(page, 0, s(5) + z.warpH, a.w, a.h, P, a.x0, a.y0, false);
@@ -227,7 +230,7 @@ bool TPageComposer::ComposeFreeHeaderPageHigh(TMorvatBitmap& page, int32_t dpi) 
              a.y0, false);
     FreePrintSources(*plan);
     if (legendH > 0)
-        StretchPiece(page, QRect(0, int(s(5) + z.warpH + a.h), int(pw), int(legendScaled)), legend,
+        StretchPiece(page, QRect(0, int(legendTop), int(pw), int(legendScaled)), legend,
                      QRect(0, 0, a4.width(), legendH));
     return true;
 }

@@ -75,12 +75,12 @@ bool TProductDataCtype::SetTopCellText(int column, int row, int index, const QSt
     if (slot < 0 || slot >= TopTexts.size()) return false;
     if (slot == kFirstExtraEnds || slot == kSecondExtraEnds) {
         // A text that is no whole number is not stored. Both cells count in
-        // the warp total, but only the first one brings it up to date; the
-        // second counts from the next update on.
+        // the warp total, so either one brings the total and the shares up
+        // to date.
         int value = 0;
         if (TextToInt(text, value)) {
             TopTexts[slot] = text;
-            if (slot == kFirstExtraEnds) UpdateWarpTotal();
+            UpdateWarpTotal();
         }
         return false;
     }

@@ -114,6 +114,12 @@ void TProductDataCtype::LoadYarnInformation(int side, bool overwrite,
         sum += item.Threads;
         lines.push_back(std::move(line));
     }
+    // The warp's extra ends count in its total: the shares of the yarns and
+    // of the extra ends make up the whole warp.
+    if (side == 0) {
+        UpdateWarpTotal();
+        return;
+    }
     total = int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
     for (SYarnColorAndUsages& line : lines) {
         // A side without threads shares nothing rather than dividing by 0.

@@ -661,6 +661,11 @@ void TTextureArrangeForm::WriteCanvas(const TWeaveGrid& grid) {
     TextureImage->update();
 }
 
+void TTextureArrangeForm::ShowCanvasSize(int64_t ends, int64_t picks) {
+    StatusPanels[1]->setText(Texts.GetString(5) +
+                             QStringLiteral(":  %1 x %2").arg(ends).arg(picks));
+}
+
 void TTextureArrangeForm::SetCanvasSize(int32_t ends, int32_t picks) {
     // A canvas is never made smaller than one cell a side.
     ends = std::max(ends, 1);
@@ -673,8 +678,7 @@ void TTextureArrangeForm::SetCanvasSize(int32_t ends, int32_t picks) {
         return;
     }
     canvas.SetBottomUp(true);
-    StatusPanels[1]->setText(Texts.GetString(5) +
-                             QStringLiteral(":  %1 x %2").arg(ends).arg(picks));
+    ShowCanvasSize(ends, picks);
     UpdateScrollBars();
     sbRotateL->setEnabled(ends == picks);
     sbRotateR->setEnabled(ends == picks);
@@ -728,7 +732,7 @@ void TTextureArrangeForm::ShowPatternSize() {
                                                      int32_t(std::min<int64_t>(h, INT32_MAX)));
         }
     }
-    StatusPanels[1]->setText(Texts.GetString(5) + QStringLiteral(":  %1 x %2").arg(w).arg(h));
+    ShowCanvasSize(w, h);
 }
 
 void TTextureArrangeForm::sbZoomClick(bool zoomIn) {
@@ -1485,6 +1489,8 @@ void TTextureArrangeForm::AfterPatternUndo(bool enableMode) {
     canvas.SetColors(0, 256, EditorPalette.data());
     EditCol->SetValue(canvas.Width);
     EditRow->SetValue(canvas.Height);
+    // The status bar shows the size of the canvas the step gave back.
+    ShowCanvasSize(canvas.Width, canvas.Height);
     btnRun->setEnabled(false);
     btnCancel->setEnabled(false);
     if (enableMode) {

@@ -130,6 +130,8 @@ public:
 
     // ---- the window
     void SetCanvasSize(int32_t ends, int32_t picks);
+    // Status panel 1: the pattern size caption and ends x picks.
+    void ShowCanvasSize(int64_t ends, int64_t picks);
     void UpdateScrollBars();
     void ShowPatternSize();
     void PatternDataToBitmap();

@@ -58,7 +58,8 @@ QImage Upright(const TMorvatBitmap& bitmap, QImage image) {
 }
 
 bool Print(TMorvatBitmap& bitmap, const QString& title, int copies, double dpi, TPrintMethod method,
-           std::optional<int64_t> onlyPage, TPrintPosition position, double x, double y) {
+           std::optional<int64_t> onlyPage, TPrintPosition position, double x, double y,
+           bool foldSlivers) {
     // Page 0 prints nothing and begins no job.
     if (onlyPage && *onlyPage < 1) return false;
     QPrinter& printer = Printer();
@@ -80,7 +81,7 @@ bool Print(TMorvatBitmap& bitmap, const QString& title, int copies, double dpi, 
     TPrintPageLayout layout;
     if (!bitmap.HasPixels() ||
         !layout.Compute(bitmap.Width, bitmap.Height, printer.width(), printer.height(),
-                        printer.logicalDpiX(), printer.logicalDpiY(), dpi))
+                        printer.logicalDpiX(), printer.logicalDpiY(), dpi, foldSlivers))
         return fail();
     int64_t firstRow = 0, firstColumn = 0;
     int64_t pieces = layout.PageCount();
@@ -189,13 +190,15 @@ bool TPrintJob::End(QPainter& painter) {
 }
 
 bool PrintBitmap(TMorvatBitmap& bitmap, const QString& title, int copies, double dpi,
-                 TPrintMethod method, TPrintPosition position, double x, double y) {
-    return Print(bitmap, title, copies, dpi, method, std::nullopt, position, x, y);
+                 TPrintMethod method, TPrintPosition position, double x, double y,
+                 bool foldSlivers) {
+    return Print(bitmap, title, copies, dpi, method, std::nullopt, position, x, y, foldSlivers);
 }
 
 bool PrintBitmapPage(TMorvatBitmap& bitmap, const QString& title, int copies, double dpi,
-                     TPrintMethod method, int page, TPrintPosition position, double x, double y) {
-    return Print(bitmap, title, copies, dpi, method, int64_t(page), position, x, y);
+                     TPrintMethod method, int page, TPrintPosition position, double x, double y,
+                     bool foldSlivers) {
+    return Print(bitmap, title, copies, dpi, method, int64_t(page), position, x, y, foldSlivers);
 }
 
 bool IsPrinterInstalled() {

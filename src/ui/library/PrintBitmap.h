@@ -12,11 +12,15 @@ class TMorvatBitmap;
 // The whole bitmap, page after page, row by row, at dpi dots per inch on
 // paper. Position 1-9 places each piece on its page, 10 at the fractions x
 // and y (in ten-thousandths). Pages already sent stay printed on a failure.
+// foldSlivers: a last page of a sliver is printed into the pages before
+// (TPrintPageLayout::Compute).
 bool PrintBitmap(TMorvatBitmap& bitmap, const QString& title, int copies, double dpi,
-                 TPrintMethod method, TPrintPosition position, double x, double y);
+                 TPrintMethod method, TPrintPosition position, double x, double y,
+                 bool foldSlivers = false);
 // Page p (from 1) of the same division; false without a job for page 0.
 bool PrintBitmapPage(TMorvatBitmap& bitmap, const QString& title, int copies, double dpi,
-                     TPrintMethod method, int page, TPrintPosition position, double x, double y);
+                     TPrintMethod method, int page, TPrintPosition position, double x, double y,
+                     bool foldSlivers = false);
 
 class QPainter;
 

@@ -161,11 +161,13 @@ void PrintCurrentDesign(QWidget* owner) {
     if (!print) return;
     const TPrintMethod method = dialog.cbMethod->currentIndex();
     bool printed = false;
+    // The Free size divides its page as its preview counts it.
+    const bool free = kind == pkFree || kind == pkFreeHeader;
     if (dialog.SizeIndex() != 0 && dialog.cbCurrentPage->isChecked())
         printed = PrintBitmapPage(page, title, copies, dpi, method, dialog.UpDown1->value(),
-                                  position, x, y);
+                                  position, x, y, free);
     else
-        printed = PrintBitmap(page, title, copies, dpi, method, position, x, y);
+        printed = PrintBitmap(page, title, copies, dpi, method, position, x, y, free);
     if (!printed) return Fail(__LINE__);
     pdf.ReportWritten();
 }

@@ -13,6 +13,7 @@
 #include "Plan.h"
 #include "PrintBitmap.h"
 #include "PrintCommand.h"
+#include "PrintLayout.h"
 #include "Printers.h"
 #include "Prompter.h"
 #include "Settings.h"
@@ -335,6 +336,8 @@ void TPrintForm::rgSizeClick() {
         break;
     }
     }
+    // The Free size counts the pages of its own page.
+    CountPages();
     // The PDF written without a printer is named after the page kind.
     UpdatePrinterLine();
 }
@@ -372,6 +375,7 @@ void TPrintForm::rgHeaderClick(int item, bool freeHeader) {
         View->setEnabled(false);
         SetPreviewShown(false);
     }
+    if (freeHeader) CountPages();
     UpdatePrinterLine();
 }
 
@@ -420,11 +424,28 @@ int CanvasDpi(const TMainImageForm& design) {
 void TPrintForm::CountPages() {
     const TMainImageForm* design = Design();
     if (!design) return;
-    const QSize page = PrinterPageAt(CanvasDpi(*design));
+    const int32_t dpi = CanvasDpi(*design);
+    const QSize page = PrinterPageAt(dpi);
     const QSize extent = DesignExtent(*design);
     if (extent.isEmpty() || page.isEmpty()) return;
     PagesAcross = (extent.width() - 1) / page.width() + 1;
     PagesDown = (extent.height() - 1) / page.height() + 1;
+    // The Free size prints the strips beside the design (and the legend
+    // below it), divided as the print divides it.
+    FreePage = QSize();
+    TMorvatBitmap free;
+    TPrintPageLayout layout;
+    const TPrinterPage printer = CurrentPrinterPage();
+    if (SizeIndex() == 1 && ComposeFreeSource(free) &&
+        (printer.installed
+             ? layout.Compute(free.Width, free.Height, printer.printableWidth,
+                              printer.printableHeight, printer.xDpi, printer.yDpi, dpi, true)
+             : layout.Compute(free.Width, free.Height, page.width(), page.height(), dpi, dpi, dpi,
+                              true))) {
+        PagesAcross = int32_t(layout.Columns);
+        PagesDown = int32_t(layout.Rows);
+        FreePage = QSize(int(layout.PageWidth), int(layout.PageHeight));
+    }
     UpDown1->setMaximum(PagesAcross * PagesDown);
     if (View->isChecked()) {
         View->setChecked(false);
@@ -483,6 +504,7 @@ bool TPrintForm::PreviewSource(TMorvatBitmap& source) {
         TPageComposer composer(*design, CurrentPrinterPage());
         return composer.ComposeRepeatPage(source, spRow->value(), spCol->value());
     }
+    if (SizeIndex() == 1) return ComposeFreeSource(source);
     const TMorvatBitmap& body = *design->canvasBitmap;
     QRect area(0, 0, body.Width, body.Height);
     if (design->workArea && design->workArea->Mask && !design->workArea->Bounds.isEmpty()) {
@@ -494,6 +516,20 @@ bool TPrintForm::PreviewSource(TMorvatBitmap& source) {
     return true;
 }
 
+QSize TPrintForm::PreviewPage() const {
+    if (SizeIndex() == 1 && !FreePage.isEmpty()) return FreePage;
+    const TMainImageForm* design = Design();
+    return design ? PrinterPageAt(CanvasDpi(*design)) : QSize();
+}
+
+bool TPrintForm::ComposeFreeSource(TMorvatBitmap& page) {
+    TMainImageForm* design = Design();
+    if (!design || !design->canvasBitmap) return false;
+    TPageComposer composer(*design, CurrentPrinterPage());
+    return PrintKind == pkFreeHeader ? composer.ComposeFreeHeaderPage(page)
+                                     : composer.ComposeFreePage(page);
+}
+
 bool TPrintForm::DrawPreview() {
     TMainImageForm* design = Design();
     const auto fail = [this] {
@@ -503,7 +539,7 @@ bool TPrintForm::DrawPreview() {
         return false;
     };
     if (!design) return fail();
-    const QSize page = PrinterPageAt(CanvasDpi(*design));
+    const QSize page = PreviewPage();
     if (page.isEmpty()) return fail();
     if (page.width() > page.height()) {
         Panel->resize(305, 214);
@@ -539,7 +575,7 @@ bool TPrintForm::DrawPreview() {
 }
 
 void TPrintForm::PaintPreview(const TMorvatBitmap& source, int across, int down) {
-    const QSize page = PrinterPageAt(CanvasDpi(*Design()));
+    const QSize page = PreviewPage();
     const int sw = int(int64_t(Panel->width()) * source.Width / page.width());
     const int sh = int(int64_t(Panel->height()) * source.Height / page.height());
     // One strip of page cells at preview scale; a page change copies a cell.

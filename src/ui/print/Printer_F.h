@@ -70,6 +70,8 @@ public:
     QRect PageRect;
     bool DesignReady = false;
     int32_t PagesAcross = 1, PagesDown = 1;
+    // Bitmap dots of one page of the Free size as its print divides it.
+    QSize FreePage;
     int32_t RepeatPagesDown = 1, RepeatPagesAcross = 1;
     int32_t PageRow = 0, PageColumn = 0;
     int32_t SavedPageRow = 0, SavedPageColumn = 0;
@@ -133,6 +135,13 @@ private:
     // The printer page at a resolution (an A4 page without a printer).
     QSize PrinterPageAt(int32_t dpi) const;
     bool PreviewSource(TMorvatBitmap& source);
+    // The page of the Free size as its print composes it below 320 dots per
+    // inch: the design area with its warp and weft strips, for kind 6 with
+    // the yarn legend below. The preview shows and counts it.
+    bool ComposeFreeSource(TMorvatBitmap& page);
+    // One printer page in dots of the canvas, as the preview divides its
+    // source.
+    QSize PreviewPage() const;
     void PaintPreview(const TMorvatBitmap& source, int across, int down);
 
     QImage viewPicture_;

@@ -64,7 +64,9 @@ public:
             const YarnSequenceItem& entry = sequence[first + j];
             const QString text =
                 r % 2 != 0 ? QString(QChar(entry.letter)) : QString::number(entry.threads);
-            const int x = option.rect.left() + 20 * int(j + 1);
+            // Ten slots of 20 pixels, each entry centred in its own, so that
+            // the tenth ends inside the cell rather than on its edge.
+            const int x = option.rect.left() + 20 * int(j) + 10;
             const int w = metrics.horizontalAdvance(text);
             painter->drawText(QPoint(x - w / 2, option.rect.top() + 3 + metrics.ascent()), text);
         }
@@ -102,7 +104,8 @@ TNewProductDataForm::TNewProductDataForm(QWidget* owner) : QDialog(owner) {
     edWarp->setEnabled(false);
     edReed = ProductNumberField(panel, 0);
     edInserting = ProductNumberField(panel, 0);
-    edWidth = ProductNumberField(panel, 0);
+    // Fractions of an inch: dialog A stores widths typed in centimetres.
+    edWidth = ProductNumberField(panel, 4);
     edWeft = ProductNumberField(panel, 4);
     edWeight = ProductNumberField(panel, 4);
     edWeight->setEnabled(false);
@@ -319,7 +322,7 @@ void TNewProductDataForm::LoadPlanValues() {
     edWarp->setText(texts[3]);
     edReed->setText(texts[4]);
     edInserting->setText(texts[5]);
-    edWidth->SetValue(std::trunc(ProductNumber(texts[6])));
+    edWidth->SetValue(ProductNumber(texts[6]));
     edWeft->SetValue(ProductNumber(texts[7]));
     edWeight->SetValue(ProductNumber(texts[8]));
     Memo1->setPlainText(plan_->productMemo1.join(QLatin1Char('\n')));
@@ -330,7 +333,7 @@ void TNewProductDataForm::LoadPlanValues() {
 void TNewProductDataForm::CalcWeight() {
     if (!plan_) return;
     const TWeightCorrection correction = LoadWeightCorrection(WeightCorrectionFile());
-    const double W = double(edWidth->GetIntValue());
+    const double W = edWidth->GetValue();
     const double D = edWeft->GetValue();
     double sum = 0.0;
     for (int side = 0; side < 2; ++side) {
@@ -377,8 +380,8 @@ void TNewProductDataForm::StoreValues(TPlan& plan) {
     texts[3] = edWarp->text();
     texts[4] = edReed->text();
     texts[5] = edInserting->text();
-    texts[6] = edWidth->text();
-    texts[7] = FormatGeneral(edWeft->GetValue());
+    texts[6] = StoredMeasure(edWidth->GetValue());
+    texts[7] = StoredMeasure(edWeft->GetValue());
     texts[8] = edWeight->text();
     plan.productMemo1 = Memo1->toPlainText().split(QLatin1Char('\n'));
     plan.productMemo2 = Memo2->toPlainText().split(QLatin1Char('\n'));

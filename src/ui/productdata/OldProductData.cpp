@@ -29,11 +29,6 @@ void SetCell(QTableWidget* grid, int row, int column, const QString& text) {
     grid->setItem(row, column, item);
 }
 
-QString CellText(const QTableWidget* grid, int row, int column) {
-    const QTableWidgetItem* item = grid->item(row, column);
-    return item ? item->text() : QString();
-}
-
 QTableWidget* MakeGrid(QWidget* parent, int columns, int rows) {
     auto* grid = new QTableWidget(rows, columns, parent);
     grid->verticalHeader()->hide();
@@ -270,13 +265,14 @@ void TProductDataForm::LoadPlanValues() {
         // numbers; anything else counts 0.
         edWarpCount->SetValue(std::trunc(ProductNumber(plan_->productTexts[3])));
         WarpCount = int32_t(edWarpCount->GetIntValue());
-        edWidth->SetValue(ProductNumber(plan_->productTexts[6]));
-        edWeft->SetValue(ProductNumber(plan_->productTexts[7]));
-        edWeftWidth->SetValue(plan_->productValue1);
+        // Stored in inches, picks per inch and yards, as dialog B reads them.
+        ReedWidth = ProductNumber(plan_->productTexts[6]);
+        WeftDensity = ProductNumber(plan_->productTexts[7]);
+        Length = plan_->productValue1;
     }
-    ReedWidth = edWidth->GetValue() / WidthFactor;
-    WeftDensity = edWeft->GetValue() * WidthFactor;
-    Length = edWeftWidth->GetValue() / LengthFactor;
+    edWidth->SetValue(ReedWidth * WidthFactor);
+    edWeft->SetValue(WeftDensity / WidthFactor);
+    edWeftWidth->SetValue(Length * LengthFactor);
     CalcWeight();
 }
 
@@ -285,10 +281,10 @@ void TProductDataForm::CalcWeight() {
     WeightPerYard = {0.0, 0.0};
     Weight = {0.0, 0.0};
     for (int side = 0; side < 2 && plan_ && ready_; ++side) {
-        const auto& usage = Usage[size_t(side)];
+        auto& usage = Usage[size_t(side)];
         QTableWidget* yarns = YarnGrid(side);
         for (int i = 0; i < int(usage.size()); ++i) {
-            const YarnUsageItem& item = usage[size_t(i)];
+            YarnUsageItem& item = usage[size_t(i)];
             const TYarnWeighing yarn =
                 YarnWeighingOfCode(plan_->yarnArrange.get(), item.code, correction);
             const double q = side == 0 ? WarpYarnWeight(ReedWidth, item.threads, item.width,
@@ -296,6 +292,9 @@ void TProductDataForm::CalcWeight() {
                                        : WeftYarnWeight(ReedWidth, WeftDensity, item.threads,
                                                         Threads[1], yarn, correction.Weft);
             const double Q = q * Length;
+            // Kept unrounded: the weight per metre is shown from it, not from
+            // the table's four decimals.
+            item.weightPerYard = q;
             WeightPerYard[size_t(side)] += q;
             Weight[size_t(side)] += Q;
             if (i < yarns->rowCount()) {
@@ -318,13 +317,21 @@ QString TProductDataForm::DisplayText(bool yarnTable, int side, int row, int col
     if (yarnTable) {
         if (row >= UsageCount(side)) return text;
         if (column == 2) return FormatFixed(value * WidthFactor, 2);
-        if (column == 4) return FormatFixed(value / LengthFactor, 4);
+        if (column == 4)
+            return FormatFixed(Usage[size_t(side)][size_t(row)].weightPerYard / LengthFactor, 4);
         return text;
     }
     if (row >= int(Rows[size_t(side)].size())) return text;
     if (column == 3) return FormatFixed(value * WidthFactor, 2);
     if (column == 5) return FormatFixed(value / WidthFactor, 2);
     return text;
+}
+
+QString TProductDataForm::ShownCell(const QTableWidget* grid, int row, int column) const {
+    const QTableWidgetItem* item = grid->item(row, column);
+    const bool yarnTable = grid == sgWarp || grid == sgWeft;
+    const int side = grid == sgWarp || grid == sgWarpArray ? 0 : 1;
+    return DisplayText(yarnTable, side, row, column, item ? item->text() : QString());
 }
 
 void TProductDataForm::ShowUnitValues() {
@@ -358,19 +365,17 @@ void TProductDataForm::btOKClick() {
         const auto textsBefore = plan_->productTexts;
         for (int side = 0; side < 2; ++side) {
             arrange.ProductRows[size_t(side)] = Rows[size_t(side)];
-            if (!ready_) continue;
-            auto usage = Usage[size_t(side)];
-            for (int u = 0; u < int(usage.size()); ++u)
-                usage[size_t(u)].weightPerYard = u < YarnGrid(side)->rowCount()
-                                                     ? ProductNumber(CellText(YarnGrid(side), u, 4))
-                                                     : 0.0;
-            plan_->usageLists[size_t(side)] = std::move(usage);
+            if (ready_) plan_->usageLists[size_t(side)] = Usage[size_t(side)];
         }
-        plan_->productTexts[6] = FormatGeneral(edWidth->GetValue());
-        plan_->productTexts[7] = FormatGeneral(edWeft->GetValue());
-        plan_->productValue1 = edWeftWidth->GetValue();
+        // What the fields show, in the plan's unit: a value shown rounded
+        // keeps its stored digits, a typed one is taken as typed.
+        plan_->productTexts[6] = StoredMeasure(MeasureOfField(edWidth, ReedWidth, WidthFactor));
+        plan_->productTexts[7] =
+            StoredMeasure(MeasureOfField(edWeft, WeftDensity, 1.0 / WidthFactor));
+        plan_->productValue1 = RoundTo(MeasureOfField(edWeftWidth, Length, LengthFactor), -4);
         plan_->productValue2 = edWeights->GetValue();
-        plan_->productTexts[8] = FormatGeneral(edWeight->GetValue());
+        // The weight per yard, as dialog B and page B give it.
+        plan_->productTexts[8] = FormatGeneral(RoundTo(WeightPerYard[0] + WeightPerYard[1], -4));
         plan_->productTexts[3] = FormatGeneral(edWarpCount->GetValue());
         TMainImageForm* design = CurrentMainImageForm();
         if (design && design->plan.get() == plan_ &&

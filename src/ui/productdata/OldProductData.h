@@ -59,6 +59,8 @@ public:
     void btOKClick();
     void btUnitClick();
     bool Metric() const { return WidthFactor != 1.0; }
+    // The text a cell of one of the four tables shows in the dialog's unit.
+    QString ShownCell(const QTableWidget* grid, int row, int column) const;
 
 private:
     void FormCreate();

@@ -27,3 +27,14 @@ double ProductNumber(const QString& text) {
     double value = 0.0;
     return TextToFloat(text, value) ? value : 0.0;
 }
+
+QString StoredMeasure(double value) {
+    return FormatGeneral(RoundTo(value, -4));
+}
+
+double MeasureOfField(const TNumEdit* field, double kept, double toDisplay) {
+    if (FormatFixed(kept * toDisplay, field->Decimals()) ==
+        FormatFixed(field->GetValue(), field->Decimals()))
+        return kept;
+    return field->GetValue() / toDisplay;
+}

@@ -16,6 +16,14 @@ void SetUpProductDialog(QDialog* dialog, const QString& name, TStringTable& stri
 TNumEdit* ProductNumberField(QWidget* parent, int decimals);
 // A stored text read as a number; 0 for a text that is none.
 double ProductNumber(const QString& text);
+// The plan keeps the reed width, the weft density and the length of fabric in
+// one unit whatever the design window shows: inches, picks per inch and
+// yards, to four decimals. Both dialogs and both pages read them so.
+QString StoredMeasure(double value);
+// The value in the plan's unit that a field showing it in the display unit
+// (display = value x toDisplay) stands for: the kept value while the field
+// still shows it rounded, else what the field now holds.
+double MeasureOfField(const TNumEdit* field, double kept, double toDisplay);
 inline bool IsEnterKey(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }

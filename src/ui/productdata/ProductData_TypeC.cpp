@@ -221,8 +221,11 @@ TProductDataTypeCForm::TProductDataTypeCForm(QWidget* owner) : QDialog(owner) {
     connect(btnSaveExcel, &QPushButton::clicked, this, &TProductDataTypeCForm::btnSaveExcelClick);
 
     ChooseExportFile = [this](QString& fileName) {
+        // The export asks itself before it replaces a workbook, once the
+        // name has its extension: the file dialog does not ask as well.
         fileName = QFileDialog::getSaveFileName(
-            this, QString(), QString(), QStringLiteral("Microsoft Office Excel File (*.xlsx)"));
+            this, QString(), QString(), QStringLiteral("Microsoft Office Excel File (*.xlsx)"),
+            nullptr, QFileDialog::DontConfirmOverwrite);
         return !fileName.isEmpty();
     };
     resize(985, 700);

@@ -36,6 +36,39 @@ TEST(PrintPageLayoutTest, DividesTheBitmapIntoPages) {
     EXPECT_EQ(odd.PageHeight, 364);
 }
 
+// Folding slivers, a last page that would hold no more than a hundredth of a
+// page is no page: the pages before take it, printed that much smaller on that axis
+// only, and still fill no more than the printable area.
+TEST(PrintPageLayoutTest, ASliverOfAPageIsFoldedIntoThePagesBefore) {
+    struct Case {
+        int width, height;
+        int64_t columns, rows, pageWidth, pageHeight;
+        int printedWidth, printedHeight; // printer pixels of the first piece
+    };
+    const Case cases[] = {
+        {601, 480, 1, 1, 601, 480, 6000, 4800},  // one dot over
+        {606, 484, 1, 1, 606, 484, 6000, 4800},  // a hundredth over, both ways
+        {1206, 480, 2, 1, 603, 480, 6000, 4800}, // over two pages
+        {600, 961, 1, 2, 600, 481, 6000, 4800},  // over two pages down
+        {1200, 960, 2, 2, 600, 480, 6000, 4800}, // whole pages: nothing folded
+        {120, 100, 1, 1, 600, 480, 1200, 1000},  // less than a page
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        TPrintPageLayout layout;
+        ASSERT_TRUE(layout.Compute(c.width, c.height, 6000, 4800, 600, 600, 60.0, true));
+        EXPECT_EQ(layout.Columns, c.columns);
+        EXPECT_EQ(layout.Rows, c.rows);
+        EXPECT_EQ(layout.PageWidth, c.pageWidth);
+        EXPECT_EQ(layout.PageHeight, c.pageHeight);
+        const QRect piece = layout.Piece(0, 0);
+        const QRect printed = layout.PrinterRect(QPoint(0, 0), piece.width(), piece.height());
+        EXPECT_EQ(printed.size(), QSize(c.printedWidth, c.printedHeight));
+        EXPECT_TRUE(layout.Piece(layout.Rows - 1, layout.Columns - 1).isValid());
+        EXPECT_TRUE(layout.Piece(layout.Rows, 0).isNull());
+    }
+}
+
 TEST(PrintPageLayoutTest, PageNumbersCountRowByRow) {
     const TPrintPageLayout layout = Layout(1000, 900); // 2 columns, 2 rows
     int64_t row = -1, column = -1;

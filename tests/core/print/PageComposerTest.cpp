@@ -324,3 +324,25 @@ TEST_F(PageComposerTest, HeaderLengthsScaleWithTheResolution) {
 }
 
 } // namespace
+
+namespace {
+
+// A band is moved to the next page only when a page break would cross it.
+TEST(UnbrokenBandTopTest, MovesABandThatAPageBreakWouldCut) {
+    struct Case {
+        int64_t top, height, pageHeight, expected;
+    };
+    const Case cases[] = {
+        {1797, 500, 1826, 1826},  // 29 dots left on the page: to the next page
+        {100, 500, 1826, 100},    // fits below the design
+        {1326, 500, 1826, 1326},  // ends exactly at the break
+        {3700, 500, 1826, 3700},  // on the third page, fits
+        {3500, 500, 1826, 3652},  // crosses the second break
+        {1797, 2000, 1826, 1797}, // taller than a page: stays
+        {1797, 500, 0, 1797},     // no page
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UnbrokenBandTop(c.top, c.height, c.pageHeight), c.expected) << c.top;
+}
+
+} // namespace

@@ -110,13 +110,9 @@ TEST_F(ProductdatactypeTest, NumericTopCellsTakeWholeNumbersAndUpdateTheWarpTota
     EXPECT_EQ(sheet.WarpTotal, 112);
     EXPECT_EQ(sheet.WarpYarns[0].Percent, QStringLiteral("35.71"));
 
-    // The second cell is stored without an update; it counts from the next
-    // update on.
+    // The second cell brings the total and the shares up to date as well.
     EXPECT_FALSE(sheet.SetTopCellText(3, 2, -1, QStringLiteral("88")));
     EXPECT_EQ(sheet.TopTexts[22], QStringLiteral("88"));
-    EXPECT_EQ(sheet.WarpTotal, 112);
-    EXPECT_EQ(sheet.WarpYarns[1].Percent, QStringLiteral("53.57"));
-    EXPECT_FALSE(sheet.SetTopCellText(2, 2, -1, QStringLiteral("12")));
     EXPECT_EQ(sheet.WarpTotal, 200);
     EXPECT_EQ(sheet.WarpYarns[1].Percent, QStringLiteral("30.00"));
 

@@ -134,4 +134,64 @@ TEST_F(SheetLayoutTest, PegRowsFollowTheLongerMemo) {
     EXPECT_EQ(LenientSheetNumber(QStringLiteral("x")), 0);
 }
 
+// The warp's extra ends (the two numeric Top cells) are part of its total:
+// whatever the order of typing them and loading the yarn information, the
+// yarn table's total is the yarns' threads plus the extra ends, and the
+// yarns' shares with the extra ends' share make 100 % within the rounding
+// of each share to hundredths.
+TEST_F(SheetLayoutTest, ExtraEndsCountInTheWarpTotalAndTheSharesMakeTheWhole) {
+    struct Case {
+        const char* name;
+        std::vector<TSheetYarnUsage> warp;
+        const char *first, *second;
+        bool typedFirst; // the cells typed before the yarns were loaded
+        int total;
+    };
+    const Case cases[] = {
+        {"TypedAfterLoading", {{1, 40}, {9, 42}}, "10", "5", false, 97},
+        {"TypedBeforeLoading", {{1, 40}, {9, 42}}, "10", "5", true, 97},
+        {"OnlyTheSecondCell", {{1, 40}, {9, 42}}, " ", "5", false, 87},
+        {"ThirdsRoundDown", {{1, 1}, {9, 1}, {17, 1}}, "0", "0", false, 3},
+        {"NoYarnThreads", {}, "4", "4", false, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TProductDataCtype sheet;
+        const auto type = [&] {
+            sheet.SetTopCellText(2, 2, -1, QString::fromLatin1(c.first));
+            sheet.SetTopCellText(3, 2, -1, QString::fromLatin1(c.second));
+        };
+        if (c.typedFirst) type();
+        sheet.LoadYarnInformation(0, true, c.warp, nullptr);
+        sheet.LoadYarnInformation(1, true, {{2, 30}, {10, 70}}, nullptr);
+        if (!c.typedFirst) type();
+        EXPECT_EQ(sheet.WarpTotal, c.total);
+
+        const TSheetTable table = LayoutYarnWeightTable(sheet);
+        const int sumRow = table.Rows - 2, totalRow = table.Rows - 1;
+        const auto text = [&](int column, int row) {
+            const TSheetBox* box = table.BoxAt(column, row);
+            return box ? box->Text : QString();
+        };
+        EXPECT_EQ(text(6, totalRow), QString::number(c.total));
+        for (int side = 0; side < 2; ++side) {
+            const int lines = int(side == 0 ? c.warp.size() : 2);
+            int threads = 0;
+            double shares = 0;
+            for (int line = 0; line < lines; ++line) {
+                threads += text(side * 12 + 6, line + 2).toInt();
+                shares += text(side * 12 + 8, line + 2).toDouble();
+            }
+            if (side == 0) {
+                threads += text(6, sumRow).toInt();
+                shares += text(8, sumRow).toDouble();
+            }
+            EXPECT_EQ(QString::number(threads), text(side * 12 + 6, totalRow)) << side;
+            if (threads != 0) {
+                EXPECT_NEAR(shares, 100.0, 0.005 * (lines + 1)) << side;
+            }
+        }
+    }
+}
+
 } // namespace

@@ -393,6 +393,19 @@ TEST_F(ToolWindowsTest, TheWindowToolSpansShapesUndoesAndReadsOut) {
     tool->sbUndoClick();
     EXPECT_EQ(design->workArea->Bounds.width(), 11);
     EXPECT_EQ(tool->lbShape->text(), "Size : 10 x 10Dot");
+    // The read-out's figures are shown whole in the tool as wide as the menu.
+    design->SetUnit(uCm);
+    tool->CanvasMouseDown(Qt::LeftButton, {}, 10, 10);
+    tool->CanvasMouseMove({}, 99, 79);
+    menu.show();
+    QCoreApplication::processEvents();
+    const QString readOut = tool->lbShape->text();
+    EXPECT_TRUE(readOut.endsWith(QStringLiteral("Cm"))) << readOut.toStdString();
+    EXPECT_GE(tool->lbShape->contentsRect().width(),
+              tool->lbShape->fontMetrics().horizontalAdvance(readOut));
+    EXPECT_TRUE(tool->lbShape->isVisible());
+    tool->CanvasMouseDown(Qt::LeftButton, {}, 99, 79);
+    design->SetUnit(uDot);
 
     // Shift+1 does nothing; the shape stays the circle.
     key = Qt::Key_1;

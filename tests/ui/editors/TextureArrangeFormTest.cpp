@@ -400,14 +400,17 @@ TEST_F(TextureArrangeFormTest, RunResizesAndUndoGivesTheOldCanvasItsEditsAndRota
     form_->EditRow->setText("50");
     form_->btnRunClick();
     EXPECT_TRUE(form_->sbRotateR->isEnabled());
+    EXPECT_EQ(form_->StatusPanels[1]->text(), "Pattern size:  50 x 50");
     Key(Qt::Key_Z);
     EXPECT_EQ(std::pair(Canvas().Width, Canvas().Height), std::pair(40, 60));
     EXPECT_EQ(form_->EditCol->text(), "40");
     EXPECT_EQ(form_->EditRow->text(), "60");
+    EXPECT_EQ(form_->StatusPanels[1]->text(), "Pattern size:  40 x 60");
     EXPECT_FALSE(form_->sbRotateL->isEnabled());
     EXPECT_FALSE(form_->sbRotateR->isEnabled());
     Key(Qt::Key_Y);
     EXPECT_EQ(std::pair(Canvas().Width, Canvas().Height), std::pair(50, 50));
+    EXPECT_EQ(form_->StatusPanels[1]->text(), "Pattern size:  50 x 50");
     // A blank or out-of-range edit never makes a canvas below the limits.
     form_->EditCol->setText("");
     form_->EditRow->setText("0");

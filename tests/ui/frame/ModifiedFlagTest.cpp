@@ -338,7 +338,10 @@ protected:
              },
              {}},
             {"product data A: the reed width", ReedWidthIn(&TProductDataForm::btOK),
-             [](const TMainImageForm& d) { return d.plan->productTexts[6] == "61"; },
+             // 61 typed in the window's unit, kept in inches
+             [](const TMainImageForm& d) {
+                 return d.plan->productTexts[6] == (d.displayUnit == uCm ? "24.0157" : "61");
+             },
              ReedWidthIn(&TProductDataForm::btCancel)},
             {"product data B: a memo", MemoIn(&TNewProductDataForm::btOK),
              [](const TMainImageForm& d) { return d.plan->productMemo1 == QStringList{"LOT 7"}; },

@@ -537,6 +537,21 @@ protected:
         QApplication::sendEvent(w, &press);
     }
 
+    // Chooses an A4 header item; the product data dialogs and the sheet
+    // editor it opens are closed with OK.
+    std::function<void(TPrintForm&)> ChooseA4Header(int item) {
+        return [this, item](TPrintForm& d) {
+            if (item == 3)
+                AnswerNext<TProductDataForm>([](TProductDataForm& a) { a.btOK->click(); });
+            if (item == 4)
+                AnswerNext<TNewProductDataForm>([](TNewProductDataForm& b) { b.btOK->click(); });
+            if (item == 5)
+                AnswerNext<TProductDataTypeCForm>(
+                    [](TProductDataTypeCForm& c) { c.done(QDialog::Accepted); });
+            d.rgA4HeaderItems->button(item)->click();
+        };
+    }
+
     // Rows of the image crossed by a dark, neutral line a quarter of its
     // width long: the tables' ruling, never text, fabric or the header band.
     static int RuledRows(const QImage& image) {
@@ -578,18 +593,7 @@ TEST_F(ProductDataPrintTest, EveryPageKindSavesInEveryPictureForm) {
         std::function<void(TPrintForm&)> choose;
         int bits; // of the page: the full colour container keeps it
     };
-    const auto header = [this](int item) {
-        return [this, item](TPrintForm& d) {
-            if (item == 3)
-                AnswerNext<TProductDataForm>([](TProductDataForm& a) { a.btOK->click(); });
-            if (item == 4)
-                AnswerNext<TNewProductDataForm>([](TNewProductDataForm& b) { b.btOK->click(); });
-            if (item == 5)
-                AnswerNext<TProductDataTypeCForm>(
-                    [](TProductDataTypeCForm& c) { c.done(QDialog::Accepted); });
-            d.rgA4HeaderItems->button(item)->click();
-        };
-    };
+    const auto header = [this](int item) { return ChooseA4Header(item); };
     const Kind kinds[] = {
         {"image", header(0), 16},
         {"chips", header(1), 16},
@@ -673,7 +677,9 @@ TEST_F(ProductDataPrintTest, DialogAResultsReachPageAAndCancelLeavesTheDesign) {
     EXPECT_EQ(shown.texts[3], QStringLiteral("10.00"));
     EXPECT_GT(shown.warpTotalThreads, 0);
     EXPECT_GT(shown.warpTotalWidth, 0.0);
-    EXPECT_EQ(plan.productTexts[6], QStringLiteral("60"));
+    // The window shows centimetres; the plan keeps inches: 60 / 2.54.
+    ASSERT_EQ(design_->displayUnit, uCm);
+    EXPECT_EQ(plan.productTexts[6], QStringLiteral("23.622"));
     EXPECT_EQ(plan.yarnArrange->ProductRows[0], plan.yarnArrange->Rows[0]);
     // The page prints the weights that dialog A stored.
     ASSERT_FALSE(plan.usageLists[0].empty());
@@ -735,5 +741,107 @@ TEST_F(ProductDataPrintTest, DialogBAndSheetCPrintTheirPagesAndSaveThem) {
         EXPECT_GE(RuledRows(saved), 10) << item;
     }
 }
+
+// ---------------------------------------------------------------- samples
+
+// Every print kind of the shipped samples, chosen and printed as the user
+// does with the dialog's own choices (high resolution where the design
+// allows it): the PDF has as many pages as the dialog counts for the kind,
+// and no page carries only a sliver of a piece.
+class SamplePrintTest : public ProductDataPrintTest,
+                        public testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        ProductDataPrintTest::SetUp();
+        design_.reset();
+        design_ = std::make_unique<TMainImageForm>();
+        ASSERT_EQ(design_->InitFormFile(QStringLiteral(QUILBA_TREE "/Samples"),
+                                        QString::fromLatin1(GetParam())),
+                  0u);
+        design_->FormActivate();
+        ASSERT_TRUE(design_->plan->IsReady());
+    }
+
+    // Width and height in pixels of every picture on every page of the PDF.
+    std::vector<std::tuple<int, int, int>> PdfPictures() {
+        QProcess list;
+        list.start("pdfimages", {"-list", pdf_});
+        EXPECT_TRUE(list.waitForFinished(30000));
+        std::vector<std::tuple<int, int, int>> pictures;
+        const QStringList lines = QString::fromUtf8(list.readAllStandardOutput()).split('\n');
+        for (const QString& line : lines.mid(2)) {
+            const QStringList f = line.simplified().split(' ');
+            if (f.size() > 4) pictures.emplace_back(f[0].toInt(), f[3].toInt(), f[4].toInt());
+        }
+        return pictures;
+    }
+};
+
+TEST_P(SamplePrintTest, EveryKindPrintsThePagesTheDialogCountsAndNoSliver) {
+    struct Kind {
+        const char* name;
+        std::function<void(TPrintForm&)> choose;
+        // The pages the dialog shows for the kind: its preview's count, or
+        // one A4 page; 0 for the product data pages, which take what they need.
+        std::function<int(TPrintForm&)> count;
+    };
+    const auto a4 = [this](int item) { return ChooseA4Header(item); };
+    const auto one = [](TPrintForm&) { return 1; };
+    const auto any = [](TPrintForm&) { return 0; };
+    // The preview's own read-out: "page/total" once the preview is on.
+    const auto previewTotal = [](TPrintForm& d) {
+        if (!d.View->isEnabled()) return int(d.UpDown1->maximum());
+        d.View->click();
+        return d.RPageNUM->text().section(QLatin1Char('/'), 1).toInt();
+    };
+    const Kind kinds[] = {
+        {"image", a4(0), one},
+        {"chips", a4(1), one},
+        {"front and back", a4(2), one},
+        {"product data A", a4(3), any},
+        {"product data B", a4(4), any},
+        {"product data C", a4(5), any},
+        {"free", [](TPrintForm& d) { d.rgSizeItems->button(1)->click(); }, previewTotal},
+        {"free with header",
+         [](TPrintForm& d) {
+             d.rgSizeItems->button(1)->click();
+             d.rgFreeHeaderItems->button(1)->click();
+         },
+         previewTotal},
+        {"repeat", [](TPrintForm& d) { d.rgSizeItems->button(2)->click(); }, previewTotal},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        int counted = 0;
+        PrintWith([&](TPrintForm& d) {
+            kind.choose(d);
+            counted = kind.count(d);
+        });
+        const int pages = PdfPages();
+        if (counted > 0)
+            EXPECT_EQ(pages, counted);
+        else
+            EXPECT_GE(pages, 1);
+        // Each page prints one piece of the page bitmap (the sheet C page
+        // prints its parts). A piece no wider or higher than a hundredth of
+        // a page is a strip of rounding.
+        if (std::string(kind.name) == "product data C") continue;
+        const auto pictures = PdfPictures();
+        int page = 0;
+        for (const auto& [on, width, height] : pictures)
+            page = std::max({page, width, height});
+        for (const auto& [on, width, height] : pictures)
+            EXPECT_GT(std::min(width, height) * 100, page)
+                << "page " << on << ": " << width << " x " << height;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, SamplePrintTest,
+                         testing::Values("Gingham.trl", "Twill Stripe.trl", "Satin Check.trl"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             QString name = QString::fromUtf8(info.param);
+                             name.chop(4);
+                             return name.remove(QLatin1Char(' ')).toStdString();
+                         });
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "../design/DesignTestSupport.h"
 #include "../library/ControlEvents.h"
 
+#include "Formats.h"
 #include "NewProductData.h"
 #include "OldProductData.h"
 #include "PlanProductData.h"
@@ -14,12 +15,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace designtest;
 
@@ -273,7 +277,8 @@ TEST_F(ProductDataWindowsTest, DialogAComputesWarpCountAndWeightsAndOkStores) {
     EXPECT_EQ(plan.productTexts[3], QStringLiteral("3600"));
     EXPECT_EQ(plan.productTexts[6], QStringLiteral("60"));
     EXPECT_DOUBLE_EQ(plan.productValue1, 10.0);
-    EXPECT_DOUBLE_EQ(plan.usageLists[0][0].weightPerYard, 0.1086);
+    // 60 x 60 x 2400 / 2400 x 30 / (1093.6 x 1000) x 1.1, unrounded
+    EXPECT_NEAR(plan.usageLists[0][0].weightPerYard, 0.1086320, 1e-7);
     EXPECT_EQ(plan.yarnArrange->ProductRows[0], plan.yarnArrange->Rows[0]);
     EXPECT_EQ(dialog.Result.ReedWidthText, QStringLiteral("60.00"));
     EXPECT_EQ(dialog.Result.WarpCountText, QStringLiteral("3600"));
@@ -284,12 +289,14 @@ TEST_F(ProductDataWindowsTest, DialogAComputesWarpCountAndWeightsAndOkStores) {
 TEST_F(ProductDataWindowsTest, DialogAShowsMetricAndCancelLeavesThePlan) {
     auto design = WeighedDesign();
     TPlan& plan = *design->plan;
-    plan.productTexts[6] = QStringLiteral("25.4");
+    // The plan keeps inches whatever the window shows.
+    plan.productTexts[6] = QStringLiteral("10");
     design->displayUnit = uCm;
     const auto texts = plan.productTexts;
     TProductDataForm dialog(nullptr);
     EXPECT_TRUE(dialog.Metric());
     EXPECT_DOUBLE_EQ(dialog.ReedWidth, 10.0);
+    EXPECT_DOUBLE_EQ(dialog.edWidth->GetValue(), 25.4);
     dialog.btUnitClick();
     EXPECT_DOUBLE_EQ(dialog.edWidth->GetValue(), 10.0);
     dialog.btUnitClick();
@@ -323,7 +330,8 @@ TEST_F(ProductDataWindowsTest, DialogAReopenedAndCancelledKeepsTheWeightsOfPageA
     };
     typeWidth(QStringLiteral("60"), &TProductDataForm::btOK);
     ASSERT_EQ(plan.usageLists[0].size(), 1u);
-    EXPECT_DOUBLE_EQ(plan.usageLists[0][0].weightPerYard, 0.1086);
+    const double weight = plan.usageLists[0][0].weightPerYard;
+    EXPECT_NEAR(weight, 0.1086320, 1e-7);
     EXPECT_EQ(plan.productTexts[6], QStringLiteral("60"));
     EXPECT_TRUE(design->Modified());
     design->SetModified(false);
@@ -331,11 +339,155 @@ TEST_F(ProductDataWindowsTest, DialogAReopenedAndCancelledKeepsTheWeightsOfPageA
     const auto texts = plan.productTexts;
     typeWidth(QStringLiteral("30"), &TProductDataForm::btCancel);
     ASSERT_EQ(plan.usageLists[0].size(), 1u);
-    EXPECT_DOUBLE_EQ(plan.usageLists[0][0].weightPerYard, 0.1086);
+    EXPECT_EQ(plan.usageLists[0][0].weightPerYard, weight);
     EXPECT_EQ(plan.yarnArrange->ProductRows, rows);
     EXPECT_EQ(plan.productTexts, texts);
     EXPECT_FALSE(design->Modified());
 }
+
+// ---------------------------------------------------------------- A and B together
+
+// Reed width, weft density and length typed into one product data dialog,
+// then what the other one shows, in each unit of the design window. The
+// design: 2400 warp ends over 40 inches (60 ends an inch), 700 picks, both
+// yarns Vor 30; k = 1.1, k' = 1.0. By hand, with R inches and P picks per inch:
+//   warp count      = 60 x R, to the nearest end
+//   warp kg per yd  = 60 x R x 30 / 1093600 x 1.1
+//   weft kg per yd  = R x P x 0.9144 x 30 / 1093600
+// and per metre, as dialog A shows them in centimetres, divided by 0.9144.
+// The figures a dialog shows: reed width, weft density, warp count, the warp
+// and the weft yarn's weight per length and the weight per length.
+struct Figures {
+    const char *width, *weft, *warp, *warpWeight, *weftWeight, *weight;
+};
+
+struct UnitCase {
+    const char* name;
+    TUnit unit;
+    bool aFirst;
+    // typed: reed width, weft density, length; A in the window's unit, B in inches
+    struct {
+        const char *width, *weft, *length;
+    } typed;
+    Figures a, b;
+    // what the plan keeps for page B: inches and picks per inch
+    struct {
+        const char *width, *weft;
+    } stored;
+};
+
+const UnitCase kUnitCases[] = {
+    // 150 cm = 59.0551 in: 60 x 59.0551 = 3543.3 ends; 20 picks/cm = 50.8/in;
+    // warp 0.10692 kg/yd = 0.1169 kg/m, weft 59.0551 x 50.8 x 0.9144 x 30 /
+    // 1093600 = 0.07525 kg/yd = 0.0823 kg/m; 0.18217 kg/yd = 0.1992 kg/m.
+    {"CentimetresAThenB",
+     uCm,
+     true,
+     {"150", "20", "10"},
+     {"150", "20", "3543", "0.1169", "0.0823", "0.1992"},
+     {"59.0551", "50.8", "3543", "0.1069", "0.0753", "0.1822"},
+     {"59.0551", "50.8"}},
+    // 60 in: 3600 ends; warp 0.10863, weft 60 x 50 x 0.9144 x 30 / 1093600 =
+    // 0.07525; 0.18388 kg/yd.
+    {"InchesAThenB",
+     uInch,
+     true,
+     {"60", "50", "10"},
+     {"60", "50", "3600", "0.1086", "0.0753", "0.1839"},
+     {"60", "50", "3600", "0.1086", "0.0753", "0.1839"},
+     {"60", "50"}},
+    // 60 in = 152.4 cm, 50.8 picks/in = 20/cm; weft 60 x 50.8 x 0.9144 x 30 /
+    // 1093600 = 0.07646 kg/yd = 0.0836 kg/m; 0.18509 kg/yd = 0.2024 kg/m.
+    {"CentimetresBThenA",
+     uCm,
+     false,
+     {"60", "50.8", ""},
+     {"152.4", "20", "3600", "0.1188", "0.0836", "0.2024"},
+     {"60", "50.8", "3600", "0.1086", "0.0765", "0.1851"},
+     {"60", "50.8"}},
+    {"InchesBThenA",
+     uInch,
+     false,
+     {"60", "50.8", ""},
+     {"60", "50.8", "3600", "0.1086", "0.0765", "0.1851"},
+     {"60", "50.8", "3600", "0.1086", "0.0765", "0.1851"},
+     {"60", "50.8"}},
+};
+
+class ProductDataUnitsTest : public ProductDataWindowsTest,
+                             public testing::WithParamInterface<UnitCase> {};
+
+TEST_P(ProductDataUnitsTest, BothDialogsAndPagesShowTheSameFigures) {
+    const UnitCase& c = GetParam();
+    auto design = WeighedDesign();
+    TPlan& plan = *design->plan;
+    design->displayUnit = c.unit;
+    const auto typeInto = [](TNumEdit* field, const char* text) {
+        userinput::TypeOver(field, QString::fromLatin1(text));
+        userinput::Press(Qt::Key_Return);
+    };
+    TProductDataAResult pageA;
+    const auto dialogA = [&](bool type) {
+        TProductDataForm dialog(nullptr);
+        userinput::ShowActive(&dialog);
+        if (type) {
+            typeInto(dialog.edWidth, c.typed.width);
+            typeInto(dialog.edWeft, c.typed.weft);
+            typeInto(dialog.edWeftWidth, c.typed.length);
+        }
+        SCOPED_TRACE("dialog A");
+        EXPECT_EQ(dialog.edWidth->text(), c.a.width);
+        EXPECT_EQ(dialog.edWeft->text(), c.a.weft);
+        EXPECT_EQ(dialog.edWarpCount->text(), c.a.warp);
+        EXPECT_EQ(dialog.edWeight->text(), c.a.weight);
+        // The tables show their cells through the unit.
+        EXPECT_EQ(dialog.ShownCell(dialog.sgWarp, 0, 4), c.a.warpWeight);
+        EXPECT_EQ(dialog.ShownCell(dialog.sgWeft, 0, 4), c.a.weftWeight);
+        userinput::ClickOn(dialog.btOK);
+        pageA = dialog.Result;
+    };
+    const auto dialogB = [&](bool type) {
+        TNewProductDataForm dialog(nullptr);
+        userinput::ShowActive(&dialog);
+        if (type) {
+            typeInto(dialog.edWidth, c.typed.width);
+            typeInto(dialog.edWeft, c.typed.weft);
+        }
+        SCOPED_TRACE("dialog B");
+        EXPECT_EQ(dialog.edWidth->text(), c.b.width);
+        EXPECT_EQ(dialog.edWeft->text(), c.b.weft);
+        EXPECT_EQ(dialog.edWarp->text(), c.b.warp);
+        EXPECT_EQ(dialog.sgWarp->item(0, 7)->text(), c.b.warpWeight);
+        EXPECT_EQ(dialog.sgWeft->item(0, 7)->text(), c.b.weftWeight);
+        EXPECT_EQ(dialog.edWeight->text(), c.b.weight);
+        userinput::ClickOn(dialog.btOK);
+    };
+    if (c.aFirst) {
+        dialogA(true);
+        dialogB(false);
+    } else {
+        dialogB(true);
+        dialogA(false);
+    }
+    // Page B prints the plan's texts, page A the texts dialog A left.
+    EXPECT_EQ(plan.productTexts[6], c.stored.width);
+    EXPECT_EQ(plan.productTexts[7], c.stored.weft);
+    EXPECT_EQ(plan.productTexts[3], c.b.warp);
+    EXPECT_EQ(plan.productTexts[8], c.b.weight);
+    EXPECT_EQ(pageA.ReedWidthText, FormatFixed(QString::fromLatin1(c.a.width).toDouble(), 2));
+    EXPECT_EQ(pageA.WeftDensityText, FormatFixed(QString::fromLatin1(c.a.weft).toDouble(), 2));
+    EXPECT_EQ(pageA.WarpCountText, c.a.warp);
+    EXPECT_EQ(pageA.WeightText, c.a.weight);
+    // Page A's per-length column: the kept weight per yard in the unit.
+    const double perLength = c.unit == uCm ? 0.9144 : 1.0;
+    EXPECT_EQ(FormatFixed(plan.usageLists[0][0].weightPerYard / perLength, 4), c.a.warpWeight);
+    EXPECT_EQ(FormatFixed(plan.usageLists[1][0].weightPerYard / perLength, 4), c.a.weftWeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, ProductDataUnitsTest, testing::ValuesIn(kUnitCases),
+                         [](const testing::TestParamInfo<UnitCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---------------------------------------------------------------- sheet editor
 
@@ -473,6 +625,57 @@ TEST_F(ProductDataWindowsTest, EditorExportsTheWorkbookAndKeepsTheOldOneOnCancel
     WriteTestFile(target + ".xlsx", "kept");
     editor.btnSaveExcelClick();
     EXPECT_EQ(ReadTestFile(target + ".xlsx"), QByteArray("kept"));
+}
+
+// Saving over an existing workbook through the file dialog asks once: the
+// program's own question, not the file dialog's as well.
+TEST_F(ProductDataWindowsTest, ReplacingAWorkbookAsksOnce) {
+    auto design = WeighedDesign();
+    TProductDataTypeCForm editor(nullptr);
+    ASSERT_TRUE(editor.InitFromDesign());
+    userinput::ShowActive(&editor);
+    const QString target = sandbox_.Root() + "/book.xlsx";
+    WriteTestFile(target, "old");
+    int fileDialogQuestions = 0;
+    bool typed = false;
+    // The user types the existing name into the file dialog and presses
+    // Enter; a question box of the dialog's own is counted and agreed to.
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            ++fileDialogQuestions;
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                yes->click();
+            else
+                box->accept();
+        } else if (qobject_cast<QFileDialog*>(modal) && !typed) {
+            // The keys go to the dialog once it has the focus.
+            if (!modal->isAncestorOf(QApplication::focusWidget())) {
+                QApplication::setActiveWindow(modal);
+                return;
+            }
+            typed = true;
+            // Typed from a call of its own: a question the Enter opens
+            // runs its loop inside it, where this timer keeps looking.
+            QMetaObject::invokeMethod(
+                modal,
+                [&] {
+                    QTest::keyClicks(QApplication::focusWidget(), target);
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                },
+                Qt::QueuedConnection);
+        }
+    });
+    user.start();
+    TestPrompter().Answer(mrOk);
+    userinput::ClickOn(editor.btnSaveExcel);
+    user.stop();
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(fileDialogQuestions, 0);
+    EXPECT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_EQ(ReadTestFile(target).left(2), QByteArray("PK"));
 }
 
 // ---------------------------------------------------------------- drawing
