@@ -10,6 +10,7 @@
 #include "QtPrompter.h"
 #include "SingleInstance.h"
 #include "Splash.h"
+#include "StringTable.h"
 #include "SystemFolders.h"
 
 #include <QDir>
@@ -21,9 +22,13 @@ namespace {
 // Another start of the program runs but takes nothing: this one ends
 // rather than run beside it on the same settings.
 int ReportRunningProgramBusy() {
-    ShowMessageBox(QStringLiteral("Trelin is already running and does not answer. "
-                                  "Try again when it is free."),
-                   QStringLiteral("Warning"), MB_OK);
+    // The main window that loads the message texts is not made in this start.
+    MessageTable().LoadFromFile(BinDir, LanguageName, QStringLiteral("Message"));
+    QString text = MessageTable().GetString(107);
+    if (text.isEmpty())
+        text = QStringLiteral("Trelin is already running and does not answer. "
+                              "Try again when it is free.");
+    ShowMessageBox(text, QStringLiteral("Warning"), MB_OK);
     return 1;
 }
 
