@@ -3,9 +3,12 @@
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+    const QTemporaryDir userFolders;
+    KeepUserFoldersIn(userFolders.path());
     QCoreApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     SetPrompter(&TestPrompter());

@@ -3,10 +3,13 @@
 #include "TestEnvironment.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QTemporaryDir userFolders;
+    KeepUserFoldersIn(userFolders.path());
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     SetPrompter(&TestPrompter());

@@ -77,6 +77,14 @@ void TestSandbox::LoadFolders() {
     LoadConfiguration();
 }
 
+void KeepUserFoldersIn(const QString& root) {
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+        const QString folder = root + QLatin1Char('/') + QLatin1String(name);
+        QDir().mkpath(folder);
+        qputenv(name, QFile::encodeName(folder));
+    }
+}
+
 FreshHome::FreshHome()
     : home_(qgetenv("HOME")), dataHome_(qgetenv("XDG_DATA_HOME")),
       hadDataHome_(qEnvironmentVariableIsSet("XDG_DATA_HOME")), working_(QDir::currentPath()) {

@@ -34,6 +34,12 @@ private:
     std::vector<QString> previousSettings_; // the folder and setting globals before
 };
 
+// Points the user's data and configuration folders (XDG_DATA_HOME,
+// XDG_CONFIG_HOME) into a folder of this test program, for the whole run:
+// what the program keeps per user stays there, apart from the real home
+// and from test programs running beside this one.
+void KeepUserFoldersIn(const QString& root);
+
 // While it lives, HOME is an empty folder of its own, XDG_DATA_HOME is unset
 // and the working folder is another empty folder, so that a test can see
 // what the desktop trash writes and that nothing lands in the working folder.
