@@ -29,6 +29,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -57,7 +58,8 @@ TPFMForm::TPFMForm(TPaletteForm* owner) : QDialog(owner), owner_(owner) {
         auto* button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(name));
         button->setText(CommonTable().GetString(text));
-        button->setFixedSize(60, 40);
+        // As wide as its caption needs: some languages say "Save As" at length.
+        button->setFixedSize(std::max(60, button->sizeHint().width()), 40);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         toolbar->addWidget(button);
         return button;
