@@ -92,6 +92,7 @@ TDTPColorLibraryForm* PantoneLibraryWindow(QWidget* owner) {
 TDTPColorLibraryForm::TDTPColorLibraryForm(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    setObjectName(QStringLiteral("DTPColorLibraryForm"));
     Texts.LoadFromFile(ModuleBinDir, LanguageName, QStringLiteral("DTPColorLibrary"));
     setWindowTitle(LanguageText(Texts, 0, QStringLiteral("PANTONE Color Library")));
     auto* layout = new QVBoxLayout(this);

@@ -54,7 +54,8 @@ bool FindInBook(const Book& book, const QString& text, uint32_t& value, int& pag
 
 // The printer guide's code with every part in two digits, as its mask shows it.
 QString PrinterCodeText(int runningRow, int column) {
-    QStringList parts = TPrinterColor::CodeText(runningRow, column).split(QRegularExpression(QStringLiteral("[-:]")));
+    QStringList parts = TPrinterColor::CodeText(runningRow, column)
+                            .split(QRegularExpression(QStringLiteral("[-:]")));
     if (parts.size() != 3) return {};
     for (QString& part : parts)
         part = part.rightJustified(2, QLatin1Char('0'));
@@ -72,6 +73,7 @@ QLabel* Caption(const QString& text, QWidget* parent, int x, int y) {
 TUserColorDataForm::TUserColorDataForm(QWidget* owner)
     : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     KeepEnterInFields(this);
+    setObjectName(QStringLiteral("UserColorDataForm"));
     Texts.LoadFromFile(ModuleBinDir, LanguageName, QStringLiteral("UserColorData"));
     setWindowTitle(LanguageText(Texts, 0, QStringLiteral("User Color")));
 
@@ -106,8 +108,14 @@ TUserColorDataForm::TUserColorDataForm(QWidget* owner)
     LabelSearch->setAlignment(Qt::AlignCenter);
     LabelSearch->setGeometry(140, 42, 106, 22);
 
-    const auto spin = [this](QWidget* panel, const QString& caption, int y, int lo, int hi) {
-        Caption(caption, panel, 150, y + 3);
+    // The fields stand right of the widest of their captions, as wide as
+    // the font draws it.
+    int fieldsLeft = 196;
+    const auto spin = [this, &fieldsLeft](QWidget* panel, const QString& caption, int y, int lo,
+                                          int hi) {
+        QLabel* label = Caption(caption, panel, 150, y + 3);
+        label->adjustSize();
+        fieldsLeft = std::max(fieldsLeft, label->geometry().right() + 5);
         auto* box = new TSpinEdit(panel);
         box->setRange(lo, hi);
         box->setGeometry(196, y, 52, 22);
@@ -129,6 +137,11 @@ TUserColorDataForm::TUserColorDataForm(QWidget* owner)
     spEditMagenta = spin(PanelCmy, QStringLiteral("Magenta"), 44, 0, 255);
     spEditYellow = spin(PanelCmy, QStringLiteral("Yellow"), 78, 0, 255);
     PanelCmy->hide();
+    const int fieldsWidth = std::max(kClientWidth, fieldsLeft + 52 + 6);
+    for (QSpinBox* box : {spEditHue, spEditLig, spEditSat, spEditCyan, spEditMagenta, spEditYellow})
+        box->move(fieldsLeft, box->y());
+    for (QWidget* panel : {PanelHls, PanelCmy})
+        panel->resize(fieldsWidth, panel->height());
 
     PantonePanel = new QWidget(this);
     PantonePanel->setGeometry(0, 159, kClientWidth, 33);
@@ -139,8 +152,10 @@ TUserColorDataForm::TUserColorDataForm(QWidget* owner)
     ButtonPanel = new QWidget(this);
     ButtonPanel->setGeometry(0, 271, kClientWidth, 41);
     sbOK = new QPushButton(LanguageText(CommonTable(), 7, QStringLiteral("O.K.")), ButtonPanel);
-    sbCancel = new QPushButton(LanguageText(CommonTable(), 8, QStringLiteral("Cancel")), ButtonPanel);
-    sbDelete = new QPushButton(LanguageText(CommonTable(), 22, QStringLiteral("Delete")), ButtonPanel);
+    sbCancel =
+        new QPushButton(LanguageText(CommonTable(), 8, QStringLiteral("Cancel")), ButtonPanel);
+    sbDelete =
+        new QPushButton(LanguageText(CommonTable(), 22, QStringLiteral("Delete")), ButtonPanel);
     sbOK->setGeometry(8, 8, 74, 26);
     sbCancel->setGeometry(90, 8, 74, 26);
     sbDelete->setGeometry(172, 8, 74, 26);
@@ -148,7 +163,7 @@ TUserColorDataForm::TUserColorDataForm(QWidget* owner)
         b->setAutoDefault(false);
     for (QWidget* w : std::initializer_list<QWidget*>{EditName, EditSearch})
         w->installEventFilter(this);
-    setFixedSize(kClientWidth, 312);
+    setFixedSize(fieldsWidth, 312);
 
     connect(sbOK, &QPushButton::clicked, this, [this] { sbOkDelClick(0); });
     connect(sbDelete, &QPushButton::clicked, this, [this] { sbOkDelClick(1); });
@@ -172,8 +187,10 @@ TUserColorDataForm::TUserColorDataForm(QWidget* owner)
         ShowSwatch(HLS->ColorValue());
     });
     connect(CMY, &TPCMY::OnCyanChange, this, [this, copy] { copy(spEditCyan, CMY->GetCyan()); });
-    connect(CMY, &TPCMY::OnMagentaChange, this, [this, copy] { copy(spEditMagenta, CMY->GetMagenta()); });
-    connect(CMY, &TPCMY::OnYellowChange, this, [this, copy] { copy(spEditYellow, CMY->GetYellow()); });
+    connect(CMY, &TPCMY::OnMagentaChange, this,
+            [this, copy] { copy(spEditMagenta, CMY->GetMagenta()); });
+    connect(CMY, &TPCMY::OnYellowChange, this,
+            [this, copy] { copy(spEditYellow, CMY->GetYellow()); });
     connect(CMY, &TPCMY::OnColorChange, this, [this] {
         ColorValue = SwapRedBlue(CMY->Color());
         ShowSwatch(ColorValue);
@@ -220,7 +237,9 @@ TUserColorDataForm::TUserColorDataForm(QWidget* owner)
     ShowSwatch(ColorValue);
 }
 
-TUserColorDataForm::~TUserColorDataForm() { delete madePantone_.data(); }
+TUserColorDataForm::~TUserColorDataForm() {
+    delete madePantone_.data();
+}
 
 const TStandardColor& TUserColorDataForm::Standard() {
     return BookOf(StandardColorBook, standard_, kStandardBookFile);
@@ -240,8 +259,7 @@ TDTPColorLibraryForm* TUserColorDataForm::Pantone() const {
 }
 
 QString TUserColorDataForm::BookFolder() const {
-    return Pantone() ? Pantone()->BookFolder
-                               : JoinPath(ColorDir, QStringLiteral("Pantone"));
+    return Pantone() ? Pantone()->BookFolder : JoinPath(ColorDir, QStringLiteral("Pantone"));
 }
 
 void TUserColorDataForm::ShowSwatch(uint32_t value) {
@@ -269,13 +287,26 @@ void TUserColorDataForm::FormShow() {
     int item = cbColorBook->currentIndex();
     if (EditExisting && SourceColor) {
         switch (SourceColor->Flags & 0xFFF & kColorKindMask) {
-        case 0: item = SourceColor->Code ? 1 : 0; break;
-        case 3: item = 2; break;
-        case 4: item = 3; break;
-        case 6: item = 4; break;
-        case 1: item = 5; break;
-        case 2: item = 6; break;
-        default: break;
+        case 0:
+            item = SourceColor->Code ? 1 : 0;
+            break;
+        case 3:
+            item = 2;
+            break;
+        case 4:
+            item = 3;
+            break;
+        case 6:
+            item = 4;
+            break;
+        case 1:
+            item = 5;
+            break;
+        case 2:
+            item = 6;
+            break;
+        default:
+            break;
         }
         EditName->setText(SourceColor->ColorName.value_or(QString()));
         ColorValue = SourceColor->GetColorValue() & 0xFFFFFF;
@@ -304,8 +335,7 @@ void TUserColorDataForm::SetSearchText(const QString& text, const QString& mask)
 
 bool TUserColorDataForm::SearchIsBlank() const {
     QString text = EditSearch->text();
-    if (!EditSearch->inputMask().isEmpty())
-        text.remove(QLatin1Char('-')).remove(QLatin1Char(':'));
+    if (!EditSearch->inputMask().isEmpty()) text.remove(QLatin1Char('-')).remove(QLatin1Char(':'));
     return text.trimmed().isEmpty();
 }
 
@@ -314,7 +344,8 @@ void TUserColorDataForm::cbColorBookChange(int index) {
     if (cbColorBook->currentIndex() != index) cbColorBook->setCurrentIndex(index);
     PlainColor = index == 0 || index < 0 || index > 6;
     const TColorData* source = SourceColor;
-    const bool fill = source && UserShape->palette().color(QPalette::Window).rgb() != qRgb(255, 255, 255);
+    const bool fill =
+        source && UserShape->palette().color(QPalette::Window).rgb() != qRgb(255, 255, 255);
     const uint16_t code = source ? source->Code : 0;
     const uint8_t number = source ? source->Number : 0;
     switch (index) {
@@ -322,7 +353,9 @@ void TUserColorDataForm::cbColorBookChange(int index) {
         SetSearchText(fill ? PrinterCodeText(code, number) : QString(),
                       QString::fromLatin1(kPrinterMask));
         break;
-    case 2: SetSearchText(fill ? Standard().CodeTextOf(code, number) : QString(), {}); break;
+    case 2:
+        SetSearchText(fill ? Standard().CodeTextOf(code, number) : QString(), {});
+        break;
     case 3:
         if (!fill) {
             SetSearchText({}, {});
@@ -343,7 +376,7 @@ void TUserColorDataForm::cbColorBookChange(int index) {
                     PantoneComboBx->setCurrentIndex(PantoneComboBx->findText(stored));
                 if (PantoneComboBx->currentIndex() >= 0 && Pantone())
                     Pantone()->SelectBook(0, PantoneComboBx->currentText(),
-                                                    PantoneComboBx->currentIndex());
+                                          PantoneComboBx->currentIndex());
             }
             SetSearchText(PantoneTagText(*source, kTagPantoneCode), {});
         }
@@ -352,12 +385,16 @@ void TUserColorDataForm::cbColorBookChange(int index) {
             PantoneComboBxCloseUp();
         }
         break;
-    case 5: SetSearchText(fill ? Thousand().CodeTextOf(code, number) : QString(), {}); break;
+    case 5:
+        SetSearchText(fill ? Thousand().CodeTextOf(code, number) : QString(), {});
+        break;
     case 6:
         SetSearchText(fill ? PtTextile().CodeTextOf(code, number) : QString(),
                       QString::fromLatin1(kTextileMask));
         break;
-    default: SetSearchText({}, {}); break;
+    default:
+        SetSearchText({}, {});
+        break;
     }
     ArrangePanels();
 }
@@ -413,7 +450,8 @@ bool TUserColorDataForm::EditSearchChange() {
         return false;
     }
     // A masked field is searched with its literals, as it is shown.
-    const QString text = EditSearch->inputMask().isEmpty() ? EditSearch->text() : EditSearch->displayText();
+    const QString text =
+        EditSearch->inputMask().isEmpty() ? EditSearch->text() : EditSearch->displayText();
     switch (BookIndex) {
     case 1: {
         int page = 0, row = 0, column = 0;
@@ -453,7 +491,8 @@ bool TUserColorDataForm::EditSearchChange() {
             found_ = true;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     LabelSearch->setText(found_ ? LanguageText(Texts, 5, QStringLiteral("Found"))
                                 : LanguageText(Texts, 4, QStringLiteral("None")));
@@ -507,7 +546,7 @@ void TUserColorDataForm::ArrangePanels() {
         buttons = 191;
     }
     ButtonPanel->move(0, buttons);
-    setFixedSize(kClientWidth, height);
+    setFixedSize(width(), height);
 }
 
 bool TUserColorDataForm::sbOkDelClick(int tag) {
@@ -528,7 +567,8 @@ bool TUserColorDataForm::sbOkDelClick(int tag) {
     if (cbColorBook->currentIndex() != 0 && !found_) {
         QApplication::beep();
         CurrentPrompter().MessageDlg(
-            LanguageText(Texts, 6, QStringLiteral("The color code was not found in the chosen book.")),
+            LanguageText(Texts, 6,
+                         QStringLiteral("The color code was not found in the chosen book.")),
             mtWarning, mbOK, QString());
         EditSearch->setFocus();
         return false;
@@ -540,7 +580,9 @@ bool TUserColorDataForm::sbOkDelClick(int tag) {
     return true;
 }
 
-void TUserColorDataForm::sbCancelClick() { Finish(0); }
+void TUserColorDataForm::sbCancelClick() {
+    Finish(0);
+}
 
 void TUserColorDataForm::Finish(int result) {
     if (testAttribute(Qt::WA_ShowModal)) {
@@ -558,8 +600,8 @@ bool TUserColorDataForm::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        const bool enterActs = watched == EditName || watched == EditSearch || watched == spEditHue ||
-                               watched == spEditLig || watched == spEditSat;
+        const bool enterActs = watched == EditName || watched == EditSearch ||
+                               watched == spEditHue || watched == spEditLig || watched == spEditSat;
         if (enterActs && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
             // A typed value beyond the field's range goes to its limit first.
             if (auto* spin = qobject_cast<QAbstractSpinBox*>(watched)) spin->interpretText();
