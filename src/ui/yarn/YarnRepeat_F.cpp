@@ -40,30 +40,31 @@ TYarnRepeatForm::TYarnRepeatForm(QWidget* owner) : QDialog(owner) {
 
     auto* layout = new QVBoxLayout(this);
     auto* tools = new QHBoxLayout;
-    const auto tool = [&](const char* name, const QString& text, const QString& hint) {
+    // The tools show what their hints say, in the program's language.
+    const auto tool = [&](const char* name, const QString& caption) {
         auto* b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setText(text);
-        b->setToolTip(hint);
+        b->setText(caption);
+        b->setToolTip(caption);
         tools->addWidget(b);
         return b;
     };
-    sbGrid = tool("sbGrid", QStringLiteral("Grid"), TextOr(common, 3, "Grid"));
+    sbGrid = tool("sbGrid", TextOr(common, 3, "Grid"));
     sbGrid->setCheckable(true);
     sbGrid->setChecked(true);
-    sbWindow = tool("sbWindow", QStringLiteral("Window"), TextOr(common, 49, "Window"));
-    sbMove = tool("sbMove", QStringLiteral("Move"), TextOr(common, 64, "Move"));
-    sbCopy = tool("sbCopy", QStringLiteral("Copy"), TextOr(common, 63, "Copy"));
+    sbWindow = tool("sbWindow", TextOr(common, 49, "Window"));
+    sbMove = tool("sbMove", TextOr(common, 64, "Move"));
+    sbCopy = tool("sbCopy", TextOr(common, 63, "Copy"));
     for (QToolButton* b : {sbWindow, sbMove, sbCopy})
         b->setCheckable(true);
     sbMove->setEnabled(false);
     sbCopy->setEnabled(false);
-    sbUndo = tool("sbUndo", QStringLiteral("Undo"), TextOr(common, 30, "Undo"));
+    sbUndo = tool("sbUndo", TextOr(common, 30, "Undo"));
     // Text 2 of the section is the Cancel button's; the zoom label takes the
     // common "Zoom".
     tools->addWidget(new QLabel(TextOr(common, 2, "Zoom"), this));
-    sbZoomIn = tool("sbZoomIn", QStringLiteral("+"), QStringLiteral("Zoom In"));
-    sbZoomOut = tool("sbZoomOut", QStringLiteral("-"), QStringLiteral("Zoom Out"));
+    sbZoomIn = tool("sbZoomIn", QStringLiteral("+"));
+    sbZoomOut = tool("sbZoomOut", QStringLiteral("-"));
     ZoomText = new QLabel(QStringLiteral("4"), this);
     tools->addWidget(ZoomText);
     tools->addWidget(new QLabel(TextOr(Texts, 3, "Choice Color"), this));

@@ -64,25 +64,25 @@ TYarnScanForm::TYarnScanForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     layout->addLayout(top);
-    const auto tool = [this](QLayout* into, const char* name, const QString& text,
-                             const QString& hint) {
+    // The tools show what their hints say, in the program's language.
+    const auto tool = [this](QLayout* into, const char* name, const QString& caption) {
         auto* b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setText(text);
-        b->setToolTip(hint);
+        b->setText(caption);
+        b->setToolTip(caption);
         into->addWidget(b);
         return b;
     };
     auto* function = new QGroupBox(TextOr(Texts, 1, "Function"), this);
     auto* fl = new QHBoxLayout(function);
-    sbScan = tool(fl, "sbScan", QStringLiteral("Scan"), TextOr(Texts, 2, "Scan"));
-    sbFile = tool(fl, "sbFile", QStringLiteral("File"), TextOr(common, 36, "File"));
-    sbSetup = tool(fl, "sbSetup", QStringLiteral("Setup"), TextOr(Texts, 3, "Setup"));
-    sbSave = tool(fl, "sbSave", QStringLiteral("Save"), TextOr(common, 21, "Save As"));
-    sbGrid = tool(fl, "sbGrid", QStringLiteral("Grid"), TextOr(common, 3, "Grid"));
+    sbScan = tool(fl, "sbScan", TextOr(Texts, 2, "Scan"));
+    sbFile = tool(fl, "sbFile", TextOr(common, 36, "File"));
+    sbSetup = tool(fl, "sbSetup", TextOr(Texts, 3, "Setup"));
+    sbSave = tool(fl, "sbSave", TextOr(common, 21, "Save As"));
+    sbGrid = tool(fl, "sbGrid", TextOr(common, 3, "Grid"));
     sbGrid->setCheckable(true);
     sbGrid->setChecked(true);
-    sbTable = tool(fl, "sbTable", QStringLiteral("Table"), TextOr(Texts, 4, "Yarn Table"));
+    sbTable = tool(fl, "sbTable", TextOr(Texts, 4, "Yarn Table"));
     sbTable->setCheckable(true);
     top->addWidget(function);
 
@@ -125,14 +125,16 @@ TYarnScanForm::TYarnScanForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     spFilter->setRange(1, 100);
     spFilter->setValue(20);
     cl->addWidget(spFilter);
-    sbFilterView = tool(cl, "sbFilterView", QStringLiteral("View"), TextOr(Texts, 10, "Preview"));
+    sbFilterView = tool(cl, "sbFilterView", TextOr(Texts, 10, "Preview"));
     sbFilterView->setCheckable(true);
     top->addWidget(filter);
 
     auto* zoom = new QGroupBox(TextOr(common, 2, "Zoom"), this);
     auto* zl = new QHBoxLayout(zoom);
-    sbZoomIn = tool(zl, "sbZoomIn", QStringLiteral("+"), TextOr(Texts, 11, "Zoom In"));
-    sbZoomOut = tool(zl, "sbZoomOut", QStringLiteral("-"), TextOr(Texts, 12, "Zoom Out"));
+    sbZoomIn = tool(zl, "sbZoomIn", QStringLiteral("+"));
+    sbZoomIn->setToolTip(TextOr(Texts, 11, "Zoom In"));
+    sbZoomOut = tool(zl, "sbZoomOut", QStringLiteral("-"));
+    sbZoomOut->setToolTip(TextOr(Texts, 12, "Zoom Out"));
     ZoomText = new QLabel(QStringLiteral("1"), zoom);
     zl->addWidget(ZoomText);
     top->addWidget(zoom);
