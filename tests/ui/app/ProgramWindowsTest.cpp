@@ -5,6 +5,7 @@
 // window of the Korean program.
 #include "ProgramWindows.h"
 #include "Configuration.h"
+#include "DTPColorLibrary_F.h"
 #include "FramePlugIns.h"
 #include "FrameTools.h"
 #include "FullView.h"
@@ -13,11 +14,19 @@
 #include "MainMenu.h"
 #include "Palette.h"
 #include "TestEnvironment.h"
+#include "TextureDesign_F.h"
+#include "UserColorData_F.h"
+#include "UserColorLib_F.h"
+#include "UserInput.h"
 #include "WeaveLink.h"
+#include "YarnAccount_F.h"
+#include "YarnArrange_F.h"
 #include "YarnDesign_F.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -30,14 +39,17 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyle>
 #include <QTabBar>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -73,57 +85,138 @@ void AddActionTexts(const QList<QAction*>& actions, QStringList& texts) {
     }
 }
 
-// Every text a window shows or can show: its title, its controls' captions,
-// items, headers, hints and menus.
-QStringList CaptionsOf(QWidget* window) {
-    QStringList texts{window->windowTitle()};
-    QList<QWidget*> widgets = window->findChildren<QWidget*>();
-    widgets.prepend(window);
-    for (QWidget* w : widgets) {
-        texts << w->toolTip() << w->statusTip();
-        if (auto* label = qobject_cast<QLabel*>(w)) texts << label->text();
-        if (auto* button = qobject_cast<QAbstractButton*>(w)) texts << button->text();
-        if (auto* box = qobject_cast<QGroupBox*>(w)) texts << box->title();
-        if (auto* edit = qobject_cast<QLineEdit*>(w)) texts << edit->placeholderText();
-        if (auto* tabs = qobject_cast<QTabBar*>(w))
-            for (int i = 0; i < tabs->count(); ++i)
-                texts << tabs->tabText(i);
-        if (auto* combo = qobject_cast<QComboBox*>(w))
-            for (int i = 0; i < combo->count(); ++i)
-                texts << combo->itemText(i);
-        if (auto* list = qobject_cast<QListWidget*>(w))
-            for (int i = 0; i < list->count(); ++i)
-                texts << list->item(i)->text();
-        if (auto* table = qobject_cast<QTableWidget*>(w)) {
+// Every text a control shows or can show: its captions, items, headers,
+// hints and menus.
+QStringList TextsOf(QWidget* w) {
+    QStringList texts{w->toolTip(), w->statusTip()};
+    if (w->isWindow()) texts << w->windowTitle();
+    if (auto* label = qobject_cast<QLabel*>(w)) texts << label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) texts << button->text();
+    if (auto* box = qobject_cast<QGroupBox*>(w)) texts << box->title();
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) texts << edit->placeholderText();
+    if (auto* tabs = qobject_cast<QTabBar*>(w))
+        for (int i = 0; i < tabs->count(); ++i)
+            texts << tabs->tabText(i);
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+    if (auto* list = qobject_cast<QListWidget*>(w))
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->item(i)->text();
+    if (auto* table = qobject_cast<QTableWidget*>(w)) {
+        for (int r = 0; r < table->rowCount(); ++r) {
+            if (table->verticalHeaderItem(r)) texts << table->verticalHeaderItem(r)->text();
             for (int c = 0; c < table->columnCount(); ++c)
-                if (table->horizontalHeaderItem(c)) texts << table->horizontalHeaderItem(c)->text();
-            for (int r = 0; r < table->rowCount(); ++r) {
-                if (table->verticalHeaderItem(r)) texts << table->verticalHeaderItem(r)->text();
-                for (int c = 0; c < table->columnCount(); ++c)
-                    if (table->item(r, c)) texts << table->item(r, c)->text();
-            }
+                if (table->item(r, c)) texts << table->item(r, c)->text();
         }
-        if (auto* tree = qobject_cast<QTreeWidget*>(w))
-            for (int c = 0; c < tree->columnCount(); ++c)
-                texts << tree->headerItem()->text(c);
-        AddActionTexts(w->actions(), texts);
-        if (auto* bar = qobject_cast<QMenuBar*>(w)) AddActionTexts(bar->actions(), texts);
     }
+    QHeaderView* heads = nullptr;
+    if (auto* tree = qobject_cast<QTreeView*>(w)) heads = tree->header();
+    if (auto* table = qobject_cast<QTableView*>(w)) heads = table->horizontalHeader();
+    if (heads && !heads->isHidden() && heads->model())
+        for (int c = 0; c < heads->count(); ++c)
+            if (!heads->isSectionHidden(c))
+                texts << heads->model()->headerData(c, Qt::Horizontal).toString();
+    AddActionTexts(w->actions(), texts);
+    if (auto* bar = qobject_cast<QMenuBar*>(w)) AddActionTexts(bar->actions(), texts);
     QStringList shown;
     for (const QString& t : texts)
         if (!AsShown(t).isEmpty()) shown << AsShown(t);
     return shown;
 }
 
-// The one-line captions of a window's controls shown now that their
-// controls cut: a label or a check box narrower than its text, a button
-// narrower than its caption.
+// The controls of a window itself, without the windows it owns.
+QList<QWidget*> ControlsOf(QWidget* window) {
+    QList<QWidget*> controls{window};
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->window() == window || qobject_cast<QMenu*>(w->window())) controls << w;
+    return controls;
+}
+
+// The form a control belongs to: the nearest of its parents that is one of
+// the program's forms, else its window.
+QString FormOf(QWidget* w) {
+    static const QRegularExpression form(QStringLiteral("^T[A-Za-z0-9]*Form$"));
+    for (QWidget* p = w; p; p = p->parentWidget()) {
+        const QString name = p->metaObject()->className();
+        if (form.match(name).hasMatch()) return name;
+        if (p->isWindow() && !qobject_cast<QMenu*>(p))
+            return p->objectName().isEmpty() ? name : p->objectName();
+    }
+    return QString();
+}
+
+// A text's lines as drawn: the accelerator marks gone.
+QStringList DrawnLines(QString text) {
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text.split(QLatin1Char('\n'));
+}
+
+int WidestLine(const QFontMetrics& metrics, const QString& text) {
+    int widest = 0;
+    for (const QString& line : DrawnLines(text))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+// The room a check box's or a radio button's mark and its gap take.
+int MarkRoom(QAbstractButton* button) {
+    QStyle* style = button->style();
+    if (qobject_cast<QRadioButton*>(button))
+        return style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, button) +
+               style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, button);
+    if (qobject_cast<QCheckBox*>(button))
+        return style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, button) +
+               style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, button);
+    return 0;
+}
+
+QString TextOf(QWidget* w) {
+    if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text();
+    return QString();
+}
+
+bool ShowsText(QWidget* w) {
+    if (auto* label = qobject_cast<QLabel*>(w))
+        return !label->text().isEmpty() && label->textFormat() != Qt::RichText;
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        auto* tool = qobject_cast<QToolButton*>(w);
+        return !button->text().isEmpty() &&
+               !(tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly &&
+                 !tool->icon().isNull());
+    }
+    return false;
+}
+
+// Where a control's text lies in its parent: a label's where its alignment
+// puts it, a button's over its whole face.
+QRect TextPlace(QWidget* w) {
+    auto* label = qobject_cast<QLabel*>(w);
+    if (!label || label->wordWrap()) return w->geometry();
+    const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(),
+                                                      -label->margin(), -label->margin());
+    const QFontMetrics metrics = label->fontMetrics();
+    const QSize text(WidestLine(metrics, label->text()),
+                     int(DrawnLines(label->text()).size()) * metrics.height());
+    return QStyle::alignedRect(label->layoutDirection(), label->alignment(), text, room)
+        .intersected(room)
+        .translated(label->pos());
+}
+
+// The captions of a window's controls shown now that their controls cut:
+// a label, a button, a check box or a group box narrower than its widest
+// line, a column narrower than its head, and texts that lie over another
+// control beside them.
 QStringList CutTexts(QWidget* window) {
     QStringList cut;
-    for (QWidget* w : window->findChildren<QWidget*>()) {
+    const QList<QWidget*> widgets = ControlsOf(window);
+    for (QWidget* w : widgets) {
         if (!w->isVisibleTo(window) || w->width() <= 0) continue;
         QString text;
-        int needed = 0;
+        int needed = 0, room = w->width();
         if (auto* table = qobject_cast<QTableWidget*>(w)) {
             const QHeaderView* header = table->horizontalHeader();
             if (!header->isVisibleTo(window)) continue;
@@ -140,25 +233,54 @@ QStringList CutTexts(QWidget* window) {
             continue;
         }
         if (auto* label = qobject_cast<QLabel*>(w)) {
-            if (label->wordWrap() || label->text().isEmpty() ||
-                label->textFormat() == Qt::RichText || label->text().contains(QLatin1Char('\n')))
-                continue;
+            if (!ShowsText(w) || label->wordWrap()) continue;
             text = label->text();
-            needed = label->sizeHint().width();
+            needed = WidestLine(label->fontMetrics(), text);
+            room = label->contentsRect().width() - 2 * label->margin();
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-            if (button->text().isEmpty() || qobject_cast<QToolButton*>(w)) continue;
+            if (!ShowsText(w)) continue;
             text = button->text();
-            needed = qobject_cast<QPushButton*>(w)
-                         ? button->fontMetrics().horizontalAdvance(AsShown(text)) + 6
-                         : button->sizeHint().width();
+            // A push button's face keeps a few pixels of its frame.
+            needed = WidestLine(button->fontMetrics(), text) + MarkRoom(button) +
+                     (qobject_cast<QPushButton*>(w) ? 6 : 2);
+            if (!button->icon().isNull()) needed += button->iconSize().width() + 4;
+        } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
+            if (box->title().isEmpty()) continue;
+            text = box->title();
+            // The title sits inside the frame, a few pixels in from each side.
+            needed =
+                WidestLine(box->fontMetrics(), text) + 12 +
+                (box->isCheckable() ? box->style()->pixelMetric(QStyle::PM_IndicatorWidth) : 0);
         } else {
             continue;
         }
-        if (needed > w->width())
-            cut << QString("\"%1\" (%2 of %3 pixels)")
-                       .arg(AsShown(text))
-                       .arg(w->width())
-                       .arg(needed);
+        if (needed > room)
+            cut << QString("\"%1\" (%2 of %3 pixels)").arg(AsShown(text)).arg(room).arg(needed);
+    }
+    // Texts over their neighbours: two captions, or a caption and a field.
+    const auto field = [](QWidget* w) {
+        return qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+               qobject_cast<QComboBox*>(w);
+    };
+    for (QWidget* parent : widgets) {
+        QList<QWidget*> shown;
+        for (QObject* child : parent->children()) {
+            auto* w = qobject_cast<QWidget*>(child);
+            if (w && !w->isWindow() && w->isVisibleTo(window) && (ShowsText(w) || field(w)))
+                shown << w;
+        }
+        for (int i = 0; i < shown.size(); ++i)
+            for (int j = i + 1; j < shown.size(); ++j) {
+                QWidget *a = shown[i], *b = shown[j];
+                if (!ShowsText(a) && !ShowsText(b)) continue;
+                const QRect both = TextPlace(a).intersected(TextPlace(b));
+                if (both.width() > 1 && both.height() > 1)
+                    cut << QString("\"%1\" and \"%2\" overlap")
+                               .arg(ShowsText(a) ? AsShown(TextOf(a))
+                                                 : a->metaObject()->className())
+                               .arg(ShowsText(b) ? AsShown(TextOf(b))
+                                                 : b->metaObject()->className());
+            }
     }
     return cut;
 }
@@ -177,6 +299,57 @@ std::map<QString, std::map<int, QString>> LanguageTexts(const QString& file) {
     return texts;
 }
 
+// The English texts of the language files that the Korean files say in
+// Korean: shown in the Korean program, they were left in English.
+std::set<QString> EnglishOnlyTexts() {
+    std::set<QString> english, korean;
+    for (const QString& folder : {BinDir, ModuleBinDir}) {
+        const auto englishTexts = LanguageTexts(folder + "/English.lqa");
+        const auto koreanTexts = LanguageTexts(folder + "/Korean.lqa");
+        for (const auto& [section, texts] : koreanTexts)
+            for (const auto& [index, text] : texts) {
+                korean.insert(text);
+                if (!englishTexts.count(section) || !englishTexts.at(section).count(index))
+                    continue;
+                const QString& said = englishTexts.at(section).at(index);
+                if (said != text &&
+                    said.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}"))))
+                    english.insert(said);
+            }
+    }
+    for (const QString& text : korean)
+        english.erase(text);
+    return english;
+}
+
+// English texts the Korean program shows, by form. The unit switches
+// ("Dot", "Inch", "Cm") and the colour book lists ("Printer Color", "User
+// Color") name them so in every language. The rest are captions and tool
+// faces of windows still written in English, to be mended.
+const std::map<QString, std::set<QString>> kEnglishKept{
+    {"QDialog", {"About", "Cm", "Dot", "Inch"}},
+    {"TBaseYarnDesignForm", {"None", "Normal"}},
+    {"TFileManagerForm", {"OK"}},
+    {"TGridForm", {"Cm", "Dot", "Inch"}},
+    {"TMainForm", {"Close", "Print"}},
+    {"TMainImageForm", {"Close", "Move", "Size"}},
+    {"TMarkForm", {"Fancy", "Normal", "Weft"}},
+    {"TNewCanvasForm", {"Cm", "Dot", "Inch"}},
+    {"TPaletteForm", {"Printer Color", "User Color"}},
+    {"TPrintForm", {"One Repeat"}},
+    {"TProductDataForm", {"<<WARP>>", "<<WEFT>>", "No", "Normal"}},
+    {"TProductDataTypeCForm", {"Draft"}},
+    {"TTextureArrangeForm", {"New Canvas"}},
+    {"TTextureDesignForm",
+     {"Common", "Copy", "Dot", "Fill", "Library", "Move", "Print", "Repeat", "Window"}},
+    {"TWeavingForm", {"Horizontal", "Vertical"}},
+    {"TYarnArrangeForm", {"No."}},
+    {"TYarnDesignForm",
+     {"Cm", "Copy", "Delete", "File", "Grid", "Move", "Repeat", "Undo", "Window"}},
+    {"TYarnScanForm", {"Dot"}},
+    {"UserColorDataForm", {"Printer Color"}},
+};
+
 class ProgramWindowsTest : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
@@ -193,6 +366,7 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUILBA_TREE "/Samples/Gingham.trl"), design));
         QFile::setPermissions(design, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         SetCommandLineArgument(design);
+        if (!English()) englishOnly_ = EnglishOnlyTexts();
     }
     void TearDown() override {
         FramePlugIns() = TFramePlugIns{};
@@ -229,13 +403,18 @@ protected:
             << screen.height() << " screen";
         for (const QString& cut : CutTexts(window))
             cut_.insert(where + ": " + cut);
-        for (const QString& caption : CaptionsOf(window)) {
-            if (English()) {
-                EXPECT_FALSE(HasHangul(caption))
-                    << where.toStdString() << " shows Korean: " << caption.toStdString();
+        for (QWidget* w : ControlsOf(window))
+            for (const QString& caption : TextsOf(w)) {
+                if (English()) {
+                    EXPECT_FALSE(HasHangul(caption))
+                        << where.toStdString() << " shows Korean: " << caption.toStdString();
+                } else if (englishOnly_.count(caption)) {
+                    const QString form = FormOf(w);
+                    if (!kEnglishKept.count(form) || !kEnglishKept.at(form).count(caption))
+                        english_.insert(form + ": " + caption);
+                }
+                shown_.insert(caption);
             }
-            shown_.insert(caption);
-        }
     }
 
     // Runs what the user does to open a modal window; each modal window
@@ -272,6 +451,8 @@ protected:
     TestSandbox sandbox_;
     std::set<QString> shown_;
     std::set<QString> cut_;
+    std::set<QString> englishOnly_;
+    std::set<QString> english_;
 };
 
 TEST_P(ProgramWindowsTest, EveryWindowFitsTheScreenAndSpeaksItsLanguage) {
@@ -314,6 +495,53 @@ TEST_P(ProgramWindowsTest, EveryWindowFitsTheScreenAndSpeaksItsLanguage) {
         QTest::mouseClick(panel, Qt::LeftButton);
         Flush();
     }
+    // The library panel's PANTONE book shown in its window; then the user
+    // colour book, and a right click on its first free cell opens the
+    // dialog of a new user colour.
+    QTest::mouseClick(palette->sbLibrary, Qt::LeftButton);
+    Flush();
+    ASSERT_EQ(palette->rzcomboboxLibrary->currentIndex(), 0);
+    QTest::mouseClick(palette->sbDisplayLibrary, Qt::LeftButton);
+    Flush();
+    ASSERT_TRUE(DTPColorLibraryForm && DTPColorLibraryForm->isVisible())
+        << "no PANTONE window came";
+    LookAtWindows("palette > PANTONE book");
+    // The other books one after another, chosen with the keyboard in the
+    // book list, the palette window active again after each book's window came.
+    for (int book = 1; book <= 4; ++book) {
+        userinput::ShowActive(palette);
+        palette->rzcomboboxLibrary->setFocus();
+        userinput::Press(Qt::Key_Down);
+        Flush();
+        ASSERT_EQ(palette->rzcomboboxLibrary->currentIndex(), book);
+        LookAtWindows(QString("palette > book %1").arg(book));
+    }
+    ASSERT_NE(UserColorLibForm, nullptr);
+    ASSERT_TRUE(UserColorLibForm->isVisible()) << "no user colour window came";
+    QTableWidget* chips = UserColorLibForm->StringGrid;
+    QTest::mouseClick(chips->viewport(), Qt::RightButton, Qt::NoModifier,
+                      chips->visualRect(chips->model()->index(0, 0)).center());
+    Flush();
+    TUserColorDataForm* dialog = UserColorLibForm->UserColorDialog;
+    ASSERT_TRUE(dialog->isVisible()) << "no user colour dialog came";
+    LookAtWindows("palette > user colour book > new colour");
+    userinput::ClickOn(dialog->stHlsCmy);
+    Flush();
+    LookAtWindows("palette > user colour book > new colour > CMY");
+    // A printer guide colour, found by its code.
+    userinput::ShowActive(dialog);
+    dialog->cbColorBook->setFocus();
+    userinput::Press(Qt::Key_Down);
+    userinput::ClickOn(dialog->EditSearch);
+    userinput::Press(Qt::Key_Home);
+    userinput::Type("050312");
+    ASSERT_EQ(dialog->EditSearch->text(), "05-03:12");
+    Flush();
+    LookAtWindows("palette > user colour book > new colour > printer guide code");
+    dialog->hide();
+    QTest::mouseClick(palette->sbDisplayLibrary, Qt::LeftButton);
+    QTest::mouseClick(palette->sbLibrary, Qt::LeftButton);
+    Flush();
     OpenModal("palette > palette files",
               [&] { QTest::mouseClick(palette->sbFile, Qt::LeftButton); });
     for (QWidget* window :
@@ -327,6 +555,17 @@ TEST_P(ProgramWindowsTest, EveryWindowFitsTheScreenAndSpeaksItsLanguage) {
 
     // The floating main menu's modes and the main window's.
     ThroughMode("yarn arrangement", &TMainMenuForm::sbYarn);
+    // The yarn arrangement's consumption table, from its check box.
+    QTest::mouseClick(MainMenuForm->sbYarn, Qt::LeftButton);
+    Flush();
+    ASSERT_NE(YarnArrangeForm, nullptr);
+    QTest::mouseClick(YarnArrangeForm->rzchkbxAccount, Qt::LeftButton);
+    Flush();
+    ASSERT_TRUE(YarnAccountForm && YarnAccountForm->isVisible()) << "no consumption table came";
+    LookAtWindows("yarn arrangement > consumption");
+    QTest::mouseClick(YarnArrangeForm->rzchkbxAccount, Qt::LeftButton);
+    QTest::mouseClick(MainMenuForm->sbYarn, Qt::LeftButton);
+    Flush();
     ThroughMode("weave arrangement", &TMainMenuForm::sbTexture);
     ThroughMode("weaving", &TMainMenuForm::sbWeaving);
     ThroughMode("window tool", &TMainMenuForm::sbWindow);
@@ -342,13 +581,45 @@ TEST_P(ProgramWindowsTest, EveryWindowFitsTheScreenAndSpeaksItsLanguage) {
               [&] { QTest::mouseClick(yarn->sbYarnUnit, Qt::LeftButton); });
     OpenModal("yarn maker > component yarn",
               [&] { QTest::mouseClick(yarn->sbYarn[0], Qt::LeftButton); });
+    // A yarn made, a repeat range picked on the band under it and taken
+    // back: the undo button offers to redo, and the repeat editor opens.
+    QTest::mouseClick(yarn->MakeButton, Qt::LeftButton);
+    Flush();
+    for (const int x : {10, 42})
+        QTest::mouseClick(yarn->RepeatImage, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(x, yarn->RepeatImage->height() / 2));
+    ASSERT_TRUE(yarn->sbRepeat->isEnabled()) << "no repeat range was picked";
+    QTest::mouseClick(yarn->sbUndo, Qt::LeftButton);
+    Flush();
+    LookAtWindows("yarn maker > undo");
+    OpenModal("yarn maker > repeat editor",
+              [&] { QTest::mouseClick(yarn->sbRepeat, Qt::LeftButton); });
     form.LeaveMode(true);
     Flush();
+    // The scanner, with SANE's test scanner as the only one.
+    {
+        const QString sane = sandbox_.Root() + "/sane";
+        QDir().mkpath(sane);
+        QFile conf(sane + "/dll.conf");
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly) && conf.write("test\n") > 0);
+        conf.close();
+        const QByteArray previous = qgetenv("SANE_CONFIG_DIR");
+        qputenv("SANE_CONFIG_DIR", sane.toLocal8Bit());
+        form.YYarnScanItem->trigger();
+        Flush();
+        LookAtWindows("yarn scanner");
+        form.LeaveMode(true);
+        Flush();
+        qputenv("SANE_CONFIG_DIR", previous);
+    }
     form.TextureItem->trigger();
     Flush();
     LookAtWindows("weave designer");
     OpenModal("weave designer > generator",
               [&] { FramePlugIns().WeaveGenerator(&form, [](const TWeaveGeneratorResult&) {}); });
+    ASSERT_NE(TextureDesignForm, nullptr);
+    OpenModal("weave designer > print",
+              [&] { QTest::mouseClick(TextureDesignForm->sbPrint, Qt::LeftButton); });
     form.LeaveMode(true);
     Flush();
 
@@ -357,6 +628,10 @@ TEST_P(ProgramWindowsTest, EveryWindowFitsTheScreenAndSpeaksItsLanguage) {
                                << cut.join('\n').toStdString();
 
     if (English()) return;
+    QStringList english(english_.begin(), english_.end());
+    EXPECT_TRUE(english.isEmpty())
+        << english.size() << " texts are English in the Korean program:\n"
+        << english.join('\n').toStdString();
     // Texts that no window holds as a caption: the message boxes' and the
     // questions' texts, the hints a window writes while the user works, and
     // the texts painted on the product data sheet.
@@ -366,6 +641,7 @@ TEST_P(ProgramWindowsTest, EveryWindowFitsTheScreenAndSpeaksItsLanguage) {
         {"FileManager", {37, 38, 39}},
         {"PalFileManager", {4, 5, 6, 7, 10, 11}},
         {"ColorChangeForm", {0}},
+        {"Common", {77}},
         {"Main", {61, 74, 75}},
         {"MainImage", {4, 25}},
         {"MainMenu", {9, 10}},
@@ -377,16 +653,17 @@ TEST_P(ProgramWindowsTest, EveryWindowFitsTheScreenAndSpeaksItsLanguage) {
         {"YarnArrange", {13, 15}},
         {"YarnDesign", {23}},
     };
-    // Texts of windows and states this sweep does not reach yet: the yarn
-    // scanner, the repeat editor, the weave print options, the user colour
-    // and PANTONE windows, the consumption table, the colourway title, the
-    // file list's column heads, and hints shown while a tool works.
+    // Texts of windows and states this sweep does not reach yet: the
+    // colourway title, the file list's column heads, and hints shown while
+    // a tool works.
+    // Texts no state of this sweep shows: the colour table's share head is
+    // painted into its grid, no window names a new weave yet, the colourway
+    // window does not open on the sample's colours, the window tool's title
+    // shows nowhere (it is a bar on the design window), and the weave
+    // library shows its special weaves only when asked.
     const std::map<QString, std::set<int>> notReached{
-        {"ColorLibrary", {6, 11}}, {"Common", {77, 79}},         {"FileManager", {11}},
-        {"Palette", {10}},         {"SimpleWindow", {17}},       {"YarnScan", {6, 7, 8}},
-        {"ColorChangeForm", {1}},  {"DTPColorLibrary", {0}},     {"Texture", {7}},
-        {"TexturePrint", {0, 2}},  {"UserColorData", {0, 5}},    {"YarnAccount", {0}},
-        {"YarnDesign", {19}},      {"YarnRepeat", {0, 3, 4, 5}},
+        {"ColorLibrary", {11}}, {"Common", {79}}, {"ColorChangeForm", {1}},
+        {"SimpleWindow", {17}}, {"Texture", {7}},
     };
     QStringList unused;
     for (const QString& file : {BinDir + "/Korean.lqa", ModuleBinDir + "/Korean.lqa"})
