@@ -256,6 +256,13 @@ QStringList CutTexts(QWidget* window) {
         }
         if (needed > room)
             cut << QString("\"%1\" (%2 of %3 pixels)").arg(AsShown(text)).arg(room).arg(needed);
+        // Nor lower than its lines, beyond a pixel or two of the font's leading.
+        const int tall = int(DrawnLines(text).size()) * w->fontMetrics().height();
+        if (!qobject_cast<QGroupBox*>(w) && tall > w->contentsRect().height() + 2)
+            cut << QString("\"%1\" (%2 of %3 pixels high)")
+                       .arg(AsShown(text))
+                       .arg(w->contentsRect().height())
+                       .arg(tall);
     }
     // Texts over their neighbours: two captions, or a caption and a field.
     const auto field = [](QWidget* w) {
