@@ -289,28 +289,28 @@ TYarnDesignForm::TYarnDesignForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 
     auto* gbFunction = new QGroupBox(TextOr(Texts, 12, QStringLiteral("Function")), this);
     auto* function = new QGridLayout(gbFunction);
-    const auto tool = [&](const char* name, const QString& text, const QString& hint) {
+    // The tools show what their hints say, in the program's language.
+    const auto tool = [&](const char* name, const QString& caption) {
         auto* b = new QToolButton(gbFunction);
         b->setObjectName(QString::fromLatin1(name));
-        b->setText(text);
-        b->setToolTip(hint);
+        b->setText(caption);
+        b->setToolTip(caption);
         return b;
     };
-    sbFile = tool("sbFile", QStringLiteral("File"), TextOr(common, 36, QStringLiteral("File")));
-    sbGrid = tool("sbGrid", QStringLiteral("Grid"), TextOr(common, 3, QStringLiteral("Grid")));
+    sbFile = tool("sbFile", TextOr(common, 36, QStringLiteral("File")));
+    sbGrid = tool("sbGrid", TextOr(common, 3, QStringLiteral("Grid")));
     sbGrid->setCheckable(true);
-    sbUndo = tool("sbUndo", QStringLiteral("Undo"), TextOr(common, 30, QStringLiteral("Undo")));
+    sbUndo = tool("sbUndo", TextOr(common, 30, QStringLiteral("Undo")));
     function->addWidget(sbFile, 0, 0);
     function->addWidget(sbGrid, 0, 1);
     function->addWidget(sbUndo, 0, 2);
-    sbRepeat =
-        tool("sbRepeat", QStringLiteral("Repeat"), TextOr(common, 32, QStringLiteral("Repeat")));
+    sbRepeat = tool("sbRepeat", TextOr(common, 32, QStringLiteral("Repeat")));
     sbRepeat->setEnabled(false);
     function->addWidget(sbRepeat, 0, 3);
-    sbWindow = tool("sbWindow", QStringLiteral("Window"), TextOr(common, 49, "Window"));
+    sbWindow = tool("sbWindow", TextOr(common, 49, "Window"));
     sbWindow->setCheckable(true);
-    sbMove = tool("sbMove", QStringLiteral("Move"), TextOr(common, 64, "Move"));
-    sbCopy = tool("sbCopy", QStringLiteral("Copy"), TextOr(common, 63, "Copy"));
+    sbMove = tool("sbMove", TextOr(common, 64, "Move"));
+    sbCopy = tool("sbCopy", TextOr(common, 63, "Copy"));
     for (QToolButton* b : {sbMove, sbCopy}) {
         b->setCheckable(true);
         b->setEnabled(false);

@@ -351,8 +351,7 @@ const std::map<QString, std::set<QString>> kEnglishKept{
      {"Common", "Copy", "Dot", "Fill", "Library", "Move", "Print", "Repeat", "Window"}},
     {"TWeavingForm", {"Horizontal", "Vertical"}},
     {"TYarnArrangeForm", {"No."}},
-    {"TYarnDesignForm",
-     {"Cm", "Copy", "Delete", "File", "Grid", "Move", "Repeat", "Undo", "Window"}},
+    {"TYarnDesignForm", {"Cm", "Delete"}},
     {"TYarnScanForm", {"Dot"}},
     {"UserColorDataForm", {"Printer Color"}},
 };
