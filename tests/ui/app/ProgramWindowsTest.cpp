@@ -63,13 +63,18 @@ void Flush() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// A text as the user reads it: the accelerator marks gone, line breaks as
-// spaces, runs of blanks as one.
-QString AsShown(QString text) {
+// A text's lines as drawn: the accelerator marks gone.
+QStringList DrawnLines(QString text) {
     text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
     text.remove(QLatin1Char('&'));
     text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-    return text.simplified();
+    return text.split(QLatin1Char('\n'));
+}
+
+// A text as the user reads it: the accelerator marks gone, line breaks as
+// spaces, runs of blanks as one.
+QString AsShown(const QString& text) {
+    return DrawnLines(text).join(QLatin1Char(' ')).simplified();
 }
 
 bool HasHangul(const QString& text) {
@@ -144,14 +149,6 @@ QString FormOf(QWidget* w) {
             return p->objectName().isEmpty() ? name : p->objectName();
     }
     return QString();
-}
-
-// A text's lines as drawn: the accelerator marks gone.
-QStringList DrawnLines(QString text) {
-    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    text.remove(QLatin1Char('&'));
-    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-    return text.split(QLatin1Char('\n'));
 }
 
 int WidestLine(const QFontMetrics& metrics, const QString& text) {
