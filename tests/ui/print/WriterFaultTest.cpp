@@ -4,6 +4,7 @@
 // file that was there keeps its bytes, and nothing else is left in its
 // folder: no part-written file, no temporary and no backup.
 #include "DesignTestSupport.h"
+#include "FileManager_F.h"
 #include "IniFile.h"
 #include "MainImage.h"
 #include "PageComposer.h"
@@ -22,6 +23,8 @@
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPrinter>
+#include <QStackedWidget>
+#include <QTest>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -32,10 +35,17 @@ using namespace designtest;
 
 namespace {
 
+const QString kDesignFilter =
+    QStringLiteral("Quilba Trelin File (*.trl)|*.trl|Quilba Trelin File - V10.0 (*.trl)|*.trl|"
+                   "Quilba Trelin File - V7.01 (*.trv)|*.trv|DY File (*.dy)|*.dy|");
+
 struct Writer {
     QString what;
     QString name; // the file written, in a folder of its own
     std::function<bool(const QString& folder)> write;
+    // The writer works on threads (the toolkit's conversion of a large
+    // picture, the image library): it runs in a fresh run of this program.
+    bool threads = false;
 };
 
 class WriterFaultTest : public testing::Test {
@@ -82,13 +92,23 @@ protected:
     // them, so the children only write, and each case runs in a process of
     // its own (as the test runner starts them) before any such thread exists.
     void CheckUnderFaults(const Writer& writer) {
+        // A fresh run started for one writer writes with that one and ends.
+        if (const QStringList order = LimitedRunOrder(); !order.isEmpty()) {
+            if (order.size() == 2 && order[0] == writer.what)
+                FinishLimitedRun([&] { return writer.write(order[1]); });
+            return;
+        }
         SCOPED_TRACE(writer.what.toStdString());
         const QString folder = sandbox_.Root() + "/" + QString::number(++folders_);
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString path = folder + "/" + writer.name;
+        const auto writeLimited = [&](unsigned long long limit) {
+            return writer.threads
+                       ? WriteInLimitedRun(limit, {writer.what, folder})
+                       : WriteInLimitedChild(limit, [&] { return writer.write(folder); });
+        };
         // Unlimited, the writer succeeds and tells how long its file is.
-        ASSERT_EQ(WriteInLimitedChild(RLIM_INFINITY, [&] { return writer.write(folder); }),
-                  TChildWrite::Succeeded);
+        ASSERT_EQ(writeLimited(RLIM_INFINITY), TChildWrite::Succeeded);
         const qint64 full = QFileInfo(path).size();
         ASSERT_GT(full, 16);
         QFile::remove(path);
@@ -102,9 +122,7 @@ protected:
         for (qint64 limit : limits) {
             SCOPED_TRACE(limit);
             WriteTestFile(path, old);
-            EXPECT_EQ(WriteInLimitedChild((unsigned long long)limit,
-                                          [&] { return writer.write(folder); }),
-                      TChildWrite::Failed);
+            EXPECT_EQ(writeLimited((unsigned long long)limit), TChildWrite::Failed);
             EXPECT_EQ(ReadTestFile(path), old);
             EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{writer.name});
         }
@@ -249,6 +267,34 @@ TEST_F(WriterFaultTest, TheProgramsOwnFilesKeepTheOldFile) {
                  ini.WriteString("Section", QStringLiteral("Key%1").arg(i),
                                  "a value of some length");
              return ini.UpdateFile();
+         }},
+    };
+    for (const Writer& writer : writers)
+        CheckUnderFaults(writer);
+}
+
+// The saves the user starts from the program's windows, each told of a
+// failure by the window: copies, exports and the files of the modes.
+TEST_F(WriterFaultTest, EverySaveTheUserStartsTellsOfAFailure) {
+    // A file to copy, smaller than the file device's buffer: all of it
+    // reaches the disk at the end.
+    const QString source = sandbox_.Root() + "/source";
+    WriteTestFile(source + "/copied.trl", QByteArray(10000, 'c'));
+    const std::vector<Writer> writers = {
+        {"file manager's copy", "copied.trl",
+         [&](const QString& folder) {
+             TFileManagerForm form;
+             form.SetFilterText(kDesignFilter);
+             form.FormShow();
+             form.show();
+             form.SelectDirectory(source);
+             form.SelectRows({0});
+             QTest::keyClick(form.Views->currentWidget(), Qt::Key_C, Qt::ControlModifier);
+             form.SelectDirectory(folder);
+             TestPrompter().Clear();
+             TestPrompter().Answer(IDYES); // overwrite the file that is there
+             QTest::keyClick(form.Views->currentWidget(), Qt::Key_V, Qt::ControlModifier);
+             return NoErrorShown();
          }},
     };
     for (const Writer& writer : writers)
