@@ -3,12 +3,16 @@
 // writes. Each time the writer reports the failure (the user is told), the
 // file that was there keeps its bytes, and nothing else is left in its
 // folder: no part-written file, no temporary and no backup.
+#include "ColorChange_F.h"
 #include "ColourLibraries.h"
+#include "ColourTools.h"
 #include "Configuration.h"
 #include "DTPColorLibrary_F.h"
 #include "DesignTestSupport.h"
 #include "FileManager_F.h"
+#include "FramePlugIns.h"
 #include "IniFile.h"
+#include "Main.h"
 #include "MainImage.h"
 #include "PageComposer.h"
 #include "PageSave.h"
@@ -26,9 +30,12 @@
 #include "WeaveLink.h"
 #include "Yarn.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPushButton>
@@ -111,6 +118,25 @@ protected:
         const auto& shown = TestPrompter().shown();
         return std::none_of(shown.begin(), shown.end(),
                             [](const ScriptedPrompter::Shown& s) { return s.type == mtError; });
+    }
+
+    // Runs a command that opens the file manager, and answers the window as
+    // a user saving under name in folder: the folder chosen, the kind of
+    // file chosen, Save As, the name typed and Enter; then the window closed.
+    static void SaveInFileManager(const std::function<void()>& command, const QString& folder,
+                                  int kind, const QString& name) {
+        RegisterFileManager();
+        QTimer::singleShot(0, [=] {
+            auto* form = qobject_cast<TFileManagerForm*>(QApplication::activeModalWidget());
+            if (!form) return; // the command waits, and the run is ended
+            form->SelectDirectory(folder);
+            form->FilterComboBox->setCurrentIndex(kind);
+            form->rztbSaveAs->trigger();
+            QTest::keyClicks(form->Input, name);
+            QTest::keyClick(form->Input, Qt::Key_Return);
+            form->reject();
+        });
+        command();
     }
 
     // Cuts the writer's file at points spread over its whole length. The
@@ -323,8 +349,9 @@ TEST_F(WriterFaultTest, TheProgramsOwnFilesKeepTheOldFile) {
 }
 
 // The saves the user starts from the program's other windows, each told of
-// a failure by the window: the file manager's copy, the weave library's
-// groups and the pictures exported.
+// a failure by the window: the file manager's copy, the colour file and the
+// DY loom file saved through the file manager, the weave library's groups
+// and the pictures exported.
 TEST_F(WriterFaultTest, EverySaveTheUserStartsTellsOfAFailure) {
     // A file to copy, smaller than the file device's buffer: all of it
     // reaches the disk at the end.
@@ -353,6 +380,29 @@ TEST_F(WriterFaultTest, EverySaveTheUserStartsTellsOfAFailure) {
              TestPrompter().Clear();
              TestPrompter().Answer(IDYES); // overwrite the file that is there
              QTest::keyClick(form.Views->currentWidget(), Qt::Key_V, Qt::ControlModifier);
+             return NoErrorShown();
+         }},
+        {"colour file", "ways.trc",
+         [](const QString& folder) {
+             RegisterColourTools();
+             TColorChangeForm colourways(nullptr);
+             ColorChangeForm = &colourways;
+             if (!colourways.InitColorways()) return false;
+             TestPrompter().Clear();
+             SaveInFileManager(FramePlugIns().ColorFileItem, folder, 0, "ways");
+             return NoErrorShown();
+         }},
+        {"DY loom file", "loom.dy",
+         [](const QString& folder) {
+             // The main window and a woven design in it.
+             TMainForm main;
+             std::unique_ptr<TMainImageForm> design = NewSmallDesign(60, 48);
+             MakeTwillDesign(*design);
+             design->Reweave();
+             main.MdiArea()->setActiveSubWindow(design.get());
+             main.UpdateMenuState();
+             TestPrompter().Clear();
+             SaveInFileManager([&main] { main.FFileManagerItemClick(); }, folder, 3, "loom");
              return NoErrorShown();
          }},
         {"weave group", "group.ksd",
