@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <csignal>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -142,30 +144,88 @@ ScriptedPrompter& TestPrompter() {
     return prompter;
 }
 
+namespace {
+
+const char kRunOrder[] = "QUILBA_LIMITED_RUN_ORDER";
+const char kRunLimit[] = "QUILBA_LIMITED_RUN_LIMIT";
+// Separates the parts of an order: no path or name holds it.
+const QChar kOrderSeparator(0x1F);
+
+// Exit codes of a limited write, apart from anything a test program's own
+// end gives (a fresh run that never reached its writer ends with 0).
+constexpr int kWriteSucceeded = 10;
+constexpr int kWriteFailed = 11;
+
+// Limits this process's files, writes and ends the process with the
+// write's exit code (another code when the limit cannot be set).
+[[noreturn]] void WriteLimited(unsigned long long limit, const std::function<bool()>& write) {
+    alarm(30);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit size{};
+    getrlimit(RLIMIT_FSIZE, &size);
+    size.rlim_cur = rlim_t(limit);
+    if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(3);
+    _exit(write() ? kWriteSucceeded : kWriteFailed);
+}
+
+TChildWrite ChildWriteOfExitCode(int code) {
+    switch (code) {
+    case kWriteSucceeded:
+        return TChildWrite::Succeeded;
+    case kWriteFailed:
+        return TChildWrite::Failed;
+    default:
+        return TChildWrite::Crashed;
+    }
+}
+
+} // namespace
+
 TChildWrite WriteInLimitedChild(unsigned long long limit, const std::function<bool()>& write) {
     std::fflush(stdout);
     std::fflush(stderr);
     const pid_t child = fork();
     if (child < 0) return TChildWrite::Crashed;
-    if (child == 0) {
-        alarm(30);
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit size{};
-        getrlimit(RLIMIT_FSIZE, &size);
-        size.rlim_cur = rlim_t(limit);
-        if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(3);
-        _exit(write() ? 0 : 1);
-    }
+    if (child == 0) WriteLimited(limit, write);
     int status = 0;
     if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return TChildWrite::Crashed;
-    switch (WEXITSTATUS(status)) {
-    case 0:
-        return TChildWrite::Succeeded;
-    case 1:
-        return TChildWrite::Failed;
-    default:
+    return ChildWriteOfExitCode(WEXITSTATUS(status));
+}
+
+TChildWrite WriteInLimitedRun(unsigned long long limit, const QStringList& order) {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    if (!test) return TChildWrite::Crashed;
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kRunOrder), order.join(kOrderSeparator));
+    environment.insert(QString::fromLatin1(kRunLimit), QString::number(limit));
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(
+        QStringLiteral("/proc/self/exe"),
+        {QStringLiteral("--gtest_filter=%1.%2")
+             .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()))});
+    if (!run.waitForFinished(60000)) {
+        run.kill();
+        run.waitForFinished();
         return TChildWrite::Crashed;
     }
+    const TChildWrite result = run.exitStatus() == QProcess::NormalExit
+                                   ? ChildWriteOfExitCode(run.exitCode())
+                                   : TChildWrite::Crashed;
+    if (result == TChildWrite::Crashed) ADD_FAILURE() << run.readAll().toStdString();
+    return result;
+}
+
+QStringList LimitedRunOrder() {
+    const QString order = qEnvironmentVariable(kRunOrder);
+    return order.isEmpty() ? QStringList() : order.split(kOrderSeparator);
+}
+
+void FinishLimitedRun(const std::function<bool()>& write) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    WriteLimited(qEnvironmentVariable(kRunLimit).toULongLong(), write);
 }
 
 FileSizeLimit::FileSizeLimit(unsigned long bytes) {

@@ -80,6 +80,17 @@ ScriptedPrompter& TestPrompter();
 enum class TChildWrite { Succeeded, Failed, Crashed };
 TChildWrite WriteInLimitedChild(unsigned long long limit, const std::function<bool()>& write);
 
+// The same for writers that work on threads (the toolkit's picture
+// conversions, the image library), which a forked child has not: the
+// running test is started again in a fresh run of this program, with the
+// order in its environment. That run finds the order through
+// LimitedRunOrder() and hands the writer it names to FinishLimitedRun,
+// which limits its files as above, writes and ends the run.
+TChildWrite WriteInLimitedRun(unsigned long long limit, const QStringList& order);
+// The order of this run; empty unless the run was started for a write.
+QStringList LimitedRunOrder();
+[[noreturn]] void FinishLimitedRun(const std::function<bool()>& write);
+
 // While it lives, no file of this process can grow beyond `bytes`: writes
 // past that fail (for root too), as on a full disk.
 class FileSizeLimit {

@@ -5,6 +5,7 @@
 #include "ColourSheets.h"
 #include "Configuration.h"
 #include "DIB256Palette.h"
+#include "ErrorLog.h"
 #include "ImageFiles.h"
 #include "IniFile.h"
 #include "MainImage.h"
@@ -495,8 +496,14 @@ bool TDTPColorLibraryForm::PrintLibrary(int size, int firstPage, int sheetCount,
                      {".ras", kffSunRaster, 0}, {".tga", kffTarga, 0}, {".tif", kffTiff, 0}};
         if (PictureFilterIndex < 1 || PictureFilterIndex > 9) return true;
         const auto& kind = kinds[PictureFilterIndex - 1];
-        return picture.SaveImageFile(PicturePath + QString::fromLatin1(kind.ext), kind.format,
-                                     kind.quality, kSheetDpi);
+        if (picture.SaveImageFile(PicturePath + QString::fromLatin1(kind.ext), kind.format,
+                                  kind.quality, kSheetDpi))
+            return true;
+        // The picture that was there is as it was; the palette window that
+        // asked for the pictures has no word of its own for this.
+        QB_LOG(0x40000105, "TDTPColorLibraryForm::PrintLibrary");
+        ShowErrorMessage(0x40000105);
+        return false;
     }
     return true;
 }

@@ -12,6 +12,7 @@
 #include "MainImage.h"
 #include "PlainFileName.h"
 #include "Prompter.h"
+#include "SaveFile.h"
 #include "Settings.h"
 #include "Trash.h"
 #include "WindowPlace.h"
@@ -85,7 +86,7 @@ bool CopyOver(const QString& source, const QString& target) {
             return false;
         }
     }
-    return out.commit();
+    return CommitSaveFile(out);
 }
 
 bool RemoveFile(const QString& path) {
@@ -1143,7 +1144,13 @@ void TFileManagerForm::Paste1Click() {
                     QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath();
                 if (!same) {
                     if (CutMode) MakeBackupFile(selectedPath_, name);
-                    if (CopyOver(source, target) && CutMode) RemoveFile(source);
+                    if (!CopyOver(source, target)) {
+                        // The target is as it was, and a cut source stays.
+                        QB_LOG(0x40000105, "TFileManagerForm::Paste1Click");
+                        ShowErrorMessage(0x40000105, mbOK, &target);
+                    } else if (CutMode) {
+                        RemoveFile(source);
+                    }
                 }
             }
             ClipFiles->removeFirst();

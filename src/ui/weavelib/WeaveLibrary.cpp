@@ -30,6 +30,7 @@
 namespace {
 
 constexpr ErrorCode kNoMemory = 0x40000010;
+constexpr ErrorCode kWriteFailed = 0x40000105;
 QPointer<TTextureForm> browser;
 TSheetSaveDialog sheetSaveDialog;
 
@@ -192,7 +193,11 @@ bool ExportSheetPicture(QWidget* owner, const TWeaveSheetData& data, int p, int 
                        QStringLiteral("Warning"), MB_OK);
         return false;
     }
-    if (!SaveWeaveSheetPicture(fileName, jpeg, data, p, q, b)) return false;
+    if (!SaveWeaveSheetPicture(fileName, jpeg, data, p, q, b)) {
+        // The file that was there is as it was.
+        Fail(kWriteFailed, "TTexturePrintForm::btnSaveClick", __LINE__);
+        return false;
+    }
     ini.WriteString(QStringLiteral("Texture"), QStringLiteral("Directory"), chosenFolder);
     ini.UpdateFile();
     return true;
