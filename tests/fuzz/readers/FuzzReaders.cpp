@@ -240,10 +240,12 @@ void ReadShortcuts(const uint8_t* data, size_t size) {
     if (!WriteFile(keys, pieces[0]) ||
         !WriteFile(texts, pieces.size() > 1 ? pieces[1] : QByteArray()))
         return;
-    std::vector<TShortcutAction> actions(3);
-    actions[0] = {QStringLiteral("Main"), QStringLiteral("New")};
-    actions[1] = {QStringLiteral("Normal"), QStringLiteral("ZoomIn")};
-    actions[2] = {QStringLiteral("System"), QStringLiteral("AltF4Exit")};
+    std::vector<TShortcutAction> actions;
+    for (const char* name : {"Main/New", "Normal/ZoomIn", "System/AltF4Exit"}) {
+        TShortcutAction& action = actions.emplace_back();
+        action.Category = QString::fromLatin1(name).section(QLatin1Char('/'), 0, 0);
+        action.Caption = QString::fromLatin1(name).section(QLatin1Char('/'), 1);
+    }
     std::vector<int> excluded;
     std::vector<TShortcutAction> displayOnly;
     ReadShortcutFiles(keys, texts, actions, excluded, displayOnly);
