@@ -11,7 +11,7 @@ seconds="${1:-60}"
 shift || true
 readers=("$@")
 [ ${#readers[@]} -eq 0 ] && readers=(design picture palette colourbook weave yarn productdata ini colourways layers
-  usercolours pantonebook updatereply language)
+  usercolours pantonebook updatereply language imagefile shortcuts oldweavelib listedfile)
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUILBA_FUZZ=ON -DQUILBA_BUILD_BENCH=OFF

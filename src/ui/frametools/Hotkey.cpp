@@ -2,7 +2,6 @@
 #include "Configuration.h"
 #include "FormHelpers.h"
 #include "FramePlugIns.h"
-#include "IniFile.h"
 #include "Main.h"
 #include "MainImage.h"
 #include "MainMenu.h"
@@ -20,11 +19,21 @@
 namespace {
 
 const char* const kDefaultActions[][2] = {
-    {"Main", "New"},          {"Main", "Open"},          {"Main", "Print"},
-    {"Main", "Copy"},         {"Normal", "ZoomIn"},      {"Normal", "ZoomOut"},
-    {"Normal", "Exit"},       {"Trelin", "CtrlPlusZoomIn"}, {"Trelin", "CtrlMinusZoomOut"},
-    {"System", "CtrlF4Close"}, {"System", "CtrlF6Next"}, {"System", "CtrlTabNext"},
-    {"System", "AltF4Exit"},  {"Etc", "DefaultSize1"},   {"Etc", "DefaultSize2"},
+    {"Main", "New"},
+    {"Main", "Open"},
+    {"Main", "Print"},
+    {"Main", "Copy"},
+    {"Normal", "ZoomIn"},
+    {"Normal", "ZoomOut"},
+    {"Normal", "Exit"},
+    {"Trelin", "CtrlPlusZoomIn"},
+    {"Trelin", "CtrlMinusZoomOut"},
+    {"System", "CtrlF4Close"},
+    {"System", "CtrlF6Next"},
+    {"System", "CtrlTabNext"},
+    {"System", "AltF4Exit"},
+    {"Etc", "DefaultSize1"},
+    {"Etc", "DefaultSize2"},
 };
 
 QPointer<TQbActionManager> g_manager;
@@ -106,34 +115,9 @@ bool TQbActionManager::LoadFromFile(const QString& shortcutFile, const QString& 
         QFile a(shortcutFile), b(descriptionFile);
         if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly)) return fail(1);
     }
-    const TIniFile keys(shortcutFile);
-    const TIniFile texts(descriptionFile);
     ShortcutFilePath = shortcutFile;
     DescriptionFilePath = descriptionFile;
-    for (size_t i = 0; i < Actions.size(); ++i) {
-        TShortcutAction& action = Actions[i];
-        action.Tag = int(i);
-        action.ShortCut = keys.ReadInteger(action.Category, action.Caption, 0);
-        action.Hint = texts.ReadString(action.Category, action.Caption, QString());
-    }
-    ExcludedShortCuts.clear();
-    const int excluded = keys.ReadInteger(QStringLiteral("ExcludedShortCuts"), QStringLiteral("Count"), 0);
-    // The count comes from a file anyone may edit: the keys present bound it.
-    const int presentKeys = int(keys.ReadSection(QStringLiteral("ExcludedShortCuts")).size());
-    for (int i = 0; i < excluded && i < presentKeys; ++i)
-        ExcludedShortCuts.push_back(
-            keys.ReadInteger(QStringLiteral("ExcludedShortCuts"), QString::number(i), 0));
-    DisplayOnly.clear();
-    const QString display = QStringLiteral("DisplayOnly");
-    const int rows = texts.ReadInteger(display, QStringLiteral("Count"), 0);
-    const int presentRows = int(texts.ReadSection(display).size());
-    for (int i = 0; i < rows && i < presentRows; ++i) {
-        TShortcutAction row;
-        row.Category = display;
-        row.Caption = texts.ReadString(display, QString::number(i) + QLatin1Char('V'), QString());
-        row.Hint = texts.ReadString(display, QString::number(i) + QLatin1Char('T'), QString());
-        DisplayOnly.push_back(row);
-    }
+    ReadShortcutFiles(shortcutFile, descriptionFile, Actions, ExcludedShortCuts, DisplayOnly);
     return true;
 }
 
@@ -191,12 +175,18 @@ void ExecuteShortcutAction(const TShortcutAction& a) {
         return;
     }
     const bool colourways = MainMenuForm && MainMenuForm->ToolMode == 5;
-    if (Is(a, "Main", "New")) MainForm->FNewCanvasItemClick();
-    else if (Is(a, "Main", "Open")) MainForm->FFileManagerItemClick();
-    else if (Is(a, "Main", "Print")) MainForm->FPrintingItemClick();
-    else if (Is(a, "Main", "Copy")) MainForm->ECopyItemClick();
-    else if (Is(a, "Normal", "ZoomIn")) Zoom('A');
-    else if (Is(a, "Normal", "ZoomOut")) Zoom('S');
+    if (Is(a, "Main", "New"))
+        MainForm->FNewCanvasItemClick();
+    else if (Is(a, "Main", "Open"))
+        MainForm->FFileManagerItemClick();
+    else if (Is(a, "Main", "Print"))
+        MainForm->FPrintingItemClick();
+    else if (Is(a, "Main", "Copy"))
+        MainForm->ECopyItemClick();
+    else if (Is(a, "Normal", "ZoomIn"))
+        Zoom('A');
+    else if (Is(a, "Normal", "ZoomOut"))
+        Zoom('S');
     else if (Is(a, "Normal", "Exit")) {
         if (MainMenuForm) MainMenuForm->CloseMode();
     } else if (Is(a, "Trelin", "CtrlPlusZoomIn")) {

@@ -3,6 +3,7 @@
 // shortcut file (".hkf") with descriptions from a language file (".kqa"),
 // and the key routing that runs them. Keys go to a focused text field first;
 // a key that no action owns goes on to the open tool.
+#include "ShortcutFiles.h"
 #include "StringTable.h"
 
 #include <QObject>
@@ -11,14 +12,6 @@
 #include <vector>
 
 class QWidget;
-
-struct TShortcutAction {
-    QString Category;
-    QString Caption;
-    QString Hint;
-    int ShortCut = 0; // key code | 0x2000 Shift | 0x4000 Ctrl | 0x8000 Alt
-    int Tag = 0;
-};
 
 class TQbActionManager : public QObject {
 public:

@@ -6,12 +6,15 @@
 #include "Configuration.h"
 #include "DesignFile.h"
 #include "File.h"
+#include "FileListing.h"
 #include "IniFile.h"
 #include "LayerStack.h"
+#include "MorvatBitmap.h"
 #include "Palettes.h"
 #include "PantoneBook.h"
 #include "Plan.h"
 #include "Productdatactype.h"
+#include "ShortcutFiles.h"
 #include "StringTable.h"
 #include "Texture.h"
 #include "UpdateCheck.h"
@@ -20,10 +23,13 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -31,14 +37,35 @@ QByteArray Bytes(const uint8_t* data, size_t size) {
     return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
 }
 
-// Readers that take a file name read the input from one file of a private folder.
-QString InputFile(const uint8_t* data, size_t size, const char* extension) {
+// Readers that take a file name read the input from files of a private folder.
+QString InputPath(const QString& name) {
     static QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("input") + QLatin1String(extension));
+    return folder.filePath(name);
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(reinterpret_cast<const char*>(data), qint64(size));
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+QString InputFile(const uint8_t* data, size_t size, const char* extension) {
+    const QString path = InputPath(QStringLiteral("input") + QLatin1String(extension));
+    WriteFile(path, Bytes(data, size));
     return path;
+}
+
+// An input holding several files: the pieces between the marks, in order.
+std::vector<QByteArray> Pieces(const uint8_t* data, size_t size) {
+    static constexpr std::string_view kMark = "\n--8<--\n";
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    std::vector<QByteArray> pieces;
+    size_t from = 0;
+    for (size_t at; (at = bytes.find(kMark, from)) != std::string_view::npos;
+         from = at + kMark.size())
+        pieces.emplace_back(bytes.data() + from, qsizetype(at - from));
+    pieces.emplace_back(bytes.data() + from, qsizetype(bytes.size() - from));
+    return pieces;
 }
 
 void ReadDesign(const uint8_t* data, size_t size) {
@@ -195,6 +222,75 @@ void ReadLanguageFile(const uint8_t* data, size_t size) {
                 table.GetString(i);
 }
 
+void ReadImageFile(const uint8_t* data, size_t size) {
+    // The first byte chooses the name, which decides for Targa and PICT, and
+    // the stored row order of the bitmap the picture is loaded into.
+    static const char* const extensions[] = {".bmp", ".tga", ".pct"};
+    if (size == 0) return;
+    TMorvatBitmap picture;
+    picture.SetBottomUp(data[0] & 4);
+    picture.LoadImageFile(InputFile(data + 1, size - 1, extensions[data[0] % 3]));
+}
+
+void ReadShortcuts(const uint8_t* data, size_t size) {
+    // The keys file, then the descriptions file.
+    const std::vector<QByteArray> pieces = Pieces(data, size);
+    const QString keys = InputPath(QStringLiteral("input.hkf"));
+    const QString texts = InputPath(QStringLiteral("input.kqa"));
+    if (!WriteFile(keys, pieces[0]) ||
+        !WriteFile(texts, pieces.size() > 1 ? pieces[1] : QByteArray()))
+        return;
+    std::vector<TShortcutAction> actions;
+    for (const char* name : {"Main/New", "Normal/ZoomIn", "System/AltF4Exit"}) {
+        TShortcutAction& action = actions.emplace_back();
+        action.Category = QString::fromLatin1(name).section(QLatin1Char('/'), 0, 0);
+        action.Caption = QString::fromLatin1(name).section(QLatin1Char('/'), 1);
+    }
+    std::vector<int> excluded;
+    std::vector<TShortcutAction> displayOnly;
+    ReadShortcutFiles(keys, texts, actions, excluded, displayOnly);
+}
+
+void ReadOldWeaveLibrary(const uint8_t* data, size_t size) {
+    // The first byte chooses the old list; the index file and the numbered
+    // group files follow. The library is converted and the result read.
+    static const char* const lists[][2] = {{"Found/plain", "plain"}, {"Found/twill", "twill"},
+                                           {"Found/satin", "satin"}, {"Deriv/plain", "plain"},
+                                           {"Deriv/twill", "twill"}, {"Deriv/satin", "satin"},
+                                           {"Special", "Special"}};
+    if (size == 0) return;
+    const QString root = InputPath(QStringLiteral("library"));
+    QDir(root).removeRecursively();
+    const auto& list = lists[data[0] % 7];
+    const QString listFolder = root + QLatin1Char('/') + QLatin1String(list[0]);
+    if (!QDir().mkpath(listFolder)) return;
+    const QString stem = listFolder + QLatin1Char('/') + QLatin1String(list[1]);
+    const std::vector<QByteArray> pieces = Pieces(data + 1, size - 1);
+    if (!WriteFile(stem + QStringLiteral(".inf"), pieces[0])) return;
+    // A few group files are enough to reach every path of the conversion.
+    for (size_t i = 1; i < pieces.size() && i <= 8; ++i)
+        if (!WriteFile(stem + QLatin1Char('.') + QString::number(i), pieces[i])) return;
+    TTexture library;
+    library.LoadFromDirectory(root);
+}
+
+void ReadListedFile(const uint8_t* data, size_t size) {
+    // The first byte chooses the list the file is shown in.
+    static const struct {
+        int kind;
+        const char* name;
+    } kinds[] = {{mfkDesign, "input.trl"},
+                 {mfkOldDesign, "input.trv"},
+                 {4, "input.dy"},
+                 {mfkColor, "input.trc"},
+                 {mfkAfterProcess, "input.apt"}};
+    if (size == 0) return;
+    const auto& kind = kinds[data[0] % 5];
+    const QString path = InputPath(QLatin1String(kind.name));
+    if (!WriteFile(path, Bytes(data + 1, size - 1))) return;
+    ListFile(QFileInfo(path).path(), QFileInfo(path).fileName(), kind.kind, true);
+}
+
 const std::vector<FuzzReader> kReaders = {
     {"design", ReadDesign},
     {"picture", ReadPicture},
@@ -210,6 +306,10 @@ const std::vector<FuzzReader> kReaders = {
     {"pantonebook", ReadPantoneBook},
     {"updatereply", ReadUpdateReply},
     {"language", ReadLanguageFile},
+    {"imagefile", ReadImageFile},
+    {"shortcuts", ReadShortcuts},
+    {"oldweavelib", ReadOldWeaveLibrary},
+    {"listedfile", ReadListedFile},
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "DesignBuilder.h"
 #include "DesignFile.h"
 #include "File.h"
+#include "ImageFiles.h"
 #include "LayerStack.h"
 #include "ListsAsNeeded.h"
 #include "Palettes.h"
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <cstdio>
 
 namespace {
@@ -58,8 +60,10 @@ QByteArray LzwStream(const QByteArray& data) {
 }
 
 // The pictures: a current 8-bit container, a tiled one (version 300) and
-// an old 'C' file of LZW rows. The first byte chooses the kind.
-void Pictures(const QString& folder) {
+// an old 'C' file of LZW rows. The first byte chooses the kind. The file
+// lists get the first and the last as an after-processing picture and an
+// old design.
+void Pictures(const QString& folder, const QString& listedFolder) {
     TPalette palette;
     TMorvatFileHeader header;
     header.Version = QbVersion('P', 'T', 270);
@@ -78,6 +82,7 @@ void Pictures(const QString& folder) {
     current.open(QIODevice::WriteOnly);
     SaveToMorvatFile(current, palette, header, tag, picture, mfkPicture256);
     Write(folder + "/current", QByteArray(1, '\0') + current.data());
+    Write(listedFolder + "/picture.apt", QByteArray(1, '\4') + current.data());
 
     // Version 300 in tiles of 8: two across, two down, the last one white.
     QByteArray tiled = current.data().left(TMorvatFileHeader::kSize + 2);
@@ -109,6 +114,7 @@ void Pictures(const QString& folder) {
     const QByteArray old = QByteArray("?C\0\0", 4) + QByteArray(kTagWidth * kTagHeight, '\0') +
                            Le16(3) + table + Le16(12) + Le16(9) + LzwStream(rows);
     Write(folder + "/old-lzw", QByteArray(1, '\3') + old);
+    Write(listedFolder + "/old-lzw.trv", QByteArray(1, '\1') + old);
 }
 
 // The plan woven on a canvas of 24 x 24 and saved as a design at path; its
@@ -135,7 +141,7 @@ QByteArray SavedDesign(TPlan& plan, uint8_t packing, const QString& path) {
 
 // A plain weave of two yarns, raw and packed: far smaller than the sample
 // designs, so that a run tries many more of them.
-void Designs(const QString& folder) {
+void Designs(const QString& folder, const QString& listedFolder) {
     using namespace testdesign;
     for (uint8_t packing : {uint8_t(kPackingRaw), uint8_t(kPackingZlib)}) {
         TPlan plan;
@@ -148,7 +154,11 @@ void Designs(const QString& folder) {
         MarkReady(plan);
         const QString path = folder + QStringLiteral("/plain%1").arg(packing);
         const QByteArray bytes = SavedDesign(plan, packing, path);
-        if (!bytes.isEmpty()) Write(path, QByteArray(1, '\0') + bytes);
+        if (bytes.isEmpty()) continue;
+        Write(path, QByteArray(1, '\0') + bytes);
+        // The file list reads the container's head of the same file.
+        Write(listedFolder + QStringLiteral("/plain%1.trl").arg(packing),
+              QByteArray(1, '\0') + bytes);
     }
 }
 
@@ -184,6 +194,72 @@ void ListLikeDesign(const QString& folder) {
     if (at < 0) return;
     bytes.replace(at, own.data().size(), asNeeded.data());
     Write(path, QByteArray(1, '\0') + bytes);
+}
+
+// Small pictures of every format the import reads, at 4, 8 and 24 bits. The
+// first byte names the file: 0 by signature, 1 Targa, 2 PICT; 4 loads the
+// picture into a bitmap of stored rows bottom up.
+void ImageFiles(const QString& folder) {
+    QTemporaryDir scratch;
+    const struct {
+        const char* name;
+        int format;
+        int bits;
+        char first;
+    } pictures[] = {
+        {"bitmap8", kffBitmap, 8, '\0'}, {"bitmap24", kffBitmap, 24, '\4'},
+        {"bitmap4", kffBitmap, 4, '\0'}, {"png8", kffPng, 8, '\0'},
+        {"png24", kffPng, 24, '\4'},     {"jpeg", kffJpeg, 24, '\0'},
+        {"tiff", kffTiff, 24, '\0'},     {"pcx", kffPcx, 8, '\0'},
+        {"psd", kffPsd, 24, '\0'},       {"sun", kffSunRaster, 8, '\0'},
+        {"targa", kffTarga, 24, '\1'},   {"pict", kffPict, 24, '\2'},
+    };
+    for (const auto& picture : pictures) {
+        TKitBitmap bitmap;
+        if (!KitAllocate(bitmap, 7, 5, picture.bits)) continue;
+        for (int i = 0; i < (1 << std::min(picture.bits, 8)); ++i)
+            bitmap.Palette[size_t(i)] = {uint8_t(i * 16), uint8_t(255 - i), uint8_t(i * 3), 0};
+        for (int32_t y = 0; y < 5; ++y)
+            for (int32_t x = 0; x < bitmap.BytesPerLine; ++x)
+                bitmap.Row(y)[x] = uint8_t(x * 37 + y * 11);
+        bitmap.XResolution = bitmap.YResolution = 150;
+        const QString path = scratch.filePath(QLatin1String(picture.name));
+        QFile saved(path);
+        if (!KitSaveFile(path, bitmap, picture.format, 0) || !saved.open(QIODevice::ReadOnly))
+            continue;
+        Write(folder + QLatin1Char('/') + QLatin1String(picture.name),
+              QByteArray(1, picture.first) + saved.readAll());
+    }
+}
+
+void ShortcutFiles(const QString& folder) {
+    Write(folder + "/english",
+          "[Main]\r\nNew=16462\r\n[Normal]\r\nZoomIn=8257\r\n[System]\r\nAltF4Exit=32883\r\n"
+          "[ExcludedShortCuts]\r\nCount=2\r\n0=16470\r\n1=16474\r\n"
+          "\n--8<--\n"
+          "[Main]\r\nNew=New canvas\r\n[DisplayOnly]\r\nCount=2\r\n0T=Zoom in\r\n0V=A\r\n"
+          "1T=Zoom out\r\n1V=S\r\n");
+}
+
+// Old libraries: the first byte chooses the list (0 Found plain, 4 Deriv
+// twill, 6 Special), then the index file and its numbered group files.
+void OldWeaveLibraries(const QString& folder) {
+    const QByteArray mark("\n--8<--\n");
+    auto name = [](const char* text) { return QByteArray(text).leftJustified(22, '\0', true); };
+    // The stamped form: name, loom data flag, sizes, cells, then the loom data.
+    const QByteArray stamped = QByteArray("PT\0\0", 4) + name("basket") + Le16(0) + Le16(2) +
+                               Le16(2) + QByteArray("\1\0\0\1", 4) + name("shafted") + Le16(1) +
+                               Le16(2) + Le16(1) + QByteArray("\1\0", 2) + Le16(2) +
+                               QByteArray("\1\0", 2) + QByteArray("\1\0\0\1", 4);
+    // The oldest form: sizes and cells only.
+    const QByteArray oldest =
+        Le16(2) + Le16(2) + QByteArray("\1\0\0\1", 4) + Le16(3) + Le16(1) + QByteArray("\1\1\0", 3);
+    Write(folder + "/found", QByteArray(1, '\0') + Le16(2) + Le16(1) + Le16(2) + Le16(2) + Le16(2) +
+                                 mark + stamped + mark + oldest);
+    Write(folder + "/deriv",
+          QByteArray(1, '\4') + Le16(1) + name("twill") + Le16(2) + mark + stamped);
+    Write(folder + "/special", QByteArray(1, '\6') + Le16(2) + name("Alpha") + Le16(2) +
+                                   name("Beta") + Le16(1) + mark + oldest + mark + stamped);
 }
 
 void Palettes(const QString& folder) {
@@ -253,9 +329,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    Designs(folder + "/design");
+    Designs(folder + "/design", folder + "/listedfile");
     ListLikeDesign(folder + "/design");
-    Pictures(folder + "/picture");
+    Pictures(folder + "/picture", folder + "/listedfile");
     Palettes(folder + "/palette");
     Yarns(folder + "/yarn");
     IniFiles(folder + "/ini");
@@ -264,5 +340,8 @@ int main(int argc, char** argv) {
     UserColours(folder + "/usercolours");
     PantoneBooks(folder + "/pantonebook");
     UpdateReplies(folder + "/updatereply");
+    ImageFiles(folder + "/imagefile");
+    ShortcutFiles(folder + "/shortcuts");
+    OldWeaveLibraries(folder + "/oldweavelib");
     return 0;
 }
