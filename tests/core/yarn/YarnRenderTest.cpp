@@ -307,3 +307,72 @@ TEST(YarnRenderTest, StripValuesAreStoredAsColourAndShade) {
     const std::vector<uint8_t> two = StoredPixelsOfDyedStrip(dyed.data(), 2, 2, 1);
     EXPECT_EQ(two, (std::vector<uint8_t>{0x00, 0x80, 0x1F, 0x00}));
 }
+
+namespace {
+
+uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
+    uint64_t h = 14695981039346656037ull;
+    for (const uint8_t b : bytes)
+        h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
+// A yarn of plies at a resolution, with hair; ply 0 of the given type, the
+// rest plain. One ply is the yarn itself.
+TYarnData Plied(int16_t dpi, int plies, uint8_t firstType, double rootTpi, bool twistZ) {
+    TYarnData yarn;
+    yarn.Dpi = dpi;
+    if (plies == 1) MakeLeaf(yarn.Infor, firstType, 600, {60, 40});
+    yarn.Infor.PlyCount = uint8_t(plies);
+    yarn.Infor.Tpi = rootTpi;
+    yarn.Infor.TwistZ = uint8_t(twistZ);
+    yarn.Infor.Hair = 1;
+    yarn.Infor.CountValue = int16_t(600 * plies);
+    yarn.Infor.Children.resize(plies == 1 ? 0 : size_t(plies));
+    for (int i = 0; i < int(yarn.Infor.Children.size()); ++i) {
+        TYarnInfor& ply = yarn.Infor.Children[size_t(i)];
+        if (i == 0)
+            MakeLeaf(ply, firstType, 600, {60, 40});
+        else
+            MakeLeaf(ply, ytNormal, 600, {});
+        ply.Tpi = 4;
+        ply.TwistZ = uint8_t(i % 2);
+    }
+    yarn.BuildGradeColors();
+    return yarn;
+}
+
+} // namespace
+
+// Whole strips as the first, per-pixel renderer drew them; the checksums
+// were taken from it, and any faster renderer must match them byte for byte.
+TEST(YarnRenderTest, FullStripsKeepEveryByte) {
+    struct Case {
+        int16_t Dpi;
+        int Plies;
+        uint8_t FirstType;
+        double RootTpi;
+        bool TwistZ;
+        uint64_t Expected;
+    };
+    const Case cases[] = {
+        {160, 2, ytMelange, 5, false, 0xae32134b9767a3c2ull}, // helix
+        {480, 2, ytMelange, 5, false, 0x1599ecc000a88635ull}, // helix
+        {160, 2, ytMelange, 5, true, 0xd0b86450450451b7ull},  // helix
+        {480, 2, ytMelange, 5, true, 0xbd452db03da576d0ull},  // helix
+        {160, 3, ytRainbow, 3, false, 0xd4f24a3c1382bf95ull}, // helix
+        {480, 3, ytRainbow, 3, true, 0x6cc1b3aa04206426ull},  // helix
+        {160, 2, ytNormal, 20, false, 0x21bfd0f23fad9445ull}, // side by side
+        {480, 4, ytMelange, 12, true, 0x214e1035a7e37985ull}, // side by side
+        {160, 1, ytMelange, 5, false, 0xa00c6be013594d04ull}, // one ply
+        {480, 1, ytRainbow, 5, true, 0x6e0cdde9e47ef699ull},  // one ply
+    };
+    for (const Case& c : cases) {
+        TYarnData yarn = Plied(c.Dpi, c.Plies, c.FirstType, c.RootTpi, c.TwistZ);
+        const YarnGeometry g = Geometry(yarn, c.Plies, kMaxStripWidth);
+        yarn.CoreThickness = int16_t(std::min(g.ThicknessPx[0], kYarnStripHeight));
+        const YarnRenderResult r = Simulation(yarn, g, {}, Seeded(11));
+        EXPECT_EQ(Fnv1a(r.Strip.Bytes), c.Expected)
+            << c.Dpi << " dpi, " << c.Plies << " plies, root " << c.RootTpi << " TPI";
+    }
+}
