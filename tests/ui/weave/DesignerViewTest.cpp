@@ -51,6 +51,9 @@ TEST(DesignerViewTest, PaintedViewsKeepEveryPixel) {
         {&small, 333, 217, 16, 0, 0, false, true, {}, 0xa07fc7a395e9d3ddull},
         {&small, 333, 217, 16, 3, 2, true, true, QRect(4, 0, 3, 2), 0x9ff1e2ff9f1eda67ull},
         {&small, 101, 99, 25, 5, 4, true, true, {}, 0x3aee7e7d8021c85full},
+        {&large, 1600, 1000, 16, 990, 995, true, true, {}, 0x89697a8266fbece0ull},
+        {&small, 120, 90, 8, 2, 7, false, true, {}, 0xdd7921053f754aa5ull},
+        {&small, 120, 90, 8, 9, 1, false, true, {}, 0x633b5e65076182a5ull},
         {&large, 640, 480, 16, 20, 900, false, true, QRect(25, 60, 9, 7), 0xf81648bfdb056749ull},
     };
     for (const Case& c : cases) {
