@@ -31,14 +31,17 @@ const std::array<QRgb, 8>& DesignerColors() {
 
 void PaintDesignerCells(QPainter& painter, int32_t width, int32_t height, const TDesignerPaint& p) {
     const int32_t z = std::max(1, p.Zoom);
-    painter.fillRect(QRect(0, 0, width, height), QColor::fromRgb(kBeyondColor));
-    if (!p.Grid || p.Grid->Width <= 0 || p.Grid->Height <= 0 || width <= 0 || height <= 0) return;
+    if (!p.Grid || p.Grid->Width <= 0 || p.Grid->Height <= 0 || width <= 0 || height <= 0) {
+        painter.fillRect(QRect(0, 0, width, height), QColor::fromRgb(kBeyondColor));
+        return;
+    }
     const TWeaveGrid& g = *p.Grid;
     const int32_t columns = (width + z - 1) / z, rows = (height + z - 1) / z;
-    // The visible cells only, drawn at their size into one picture: each cell
-    // row is made once and copied down for the other pixel rows of the cell.
-    // Row j of the picture's cell rows holds the row rows - 1 - j counted up
-    // from the view's bottom.
+    // The visible cells only, drawn at their size with their grid lines into
+    // one picture that covers the whole view: each cell row is made once and
+    // copied down for the other pixel rows of the cell. Row j of the
+    // picture's cell rows holds the row rows - 1 - j counted up from the
+    // view's bottom; the picture's row 0 lies at view row top.
     std::vector<int32_t> sourceColumn(static_cast<size_t>(columns));
     for (int32_t i = 0; i < columns; ++i) {
         const int32_t c = p.FirstColumn + i;
@@ -46,12 +49,40 @@ void PaintDesignerCells(QPainter& painter, int32_t width, int32_t height, const 
             p.Repeat ? FloorMod(c, g.Width) : (c < g.Width && c >= 0 ? c : -1);
     }
     static thread_local QImage frame;
-    if (frame.width() != columns * z || frame.height() != rows * z)
-        frame = QImage(columns * z, rows * z, QImage::Format_RGB32);
+    const int32_t frameWidth = columns * z;
+    if (frame.width() != frameWidth || frame.height() != rows * z)
+        frame = QImage(frameWidth, rows * z, QImage::Format_RGB32);
+    const int32_t top = height - rows * z;
+    const auto line = [&](int32_t y) { return reinterpret_cast<QRgb*>(frame.scanLine(y - top)); };
+
+    // The grid lines, one pixel wide: lines at the cells' left and lower
+    // edges, red where the weave's repeat starts, blue elsewhere; red lies
+    // over blue where they cross. The vertical lines run from drawnTop to
+    // the bottom, the horizontal ones from the left edge to drawnW (both
+    // ends drawn).
+    const bool gridLines = p.GridLines && z >= kGridFromZoom;
+    const QRgb blue = 0xFF0000FF, red = 0xFFFF0000;
+    const int32_t drawnW = p.Repeat ? width : std::min(width, (g.Width - p.FirstColumn) * z);
+    const int32_t drawnRows =
+        p.Repeat ? rows : std::clamp(g.Height - p.FirstRowFromBottom, 0, rows);
+    const int32_t drawnTop =
+        std::min(p.Repeat ? 0 : std::max(0, height - drawnRows * z), height - 1);
+    // The x and colour of each vertical line.
+    std::vector<std::pair<int32_t, QRgb>> verticals;
+    if (gridLines)
+        for (int32_t i = 0; i <= columns && i * z <= drawnW && i * z < frameWidth; ++i)
+            verticals.emplace_back(
+                i * z, p.Repeat && FloorMod(p.FirstColumn + i, g.Width) == 0 ? red : blue);
+    const auto drawVerticals = [&](QRgb* out, bool redOnly) {
+        for (const auto& [x, colour] : verticals)
+            if (!redOnly || colour == red) out[x] = colour;
+    };
+
     const std::array<QRgb, 8>& colors = DesignerColors();
-    const size_t rowBytes = size_t(columns) * size_t(z) * sizeof(QRgb);
+    const size_t rowBytes = size_t(frameWidth) * sizeof(QRgb);
     for (int32_t j = 0; j < rows; ++j) {
-        auto* out = reinterpret_cast<QRgb*>(frame.scanLine(j * z));
+        const int32_t y0 = top + j * z; // the cell row's first view row
+        QRgb* out = line(y0);
         const int32_t fromBottom = p.FirstRowFromBottom + (rows - 1 - j);
         int32_t r = -1;
         if (p.Repeat)
@@ -64,36 +95,37 @@ void PaintDesignerCells(QPainter& painter, int32_t width, int32_t height, const 
             const QRgb color = !in || c < 0 ? kBeyondColor : colors[in[c] & 7];
             std::fill_n(out + size_t(i) * size_t(z), z, color);
         }
-        for (int32_t k = 1; k < z; ++k)
-            std::memcpy(frame.scanLine(j * z + k), out, rowBytes);
+        // Rows of the cell above drawnTop keep no vertical lines: the cell's
+        // first row with them is copied to the rest.
+        const int32_t firstLined = std::max(y0, drawnTop);
+        if (firstLined > y0) {
+            for (int32_t y = y0 + 1; y < std::min(firstLined, y0 + z); ++y)
+                std::memcpy(line(y), out, rowBytes);
+        }
+        if (firstLined < y0 + z) {
+            QRgb* lined = line(firstLined);
+            if (lined != out) std::memcpy(lined, out, rowBytes);
+            drawVerticals(lined, false);
+            for (int32_t y = firstLined + 1; y < y0 + z; ++y)
+                std::memcpy(line(y), lined, rowBytes);
+        }
     }
-    const int32_t top = height - rows * z;
+    if (gridLines) {
+        // A line drawn leftwards from the edge (a view past the grid's
+        // last end) still shows its first pixel.
+        const int32_t last = std::min(frameWidth - 1, std::max(0, drawnW));
+        for (int32_t j = 1; j <= drawnRows; ++j) {
+            const int32_t y = height - j * z;
+            if (y < top) break;
+            const int32_t fromBottom = p.FirstRowFromBottom + j;
+            const bool isRed = p.Repeat && FloorMod(fromBottom, g.Height) == 0;
+            QRgb* out = line(y);
+            std::fill(out, out + last + 1, isRed ? red : blue);
+            if (!isRed && y >= drawnTop) drawVerticals(out, true);
+        }
+    }
     painter.drawImage(QPoint(0, top), frame);
 
-    if (p.GridLines && z >= kGridFromZoom) {
-        const int32_t drawnW = p.Repeat ? width : std::min(width, (g.Width - p.FirstColumn) * z);
-        const int32_t drawnRows =
-            p.Repeat ? rows : std::clamp(g.Height - p.FirstRowFromBottom, 0, rows);
-        const int32_t drawnTop = p.Repeat ? 0 : std::max(0, height - drawnRows * z);
-        std::vector<QLine> blue, red;
-        for (int32_t i = 0; i <= columns; ++i) {
-            const int32_t x = i * z;
-            if (x > drawnW) break;
-            const int32_t c = p.FirstColumn + i;
-            (p.Repeat && FloorMod(c, g.Width) == 0 ? red : blue)
-                .push_back(QLine(x, drawnTop, x, height - 1));
-        }
-        for (int32_t j = 0; j <= drawnRows; ++j) {
-            const int32_t y = height - j * z;
-            const int32_t fromBottom = p.FirstRowFromBottom + j;
-            (p.Repeat && FloorMod(fromBottom, g.Height) == 0 ? red : blue)
-                .push_back(QLine(0, y, drawnW, y));
-        }
-        painter.setPen(QColor(0, 0, 255));
-        painter.drawLines(blue.data(), int(blue.size()));
-        painter.setPen(QColor(255, 0, 0));
-        painter.drawLines(red.data(), int(red.size()));
-    }
     if (!p.Window.isEmpty()) {
         // The window's moving outline: a dashed frame whose dashes advance
         // with the phase.
