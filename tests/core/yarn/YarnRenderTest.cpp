@@ -317,9 +317,10 @@ uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
     return h;
 }
 
-// A yarn of plies at a resolution, with hair; ply 0 of the given type, the
-// rest plain. One ply is the yarn itself.
-TYarnData Plied(int16_t dpi, int plies, uint8_t firstType, double rootTpi, bool twistZ) {
+// A yarn of plies at a resolution, with hair; ply 0 of the given type at 4
+// TPI, the rest plain at their own twist. One ply is the yarn itself.
+TYarnData Plied(int16_t dpi, int plies, uint8_t firstType, double rootTpi, bool twistZ,
+                double otherTpi) {
     TYarnData yarn;
     yarn.Dpi = dpi;
     if (plies == 1) MakeLeaf(yarn.Infor, firstType, 600, {60, 40});
@@ -335,7 +336,7 @@ TYarnData Plied(int16_t dpi, int plies, uint8_t firstType, double rootTpi, bool 
             MakeLeaf(ply, firstType, 600, {60, 40});
         else
             MakeLeaf(ply, ytNormal, 600, {});
-        ply.Tpi = 4;
+        ply.Tpi = i == 0 ? 4 : otherTpi;
         ply.TwistZ = uint8_t(i % 2);
     }
     yarn.BuildGradeColors();
@@ -353,22 +354,25 @@ TEST(YarnRenderTest, FullStripsKeepEveryByte) {
         uint8_t FirstType;
         double RootTpi;
         bool TwistZ;
+        double OtherPlyTpi;
         uint64_t Expected;
     };
     const Case cases[] = {
-        {160, 2, ytMelange, 5, false, 0xae32134b9767a3c2ull}, // helix
-        {480, 2, ytMelange, 5, false, 0x1599ecc000a88635ull}, // helix
-        {160, 2, ytMelange, 5, true, 0xd0b86450450451b7ull},  // helix
-        {480, 2, ytMelange, 5, true, 0xbd452db03da576d0ull},  // helix
-        {160, 3, ytRainbow, 3, false, 0xd4f24a3c1382bf95ull}, // helix
-        {480, 3, ytRainbow, 3, true, 0x6cc1b3aa04206426ull},  // helix
-        {160, 2, ytNormal, 20, false, 0x21bfd0f23fad9445ull}, // side by side
-        {480, 4, ytMelange, 12, true, 0x214e1035a7e37985ull}, // side by side
-        {160, 1, ytMelange, 5, false, 0xa00c6be013594d04ull}, // one ply
-        {480, 1, ytRainbow, 5, true, 0x6e0cdde9e47ef699ull},  // one ply
+        {160, 2, ytMelange, 5, false, 4, 0xae32134b9767a3c2ull}, // helix
+        {480, 2, ytMelange, 5, false, 4, 0x1599ecc000a88635ull}, // helix
+        {160, 2, ytMelange, 5, true, 4, 0xd0b86450450451b7ull},  // helix
+        {480, 2, ytMelange, 5, true, 4, 0xbd452db03da576d0ull},  // helix
+        {160, 3, ytRainbow, 3, false, 4, 0xd4f24a3c1382bf95ull}, // helix
+        {480, 3, ytRainbow, 3, true, 4, 0x6cc1b3aa04206426ull},  // helix
+        {160, 2, ytMelange, 5, false, 7, 0x105877c13db7f84dull}, // helix of plies of two twists
+        {480, 3, ytRainbow, 3, true, 9, 0xe57ad043e356d35dull},  // helix of plies of two twists
+        {160, 2, ytNormal, 20, false, 4, 0x21bfd0f23fad9445ull}, // side by side
+        {480, 4, ytMelange, 12, true, 4, 0x214e1035a7e37985ull}, // side by side
+        {160, 1, ytMelange, 5, false, 4, 0xa00c6be013594d04ull}, // one ply
+        {480, 1, ytRainbow, 5, true, 4, 0x6e0cdde9e47ef699ull},  // one ply
     };
     for (const Case& c : cases) {
-        TYarnData yarn = Plied(c.Dpi, c.Plies, c.FirstType, c.RootTpi, c.TwistZ);
+        TYarnData yarn = Plied(c.Dpi, c.Plies, c.FirstType, c.RootTpi, c.TwistZ, c.OtherPlyTpi);
         const YarnGeometry g = Geometry(yarn, c.Plies, kMaxStripWidth);
         yarn.CoreThickness = int16_t(std::min(g.ThicknessPx[0], kYarnStripHeight));
         const YarnRenderResult r = Simulation(yarn, g, {}, Seeded(11));
