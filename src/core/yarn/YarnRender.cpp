@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 YarnRandom ProgramYarnRandom() {
     return [](int n) { return Random(n); };
@@ -279,6 +280,23 @@ double Plying(YarnWorkImage& result, const std::vector<YarnWorkImage>& plies,
 
 namespace {
 
+// The low bytes of n words, sixteen at a time through blocks the compiler
+// can move in whole registers.
+void LowBytes(const uint16_t* in, uint8_t* out, int n) {
+    constexpr int kBlock = 16;
+    int x = 0;
+    for (; x + kBlock <= n; x += kBlock) {
+        uint16_t words[kBlock];
+        uint8_t bytes[kBlock];
+        std::memcpy(words, in + x, sizeof words);
+        for (int k = 0; k < kBlock; ++k)
+            bytes[k] = uint8_t(words[k] & 0xFF);
+        std::memcpy(out + x, bytes, sizeof bytes);
+    }
+    for (; x < n; ++x)
+        out[x] = uint8_t(in[x] & 0xFF);
+}
+
 struct RainbowSegments {
     std::vector<int> Length, End;
     int Sum = 0;
@@ -306,10 +324,7 @@ void ConvertTo8Bit(const YarnWorkImage& work, YarnStrip& strip, const TYarnInfor
     for (int i = 0; i < work.Height; ++i) {
         const int y = stripRow(i);
         if (y < 0 || y >= kYarnStripHeight) continue;
-        uint8_t* row = strip.Row(y);
-        const uint16_t* in = work.Pixels.data() + size_t(i) * size_t(work.Width);
-        for (int x = 0; x < columns; ++x)
-            row[x] = uint8_t(in[x] & 0xFF);
+        LowBytes(work.Pixels.data() + size_t(i) * size_t(work.Width), strip.Row(y), columns);
     }
     if (root.PlyCount >= 2) {
         int sp = int(std::trunc(twistSlope + 0.5));

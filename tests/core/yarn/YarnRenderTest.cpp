@@ -225,6 +225,79 @@ TEST(YarnRenderTest, ThinPliesTwistAlongAHelix) {
     }
 }
 
+// The pixel the helix first drew each pixel with, one formula a pixel; kept
+// to check the plying against on plies no whole render makes: ply pictures
+// shorter than their share of the yarn, and plies without columns.
+uint16_t ReferenceHelixPixel(const std::vector<YarnWorkImage>& plies,
+                             const std::vector<int>& thickness, int p0, int w, int h, int x, int y,
+                             bool twistZ, uint16_t held) {
+    std::vector<int> cum{0};
+    for (const int t : thickness)
+        cum.push_back(cum.back() + t);
+    const int total = cum.back(), n = int(plies.size());
+    const double a = std::asin(double(total) / p0);
+    const double sa = std::sin(a), ca = std::cos(a);
+    int u, v, r;
+    if (!twistZ) {
+        u = int(std::trunc(x * ca - y * sa + h * sa + 0.5));
+        v = int(std::trunc(x * sa + y * ca));
+        r = v % total;
+    } else {
+        u = int(std::trunc(x * ca + y * sa));
+        v = int(std::trunc(y * ca - x * sa + w * sa));
+        r = (int(std::trunc(h * ca + w * sa)) - v - 1) % total;
+    }
+    if (u < 0 || v < 0 || r < 0) return held;
+    int k = 0;
+    while (k < n - 1 && cum[size_t(k) + 1] <= r)
+        ++k;
+    const YarnWorkImage& ply = plies[size_t(k)];
+    if (ply.Width <= 0) return held;
+    const int row = twistZ ? cum[size_t(k) + 1] - r - 1 : r - cum[size_t(k)];
+    return row < ply.Height ? ply.At(u % ply.Width, row) : 0;
+}
+
+TEST(YarnRenderTest, HelixOfOddPliesMatchesThePixelFormula) {
+    struct Case {
+        std::vector<int> Thickness;
+        std::vector<std::pair<int, int>> PlySizes; // width x height of each picture
+        int TwistLength;
+    };
+    const Case cases[] = {
+        {{7, 5}, {{40, 3}, {33, 5}}, 31},            // the first ply short of its rows
+        {{6, 6, 4}, {{25, 6}, {0, 0}, {19, 4}}, 40}, // a ply without columns
+        {{9, 3, 5, 2}, {{13, 9}, {50, 1}, {7, 5}, {64, 2}}, 97},
+    };
+    constexpr uint16_t kHeld = 0x7777;
+    for (const Case& c : cases)
+        for (const bool twistZ : {false, true}) {
+            std::vector<YarnWorkImage> plies;
+            for (const auto& [pw, ph] : c.PlySizes) {
+                plies.emplace_back(pw, ph);
+                for (size_t i = 0; i < plies.back().Pixels.size(); ++i)
+                    plies.back().Pixels[i] = uint16_t((plies.size() << 10) | (i % 251 + 2));
+            }
+            YarnGeometry g;
+            g.ThicknessPx[0] = 0;
+            for (size_t k = 0; k < c.Thickness.size(); ++k) {
+                g.ThicknessPx[k + 1] = c.Thickness[k];
+                g.ThicknessPx[0] += c.Thickness[k];
+            }
+            g.TwistLengthPx[0] = c.TwistLength;
+            const int w = 300, h = g.ThicknessPx[0];
+            YarnWorkImage result(w, h);
+            std::fill(result.Pixels.begin(), result.Pixels.end(), kHeld);
+            ASSERT_GT(Plying(result, plies, g, twistZ), 0.0);
+            // Rows 0 and h - 1 carry the notches besides.
+            for (int y = 1; y < h - 1; ++y)
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ(result.At(x, y),
+                              ReferenceHelixPixel(plies, c.Thickness, c.TwistLength, w, h, x, y,
+                                                  twistZ, kHeld))
+                        << x << "," << y << (twistZ ? " Z" : " S");
+        }
+}
+
 TEST(YarnRenderTest, OnePlyRainbowChangesColourOneColumnEarly) {
     TYarnData yarn = OnePly(ytRainbow, {3, 2});
     const YarnGeometry g = Geometry(yarn, 1, 50);
