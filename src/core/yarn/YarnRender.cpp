@@ -73,7 +73,7 @@ void RenderComponent(YarnWorkImage& area, const TYarnInfor& node, int twistLengt
         for (int i = 0; i < w; ++i) {
             const int x = node.TwistZ ? w - 1 - i : i;
             const int colour = isMelange ? base + melange[size_t(random(100))] : base;
-            const int v = int(std::trunc(7.0 * colour + 2.0 + s + b));
+            const int v = int(7.0 * colour + 2.0 + s + b); // truncated
             row[x] = uint16_t(high | (v & 0xFF));
             s += direction;
             if (s >= 4.0) {
