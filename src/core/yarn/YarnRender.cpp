@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 YarnRandom ProgramYarnRandom() {
     return [](int n) { return Random(n); };
@@ -72,7 +73,7 @@ void RenderComponent(YarnWorkImage& area, const TYarnInfor& node, int twistLengt
         for (int i = 0; i < w; ++i) {
             const int x = node.TwistZ ? w - 1 - i : i;
             const int colour = isMelange ? base + melange[size_t(random(100))] : base;
-            const int v = int(std::trunc(7.0 * colour + 2.0 + s + b));
+            const int v = int(7.0 * colour + 2.0 + s + b); // truncated
             row[x] = uint16_t(high | (v & 0xFF));
             s += direction;
             if (s >= 4.0) {
@@ -169,31 +170,71 @@ double Helix(YarnWorkImage& result, const std::vector<YarnWorkImage>& plies,
     };
     const double a = std::asin(double(total) / p0);
     const double sa = std::sin(a), ca = std::cos(a);
-    if (!twistZ) {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const int u = int(std::trunc(x * ca - y * sa + h * sa + 0.5));
-                const int v = int(std::trunc(x * sa + y * ca));
-                if (u < 0 || v < 0) continue;
-                const int r = v % total;
-                const int k = plyOf(r);
-                const YarnWorkImage& ply = plies[size_t(k)];
-                if (ply.Width > 0) result.At(x, y) = PlyPixel(ply, u, r - cum[size_t(k)]);
-            }
-    } else {
-        const double o = w * sa;
-        const int nn = int(std::trunc(h * ca + w * sa));
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const int u = int(std::trunc(x * ca + y * sa));
-                const int v = int(std::trunc(y * ca - x * sa + o));
-                if (u < 0 || v < 0) continue;
-                const int r = (nn - v - 1) % total;
-                if (r < 0) continue;
-                const int k = plyOf(r);
-                const YarnWorkImage& ply = plies[size_t(k)];
-                if (ply.Width > 0) result.At(x, y) = PlyPixel(ply, u, cum[size_t(k) + 1] - r - 1);
-            }
+    // Every pixel is found along the helix at (u, v): u along the plies, v
+    // across them. Both stay below w + h, so what a u or v leads to is looked
+    // up in tables made once rather than worked out (two divisions and a
+    // search) for every pixel. The products x * ca and x * sa are those of
+    // the pixel formula, so each pixel lands exactly where the formula puts it
+    // (a conversion to int truncates as std::trunc does).
+    const size_t span = size_t(w) + size_t(h) + 2;
+    // What a v reads: a ply's row and that ply's column of each u; a row of
+    // one 0 where the ply has no such row; no row where the pixel keeps what
+    // it held.
+    static const uint16_t zeroWord = 0;
+    struct Across {
+        const uint16_t* Row = nullptr;
+        const int* Column = nullptr;
+    };
+    std::vector<std::vector<int>> columnOf(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const int pw = plies[size_t(k)].Width;
+        if (pw <= 0) continue;
+        std::vector<int>& c = columnOf[size_t(k)];
+        c.resize(span);
+        for (size_t u = 0, m = 0; u < span; ++u, m = m + 1 == size_t(pw) ? 0 : m + 1)
+            c[u] = int(m);
+    }
+    const std::vector<int> zeroColumn(span, 0);
+    const int nn = int(std::trunc(h * ca + w * sa));
+    std::vector<Across> across(span);
+    for (size_t v = 0; v < span; ++v) {
+        // The ply row of v, as the S and Z formulas count it.
+        const int r = twistZ ? (nn - int(v) - 1) % total : int(v) % total;
+        if (r < 0) continue;
+        const int k = plyOf(r);
+        const YarnWorkImage& ply = plies[size_t(k)];
+        if (ply.Width <= 0) continue;
+        const int row = twistZ ? cum[size_t(k) + 1] - r - 1 : r - cum[size_t(k)];
+        if (row < 0 || row >= ply.Height) {
+            across[v] = {&zeroWord, zeroColumn.data()};
+        } else {
+            across[v] = {ply.Pixels.data() + size_t(row) * size_t(ply.Width),
+                         columnOf[size_t(k)].data()};
+        }
+    }
+    std::vector<double> xca(static_cast<size_t>(w)), xsa(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) {
+        xca[size_t(x)] = x * ca;
+        xsa[size_t(x)] = x * sa;
+    }
+    const double o = w * sa, hs = h * sa;
+    const auto walk = [&](uint16_t* out, const auto& along) {
+        for (size_t x = 0; x < size_t(w); ++x) {
+            const auto [u, v] = along(x);
+            if (u < 0 || v < 0) continue;
+            const Across& at = across[size_t(v)];
+            if (at.Row) out[x] = at.Row[at.Column[u]];
+        }
+    };
+    for (int y = 0; y < h; ++y) {
+        const double ys = y * sa, yc = y * ca;
+        uint16_t* out = result.Pixels.data() + size_t(y) * size_t(w);
+        if (!twistZ)
+            walk(out, [&](size_t x) {
+                return std::pair{int(xca[x] - ys + hs + 0.5), int(xsa[x] + yc)};
+            });
+        else
+            walk(out, [&](size_t x) { return std::pair{int(xca[x] + ys), int(yc - xsa[x] + o)}; });
     }
     if (h >= 6) {
         const int length = int(std::trunc(h / (std::tan(a) * 3.0)));
@@ -239,6 +280,23 @@ double Plying(YarnWorkImage& result, const std::vector<YarnWorkImage>& plies,
 
 namespace {
 
+// The low bytes of n words, sixteen at a time through blocks the compiler
+// can move in whole registers.
+void LowBytes(const uint16_t* in, uint8_t* out, int n) {
+    constexpr int kBlock = 16;
+    int x = 0;
+    for (; x + kBlock <= n; x += kBlock) {
+        uint16_t words[kBlock];
+        uint8_t bytes[kBlock];
+        std::memcpy(words, in + x, sizeof words);
+        for (int k = 0; k < kBlock; ++k)
+            bytes[k] = uint8_t(words[k] & 0xFF);
+        std::memcpy(out + x, bytes, sizeof bytes);
+    }
+    for (; x < n; ++x)
+        out[x] = uint8_t(in[x] & 0xFF);
+}
+
 struct RainbowSegments {
     std::vector<int> Length, End;
     int Sum = 0;
@@ -266,9 +324,7 @@ void ConvertTo8Bit(const YarnWorkImage& work, YarnStrip& strip, const TYarnInfor
     for (int i = 0; i < work.Height; ++i) {
         const int y = stripRow(i);
         if (y < 0 || y >= kYarnStripHeight) continue;
-        uint8_t* row = strip.Row(y);
-        for (int x = 0; x < columns; ++x)
-            row[x] = uint8_t(work.At(x, i) & 0xFF);
+        LowBytes(work.Pixels.data() + size_t(i) * size_t(work.Width), strip.Row(y), columns);
     }
     if (root.PlyCount >= 2) {
         int sp = int(std::trunc(twistSlope + 0.5));
@@ -338,7 +394,12 @@ YarnRenderResult Simulation(const TYarnData& yarn, const YarnGeometry& geometry,
     const TYarnInfor& root = yarn.Infor;
     const int width = ClampStripWidth(geometry.StripWidth);
     const int height = std::clamp(geometry.ThicknessPx[0], 0, 4 * kYarnStripHeight);
-    YarnWorkImage work(width, height);
+    // The work image is scratch, kept from one render to the next: made anew
+    // it would cost the system a fresh page for each few columns of a strip.
+    static thread_local YarnWorkImage work;
+    work.Width = width;
+    work.Height = height;
+    work.Pixels.assign(size_t(width) * size_t(height), 0);
     const int n = std::min<int>(root.PlyCount, int(root.Children.size()));
     if (root.PlyCount <= 1 || n < 2) {
         RenderComponent(work, root, geometry.TwistLengthPx[0], random);

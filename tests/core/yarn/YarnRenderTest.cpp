@@ -225,6 +225,79 @@ TEST(YarnRenderTest, ThinPliesTwistAlongAHelix) {
     }
 }
 
+// The pixel the helix first drew each pixel with, one formula a pixel; kept
+// to check the plying against on plies no whole render makes: ply pictures
+// shorter than their share of the yarn, and plies without columns.
+uint16_t ReferenceHelixPixel(const std::vector<YarnWorkImage>& plies,
+                             const std::vector<int>& thickness, int p0, int w, int h, int x, int y,
+                             bool twistZ, uint16_t held) {
+    std::vector<int> cum{0};
+    for (const int t : thickness)
+        cum.push_back(cum.back() + t);
+    const int total = cum.back(), n = int(plies.size());
+    const double a = std::asin(double(total) / p0);
+    const double sa = std::sin(a), ca = std::cos(a);
+    int u, v, r;
+    if (!twistZ) {
+        u = int(std::trunc(x * ca - y * sa + h * sa + 0.5));
+        v = int(std::trunc(x * sa + y * ca));
+        r = v % total;
+    } else {
+        u = int(std::trunc(x * ca + y * sa));
+        v = int(std::trunc(y * ca - x * sa + w * sa));
+        r = (int(std::trunc(h * ca + w * sa)) - v - 1) % total;
+    }
+    if (u < 0 || v < 0 || r < 0) return held;
+    int k = 0;
+    while (k < n - 1 && cum[size_t(k) + 1] <= r)
+        ++k;
+    const YarnWorkImage& ply = plies[size_t(k)];
+    if (ply.Width <= 0) return held;
+    const int row = twistZ ? cum[size_t(k) + 1] - r - 1 : r - cum[size_t(k)];
+    return row < ply.Height ? ply.At(u % ply.Width, row) : 0;
+}
+
+TEST(YarnRenderTest, HelixOfOddPliesMatchesThePixelFormula) {
+    struct Case {
+        std::vector<int> Thickness;
+        std::vector<std::pair<int, int>> PlySizes; // width x height of each picture
+        int TwistLength;
+    };
+    const Case cases[] = {
+        {{7, 5}, {{40, 3}, {33, 5}}, 31},            // the first ply short of its rows
+        {{6, 6, 4}, {{25, 6}, {0, 0}, {19, 4}}, 40}, // a ply without columns
+        {{9, 3, 5, 2}, {{13, 9}, {50, 1}, {7, 5}, {64, 2}}, 97},
+    };
+    constexpr uint16_t kHeld = 0x7777;
+    for (const Case& c : cases)
+        for (const bool twistZ : {false, true}) {
+            std::vector<YarnWorkImage> plies;
+            for (const auto& [pw, ph] : c.PlySizes) {
+                plies.emplace_back(pw, ph);
+                for (size_t i = 0; i < plies.back().Pixels.size(); ++i)
+                    plies.back().Pixels[i] = uint16_t((plies.size() << 10) | (i % 251 + 2));
+            }
+            YarnGeometry g;
+            g.ThicknessPx[0] = 0;
+            for (size_t k = 0; k < c.Thickness.size(); ++k) {
+                g.ThicknessPx[k + 1] = c.Thickness[k];
+                g.ThicknessPx[0] += c.Thickness[k];
+            }
+            g.TwistLengthPx[0] = c.TwistLength;
+            const int w = 300, h = g.ThicknessPx[0];
+            YarnWorkImage result(w, h);
+            std::fill(result.Pixels.begin(), result.Pixels.end(), kHeld);
+            ASSERT_GT(Plying(result, plies, g, twistZ), 0.0);
+            // Rows 0 and h - 1 carry the notches besides.
+            for (int y = 1; y < h - 1; ++y)
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ(result.At(x, y),
+                              ReferenceHelixPixel(plies, c.Thickness, c.TwistLength, w, h, x, y,
+                                                  twistZ, kHeld))
+                        << x << "," << y << (twistZ ? " Z" : " S");
+        }
+}
+
 TEST(YarnRenderTest, OnePlyRainbowChangesColourOneColumnEarly) {
     TYarnData yarn = OnePly(ytRainbow, {3, 2});
     const YarnGeometry g = Geometry(yarn, 1, 50);
@@ -306,4 +379,77 @@ TEST(YarnRenderTest, StripValuesAreStoredAsColourAndShade) {
     dyed[39 * 2 + 1] = 0x001F; // a one-row picture sits at row 39
     const std::vector<uint8_t> two = StoredPixelsOfDyedStrip(dyed.data(), 2, 2, 1);
     EXPECT_EQ(two, (std::vector<uint8_t>{0x00, 0x80, 0x1F, 0x00}));
+}
+
+namespace {
+
+uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
+    uint64_t h = 14695981039346656037ull;
+    for (const uint8_t b : bytes)
+        h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
+// A yarn of plies at a resolution, with hair; ply 0 of the given type at 4
+// TPI, the rest plain at their own twist. One ply is the yarn itself.
+TYarnData Plied(int16_t dpi, int plies, uint8_t firstType, double rootTpi, bool twistZ,
+                double otherTpi) {
+    TYarnData yarn;
+    yarn.Dpi = dpi;
+    if (plies == 1) MakeLeaf(yarn.Infor, firstType, 600, {60, 40});
+    yarn.Infor.PlyCount = uint8_t(plies);
+    yarn.Infor.Tpi = rootTpi;
+    yarn.Infor.TwistZ = uint8_t(twistZ);
+    yarn.Infor.Hair = 1;
+    yarn.Infor.CountValue = int16_t(600 * plies);
+    yarn.Infor.Children.resize(plies == 1 ? 0 : size_t(plies));
+    for (int i = 0; i < int(yarn.Infor.Children.size()); ++i) {
+        TYarnInfor& ply = yarn.Infor.Children[size_t(i)];
+        if (i == 0)
+            MakeLeaf(ply, firstType, 600, {60, 40});
+        else
+            MakeLeaf(ply, ytNormal, 600, {});
+        ply.Tpi = i == 0 ? 4 : otherTpi;
+        ply.TwistZ = uint8_t(i % 2);
+    }
+    yarn.BuildGradeColors();
+    return yarn;
+}
+
+} // namespace
+
+// Whole strips as the first, per-pixel renderer drew them; the checksums
+// were taken from it, and any faster renderer must match them byte for byte.
+TEST(YarnRenderTest, FullStripsKeepEveryByte) {
+    struct Case {
+        int16_t Dpi;
+        int Plies;
+        uint8_t FirstType;
+        double RootTpi;
+        bool TwistZ;
+        double OtherPlyTpi;
+        uint64_t Expected;
+    };
+    const Case cases[] = {
+        {160, 2, ytMelange, 5, false, 4, 0xae32134b9767a3c2ull}, // helix
+        {480, 2, ytMelange, 5, false, 4, 0x1599ecc000a88635ull}, // helix
+        {160, 2, ytMelange, 5, true, 4, 0xd0b86450450451b7ull},  // helix
+        {480, 2, ytMelange, 5, true, 4, 0xbd452db03da576d0ull},  // helix
+        {160, 3, ytRainbow, 3, false, 4, 0xd4f24a3c1382bf95ull}, // helix
+        {480, 3, ytRainbow, 3, true, 4, 0x6cc1b3aa04206426ull},  // helix
+        {160, 2, ytMelange, 5, false, 7, 0x105877c13db7f84dull}, // helix of plies of two twists
+        {480, 3, ytRainbow, 3, true, 9, 0xe57ad043e356d35dull},  // helix of plies of two twists
+        {160, 2, ytNormal, 20, false, 4, 0x21bfd0f23fad9445ull}, // side by side
+        {480, 4, ytMelange, 12, true, 4, 0x214e1035a7e37985ull}, // side by side
+        {160, 1, ytMelange, 5, false, 4, 0xa00c6be013594d04ull}, // one ply
+        {480, 1, ytRainbow, 5, true, 4, 0x6e0cdde9e47ef699ull},  // one ply
+    };
+    for (const Case& c : cases) {
+        TYarnData yarn = Plied(c.Dpi, c.Plies, c.FirstType, c.RootTpi, c.TwistZ, c.OtherPlyTpi);
+        const YarnGeometry g = Geometry(yarn, c.Plies, kMaxStripWidth);
+        yarn.CoreThickness = int16_t(std::min(g.ThicknessPx[0], kYarnStripHeight));
+        const YarnRenderResult r = Simulation(yarn, g, {}, Seeded(11));
+        EXPECT_EQ(Fnv1a(r.Strip.Bytes), c.Expected)
+            << c.Dpi << " dpi, " << c.Plies << " plies, root " << c.RootTpi << " TPI";
+    }
 }
