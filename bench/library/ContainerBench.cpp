@@ -8,7 +8,10 @@
 // cache) into new objects, as the design window does. Each run prints, in
 // the same run and on the same five blocks' bytes, zlib's own compress
 // (saving) or uncompress (opening) and libdeflate's alone, and the ratios;
-// the floor is zlib's. Times are wall-clock: the blocks are packed and
+// the floor is zlib's. Opening makes new objects, whose memory the system
+// must first hand over and clear; zlib's uncompress is timed both into
+// memory written before and into new memory taken as the design's is, and
+// the second ratio is to the latter. Times are wall-clock: the blocks are packed and
 // unpacked on worker threads, as many as the processors the run may use
 // (taskset narrows them).
 #include "CanvasInfo.h"
@@ -16,6 +19,7 @@
 #include "File.h"
 #include "Plan.h"
 #include "Random.h"
+#include "TPMemory.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -144,6 +148,8 @@ Design& Shared() {
 // as the stored streams were before they were packed in pieces.
 struct Floors {
     double zlibSeconds = 0;
+    // zlib's uncompress into new memory, taken as an opened design's is.
+    double zlibFreshSeconds = 0;
     double libdeflateSeconds = 0;
     int64_t zlibBytes = 0;
     int64_t libdeflateBytes = 0;
@@ -211,6 +217,23 @@ public:
             benchmark::DoNotOptimize(back_[i].data());
         }
         floors.libdeflateSeconds += Seconds(start);
+    }
+
+    // Into new memory for every block, taken as a design's pixels are;
+    // handing it back is not timed, as with the design.
+    void UncompressFresh(Floors& floors) {
+        std::vector<std::unique_ptr<void, TPMemoryDetail::FreeBlock>> fresh;
+        const auto start = Clock::now();
+        for (size_t i = 0; i < design_.blocks.size(); ++i) {
+            const int64_t size = design_.blocks[i].size;
+            fresh.emplace_back(TPMemoryDetail::AllocateUninitialised(size));
+            if (!fresh.back()) continue;
+            uLongf length = uLongf(size);
+            uncompress(static_cast<Bytef*>(fresh.back().get()), &length, zlibStreams_[i].data(),
+                       zlibStreams_[i].size());
+            benchmark::DoNotOptimize(fresh.back().get());
+        }
+        floors.zlibFreshSeconds += Seconds(start);
     }
 
 private:
@@ -288,8 +311,17 @@ void BM_OpenDesignA0(benchmark::State& state) {
         plan.reset();
         canvas.reset();
         floor.Uncompress(floors);
+        floor.UncompressFresh(floors);
+        // Memory handed back a moment ago comes back cheaper than memory
+        // handed back long before: the next open waits as long after the
+        // new memory's floor as that floor waited after the design.
+        Floors pause;
+        floor.Uncompress(pause);
     }
     Report(state, seconds, floors, "zlib_uncompress_ms");
+    state.counters["zlib_uncompress_fresh_ms"] =
+        1e3 * floors.zlibFreshSeconds / double(state.iterations());
+    state.counters["fresh_ratio"] = seconds / floors.zlibFreshSeconds;
     state.counters["all_threads_cpu_ms"] = 1e3 * processSeconds / double(state.iterations());
     state.SetBytesProcessed(state.iterations() * design.BlockBytes());
 }

@@ -37,8 +37,9 @@ bool WriteAll(QIODevice& file, const void* data, int64_t size) {
     return writer.ok();
 }
 
-// The level zlib's compress uses.
-constexpr int kDeflateLevel = Z_DEFAULT_COMPRESSION;
+// libdeflate's level that packs these blocks at least as tightly as zlib's
+// default, in less time.
+constexpr int kDeflateLevel = 7;
 
 // A block is deflated in pieces of this many bytes, each on its own, so
 // that workers can pack and unpack them side by side. Every piece but the
@@ -114,18 +115,208 @@ struct PackedPiece {
     uLong adler = 1;
 };
 
-// One worker's raw deflater, made once for all the pieces it packs.
-class PieceDeflater {
+// The bits of a raw deflate stream, lowest first, as an inflater takes them.
+class BitReader {
 public:
-    PieceDeflater() {
-        ok_ = deflateInit2(&stream_, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8,
+    BitReader(const uint8_t* data, size_t size) : data_(data), bits_(uint64_t(size) * 8) {}
+    // False, and nothing taken, when the stream has fewer bits left.
+    bool Take(int count, uint32_t& value) {
+        if (at_ + uint64_t(count) > bits_) return false;
+        value = 0;
+        for (int i = 0; i < count; ++i, ++at_)
+            value |= uint32_t((data_[at_ >> 3] >> (at_ & 7)) & 1) << i;
+        return true;
+    }
+    bool Skip(uint64_t count) {
+        if (at_ + count > bits_) return false;
+        at_ += count;
+        return true;
+    }
+    void ToByte() { at_ = std::min((at_ + 7) & ~uint64_t(7), bits_); }
+    uint64_t At() const { return at_; }
+
+private:
+    const uint8_t* data_;
+    uint64_t bits_;
+    uint64_t at_ = 0;
+};
+
+// A canonical Huffman code as deflate gives it: how many codes of each
+// length, and the symbols in code order.
+struct HuffmanCode {
+    uint16_t count[16] = {};
+    uint16_t symbol[288] = {};
+
+    // False for lengths that give more codes than bits allow.
+    bool Make(const uint8_t* lengths, int n) {
+        std::fill(std::begin(count), std::end(count), uint16_t(0));
+        for (int i = 0; i < n; ++i)
+            ++count[lengths[i]];
+        int left = 1;
+        for (int length = 1; length < 16; ++length) {
+            left = 2 * left - count[length];
+            if (left < 0) return false;
+        }
+        uint16_t offset[16] = {};
+        for (int length = 1; length < 15; ++length)
+            offset[length + 1] = uint16_t(offset[length] + count[length]);
+        for (int i = 0; i < n; ++i)
+            if (lengths[i] != 0) symbol[offset[lengths[i]]++] = uint16_t(i);
+        return true;
+    }
+
+    // The next symbol, or -1 for a code that is not there.
+    int Decode(BitReader& bits) const {
+        int code = 0, first = 0, index = 0;
+        for (int length = 1; length < 16; ++length) {
+            uint32_t bit = 0;
+            if (!bits.Take(1, bit)) return -1;
+            code |= int(bit);
+            const int n = count[length];
+            if (code - n < first) return symbol[index + (code - first)];
+            index += n;
+            first = (first + n) << 1;
+            code <<= 1;
+        }
+        return -1;
+    }
+};
+
+constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+// Walks the symbols of one block of codes up to its end.
+bool WalkCodes(BitReader& bits, const HuffmanCode& lengths, const HuffmanCode& distances) {
+    for (;;) {
+        const int symbol = lengths.Decode(bits);
+        if (symbol < 0) return false;
+        if (symbol < 256) continue;
+        if (symbol == 256) return true;
+        uint32_t extra = 0;
+        if (symbol - 257 >= 29 || !bits.Take(kLengthExtra[symbol - 257], extra)) return false;
+        const int distance = distances.Decode(bits);
+        if (distance < 0 || distance >= 30 || !bits.Take(kDistanceExtra[distance], extra))
+            return false;
+    }
+}
+
+bool WalkFixedBlock(BitReader& bits) {
+    static const auto codes = [] {
+        std::pair<HuffmanCode, HuffmanCode> made;
+        uint8_t lengths[288];
+        std::fill(lengths, lengths + 144, uint8_t(8));
+        std::fill(lengths + 144, lengths + 256, uint8_t(9));
+        std::fill(lengths + 256, lengths + 280, uint8_t(7));
+        std::fill(lengths + 280, lengths + 288, uint8_t(8));
+        made.first.Make(lengths, 288);
+        std::fill(lengths, lengths + 30, uint8_t(5));
+        made.second.Make(lengths, 30);
+        return made;
+    }();
+    return WalkCodes(bits, codes.first, codes.second);
+}
+
+bool WalkDynamicBlock(BitReader& bits) {
+    uint32_t lengthCount = 0, distanceCount = 0, codeCount = 0;
+    if (!bits.Take(5, lengthCount) || !bits.Take(5, distanceCount) || !bits.Take(4, codeCount))
+        return false;
+    lengthCount += 257;
+    distanceCount += 1;
+    codeCount += 4;
+    if (lengthCount > 286 || distanceCount > 30) return false;
+    constexpr uint8_t kOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                    11, 4,  12, 3, 13, 2, 14, 1, 15};
+    uint8_t lengths[320] = {};
+    for (uint32_t i = 0; i < codeCount; ++i) {
+        uint32_t length = 0;
+        if (!bits.Take(3, length)) return false;
+        lengths[kOrder[i]] = uint8_t(length);
+    }
+    HuffmanCode lengthCode;
+    if (!lengthCode.Make(lengths, 19)) return false;
+    std::fill(std::begin(lengths), std::end(lengths), uint8_t(0));
+    for (uint32_t i = 0; i < lengthCount + distanceCount;) {
+        const int symbol = lengthCode.Decode(bits);
+        if (symbol < 0) return false;
+        if (symbol < 16) {
+            lengths[i++] = uint8_t(symbol);
+            continue;
+        }
+        uint32_t repeat = 0;
+        uint8_t value = 0;
+        if (symbol == 16) {
+            if (i == 0 || !bits.Take(2, repeat)) return false;
+            value = lengths[i - 1];
+            repeat += 3;
+        } else if (symbol == 17) {
+            if (!bits.Take(3, repeat)) return false;
+            repeat += 3;
+        } else {
+            if (!bits.Take(7, repeat)) return false;
+            repeat += 11;
+        }
+        if (i + repeat > lengthCount + distanceCount) return false;
+        std::fill(lengths + i, lengths + i + repeat, value);
+        i += repeat;
+    }
+    if (lengths[256] == 0) return false;
+    HuffmanCode lengthSymbols, distanceSymbols;
+    return lengthSymbols.Make(lengths, int(lengthCount)) &&
+           distanceSymbols.Make(lengths + lengthCount, int(distanceCount)) &&
+           WalkCodes(bits, lengthSymbols, distanceSymbols);
+}
+
+// Where the last block of a raw deflate stream begins and where its end
+// code ends, in bits; false for a stream that is not whole.
+bool FindLastBlock(const uint8_t* data, size_t size, uint64_t& start, uint64_t& end) {
+    BitReader bits(data, size);
+    for (;;) {
+        start = bits.At();
+        uint32_t last = 0, type = 0;
+        if (!bits.Take(1, last) || !bits.Take(2, type)) return false;
+        bool walked = false;
+        if (type == 0) {
+            bits.ToByte();
+            uint32_t length = 0, complement = 0;
+            walked = bits.Take(16, length) && bits.Take(16, complement) &&
+                     length == (~complement & 0xFFFF) && bits.Skip(uint64_t(length) * 8);
+        } else if (type == 1) {
+            walked = WalkFixedBlock(bits);
+        } else if (type == 2) {
+            walked = WalkDynamicBlock(bits);
+        }
+        if (!walked) return false;
+        if (last) {
+            end = bits.At();
+            return true;
+        }
+    }
+}
+
+// Keeps a packed piece.
+void KeepPiece(const uint8_t* packed, size_t length, const uint8_t* data, size_t size,
+               PackedPiece& piece) {
+    piece.length = length;
+    piece.bytes = std::make_unique_for_overwrite<uint8_t[]>(length);
+    std::memcpy(piece.bytes.get(), packed, length);
+    piece.adler = libdeflate_adler32(1, data, size);
+}
+
+// zlib's raw deflater, for a piece that libdeflate's could not pack so
+// that the next one follows.
+class ZlibPieceDeflater {
+public:
+    ZlibPieceDeflater() {
+        ok_ = deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
                            Z_DEFAULT_STRATEGY) == Z_OK;
     }
-    ~PieceDeflater() {
+    ~ZlibPieceDeflater() {
         if (ok_) deflateEnd(&stream_);
     }
-    PieceDeflater(const PieceDeflater&) = delete;
-    PieceDeflater& operator=(const PieceDeflater&) = delete;
+    ZlibPieceDeflater(const ZlibPieceDeflater&) = delete;
+    ZlibPieceDeflater& operator=(const ZlibPieceDeflater&) = delete;
 
     bool Pack(const uint8_t* data, size_t size, bool last, PackedPiece& piece) {
         if (!ok_ || deflateReset(&stream_) != Z_OK) return false;
@@ -141,10 +332,7 @@ public:
         if (last ? result != Z_STREAM_END
                  : result != Z_OK || stream_.avail_in != 0 || stream_.avail_out == 0)
             return false;
-        piece.length = room - stream_.avail_out;
-        piece.bytes = std::make_unique_for_overwrite<uint8_t[]>(piece.length);
-        std::memcpy(piece.bytes.get(), scratch_.data(), piece.length);
-        piece.adler = libdeflate_adler32(1, data, size);
+        KeepPiece(scratch_.data(), room - stream_.avail_out, data, size, piece);
         return true;
     }
 
@@ -152,6 +340,79 @@ private:
     z_stream stream_{};
     bool ok_ = false;
     std::vector<uint8_t> scratch_;
+};
+
+// One worker's deflater, made once for all the pieces it packs. A piece is
+// deflated whole by libdeflate, which ends it with a last block; every piece
+// but the block's last is then made to go on: its last block loses that
+// mark, and an empty stored block brings the stream to a whole byte, as
+// zlib's flush does. Such a piece is inflated once to make sure that it
+// holds its bytes; one that does not is packed by zlib instead, which
+// depends on the bytes alone.
+class PieceDeflater {
+public:
+    PieceDeflater()
+        : compressor_(libdeflate_alloc_compressor(kDeflateLevel)),
+          decompressor_(libdeflate_alloc_decompressor()) {}
+    ~PieceDeflater() {
+        libdeflate_free_compressor(compressor_);
+        libdeflate_free_decompressor(decompressor_);
+    }
+    PieceDeflater(const PieceDeflater&) = delete;
+    PieceDeflater& operator=(const PieceDeflater&) = delete;
+
+    bool Pack(const uint8_t* data, size_t size, bool last, PackedPiece& piece) {
+        if (!compressor_ || !decompressor_) return false;
+        const size_t room = libdeflate_deflate_compress_bound(compressor_, size) + 1 +
+                            sizeof kPieceEnd + sizeof kFinalEmptyBlock;
+        if (scratch_.size() < room) scratch_.resize(room);
+        size_t length = libdeflate_deflate_compress(compressor_, data, size, scratch_.data(), room);
+        if (length == 0) return false;
+        if (!last) {
+            length = GoOn(length);
+            if (length == 0 || !Holds(length, data, size))
+                return zlib_.Pack(data, size, last, piece);
+        }
+        KeepPiece(scratch_.data(), length, data, size, piece);
+        return true;
+    }
+
+private:
+    // The piece's new length, or 0 when its blocks could not be walked.
+    size_t GoOn(size_t length) {
+        uint64_t start = 0, end = 0;
+        if (!FindLastBlock(scratch_.data(), length, start, end)) return 0;
+        scratch_[start >> 3] = uint8_t(scratch_[start >> 3] & ~(1u << (start & 7)));
+        // The stored block's three header bits, all clear, right after the
+        // end code; then its lengths at the next whole byte.
+        const size_t endByte = size_t(end >> 3);
+        scratch_[endByte] = uint8_t(scratch_[endByte] & ((1u << (end & 7)) - 1));
+        const size_t header = size_t((end + 3 + 7) / 8);
+        std::fill(scratch_.begin() + std::ptrdiff_t(endByte) + 1,
+                  scratch_.begin() + std::ptrdiff_t(header), uint8_t(0));
+        std::copy(std::begin(kPieceEnd), std::end(kPieceEnd),
+                  scratch_.begin() + std::ptrdiff_t(header));
+        return header + sizeof kPieceEnd;
+    }
+
+    // Whether the piece, closed by a last empty block, inflates to the bytes.
+    bool Holds(size_t length, const uint8_t* data, size_t size) {
+        std::copy(std::begin(kFinalEmptyBlock), std::end(kFinalEmptyBlock),
+                  scratch_.begin() + std::ptrdiff_t(length));
+        if (check_.size() < size) check_.resize(size);
+        size_t consumed = 0, produced = 0;
+        return libdeflate_deflate_decompress_ex(decompressor_, scratch_.data(),
+                                                length + sizeof kFinalEmptyBlock, check_.data(),
+                                                size, &consumed, &produced) == LIBDEFLATE_SUCCESS &&
+               consumed == length + sizeof kFinalEmptyBlock && produced == size &&
+               std::memcmp(check_.data(), data, size) == 0;
+    }
+
+    libdeflate_compressor* compressor_;
+    libdeflate_decompressor* decompressor_;
+    std::vector<uint8_t> scratch_;
+    std::vector<uint8_t> check_;
+    ZlibPieceDeflater zlib_;
 };
 
 int64_t PieceCount(int64_t size) {

@@ -338,3 +338,58 @@ TEST(CompressTest, LargeStreamsOfOtherWritersAndDamagedPiecesReadAsOneStream) {
         }
     }
 }
+
+// Each piece of a block ends in whatever kind of deflate block its last
+// bytes pack best as: stored for noise, codes of its own for patterns,
+// short runs. However a piece ends, the pieces follow one another as one
+// stream that zlib's uncompress reads, and they read back piece by piece.
+TEST(CompressTest, PiecesEndingInEveryKindOfDeflateBlockFormOneStream) {
+    constexpr int kPiece = 1 << 20;
+    const QByteArray noise = Noise(400000, 3);
+    const QByteArray pattern = Pattern(kPiece, 251);
+    const QByteArray zeros(kPiece, '\0');
+    const QByteArray tiny = QByteArray("ab").repeated(kPiece / 2);
+    const struct {
+        const char* what;
+        QByteArray tail;
+    } tails[] = {{"noise", noise},
+                 {"pattern", pattern},
+                 {"zeros", zeros},
+                 {"a short run", tiny},
+                 {"noise and a few letters", noise + QByteArray("abcabcabcabc")},
+                 {"noise and a few words", noise + QByteArray("hello world ").repeated(25)}};
+    for (const auto& t : tails) {
+        // Three whole pieces that end in the tail, and a short last one.
+        QByteArray data;
+        for (int piece = 0; piece < 3; ++piece) {
+            QByteArray body = Pattern(kPiece, 97 + piece);
+            body.replace(kPiece - t.tail.size(), t.tail.size(), t.tail);
+            data += body;
+        }
+        data += Pattern(12345, 7);
+        QByteArray alone;
+        {
+            Workers one(1);
+            alone = Written(data, kPackingZlib);
+        }
+        ASSERT_LT(qsizetype(LengthOf(alone)), data.size()) << t.what;
+        {
+            Workers three(3);
+            EXPECT_TRUE(Written(data, kPackingZlib) == alone) << t.what;
+        }
+        QByteArray inflated(data.size(), '\0');
+        uLongf inflatedLength = uLongf(inflated.size());
+        EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(inflated.data()), &inflatedLength,
+                             reinterpret_cast<const Bytef*>(alone.constData()) + 4,
+                             LengthOf(alone)),
+                  Z_OK)
+            << t.what;
+        EXPECT_TRUE(inflated == data) << t.what;
+        for (const int count : {1, 4}) {
+            Workers workers(count);
+            QByteArray back;
+            ASSERT_TRUE(ReadBack(alone, data.size(), kPackingZlib, &back)) << t.what << count;
+            EXPECT_TRUE(back == data) << t.what << " with " << count;
+        }
+    }
+}
