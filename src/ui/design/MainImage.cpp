@@ -95,6 +95,16 @@ TMainImageForm::TMainImageForm(QWidget* owner) : QMdiSubWindow(owner) {
     sbRuler->setToolTip(texts.GetString(2));
     sbFrontBack->setToolTip(texts.GetString(3));
     sbGrid->setToolTip(CommonTable().GetString(3));
+    // The window menu speaks the program's language, as the system's own
+    // menu of the window would.
+    for (QAction* action : systemMenu()->actions()) {
+        if (action->text() == QMdiSubWindow::tr("&Move"))
+            action->setText(CommonTable().GetString(64));
+        else if (action->text() == QMdiSubWindow::tr("&Size"))
+            action->setText(CommonTable().GetString(31));
+        else if (action->text() == QMdiSubWindow::tr("&Close"))
+            action->setText(CommonTable().GetString(24));
+    }
     SetModified(false);
     indexMarksSuppressed = 0;
     rulerMode = 1;
@@ -539,4 +549,3 @@ void TMainImageForm::ReadMaxUndo() {
 void TMainImageForm::UpdateMenuState() {
     DesignHostOrNone().SetCopyEnabled(workArea && workArea->Mask != nullptr);
 }
-
