@@ -157,12 +157,12 @@ void TMainImageForm::BuildControls() {
     Ruler->SetCoordinateSystem(csBottomLeft);
     Ruler->move(0, kBodyTop);
     PopupIndex = new QMenu(this);
-    N1 = PopupIndex->addAction(QStringLiteral("Index Color"));
-    Visible1 = PopupIndex->addAction(QStringLiteral("Visible"));
+    N1 = PopupIndex->addAction(texts.GetString(28));
+    Visible1 = PopupIndex->addAction(texts.GetString(29));
     Visible1->setCheckable(true);
     Visible1->setChecked(true);
-    N2 = PopupIndex->addAction(QStringLiteral("Index Reset"));
-    IndexLock1 = PopupIndex->addAction(QStringLiteral("Lock"));
+    N2 = PopupIndex->addAction(texts.GetString(30));
+    IndexLock1 = PopupIndex->addAction(texts.GetString(31));
     IndexLock1->setCheckable(true);
     connect(Visible1, &QAction::triggered, this, [this] {
         // The item ticks itself first; the handler decides by the old tick.
@@ -236,11 +236,11 @@ void TMainImageForm::BuildControls() {
     sbRuler = MakeButton(PanelVert, "sbRuler", QStringLiteral("R"), true);
     sbRuler->setChecked(true);
     sbSnapRuler = MakeButton(PanelVert, "sbSnapRuler", QStringLiteral("S"), true);
-    sbSnapRuler->setToolTip(QStringLiteral("Snap to Ruler"));
+    sbSnapRuler->setToolTip(texts.GetString(27));
     sbSnapRuler->hide();
     sbFrontBack = MakeButton(PanelVert, "sbFrontBack", QStringLiteral("F"), true);
     sbCrossLine = MakeButton(PanelVert, "sbCrossLine", QStringLiteral("X"), true);
-    sbCrossLine->setToolTip(QStringLiteral("Cross Line"));
+    sbCrossLine->setToolTip(texts.GetString(26));
     int top = 0;
     for (QToolButton* b : {sbZoomIn, sbZoomOut, sbGrid, sbRuler, sbFrontBack, sbCrossLine}) {
         b->setGeometry(0, top, kButtonSize, kButtonSize);
