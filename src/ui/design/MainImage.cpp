@@ -95,6 +95,16 @@ TMainImageForm::TMainImageForm(QWidget* owner) : QMdiSubWindow(owner) {
     sbRuler->setToolTip(texts.GetString(2));
     sbFrontBack->setToolTip(texts.GetString(3));
     sbGrid->setToolTip(CommonTable().GetString(3));
+    // The window menu speaks the program's language, as the system's own
+    // menu of the window would.
+    for (QAction* action : systemMenu()->actions()) {
+        if (action->text() == QMdiSubWindow::tr("&Move"))
+            action->setText(CommonTable().GetString(64));
+        else if (action->text() == QMdiSubWindow::tr("&Size"))
+            action->setText(CommonTable().GetString(31));
+        else if (action->text() == QMdiSubWindow::tr("&Close"))
+            action->setText(CommonTable().GetString(24));
+    }
     SetModified(false);
     indexMarksSuppressed = 0;
     rulerMode = 1;
@@ -147,12 +157,12 @@ void TMainImageForm::BuildControls() {
     Ruler->SetCoordinateSystem(csBottomLeft);
     Ruler->move(0, kBodyTop);
     PopupIndex = new QMenu(this);
-    N1 = PopupIndex->addAction(QStringLiteral("Index Color"));
-    Visible1 = PopupIndex->addAction(QStringLiteral("Visible"));
+    N1 = PopupIndex->addAction(texts.GetString(28));
+    Visible1 = PopupIndex->addAction(texts.GetString(29));
     Visible1->setCheckable(true);
     Visible1->setChecked(true);
-    N2 = PopupIndex->addAction(QStringLiteral("Index Reset"));
-    IndexLock1 = PopupIndex->addAction(QStringLiteral("Lock"));
+    N2 = PopupIndex->addAction(texts.GetString(30));
+    IndexLock1 = PopupIndex->addAction(texts.GetString(31));
     IndexLock1->setCheckable(true);
     connect(Visible1, &QAction::triggered, this, [this] {
         // The item ticks itself first; the handler decides by the old tick.
@@ -226,11 +236,11 @@ void TMainImageForm::BuildControls() {
     sbRuler = MakeButton(PanelVert, "sbRuler", QStringLiteral("R"), true);
     sbRuler->setChecked(true);
     sbSnapRuler = MakeButton(PanelVert, "sbSnapRuler", QStringLiteral("S"), true);
-    sbSnapRuler->setToolTip(QStringLiteral("Snap to Ruler"));
+    sbSnapRuler->setToolTip(texts.GetString(27));
     sbSnapRuler->hide();
     sbFrontBack = MakeButton(PanelVert, "sbFrontBack", QStringLiteral("F"), true);
     sbCrossLine = MakeButton(PanelVert, "sbCrossLine", QStringLiteral("X"), true);
-    sbCrossLine->setToolTip(QStringLiteral("Cross Line"));
+    sbCrossLine->setToolTip(texts.GetString(26));
     int top = 0;
     for (QToolButton* b : {sbZoomIn, sbZoomOut, sbGrid, sbRuler, sbFrontBack, sbCrossLine}) {
         b->setGeometry(0, top, kButtonSize, kButtonSize);
@@ -539,4 +549,3 @@ void TMainImageForm::ReadMaxUndo() {
 void TMainImageForm::UpdateMenuState() {
     DesignHostOrNone().SetCopyEnabled(workArea && workArea->Mask != nullptr);
 }
-

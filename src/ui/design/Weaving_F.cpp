@@ -135,9 +135,10 @@ TWeavingForm::TWeavingForm(QWidget* owner)
         {QStringLiteral("Normal"), QStringLiteral("Horizontal"), QStringLiteral("Vertical")});
     rzlblHairRatio = new QLabel(QStringLiteral("Hair Ratio"), rztbshtHairEffect);
     cbHairRatio = new QComboBox(rztbshtHairEffect);
-    cbHairRatio->addItems({QStringLiteral("0 %"), QStringLiteral("16.6 %"), QStringLiteral("33.3 %"),
-                           QStringLiteral("50 %"), QStringLiteral("66.6 %"),
-                           QStringLiteral("83.3 %"), QStringLiteral("100 %")});
+    cbHairRatio->addItems({QStringLiteral("0 %"), QStringLiteral("16.6 %"),
+                           QStringLiteral("33.3 %"), QStringLiteral("50 %"),
+                           QStringLiteral("66.6 %"), QStringLiteral("83.3 %"),
+                           QStringLiteral("100 %")});
     cbBackSide = new QCheckBox(QStringLiteral("Weaving the back side"), rztbshtHairEffect);
     for (QWidget* w : {static_cast<QWidget*>(rzlblHairDir), static_cast<QWidget*>(rzcbobxHairDir),
                        static_cast<QWidget*>(rzlblHairRatio), static_cast<QWidget*>(cbHairRatio),
@@ -214,8 +215,9 @@ TWeavingForm::TWeavingForm(QWidget* owner)
     PutText(rzlblHairEffect, Texts, 0);
     PutItems(rzcbobxHairEffect, {1, 4, 2, 5, 3}, Texts);
     PutText(rzlblHairDir, Texts, 13);
-    // The direction list keeps its own "Horizontal" and "Vertical".
+    // The directions are the program's common "Horizontal" and "Vertical".
     PutItems(rzcbobxHairDir, {43}, Texts);
+    PutItems(rzcbobxHairDir, {-1, 4, 5}, CommonTable());
     PutText(rzlblHairRatio, Texts, 6);
     if (!Texts.GetString(11).isEmpty()) cbBackSide->setText(Texts.GetString(11));
     if (!Texts.GetString(12).isEmpty()) btnOK->setText(Texts.GetString(12));
@@ -224,8 +226,7 @@ TWeavingForm::TWeavingForm(QWidget* owner)
 
     connect(btnOK, &QPushButton::clicked, this, &TWeavingForm::btnOKClick);
     connect(btnOneRepeat, &QToolButton::clicked, this, &TWeavingForm::btnOneRepeatClick);
-    connect(rzcbobxHairEffect, &QComboBox::activated, this,
-            &TWeavingForm::rzcbobxHairEffectChange);
+    connect(rzcbobxHairEffect, &QComboBox::activated, this, &TWeavingForm::rzcbobxHairEffectChange);
     connect(rzpgctrlAP, &QTabWidget::currentChanged, this, &TWeavingForm::rzpgctrlAPChange);
     connect(txtRepro, &QSpinBox::valueChanged, this, &TWeavingForm::txtReproChange);
     connect(rztbRepro, &QSlider::valueChanged, this, &TWeavingForm::rztbReproChange);
@@ -266,7 +267,8 @@ void TWeavingForm::SetOption(TWeavingOption option) {
     rgWovenEffectItems->button(std::clamp<int>(option.wovenEffect, 0, 2))->setChecked(true);
     cbBackSide->setChecked(option.backSide != 0);
     rzcbobxHairDir->setCurrentIndex(std::clamp<int>(option.hairDirection, 0, 2));
-    const int mode = option.modeFlag == 1 ? (option.exactColor ? 3 : 2) : (option.exactColor ? 1 : 0);
+    const int mode =
+        option.modeFlag == 1 ? (option.exactColor ? 3 : 2) : (option.exactColor ? 1 : 0);
     rzcbSimulationMode->setCurrentIndex(mode);
     spTension->setValue(option.tension);
     rzcbobxHairEffectChange();
@@ -390,8 +392,7 @@ void TWeavingForm::TensionKeyDown(int key) {
 }
 
 bool TWeavingForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress &&
-        (watched == spTension || watched == cbHairRatio)) {
+    if (event->type() == QEvent::KeyPress && (watched == spTension || watched == cbHairRatio)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (IsEnter(key)) {
             ApplyTensionEnter();
@@ -452,8 +453,8 @@ bool TWeavingForm::InsertImage(const QString& path) {
                 std::memcpy(thumbnail.ScanLine(y), thumb.constScanLine(y),
                             size_t(std::min(80, thumb.width())));
         }
-        plan->LoadSuckerImage(SuckerEntry->FileName, &picture, &thumbnail,
-                              txtRepro->value() * 0.01, txtDensity->value() * 0.0002);
+        plan->LoadSuckerImage(SuckerEntry->FileName, &picture, &thumbnail, txtRepro->value() * 0.01,
+                              txtDensity->value() * 0.0002);
     }
     TIniFile ini(SuckerIniPath());
     ini.WriteString(kSuckerSection, QStringLiteral("FileName"), path);
@@ -466,10 +467,9 @@ void TWeavingForm::OpenSuckerPage() {
     const TIniFile ini(SuckerIniPath());
     QString directory =
         ini.ReadString(kSuckerSection, QStringLiteral("DirectoryName"), SuckerDir).left(256);
-    const QString fileName =
-        ini.ReadString(kSuckerSection, QStringLiteral("FileName"),
-                       JoinPath(SuckerDir, QStringLiteral("Sucker.apt")))
-            .left(256);
+    const QString fileName = ini.ReadString(kSuckerSection, QStringLiteral("FileName"),
+                                            JoinPath(SuckerDir, QStringLiteral("Sucker.apt")))
+                                 .left(256);
     // Values from the file are kept to the track bars' ranges.
     const int repro = std::clamp(ini.ReadInteger(kSuckerSection, QStringLiteral("Repro"), 100),
                                  rztbRepro->minimum(), rztbRepro->maximum());
@@ -499,11 +499,13 @@ void TWeavingForm::OpenSuckerPage() {
     std::array<RGBQUAD, 256> colours{};
     plan->sucker.image->GetColors(0, 256, colours.data());
     QList<QRgb> table;
-    for (const RGBQUAD& c : colours) table.append(qRgb(c.rgbRed, c.rgbGreen, c.rgbBlue));
+    for (const RGBQUAD& c : colours)
+        table.append(qRgb(c.rgbRed, c.rgbGreen, c.rgbBlue));
     thumb.setColorTable(table);
     if (plan->sucker.thumb && plan->sucker.thumb->IsAllocated()) {
         const uint8_t* cells = plan->sucker.thumb->Lock();
-        for (int y = 0; y < 100; ++y) std::memcpy(thumb.scanLine(y), cells + y * 80, 80);
+        for (int y = 0; y < 100; ++y)
+            std::memcpy(thumb.scanLine(y), cells + y * 80, 80);
         plan->sucker.thumb->Unlock();
     } else {
         thumb.fill(0);

@@ -103,7 +103,7 @@ void TYarnArrangeForm::BuildControls() {
     rzchkbxTableView->setChecked(true);
     connect(rzchkbxTableView, &QCheckBox::clicked, this, &TYarnArrangeForm::rzchkbxTableViewClick);
     sbYarnDye = new QToolButton(this);
-    sbYarnDye->setText(QStringLiteral("Yarn Dye"));
+    sbYarnDye->setText(texts_.GetString(19));
     sbYarnDye->setCheckable(true);
     leftBar->addWidget(rzchkbxTableView);
     leftBar->addWidget(sbYarnDye);

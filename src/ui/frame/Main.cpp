@@ -35,11 +35,10 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QIcon>
-#include <QProcess>
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QHash>
+#include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -588,6 +587,9 @@ void TMainForm::ApplyMenuTexts() {
     }
     if (!CommonTable().GetString(83).isEmpty())
         FEnvironmentItem->setText(CommonTable().GetString(83));
+    // The canvas tabs' menu: Close and Print as every window says them.
+    if (!CommonTable().GetString(24).isEmpty()) mnitmCloseTab->setText(CommonTable().GetString(24));
+    if (!CommonTable().GetString(27).isEmpty()) mnitmPrintTab->setText(CommonTable().GetString(27));
     if (LanguageName == QLatin1String("Korean")) {
         HelpRow3->setVisible(true);
         ProgramUpdate->setVisible(true);

@@ -13,6 +13,9 @@ void RegisterFrameTools() {
     plugIns.Calculator = [](QLineEdit* edit, QWidget* owner) { ShowCalculator(edit, owner); };
     plugIns.AboutBox = [] {
         TAboutBox box(MainForm);
+        // The box has no texts of its own: its caption is the main window's.
+        if (MainForm && !MainForm->MainTexts.GetString(77).isEmpty())
+            box.setWindowTitle(MainForm->MainTexts.GetString(77));
         AboutBox = &box;
         box.exec();
         AboutBox = nullptr;

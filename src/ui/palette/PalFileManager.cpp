@@ -87,7 +87,7 @@ TPFMForm::TPFMForm(TPaletteForm* owner) : QDialog(owner), owner_(owner) {
     auto* pathRow = new QHBoxLayout;
     pathRow->setSpacing(6);
     pathRow->setContentsMargins(4, 2, 4, 2);
-    pathRow->addWidget(new QLabel(QStringLiteral("Path"), this));
+    pathRow->addWidget(new QLabel(texts.GetString(12), this));
     RzShellCombo = new QLineEdit(this);
     RzShellCombo->setReadOnly(true);
     pathRow->addWidget(RzShellCombo, 1);
@@ -100,7 +100,7 @@ TPFMForm::TPFMForm(TPaletteForm* owner) : QDialog(owner), owner_(owner) {
     auto* dirRow = new QHBoxLayout;
     dirRow->setSpacing(6);
     dirRow->setContentsMargins(4, 2, 4, 2);
-    dirRow->addWidget(new QLabel(QStringLiteral("Directory"), this));
+    dirRow->addWidget(new QLabel(texts.GetString(13), this));
     dirLabel = new QLabel(this);
     dirRow->addWidget(dirLabel, 1);
     layout->addLayout(dirRow);

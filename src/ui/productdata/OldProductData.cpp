@@ -67,8 +67,7 @@ TProductDataForm::TProductDataForm(QWidget* owner) : QDialog(owner) {
     auto* layout = new QVBoxLayout(this);
     auto* sides = new QHBoxLayout;
     for (int side = 0; side < 2; ++side) {
-        auto* box = new QGroupBox(
-            side == 0 ? QStringLiteral("<<WARP>>") : QStringLiteral("<<WEFT>>"), this);
+        auto* box = new QGroupBox(strings_.GetString(15 + side), this);
         auto* boxLayout = new QVBoxLayout(box);
         QTableWidget* yarns = MakeGrid(box, 6, kYarnRows);
         QTableWidget* rows = MakeGrid(box, 7, kArrayRows);

@@ -2,8 +2,8 @@
 
 #include "Configuration.h"
 #include "FormHelpers.h"
-#include "MainImageRecord.h"
 #include "MainImage.h"
+#include "MainImageRecord.h"
 #include "Plan.h"
 #include "PlanProductData.h"
 #include "Productdatactype.h"
@@ -185,6 +185,9 @@ TProductDataTypeCForm::TProductDataTypeCForm(QWidget* owner) : QDialog(owner) {
         memo->setProperty("Hint", QString::fromLatin1(hint));
         memo->hide();
     }
+    // The drafting memo's hint reads as the sheet's own draft label; its
+    // stored key stays "Draft".
+    if (!strings_.GetString(28).isEmpty()) tntDrafting->setToolTip(strings_.GetString(28));
     TntEditTemp = new QLineEdit(pnMiddle);
     TntEditTemp->hide();
     TntEditTemp->installEventFilter(this);

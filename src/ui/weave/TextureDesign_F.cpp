@@ -98,10 +98,10 @@ void GridToPicks(const TWeaveGrid& g, uint8_t* rows) {
             rows[size_t(k) * size_t(g.Width) + size_t(x)] = g.At(x, g.Height - 1 - k) != 0 ? 1 : 0;
 }
 
-QToolButton* ToolButton(QWidget* parent, const QString& caption, const QString& hint,
-                        bool checkable = false) {
+// A tool shows what its hint says, in the program's language.
+QToolButton* ToolButton(QWidget* parent, const QString& hint, bool checkable = false) {
     auto* b = new QToolButton(parent);
-    b->setText(caption);
+    b->setText(hint);
     b->setToolTip(hint);
     b->setCheckable(checkable);
     b->setAutoRaise(false);
@@ -147,8 +147,9 @@ TTextureDesignForm::TTextureDesignForm(QWidget* owner)
       owner_(owner) {
     setObjectName(QStringLiteral("TextureDesignForm"));
     DesignerTexts.LoadFromFile(ModuleBinDir, LanguageName, QStringLiteral("TextureDesign"));
-    BuildControls();
+    // The font first, so that the tools are measured in it.
     ApplyFormFont(this);
+    BuildControls();
     setWindowTitle(TextOr(DesignerTexts, 0, QStringLiteral("Weave Designer")));
     resize(758, 588);
     setMaximumSize(950, 836);
@@ -183,6 +184,7 @@ void TTextureDesignForm::BuildControls() {
     rgModeNormal->setChecked(true);
     modeRow->addWidget(rgModeNormal);
     modeRow->addWidget(rgModeDetail);
+    modeRow->addStretch(1);
     column->addWidget(rgMode);
 
     auto* sizes = new QGroupBox(TextOr(t, 1, QStringLiteral("Weave")), tools);
@@ -213,13 +215,15 @@ void TTextureDesignForm::BuildControls() {
     // Zoom and position.
     auto* zoomRow = new QHBoxLayout;
     zoomRow->addWidget(new QLabel(TextOr(c, 2, QStringLiteral("Zoom")), tools));
-    sbZoomOut = ToolButton(tools, QStringLiteral("-"), QString());
+    sbZoomOut = ToolButton(tools, QStringLiteral("-"));
     ZoomText = new QLabel(QStringLiteral("5"), tools);
     ZoomText->setAlignment(Qt::AlignCenter);
     ZoomText->setMinimumWidth(20);
-    sbZoomIn = ToolButton(tools, QStringLiteral("+"), QString());
+    sbZoomIn = ToolButton(tools, QStringLiteral("+"));
     sbZoomOut->setMinimumWidth(24);
     sbZoomIn->setMinimumWidth(24);
+    sbZoomOut->setToolTip(QString());
+    sbZoomIn->setToolTip(QString());
     zoomRow->addWidget(sbZoomOut);
     zoomRow->addWidget(ZoomText);
     zoomRow->addWidget(sbZoomIn);
@@ -234,12 +238,9 @@ void TTextureDesignForm::BuildControls() {
     auto* sketch = new QGroupBox(TextOr(t, 8, QStringLiteral("Sketch")), tools);
     auto* sketchGrid = new QGridLayout(sketch);
     sketchGrid->setContentsMargins(3, 3, 3, 3);
-    sbDrawDot =
-        ToolButton(sketch, QStringLiteral("Dot"), TextOr(t, 9, QStringLiteral("Dot")), true);
-    sbDrawCLine = ToolButton(sketch, QStringLiteral("C-Line"),
-                             TextOr(c, 69, QStringLiteral("Continuous line")), true);
-    sbDrawSLine = ToolButton(sketch, QStringLiteral("S-Line"),
-                             TextOr(c, 70, QStringLiteral("Straight line")), true);
+    sbDrawDot = ToolButton(sketch, TextOr(t, 9, QStringLiteral("Dot")), true);
+    sbDrawCLine = ToolButton(sketch, TextOr(c, 69, QStringLiteral("Continuous line")), true);
+    sbDrawSLine = ToolButton(sketch, TextOr(c, 70, QStringLiteral("Straight line")), true);
     auto* drawGroup = new QButtonGroup(this);
     drawGroup->setExclusive(true);
     drawGroup->addButton(sbDrawDot, 0);
@@ -250,11 +251,9 @@ void TTextureDesignForm::BuildControls() {
     BlackShape->setFixedSize(22, 22);
     BlackShape->setFrameShape(QFrame::Box);
     BlackShape->setAutoFillBackground(true);
-    sbReadSave = ToolButton(sketch, QStringLiteral("Library"),
-                            TextOr(t, 10, QStringLiteral("Weave Library")));
-    sbPrint = ToolButton(sketch, QStringLiteral("Print"), QStringLiteral("Print"));
-    sbCommon = ToolButton(sketch, QStringLiteral("Common"),
-                          TextOr(t, 34, QStringLiteral("Weave Generator")));
+    sbReadSave = ToolButton(sketch, TextOr(t, 10, QStringLiteral("Weave Library")));
+    sbPrint = ToolButton(sketch, TextOr(c, 27, QStringLiteral("Print")));
+    sbCommon = ToolButton(sketch, TextOr(t, 34, QStringLiteral("Weave Generator")));
     sketchGrid->addWidget(sbDrawDot, 0, 0);
     sketchGrid->addWidget(sbDrawCLine, 0, 1);
     sketchGrid->addWidget(sbDrawSLine, 0, 2);
@@ -268,17 +267,12 @@ void TTextureDesignForm::BuildControls() {
     auto* window = new QGroupBox(TextOr(c, 49, QStringLiteral("Window")), tools);
     auto* windowGrid = new QGridLayout(window);
     windowGrid->setContentsMargins(3, 3, 3, 3);
-    sbWinOn = ToolButton(window, QStringLiteral("Window"),
-                         TextOr(t, 12, QStringLiteral("Selection window")), true);
-    sbClear = ToolButton(window, QStringLiteral("Clear"), TextOr(c, 22, QStringLiteral("Clear")));
-    sbMove =
-        ToolButton(window, QStringLiteral("Move"), TextOr(c, 64, QStringLiteral("Move")), true);
-    sbCopy =
-        ToolButton(window, QStringLiteral("Copy"), TextOr(c, 63, QStringLiteral("Copy")), true);
-    sbRepeat =
-        ToolButton(window, QStringLiteral("Repeat"), TextOr(c, 32, QStringLiteral("Repeat")), true);
-    sbFill =
-        ToolButton(window, QStringLiteral("Fill"), TextOr(c, 71, QStringLiteral("Fill")), true);
+    sbWinOn = ToolButton(window, TextOr(t, 12, QStringLiteral("Selection window")), true);
+    sbClear = ToolButton(window, TextOr(c, 22, QStringLiteral("Clear")));
+    sbMove = ToolButton(window, TextOr(c, 64, QStringLiteral("Move")), true);
+    sbCopy = ToolButton(window, TextOr(c, 63, QStringLiteral("Copy")), true);
+    sbRepeat = ToolButton(window, TextOr(c, 32, QStringLiteral("Repeat")), true);
+    sbFill = ToolButton(window, TextOr(c, 71, QStringLiteral("Fill")), true);
     for (QToolButton* b : {sbMove, sbCopy, sbRepeat, sbFill})
         b->setEnabled(false);
     windowGrid->addWidget(sbWinOn, 0, 0);
@@ -293,18 +287,14 @@ void TTextureDesignForm::BuildControls() {
     auto* preview = new QGroupBox(TextOr(t, 14, QStringLiteral("View")), tools);
     auto* previewGrid = new QGridLayout(preview);
     previewGrid->setContentsMargins(3, 3, 3, 3);
-    sbDesign = ToolButton(preview, QStringLiteral("Design"),
-                          TextOr(t, 16, QStringLiteral("Design View")), true);
-    sbSpread = ToolButton(preview, QStringLiteral("Spread"),
-                          TextOr(t, 17, QStringLiteral("Spread View")), true);
+    sbDesign = ToolButton(preview, TextOr(t, 16, QStringLiteral("Design View")), true);
+    sbSpread = ToolButton(preview, TextOr(t, 17, QStringLiteral("Spread View")), true);
     auto* viewGroup = new QButtonGroup(this);
     viewGroup->addButton(sbDesign);
     viewGroup->addButton(sbSpread);
     sbDesign->setChecked(true);
-    sbReverse = ToolButton(preview, QStringLiteral("Reverse"),
-                           TextOr(t, 15, QStringLiteral("Color Reverse")));
-    sbMinShaft = ToolButton(preview, QStringLiteral("Min Shaft"),
-                            TextOr(t, 18, QStringLiteral("Shaft Minimize")));
+    sbReverse = ToolButton(preview, TextOr(t, 15, QStringLiteral("Color Reverse")));
+    sbMinShaft = ToolButton(preview, TextOr(t, 18, QStringLiteral("Shaft Minimize")));
     sbMinShaft->setEnabled(false);
     previewGrid->addWidget(sbDesign, 0, 0);
     previewGrid->addWidget(sbSpread, 0, 1);
@@ -316,14 +306,10 @@ void TTextureDesignForm::BuildControls() {
     auto* rotate = new QGroupBox(TextOr(t, 19, QStringLiteral("Rotate")), tools);
     auto* rotateGrid = new QGridLayout(rotate);
     rotateGrid->setContentsMargins(3, 3, 3, 3);
-    sbUpdown = ToolButton(rotate, QStringLiteral("Up-Down"),
-                          TextOr(c, 66, QStringLiteral("Flip up and down")));
-    sbMirror = ToolButton(rotate, QStringLiteral("Mirror"),
-                          TextOr(c, 67, QStringLiteral("Mirror left and right")));
-    sbRotateL =
-        ToolButton(rotate, QStringLiteral("Rot L"), TextOr(t, 20, QStringLiteral("Rotate left")));
-    sbRotateR =
-        ToolButton(rotate, QStringLiteral("Rot R"), TextOr(t, 21, QStringLiteral("Rotate right")));
+    sbUpdown = ToolButton(rotate, TextOr(c, 66, QStringLiteral("Flip up and down")));
+    sbMirror = ToolButton(rotate, TextOr(c, 67, QStringLiteral("Mirror left and right")));
+    sbRotateL = ToolButton(rotate, TextOr(t, 20, QStringLiteral("Rotate left")));
+    sbRotateR = ToolButton(rotate, TextOr(t, 21, QStringLiteral("Rotate right")));
     rotateGrid->addWidget(sbUpdown, 0, 0);
     rotateGrid->addWidget(sbMirror, 0, 1);
     rotateGrid->addWidget(sbRotateL, 1, 0);
@@ -333,19 +319,19 @@ void TTextureDesignForm::BuildControls() {
     auto* shift = new QGroupBox(TextOr(t, 32, QStringLiteral("Shift")), tools);
     auto* shiftGrid = new QGridLayout(shift);
     shiftGrid->setContentsMargins(3, 3, 3, 3);
-    sbShiftU = ToolButton(shift, QStringLiteral("Up"), TextOr(t, 23, QStringLiteral("Shift up")));
-    sbShiftD =
-        ToolButton(shift, QStringLiteral("Down"), TextOr(t, 26, QStringLiteral("Shift down")));
-    sbShiftL =
-        ToolButton(shift, QStringLiteral("Left"), TextOr(t, 24, QStringLiteral("Shift left")));
-    sbShiftR =
-        ToolButton(shift, QStringLiteral("Right"), TextOr(t, 25, QStringLiteral("Shift right")));
+    sbShiftU = ToolButton(shift, TextOr(t, 23, QStringLiteral("Shift up")));
+    sbShiftD = ToolButton(shift, TextOr(t, 26, QStringLiteral("Shift down")));
+    sbShiftL = ToolButton(shift, TextOr(t, 24, QStringLiteral("Shift left")));
+    sbShiftR = ToolButton(shift, TextOr(t, 25, QStringLiteral("Shift right")));
     shiftGrid->addWidget(sbShiftU, 0, 0);
     shiftGrid->addWidget(sbShiftD, 0, 1);
     shiftGrid->addWidget(sbShiftL, 0, 2);
     shiftGrid->addWidget(sbShiftR, 0, 3);
     column->addWidget(shift);
     column->addStretch(1);
+    // The tools' faces are their hints in the program's language: the
+    // column widens to show them whole.
+    tools->setFixedWidth(std::max(kToolPanelWidth, tools->sizeHint().width()));
 
     // The client area: the normal panel and the detail scroll box over each
     // other; the one in front is shown.
@@ -434,9 +420,8 @@ void TTextureDesignForm::BuildControls() {
     connect(sbReverse, &QToolButton::clicked, this, [this] { sbReverseClick(); });
     connect(sbMinShaft, &QToolButton::clicked, this, [this] { sbMinShaftClick(); });
     const std::pair<QToolButton*, int> transforms[] = {
-        {sbUpdown, wtUpDown}, {sbMirror, wtMirror}, {sbRotateL, wtRotateL},
-        {sbRotateR, wtRotateR}, {sbShiftU, wtShiftU}, {sbShiftD, wtShiftD},
-        {sbShiftL, wtShiftL}, {sbShiftR, wtShiftR}};
+        {sbUpdown, wtUpDown}, {sbMirror, wtMirror}, {sbRotateL, wtRotateL}, {sbRotateR, wtRotateR},
+        {sbShiftU, wtShiftU}, {sbShiftD, wtShiftD}, {sbShiftL, wtShiftL},   {sbShiftR, wtShiftR}};
     for (const auto& [button, transform] : transforms)
         connect(button, &QToolButton::clicked, this, [this, t = transform] { Transform(t); });
     connect(ScrollBarH, &QScrollBar::valueChanged, this, [this] { ScrollBarHScroll(); });

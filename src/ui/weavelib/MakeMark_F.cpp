@@ -103,7 +103,7 @@ TMarkForm::TMarkForm(QWidget* owner) : QDialog(owner, Qt::Tool) {
         e->setAlignment(Qt::AlignRight);
         e->setFixedWidth(48);
     }
-    WeftCheckBox = new QCheckBox(QStringLiteral("Weft"), this);
+    WeftCheckBox = new QCheckBox(TextOr(Texts, 15, QStringLiteral("Weft")), this);
     sbRightLeft = new QToolButton(this);
     sbRightLeft->setCheckable(true);
     sbRightLeft->setAutoRaise(true);
@@ -191,15 +191,18 @@ void TMarkForm::SetKinds(const QStringList& kinds) {
 void TMarkForm::rbPlainClick() {
     ComboBox1->setEnabled(true);
     sbRightLeft->setEnabled(true);
-    SetKinds({QStringLiteral("Normal"), QStringLiteral("Derivation"), QStringLiteral("Fancy"),
-              QStringLiteral("Fancy mat")});
+    SetKinds({TextOr(Texts, 16, QStringLiteral("Normal")),
+              TextOr(Texts, 17, QStringLiteral("Derivation")),
+              TextOr(Texts, 18, QStringLiteral("Fancy")),
+              TextOr(Texts, 19, QStringLiteral("Fancy mat"))});
     ComboBox1Change();
 }
 
 void TMarkForm::rbTwillClick() {
     ComboBox1->setEnabled(true);
     sbRightLeft->setEnabled(true);
-    SetKinds({QStringLiteral("Normal"), QStringLiteral("Broken Twill")});
+    SetKinds({TextOr(Texts, 16, QStringLiteral("Normal")),
+              TextOr(Texts, 20, QStringLiteral("Broken Twill"))});
     ComboBox1Change();
 }
 

@@ -341,7 +341,7 @@ TYarnDesignForm::TYarnDesignForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 
     auto* gbData = new QGroupBox(this);
     auto* data = new QHBoxLayout(gbData);
-    rzbtnDelete = new QPushButton(QStringLiteral("Delete"), gbData);
+    rzbtnDelete = new QPushButton(TextOr(common, 22, QStringLiteral("Delete")), gbData);
     rzbtnDelete->setObjectName(QStringLiteral("rzbtnDelete"));
     auto* Label16 = new QLabel(TextOr(common, 34, QStringLiteral("Position")), gbData);
     XLabel = new QLabel(QStringLiteral("X : 100"), gbData);

@@ -326,31 +326,32 @@ std::set<QString> EnglishOnlyTexts() {
     return english;
 }
 
-// English texts the Korean program shows, by form. The unit switches
-// ("Dot", "Inch", "Cm") and the colour book lists ("Printer Color", "User
-// Color") name them so in every language. The rest are captions and tool
-// faces of windows still written in English, to be mended.
+// English texts the Korean program shows, by form, each one a word the
+// program says alike in every language.
 const std::map<QString, std::set<QString>> kEnglishKept{
-    {"QDialog", {"About", "Cm", "Dot", "Inch"}},
-    {"TBaseYarnDesignForm", {"None", "Normal"}},
-    {"TFileManagerForm", {"OK"}},
+    // The unit words, as the grid catalog, the paper size lists and the
+    // length labels write them.
+    {"QDialog", {"Cm", "Dot", "Inch"}},
     {"TGridForm", {"Cm", "Dot", "Inch"}},
-    {"TMainForm", {"Close", "Print"}},
-    {"TMainImageForm", {"Close", "Move", "Size"}},
-    {"TMarkForm", {"Fancy", "Normal", "Weft"}},
     {"TNewCanvasForm", {"Cm", "Dot", "Inch"}},
-    {"TPaletteForm", {"Printer Color", "User Color"}},
-    {"TPrintForm", {"One Repeat"}},
-    {"TProductDataForm", {"<<WARP>>", "<<WEFT>>", "No", "Normal"}},
-    {"TProductDataTypeCForm", {"Draft"}},
-    {"TTextureArrangeForm", {"New Canvas"}},
-    {"TTextureDesignForm",
-     {"Common", "Copy", "Dot", "Fill", "Library", "Move", "Print", "Repeat", "Window"}},
-    {"TWeavingForm", {"Horizontal", "Vertical"}},
-    {"TYarnArrangeForm", {"No."}},
-    {"TYarnDesignForm", {"Cm", "Delete"}},
+    {"TYarnDesignForm", {"Cm"}},
     {"TYarnScanForm", {"Dot"}},
+    // The colour books' names, beside "PANTONE® Color", "QB Standard" and
+    // "QB Textile".
+    {"TPaletteForm", {"Printer Color", "User Color"}},
     {"UserColorDataForm", {"Printer Color"}},
+    // The component yarn's types and the page of a Normal yarn.
+    {"TBaseYarnDesignForm", {"None", "Normal"}},
+    // The properties box of a file keeps its captions.
+    {"TFileManagerForm", {"OK"}},
+    // The print size item beside A4 and Free.
+    {"TPrintForm", {"One Repeat"}},
+    // The row tables' number head and repeat modes, as the yarn
+    // arrangement shows them.
+    {"TProductDataForm", {"No", "Normal"}},
+    {"TYarnArrangeForm", {"No."}},
+    // The Advanced panel's tools keep their captions.
+    {"TTextureArrangeForm", {"New Canvas"}},
 };
 
 class ProgramWindowsTest : public testing::TestWithParam<const char*> {
@@ -663,10 +664,11 @@ TEST_P(ProgramWindowsTest, EveryWindowFitsTheScreenAndSpeaksItsLanguage) {
     // painted into its grid, no window names a new weave yet, the colourway
     // window does not open on the sample's colours, the window tool's title
     // shows nowhere (it is a bar on the design window), and the weave
-    // library shows its special weaves only when asked.
+    // library shows its special weaves only when asked, and the weave
+    // generator lists the twill kinds only once Twill is chosen.
     const std::map<QString, std::set<int>> notReached{
         {"ColorLibrary", {11}}, {"Common", {79}}, {"ColorChangeForm", {1}},
-        {"SimpleWindow", {17}}, {"Texture", {7}},
+        {"SimpleWindow", {17}}, {"Texture", {7}}, {"MakeMark", {20}},
     };
     QStringList unused;
     for (const QString& file : {BinDir + "/Korean.lqa", ModuleBinDir + "/Korean.lqa"})
