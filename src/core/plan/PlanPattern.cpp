@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <unordered_map>
 
 // ---------------------------------------------------------------------------
 // Colour table of one colouring
@@ -103,6 +104,7 @@ struct Rgb {
 };
 
 inline uint8_t ChannelByte(double v) {
+    if (v >= 0.0 && v < 256.0) return static_cast<uint8_t>(v);
     const int64_t t = TruncToInt64(v);
     return static_cast<uint8_t>(t < 0 ? 0 : (t > 255 ? 255 : t));
 }
@@ -176,6 +178,171 @@ void ClearFrom(TMorvatBitmap* bitmap, int64_t y, int64_t x) {
     const int64_t width = bitmap->Width, height = bitmap->Height;
     for (; y < height; ++y, x = 0)
         if (x < width) std::memset(Row16(bitmap, height - 1 - y) + x, 0, size_t(width - x) * 2);
+}
+
+// What a narrowing group's pixel adds to a channel of the picture pixel it
+// falls on: ChannelByte(S * share + P) for the 32 channel values S of a
+// picture pixel and any sum P of 0 ... 255 so far. The sum's whole part
+// is the share's whole part plus P, clamped, unless the share's fraction
+// lies so near 1 that adding P may round it up: those are worked out
+// exactly.
+struct ShareTable {
+    static constexpr int16_t kExact = INT16_MIN;
+    explicit ShareTable(double share) : share(share) {
+        for (uint32_t v = 0; v < 32; ++v) {
+            const double x = double(Widen5(v)) * share;
+            const double whole = std::floor(x);
+            const bool near = x - whole > 1.0 - 0x1p-40 || !(std::fabs(x) < 1024.0);
+            wholes[v] = near ? kExact : int16_t(whole);
+            // What the pixel leaves the next picture pixel, summed from 0.
+            alone[v] = ChannelByte(x);
+        }
+    }
+    uint8_t Add(uint32_t v, int32_t sum) const {
+        const int32_t whole = wholes[v];
+        if (whole == kExact) return ChannelByte(double(Widen5(v)) * share + double(sum));
+        return uint8_t(std::clamp(whole + sum, 0, 255));
+    }
+    double share;
+    std::array<int16_t, 32> wholes;
+    std::array<uint8_t, 32> alone;
+};
+
+// One step of an Exact Size picture's row taken from a row of T, the same
+// for every row: a run copied as it is, a pixel repeated where a group
+// widens, or a pixel spread over the picture pixels it covers where a
+// group narrows.
+struct ColumnStep {
+    enum Kind : uint8_t { kCopy, kRepeat, kSpread };
+    Kind kind = kCopy;
+    // Spread: the pixel lies inside one picture pixel; else it ends that
+    // one and begins the next.
+    bool within = false;
+    // Spread: the sum goes on from what the picture pixel holds; else from
+    // the sum of the last pixel.
+    bool onPicture = false;
+    int64_t source = 0; // column of T
+    int64_t target = 0; // column of the picture
+    int64_t count = 0;  // copy: pixels
+    // Spread: the pixel's share of its (first) picture pixel, and of the
+    // next; indices into the steps' share tables.
+    uint32_t share = 0;
+    uint32_t rest = 0;
+};
+
+struct ColumnSteps {
+    std::vector<ColumnStep> steps;
+    std::vector<ShareTable> shares;
+};
+
+// The steps of a row: group k takes a (warpA) pixels of a row of T to b
+// (warpB) pixels of the picture, cycling through the groups from the left.
+ColumnSteps MakeColumnSteps(const std::vector<int32_t>& warpA, const std::vector<int32_t>& warpB,
+                            int64_t groups, int64_t tWidth, int64_t width) {
+    ColumnSteps made;
+    std::vector<ColumnStep>& steps = made.steps;
+    // The groups come round again with the same shares.
+    std::unordered_map<uint64_t, uint32_t> known;
+    const auto shareOf = [&](double share) {
+        const auto [at, added] =
+            known.try_emplace(std::bit_cast<uint64_t>(share), uint32_t(made.shares.size()));
+        if (added) made.shares.emplace_back(share);
+        return at->second;
+    };
+    int64_t d = 0, xT = 0, group = 0, empty = 0;
+    while (xT < tWidth && d < width) {
+        const int64_t a = TableAt(warpA, group), b = TableAt(warpB, group);
+        ++group;
+        if (a <= 0) {
+            // A group of no map pixels leaves its pattern pixels black.
+            if (++empty > groups) break;
+            d += std::max<int64_t>(b, 0);
+            continue;
+        }
+        empty = 0;
+        if (a == b) {
+            // As many pattern pixels as map pixels: a plain copy.
+            ColumnStep& copy = steps.emplace_back();
+            copy.source = xT;
+            copy.target = d;
+            copy.count = std::min({a, tWidth - xT, width - d});
+            d += a;
+            xT += a;
+            continue;
+        }
+        if (a < b) {
+            for (int64_t j = 0; j < b && d < width; ++j) {
+                ColumnStep& repeat = steps.emplace_back();
+                repeat.kind = ColumnStep::kRepeat;
+                repeat.source = std::min(xT + j * a / b, tWidth - 1);
+                repeat.target = d++;
+            }
+            xT += a;
+            continue;
+        }
+        const double r2 = double(b) / double(a);
+        for (int64_t q = 0; q < a && xT < tWidth; ++q, ++xT) {
+            const double from = double(q) * r2, to = double(q + 1) * r2;
+            const int64_t ia = TruncToInt64(from + 0.0001), ib = TruncToInt64(to + 0.0001);
+            ColumnStep& spread = steps.emplace_back();
+            spread.kind = ColumnStep::kSpread;
+            spread.within = ia == ib || std::ceil(from) == std::ceil(to) || r2 == 1.0;
+            spread.onPicture = from - double(ia) <= 0.0001;
+            spread.source = xT;
+            spread.target = d;
+            if (spread.within) {
+                spread.share = shareOf(r2);
+                spread.rest = shareOf(0.0);
+                d += ib - ia;
+            } else {
+                spread.share = shareOf(double(ib) - from);
+                spread.rest = shareOf(to - double(ib));
+                ++d;
+            }
+        }
+    }
+    return made;
+}
+
+// A row of T through the steps into a row of the picture, which is
+// cleared first.
+void ColourColumns(const ColumnSteps& made, const uint16_t* in, uint16_t* out, int64_t width) {
+    std::memset(out, 0, size_t(width) * 2);
+    const ShareTable* shares = made.shares.data();
+    // The sums of the last pixel spread, by channel.
+    int32_t L[3] = {0, 0, 0};
+    const auto narrow = [](const int32_t* c) {
+        return Narrow(uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2]));
+    };
+    for (const ColumnStep& step : made.steps) {
+        const int64_t d = step.target;
+        if (step.kind == ColumnStep::kCopy) {
+            std::memcpy(out + d, in + step.source, size_t(step.count) * 2);
+            continue;
+        }
+        if (step.kind == ColumnStep::kRepeat) {
+            out[d] = in[step.source];
+            continue;
+        }
+        // Every step works out both sums and keeps the one it needs: which
+        // it needs follows no pattern the processor could guess.
+        const uint32_t pixel = in[step.source];
+        const uint32_t held = d < width ? out[d] : 0;
+        const ShareTable& share = shares[step.share];
+        const ShareTable& rest = shares[step.rest];
+        int32_t first[3], next[3];
+        for (int c = 0; c < 3; ++c) {
+            const int shift = 10 - 5 * c;
+            const uint32_t v = (pixel >> shift) & 31;
+            const int32_t sum = step.onPicture ? int32_t(Widen5((held >> shift) & 31)) : L[c];
+            first[c] = share.Add(v, sum);
+            next[c] = rest.alone[v];
+            L[c] = step.within ? first[c] : next[c];
+        }
+        if (d < width) out[d] = narrow(first);
+        // A step within its picture pixel leaves the next one as it is, clear.
+        if (d + 1 < width) out[d + 1] = narrow(next);
+    }
 }
 
 } // namespace
@@ -409,77 +576,16 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
     }
 
     // Pass 2: each row cleared just before it is coloured, what it does not
-    // reach stays black.
+    // reach stays black. Every row takes the same steps along the warp
+    // groups: they are worked out once.
     const int64_t rows2 = warpGroups > 0 ? std::min(height, tHeight) : 0;
     ClearFrom(target, rows2, 0);
+    const ColumnSteps steps =
+        rows2 > 0 ? MakeColumnSteps(warpA, warpB, warpGroups, tWidth, width) : ColumnSteps{};
     for (o = 0; o < rows2; ++o) {
         progress.Set(progressBase + progressSpan / 2 + (10 * o / height) * progressSpan / 20);
         if (warpAsIs && rowDone[size_t(o)]) continue;
-        const uint16_t* in = tRow(tHeight - 1 - o);
-        uint16_t* out = Row16(target, height - 1 - o);
-        std::memset(out, 0, size_t(width) * 2);
-        int64_t d = 0, xT = 0, group = 0, empty = 0;
-        uint8_t L[3] = {0, 0, 0};
-        while (xT < tWidth && d < width) {
-            const int64_t a = TableAt(warpA, group), b = TableAt(warpB, group);
-            ++group;
-            if (a <= 0) {
-                // A group of no map pixels leaves its pattern pixels black.
-                if (++empty > warpGroups) break;
-                d += std::max<int64_t>(b, 0);
-                continue;
-            }
-            empty = 0;
-            if (a == b) {
-                // As many pattern pixels as map pixels: a plain copy.
-                const int64_t n = std::min({a, tWidth - xT, width - d});
-                std::memcpy(out + d, in + xT, size_t(n) * 2);
-                d += a;
-                xT += a;
-                continue;
-            }
-            if (a < b) {
-                for (int64_t j = 0; j < b && d < width; ++j)
-                    out[d++] = in[std::min(xT + j * a / b, tWidth - 1)];
-                xT += a;
-                continue;
-            }
-            const double r2 = double(b) / double(a);
-            for (int64_t q = 0; q < a && xT < tWidth; ++q, ++xT) {
-                const uint32_t sv = Unpack555(in[xT]);
-                const double S[3] = {double((sv >> 16) & 0xFF), double((sv >> 8) & 0xFF),
-                                     double(sv & 0xFF)};
-                const double from = double(q) * r2, to = double(q + 1) * r2;
-                const int64_t ia = TruncToInt64(from + 0.0001), ib = TruncToInt64(to + 0.0001);
-                const bool within = ia == ib || std::ceil(from) == std::ceil(to) || r2 == 1.0;
-                double P[3];
-                if (from - double(ia) <= 0.0001) {
-                    const uint32_t pv = d < width ? Unpack555(out[d]) : 0;
-                    P[0] = double((pv >> 16) & 0xFF);
-                    P[1] = double((pv >> 8) & 0xFF);
-                    P[2] = double(pv & 0xFF);
-                } else {
-                    P[0] = L[0];
-                    P[1] = L[1];
-                    P[2] = L[2];
-                }
-                if (within) {
-                    for (int c = 0; c < 3; ++c)
-                        L[c] = ChannelByte(S[c] * r2 + P[c]);
-                    if (d < width) out[d] = Narrow(L[0], L[1], L[2]);
-                    d += ib - ia;
-                } else {
-                    uint8_t first[3];
-                    for (int c = 0; c < 3; ++c)
-                        first[c] = ChannelByte(S[c] * (double(ib) - from) + P[c]);
-                    if (d < width) out[d] = Narrow(first[0], first[1], first[2]);
-                    ++d;
-                    for (int c = 0; c < 3; ++c)
-                        L[c] = ChannelByte(S[c] * (to - double(ib)));
-                    if (d < width) out[d] = Narrow(L[0], L[1], L[2]);
-                }
-            }
-        }
+        ColourColumns(steps, tRow(tHeight - 1 - o), Row16(target, height - 1 - o), width);
     }
     return true;
 }

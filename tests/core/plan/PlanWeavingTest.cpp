@@ -6,8 +6,8 @@
 #include "TestEnvironment.h"
 
 #include <QFile>
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace plantest;
 
@@ -429,6 +429,32 @@ TEST(ExactSizeAsIsTest, StripesTheirYarnsFillWeaveTheFabricTheyAlwaysHave) {
     ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, 2, 160));
     EXPECT_EQ(plan.lowExactPx[0], plan.lowRepeatPx[0]);
     EXPECT_EQ(FabricChecksum(plan), 0xB910AD0B7925BABEull);
+}
+
+// A group whose last stripe is a little sparser than the rest, on each
+// side: the group is a pixel wider at exact size than its yarns lay it, so
+// the picture gives it more pixels than the map has, across and along. The
+// checksum was taken with the picture coloured row by row.
+TEST(ExactSizeWidenedTest, AGroupWiderThanItsYarnsWeavesTheFabricItAlwaysHas) {
+    TestWindow window(300, 220);
+    TPlan& plan = *window.plan;
+    MakeShadedDesign(plan, kWaysOfWeaving[0]);
+    plan.yarnArrange->Rows[0] = {Row(MakeYarnCode(0, 0), 20, 32), Row(MakeYarnCode(2, 0), 1, 31.5),
+                                 Row(MakeYarnCode(2, 0), 4, 28), Row(MakeYarnCode(1, 0), 5, 40)};
+    plan.yarnArrange->Rows[1] = {Row(MakeYarnCode(1, 0), 20, 32), Row(MakeYarnCode(0, 0), 1, 31.5),
+                                 Row(MakeYarnCode(0, 0), 3, 24), Row(MakeYarnCode(2, 0), 4, 30)};
+    MarkReady(plan);
+    QbRandom::SetState(2024);
+    ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, 2, 160));
+    for (int side = 0; side < 2; ++side) {
+        const std::vector<int32_t>& map = plan.lowTableA[size_t(side)];
+        const std::vector<int32_t>& picture = plan.lowTableB[size_t(side)];
+        bool widened = false;
+        for (size_t g = 0; g < std::min(map.size(), picture.size()); ++g)
+            widened = widened || (map[g] > 0 && map[g] < picture[g]);
+        EXPECT_TRUE(widened) << side;
+    }
+    EXPECT_EQ(FabricChecksum(plan), 0x05CEFEF8DB5A576Aull);
 }
 
 // Thin picks with much room in their stripes, at the loosest tension,
