@@ -18,6 +18,30 @@
 // ---------------------------------------------------------------------------
 // Colour table of one colouring
 
+namespace {
+
+// The grade table each colourway of a slot's yarn shows (a colourway not in
+// use shows the yarn's own), and the first colourway showing the same
+// table: its colours are worked out once.
+struct ColorwayTables {
+    std::array<const TGradeColorTable*, kYarnColorwayCount> table{};
+    std::array<int, kYarnColorwayCount> firstSame{};
+};
+
+ColorwayTables TablesOf(const TYarnChoice& choice, const TYarnData& yarn) {
+    ColorwayTables tables;
+    for (int colorway = 0; colorway < kYarnColorwayCount; ++colorway) {
+        const TGradeColorTable* table =
+            choice.HasColorway(colorway) ? &*choice.Colorways[size_t(colorway)] : &yarn.GradeColors;
+        tables.table[size_t(colorway)] = table;
+        tables.firstSame[size_t(colorway)] =
+            int(std::find(tables.table.begin(), tables.table.end(), table) - tables.table.begin());
+    }
+    return tables;
+}
+
+} // namespace
+
 void TCodeColors::Build(const TYarnArrange* arrange, uint8_t wovenEffect, uint32_t background,
                         ShadeRule rule) {
     background &= 0xFFFFFF;
@@ -38,26 +62,21 @@ void TCodeColors::Build(const TYarnArrange* arrange, uint8_t wovenEffect, uint32
         }
     for (int slot = 0; slot < kYarnSlotCount; ++slot) {
         const TYarnData* yarn = SlotYarn(arrange, slot);
+        const ColorwayTables tables =
+            yarn ? TablesOf(arrange->Slots[size_t(slot)], *yarn) : ColorwayTables{};
         for (int weft = 0; weft < 2; ++weft) {
-            // Colourways not in use share the yarn's own table: its colours
-            // are worked out once.
-            std::array<const TGradeColorTable*, kYarnColorwayCount> tables{};
             for (int colorway = 0; colorway < kYarnColorwayCount; ++colorway) {
                 uint32_t* codes = rgb_.get() + ((weft << 14) | (slot << 11) | (colorway << 8));
                 if (!yarn) {
                     std::fill(codes, codes + 256, kNoYarnColor);
                     continue;
                 }
-                // A colourway not in use shows the yarn's own colours; an index
-                // beyond the table shows colour 0; no table shows background.
-                const TYarnChoice& choice = arrange->Slots[size_t(slot)];
-                const TGradeColorTable* table = choice.HasColorway(colorway)
-                                                    ? &*choice.Colorways[size_t(colorway)]
-                                                    : &yarn->GradeColors;
-                tables[size_t(colorway)] = table;
-                const auto same = std::find(tables.begin(), tables.begin() + colorway, table);
-                if (same != tables.begin() + colorway) {
-                    const uint32_t* done = codes - ((colorway - (same - tables.begin())) << 8);
+                // An index beyond the table shows colour 0; no table shows
+                // background.
+                const TGradeColorTable* table = tables.table[size_t(colorway)];
+                const int same = tables.firstSame[size_t(colorway)];
+                if (same != colorway) {
+                    const uint32_t* done = codes - ((colorway - same) << 8);
                     std::copy(done, done + 256, codes);
                     continue;
                 }
@@ -84,6 +103,60 @@ void TCodeColors::Build(const TYarnArrange* arrange, uint8_t wovenEffect, uint32
         const uint32_t v = rgb[i] == kNoYarnColor ? background : rgb[i];
         packed[i] = Pack555(v);
     }
+}
+
+namespace {
+
+// What Build reads: the settings, and for every slot whether it holds a
+// yarn and the seven shades of every grade of each colourway's table (a
+// colourway sharing a table with an earlier one names it).
+std::vector<uint32_t> ColoursReadByBuild(const TYarnArrange* arrange, uint8_t wovenEffect,
+                                         uint32_t background, TCodeColors::ShadeRule rule) {
+    std::vector<uint32_t> read{wovenEffect, uint32_t(rule), background & 0xFFFFFF};
+    for (int slot = 0; slot < kYarnSlotCount; ++slot) {
+        const TYarnData* yarn = SlotYarn(arrange, slot);
+        read.push_back(yarn ? 1 : 0);
+        if (!yarn) continue;
+        const ColorwayTables tables = TablesOf(arrange->Slots[size_t(slot)], *yarn);
+        for (int colorway = 0; colorway < kYarnColorwayCount; ++colorway) {
+            const TGradeColorTable* table = tables.table[size_t(colorway)];
+            const int same = tables.firstSame[size_t(colorway)];
+            if (same != colorway) {
+                read.push_back(0x80000000u | uint32_t(same));
+                continue;
+            }
+            read.push_back(uint32_t(table->size()));
+            for (size_t index = 0; index < std::min<size_t>(table->size(), 32); ++index)
+                for (const TColorData& shade : (*table)[index].Shades)
+                    read.push_back(shade.GetColorValue() & 0xFFFFFF);
+        }
+    }
+    return read;
+}
+
+} // namespace
+
+void TCodeColors::Refresh(const TYarnArrange* arrange, uint8_t wovenEffect, uint32_t background,
+                          ShadeRule rule, bool cells) {
+    std::vector<uint32_t> read = ColoursReadByBuild(arrange, wovenEffect, background, rule);
+    if (!rgb_ || read != madeFrom_) {
+        Build(arrange, wovenEffect, background, rule);
+        madeFrom_ = std::move(read);
+        cellsMade_ = false;
+    }
+    if (cells && !cellsMade_) {
+        BuildCells();
+        cellsMade_ = true;
+    }
+}
+
+const TCodeColors& PlanColors(TPlan& plan, uint32_t background, TCodeColors::ShadeRule rule,
+                              bool cells) {
+    std::unique_ptr<TCodeColors>& colors =
+        plan.codeColors[rule == TCodeColors::ShadeRule::Pattern ? 0 : 1];
+    if (!colors) colors = std::make_unique<TCodeColors>();
+    colors->Refresh(plan.yarnArrange.get(), plan.option.wovenEffect, background, rule, cells);
+    return *colors;
 }
 
 void TCodeColors::BuildCells() {
@@ -364,10 +437,8 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
         QB_PLAN_FAIL(0x40000010, kName);
         return false;
     }
-    TCodeColors colors;
-    colors.Build(yarnArrange.get(), option.wovenEffect, background,
-                 TCodeColors::ShadeRule::Pattern);
-    colors.BuildCells();
+    const TCodeColors& colors =
+        PlanColors(*this, background, TCodeColors::ShadeRule::Pattern, true);
     const int64_t height = target->Height, width = target->Width;
     TPercentProgress progress;
 
@@ -697,8 +768,7 @@ void TPlan::PaintWarpBar(int32_t group, TMorvatBitmap* bar, TYarnMap* strip, uin
     const std::vector<int32_t>& tableA = high ? highTableA[0] : lowTableA[0];
     const std::vector<int32_t>& tableB = high ? highTableB[0] : lowTableB[0];
     if (tableA.empty()) return;
-    TCodeColors colors;
-    colors.Build(yarnArrange.get(), option.wovenEffect, background, TCodeColors::ShadeRule::Strip);
+    const TCodeColors& colors = PlanColors(*this, background, TCodeColors::ShadeRule::Strip, false);
     const StripGroup g = LocateGroup(tableA, tableB, group);
     const int64_t rows = std::min<int64_t>(bar->Height, strip->Height());
     const int64_t stripWidth = strip->Width();
@@ -753,8 +823,7 @@ void TPlan::PaintWeftBar(int32_t group, TMorvatBitmap* bar, TYarnMap* strip, uin
     const std::vector<int32_t>& tableA = high ? highTableA[1] : lowTableA[1];
     const std::vector<int32_t>& tableB = high ? highTableB[1] : lowTableB[1];
     if (tableA.empty()) return;
-    TCodeColors colors;
-    colors.Build(yarnArrange.get(), option.wovenEffect, background, TCodeColors::ShadeRule::Strip);
+    const TCodeColors& colors = PlanColors(*this, background, TCodeColors::ShadeRule::Strip, false);
     const StripGroup g = LocateGroup(tableA, tableB, group);
     const int64_t columns = std::min<int64_t>(bar->Width, strip->Width());
     const int64_t height = bar->Height, stripHeight = strip->Height();
