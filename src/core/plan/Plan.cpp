@@ -1,6 +1,7 @@
 // The plan's own data: construction, readiness, canvas buffers, dropping a
 // weaving and copying whole yarn maps.
 #include "Plan.h"
+#include "PlanInternal.h"
 
 #include <algorithm>
 #include <cstring>

@@ -27,6 +27,7 @@
 #include <vector>
 
 class QIODevice;
+class TCodeColors;
 class TProductDataCtype;
 struct TMorvatFileHeader;
 class TLayerPainting;
@@ -466,6 +467,9 @@ public:
     double productValue2 = 0.0;
     QString productText;
     std::unique_ptr<TProductDataCtype, TProductDataDeleter> productData;
+    // The colour tables of the last colouring of patterns and of strips,
+    // made again when the colours they were made from change.
+    std::array<std::unique_ptr<TCodeColors>, 2> codeColors;
 
     // ---- helpers shared by the parts of the simulation
     // The rows of a side, or an empty list.

@@ -52,6 +52,10 @@ public:
 
     void Build(const TYarnArrange* arrange, uint8_t wovenEffect, uint32_t background,
                ShadeRule rule);
+    // Build, and BuildCells when `cells`, unless the colours the tables
+    // were last made from are the same.
+    void Refresh(const TYarnArrange* arrange, uint8_t wovenEffect, uint32_t background,
+                 ShadeRule rule, bool cells);
     uint32_t Rgb(YarnMapCode c) const { return rgb_[c & 0x7FFF]; }
     uint16_t Rgb555(YarnMapCode c) const { return rgb555_[c & 0x7FFF]; }
     // The pixel every code gives, direct colours included, with
@@ -71,7 +75,15 @@ private:
     std::unique_ptr<uint32_t[]> rgb_;
     std::unique_ptr<uint16_t[]> rgb555_;
     std::unique_ptr<uint16_t[]> cells_;
+    // Everything Build reads, as it read it last.
+    std::vector<uint32_t> madeFrom_;
+    bool cellsMade_ = false;
 };
+
+// The plan's colour table of a rule, made again only when the colours it
+// is made from changed.
+const TCodeColors& PlanColors(TPlan& plan, uint32_t background, TCodeColors::ShadeRule rule,
+                              bool cells);
 
 inline uint16_t Pack555(uint32_t rgb) {
     return static_cast<uint16_t>(((rgb >> 9) & 0x7C00) | ((rgb >> 6) & 0x03E0) |

@@ -13,9 +13,34 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <unordered_map>
 
 // ---------------------------------------------------------------------------
 // Colour table of one colouring
+
+namespace {
+
+// The grade table each colourway of a slot's yarn shows (a colourway not in
+// use shows the yarn's own), and the first colourway showing the same
+// table: its colours are worked out once.
+struct ColorwayTables {
+    std::array<const TGradeColorTable*, kYarnColorwayCount> table{};
+    std::array<int, kYarnColorwayCount> firstSame{};
+};
+
+ColorwayTables TablesOf(const TYarnChoice& choice, const TYarnData& yarn) {
+    ColorwayTables tables;
+    for (int colorway = 0; colorway < kYarnColorwayCount; ++colorway) {
+        const TGradeColorTable* table =
+            choice.HasColorway(colorway) ? &*choice.Colorways[size_t(colorway)] : &yarn.GradeColors;
+        tables.table[size_t(colorway)] = table;
+        tables.firstSame[size_t(colorway)] =
+            int(std::find(tables.table.begin(), tables.table.end(), table) - tables.table.begin());
+    }
+    return tables;
+}
+
+} // namespace
 
 void TCodeColors::Build(const TYarnArrange* arrange, uint8_t wovenEffect, uint32_t background,
                         ShadeRule rule) {
@@ -37,26 +62,21 @@ void TCodeColors::Build(const TYarnArrange* arrange, uint8_t wovenEffect, uint32
         }
     for (int slot = 0; slot < kYarnSlotCount; ++slot) {
         const TYarnData* yarn = SlotYarn(arrange, slot);
+        const ColorwayTables tables =
+            yarn ? TablesOf(arrange->Slots[size_t(slot)], *yarn) : ColorwayTables{};
         for (int weft = 0; weft < 2; ++weft) {
-            // Colourways not in use share the yarn's own table: its colours
-            // are worked out once.
-            std::array<const TGradeColorTable*, kYarnColorwayCount> tables{};
             for (int colorway = 0; colorway < kYarnColorwayCount; ++colorway) {
                 uint32_t* codes = rgb_.get() + ((weft << 14) | (slot << 11) | (colorway << 8));
                 if (!yarn) {
                     std::fill(codes, codes + 256, kNoYarnColor);
                     continue;
                 }
-                // A colourway not in use shows the yarn's own colours; an index
-                // beyond the table shows colour 0; no table shows background.
-                const TYarnChoice& choice = arrange->Slots[size_t(slot)];
-                const TGradeColorTable* table = choice.HasColorway(colorway)
-                                                    ? &*choice.Colorways[size_t(colorway)]
-                                                    : &yarn->GradeColors;
-                tables[size_t(colorway)] = table;
-                const auto same = std::find(tables.begin(), tables.begin() + colorway, table);
-                if (same != tables.begin() + colorway) {
-                    const uint32_t* done = codes - ((colorway - (same - tables.begin())) << 8);
+                // An index beyond the table shows colour 0; no table shows
+                // background.
+                const TGradeColorTable* table = tables.table[size_t(colorway)];
+                const int same = tables.firstSame[size_t(colorway)];
+                if (same != colorway) {
+                    const uint32_t* done = codes - ((colorway - same) << 8);
                     std::copy(done, done + 256, codes);
                     continue;
                 }
@@ -85,6 +105,60 @@ void TCodeColors::Build(const TYarnArrange* arrange, uint8_t wovenEffect, uint32
     }
 }
 
+namespace {
+
+// What Build reads: the settings, and for every slot whether it holds a
+// yarn and the seven shades of every grade of each colourway's table (a
+// colourway sharing a table with an earlier one names it).
+std::vector<uint32_t> ColoursReadByBuild(const TYarnArrange* arrange, uint8_t wovenEffect,
+                                         uint32_t background, TCodeColors::ShadeRule rule) {
+    std::vector<uint32_t> read{wovenEffect, uint32_t(rule), background & 0xFFFFFF};
+    for (int slot = 0; slot < kYarnSlotCount; ++slot) {
+        const TYarnData* yarn = SlotYarn(arrange, slot);
+        read.push_back(yarn ? 1 : 0);
+        if (!yarn) continue;
+        const ColorwayTables tables = TablesOf(arrange->Slots[size_t(slot)], *yarn);
+        for (int colorway = 0; colorway < kYarnColorwayCount; ++colorway) {
+            const TGradeColorTable* table = tables.table[size_t(colorway)];
+            const int same = tables.firstSame[size_t(colorway)];
+            if (same != colorway) {
+                read.push_back(0x80000000u | uint32_t(same));
+                continue;
+            }
+            read.push_back(uint32_t(table->size()));
+            for (size_t index = 0; index < std::min<size_t>(table->size(), 32); ++index)
+                for (const TColorData& shade : (*table)[index].Shades)
+                    read.push_back(shade.GetColorValue() & 0xFFFFFF);
+        }
+    }
+    return read;
+}
+
+} // namespace
+
+void TCodeColors::Refresh(const TYarnArrange* arrange, uint8_t wovenEffect, uint32_t background,
+                          ShadeRule rule, bool cells) {
+    std::vector<uint32_t> read = ColoursReadByBuild(arrange, wovenEffect, background, rule);
+    if (!rgb_ || read != madeFrom_) {
+        Build(arrange, wovenEffect, background, rule);
+        madeFrom_ = std::move(read);
+        cellsMade_ = false;
+    }
+    if (cells && !cellsMade_) {
+        BuildCells();
+        cellsMade_ = true;
+    }
+}
+
+const TCodeColors& PlanColors(TPlan& plan, uint32_t background, TCodeColors::ShadeRule rule,
+                              bool cells) {
+    std::unique_ptr<TCodeColors>& colors =
+        plan.codeColors[rule == TCodeColors::ShadeRule::Pattern ? 0 : 1];
+    if (!colors) colors = std::make_unique<TCodeColors>();
+    colors->Refresh(plan.yarnArrange.get(), plan.option.wovenEffect, background, rule, cells);
+    return *colors;
+}
+
 void TCodeColors::BuildCells() {
     cells_ = std::make_unique_for_overwrite<uint16_t[]>(0x10000);
     const uint32_t* __restrict rgb = rgb_.get();
@@ -103,6 +177,7 @@ struct Rgb {
 };
 
 inline uint8_t ChannelByte(double v) {
+    if (v >= 0.0 && v < 256.0) return static_cast<uint8_t>(v);
     const int64_t t = TruncToInt64(v);
     return static_cast<uint8_t>(t < 0 ? 0 : (t > 255 ? 255 : t));
 }
@@ -178,6 +253,171 @@ void ClearFrom(TMorvatBitmap* bitmap, int64_t y, int64_t x) {
         if (x < width) std::memset(Row16(bitmap, height - 1 - y) + x, 0, size_t(width - x) * 2);
 }
 
+// What a narrowing group's pixel adds to a channel of the picture pixel it
+// falls on: ChannelByte(S * share + P) for the 32 channel values S of a
+// picture pixel and any sum P of 0 ... 255 so far. The sum's whole part
+// is the share's whole part plus P, clamped, unless the share's fraction
+// lies so near 1 that adding P may round it up: those are worked out
+// exactly.
+struct ShareTable {
+    static constexpr int16_t kExact = INT16_MIN;
+    explicit ShareTable(double share) : share(share) {
+        for (uint32_t v = 0; v < 32; ++v) {
+            const double x = double(Widen5(v)) * share;
+            const double whole = std::floor(x);
+            const bool near = x - whole > 1.0 - 0x1p-40 || !(std::fabs(x) < 1024.0);
+            wholes[v] = near ? kExact : int16_t(whole);
+            // What the pixel leaves the next picture pixel, summed from 0.
+            alone[v] = ChannelByte(x);
+        }
+    }
+    uint8_t Add(uint32_t v, int32_t sum) const {
+        const int32_t whole = wholes[v];
+        if (whole == kExact) return ChannelByte(double(Widen5(v)) * share + double(sum));
+        return uint8_t(std::clamp(whole + sum, 0, 255));
+    }
+    double share;
+    std::array<int16_t, 32> wholes;
+    std::array<uint8_t, 32> alone;
+};
+
+// One step of an Exact Size picture's row taken from a row of T, the same
+// for every row: a run copied as it is, a pixel repeated where a group
+// widens, or a pixel spread over the picture pixels it covers where a
+// group narrows.
+struct ColumnStep {
+    enum Kind : uint8_t { kCopy, kRepeat, kSpread };
+    Kind kind = kCopy;
+    // Spread: the pixel lies inside one picture pixel; else it ends that
+    // one and begins the next.
+    bool within = false;
+    // Spread: the sum goes on from what the picture pixel holds; else from
+    // the sum of the last pixel.
+    bool onPicture = false;
+    int64_t source = 0; // column of T
+    int64_t target = 0; // column of the picture
+    int64_t count = 0;  // copy: pixels
+    // Spread: the pixel's share of its (first) picture pixel, and of the
+    // next; indices into the steps' share tables.
+    uint32_t share = 0;
+    uint32_t rest = 0;
+};
+
+struct ColumnSteps {
+    std::vector<ColumnStep> steps;
+    std::vector<ShareTable> shares;
+};
+
+// The steps of a row: group k takes a (warpA) pixels of a row of T to b
+// (warpB) pixels of the picture, cycling through the groups from the left.
+ColumnSteps MakeColumnSteps(const std::vector<int32_t>& warpA, const std::vector<int32_t>& warpB,
+                            int64_t groups, int64_t tWidth, int64_t width) {
+    ColumnSteps made;
+    std::vector<ColumnStep>& steps = made.steps;
+    // The groups come round again with the same shares.
+    std::unordered_map<uint64_t, uint32_t> known;
+    const auto shareOf = [&](double share) {
+        const auto [at, added] =
+            known.try_emplace(std::bit_cast<uint64_t>(share), uint32_t(made.shares.size()));
+        if (added) made.shares.emplace_back(share);
+        return at->second;
+    };
+    int64_t d = 0, xT = 0, group = 0, empty = 0;
+    while (xT < tWidth && d < width) {
+        const int64_t a = TableAt(warpA, group), b = TableAt(warpB, group);
+        ++group;
+        if (a <= 0) {
+            // A group of no map pixels leaves its pattern pixels black.
+            if (++empty > groups) break;
+            d += std::max<int64_t>(b, 0);
+            continue;
+        }
+        empty = 0;
+        if (a == b) {
+            // As many pattern pixels as map pixels: a plain copy.
+            ColumnStep& copy = steps.emplace_back();
+            copy.source = xT;
+            copy.target = d;
+            copy.count = std::min({a, tWidth - xT, width - d});
+            d += a;
+            xT += a;
+            continue;
+        }
+        if (a < b) {
+            for (int64_t j = 0; j < b && d < width; ++j) {
+                ColumnStep& repeat = steps.emplace_back();
+                repeat.kind = ColumnStep::kRepeat;
+                repeat.source = std::min(xT + j * a / b, tWidth - 1);
+                repeat.target = d++;
+            }
+            xT += a;
+            continue;
+        }
+        const double r2 = double(b) / double(a);
+        for (int64_t q = 0; q < a && xT < tWidth; ++q, ++xT) {
+            const double from = double(q) * r2, to = double(q + 1) * r2;
+            const int64_t ia = TruncToInt64(from + 0.0001), ib = TruncToInt64(to + 0.0001);
+            ColumnStep& spread = steps.emplace_back();
+            spread.kind = ColumnStep::kSpread;
+            spread.within = ia == ib || std::ceil(from) == std::ceil(to) || r2 == 1.0;
+            spread.onPicture = from - double(ia) <= 0.0001;
+            spread.source = xT;
+            spread.target = d;
+            if (spread.within) {
+                spread.share = shareOf(r2);
+                spread.rest = shareOf(0.0);
+                d += ib - ia;
+            } else {
+                spread.share = shareOf(double(ib) - from);
+                spread.rest = shareOf(to - double(ib));
+                ++d;
+            }
+        }
+    }
+    return made;
+}
+
+// A row of T through the steps into a row of the picture, which is
+// cleared first.
+void ColourColumns(const ColumnSteps& made, const uint16_t* in, uint16_t* out, int64_t width) {
+    std::memset(out, 0, size_t(width) * 2);
+    const ShareTable* shares = made.shares.data();
+    // The sums of the last pixel spread, by channel.
+    int32_t L[3] = {0, 0, 0};
+    const auto narrow = [](const int32_t* c) {
+        return Narrow(uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2]));
+    };
+    for (const ColumnStep& step : made.steps) {
+        const int64_t d = step.target;
+        if (step.kind == ColumnStep::kCopy) {
+            std::memcpy(out + d, in + step.source, size_t(step.count) * 2);
+            continue;
+        }
+        if (step.kind == ColumnStep::kRepeat) {
+            out[d] = in[step.source];
+            continue;
+        }
+        // Every step works out both sums and keeps the one it needs: which
+        // it needs follows no pattern the processor could guess.
+        const uint32_t pixel = in[step.source];
+        const uint32_t held = d < width ? out[d] : 0;
+        const ShareTable& share = shares[step.share];
+        const ShareTable& rest = shares[step.rest];
+        int32_t first[3], next[3];
+        for (int c = 0; c < 3; ++c) {
+            const int shift = 10 - 5 * c;
+            const uint32_t v = (pixel >> shift) & 31;
+            const int32_t sum = step.onPicture ? int32_t(Widen5((held >> shift) & 31)) : L[c];
+            first[c] = share.Add(v, sum);
+            next[c] = rest.alone[v];
+            L[c] = step.within ? first[c] : next[c];
+        }
+        if (d < width) out[d] = narrow(first);
+        // A step within its picture pixel leaves the next one as it is, clear.
+        if (d + 1 < width) out[d + 1] = narrow(next);
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -197,10 +437,8 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
         QB_PLAN_FAIL(0x40000010, kName);
         return false;
     }
-    TCodeColors colors;
-    colors.Build(yarnArrange.get(), option.wovenEffect, background,
-                 TCodeColors::ShadeRule::Pattern);
-    colors.BuildCells();
+    const TCodeColors& colors =
+        PlanColors(*this, background, TCodeColors::ShadeRule::Pattern, true);
     const int64_t height = target->Height, width = target->Width;
     TPercentProgress progress;
 
@@ -409,77 +647,16 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
     }
 
     // Pass 2: each row cleared just before it is coloured, what it does not
-    // reach stays black.
+    // reach stays black. Every row takes the same steps along the warp
+    // groups: they are worked out once.
     const int64_t rows2 = warpGroups > 0 ? std::min(height, tHeight) : 0;
     ClearFrom(target, rows2, 0);
+    const ColumnSteps steps =
+        rows2 > 0 ? MakeColumnSteps(warpA, warpB, warpGroups, tWidth, width) : ColumnSteps{};
     for (o = 0; o < rows2; ++o) {
         progress.Set(progressBase + progressSpan / 2 + (10 * o / height) * progressSpan / 20);
         if (warpAsIs && rowDone[size_t(o)]) continue;
-        const uint16_t* in = tRow(tHeight - 1 - o);
-        uint16_t* out = Row16(target, height - 1 - o);
-        std::memset(out, 0, size_t(width) * 2);
-        int64_t d = 0, xT = 0, group = 0, empty = 0;
-        uint8_t L[3] = {0, 0, 0};
-        while (xT < tWidth && d < width) {
-            const int64_t a = TableAt(warpA, group), b = TableAt(warpB, group);
-            ++group;
-            if (a <= 0) {
-                // A group of no map pixels leaves its pattern pixels black.
-                if (++empty > warpGroups) break;
-                d += std::max<int64_t>(b, 0);
-                continue;
-            }
-            empty = 0;
-            if (a == b) {
-                // As many pattern pixels as map pixels: a plain copy.
-                const int64_t n = std::min({a, tWidth - xT, width - d});
-                std::memcpy(out + d, in + xT, size_t(n) * 2);
-                d += a;
-                xT += a;
-                continue;
-            }
-            if (a < b) {
-                for (int64_t j = 0; j < b && d < width; ++j)
-                    out[d++] = in[std::min(xT + j * a / b, tWidth - 1)];
-                xT += a;
-                continue;
-            }
-            const double r2 = double(b) / double(a);
-            for (int64_t q = 0; q < a && xT < tWidth; ++q, ++xT) {
-                const uint32_t sv = Unpack555(in[xT]);
-                const double S[3] = {double((sv >> 16) & 0xFF), double((sv >> 8) & 0xFF),
-                                     double(sv & 0xFF)};
-                const double from = double(q) * r2, to = double(q + 1) * r2;
-                const int64_t ia = TruncToInt64(from + 0.0001), ib = TruncToInt64(to + 0.0001);
-                const bool within = ia == ib || std::ceil(from) == std::ceil(to) || r2 == 1.0;
-                double P[3];
-                if (from - double(ia) <= 0.0001) {
-                    const uint32_t pv = d < width ? Unpack555(out[d]) : 0;
-                    P[0] = double((pv >> 16) & 0xFF);
-                    P[1] = double((pv >> 8) & 0xFF);
-                    P[2] = double(pv & 0xFF);
-                } else {
-                    P[0] = L[0];
-                    P[1] = L[1];
-                    P[2] = L[2];
-                }
-                if (within) {
-                    for (int c = 0; c < 3; ++c)
-                        L[c] = ChannelByte(S[c] * r2 + P[c]);
-                    if (d < width) out[d] = Narrow(L[0], L[1], L[2]);
-                    d += ib - ia;
-                } else {
-                    uint8_t first[3];
-                    for (int c = 0; c < 3; ++c)
-                        first[c] = ChannelByte(S[c] * (double(ib) - from) + P[c]);
-                    if (d < width) out[d] = Narrow(first[0], first[1], first[2]);
-                    ++d;
-                    for (int c = 0; c < 3; ++c)
-                        L[c] = ChannelByte(S[c] * (to - double(ib)));
-                    if (d < width) out[d] = Narrow(L[0], L[1], L[2]);
-                }
-            }
-        }
+        ColourColumns(steps, tRow(tHeight - 1 - o), Row16(target, height - 1 - o), width);
     }
     return true;
 }
@@ -591,8 +768,7 @@ void TPlan::PaintWarpBar(int32_t group, TMorvatBitmap* bar, TYarnMap* strip, uin
     const std::vector<int32_t>& tableA = high ? highTableA[0] : lowTableA[0];
     const std::vector<int32_t>& tableB = high ? highTableB[0] : lowTableB[0];
     if (tableA.empty()) return;
-    TCodeColors colors;
-    colors.Build(yarnArrange.get(), option.wovenEffect, background, TCodeColors::ShadeRule::Strip);
+    const TCodeColors& colors = PlanColors(*this, background, TCodeColors::ShadeRule::Strip, false);
     const StripGroup g = LocateGroup(tableA, tableB, group);
     const int64_t rows = std::min<int64_t>(bar->Height, strip->Height());
     const int64_t stripWidth = strip->Width();
@@ -647,8 +823,7 @@ void TPlan::PaintWeftBar(int32_t group, TMorvatBitmap* bar, TYarnMap* strip, uin
     const std::vector<int32_t>& tableA = high ? highTableA[1] : lowTableA[1];
     const std::vector<int32_t>& tableB = high ? highTableB[1] : lowTableB[1];
     if (tableA.empty()) return;
-    TCodeColors colors;
-    colors.Build(yarnArrange.get(), option.wovenEffect, background, TCodeColors::ShadeRule::Strip);
+    const TCodeColors& colors = PlanColors(*this, background, TCodeColors::ShadeRule::Strip, false);
     const StripGroup g = LocateGroup(tableA, tableB, group);
     const int64_t columns = std::min<int64_t>(bar->Width, strip->Width());
     const int64_t height = bar->Height, stripHeight = strip->Height();

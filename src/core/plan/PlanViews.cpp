@@ -68,11 +68,49 @@ struct TileRows {
     }
 };
 
+// One tile over the whole canvas: each row of the first band of tiles
+// gets the tile's row once and copies what it holds onto the rest of
+// itself, twice as much each time; the rows below that show the same tile
+// row copy it.
+bool TileWhole(TMorvatBitmap* canvas, TMorvatBitmap* tile, bool back) {
+    AccessScope access;
+    if (!access.Open(canvas) || !access.Open(tile)) return false;
+    const int64_t width = canvas->Width, height = canvas->Height;
+    const int64_t tileWidth = tile->Width, tileHeight = tile->Height;
+    const auto canvasRow = [&](int64_t y) {
+        return reinterpret_cast<uint16_t*>(canvas->ScanLine(int32_t(height - 1 - y)));
+    };
+    const int64_t first = std::min(width, tileWidth);
+    for (int64_t y = 0; y < std::min(height, tileHeight); ++y) {
+        const auto* in =
+            reinterpret_cast<const uint16_t*>(tile->ScanLine(int32_t(tileHeight - 1 - y)));
+        uint16_t* out = canvasRow(y);
+        // The back runs mirrored from the right edge.
+        if (back)
+            std::reverse_copy(in, in + first, out + (width - first));
+        else
+            std::memcpy(out, in, size_t(first) * 2);
+        for (int64_t filled = first; filled < width;) {
+            const int64_t n = std::min(filled, width - filled);
+            if (back)
+                std::memcpy(out + (width - filled - n), out + (width - n), size_t(n) * 2);
+            else
+                std::memcpy(out + filled, out, size_t(n) * 2);
+            filled += n;
+        }
+        // The row goes down the canvas while the processor still holds it.
+        for (int64_t below = y + tileHeight; below < height; below += tileHeight)
+            std::memcpy(canvasRow(below), out, size_t(width) * 2);
+    }
+    return true;
+}
+
 // Lays the tiles from the top-left corner, row of tiles by row of tiles;
 // the choice of the bitmap of each tile is made in that order. The back
 // writes tile column c of a tile at x to canvas column width - 1 - (x + c).
 bool TileCanvas(TMorvatBitmap* canvas, TMorvatBitmap* base,
                 const std::vector<TMorvatBitmap*>& variants, bool back) {
+    if (variants.empty()) return TileWhole(canvas, base, back);
     AccessScope access;
     if (!access.Open(canvas) || !access.Open(base)) return false;
     for (TMorvatBitmap* v : variants)

@@ -29,20 +29,26 @@ template <typename F> std::unique_ptr<TMorvatBitmap> Picture(int width, int heig
 // Tiling
 
 TEST(PlanViewsTiling, PartialTilesAtTheEdgesAndTheBackMirrored) {
-    TestWindow window(7, 5);
-    TPlan& plan = *window.plan;
-    plan.frontPattern = Picture(3, 2, [](int x, int y) { return 16 * y + x + 1; });
-    plan.backPattern = Picture(3, 2, [](int x, int y) { return 0x100 + 16 * y + x; });
-    plan.DrawFront(&window.canvas, 160);
-    for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 7; ++x)
-            EXPECT_EQ(At(window.canvas, x, y), 16 * (y % 2) + (x % 3) + 1) << x << "," << y;
-    plan.DrawBack(&window.canvas, 160);
-    // The tiling starts at the right edge; rows keep their order.
-    for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 7; ++x)
-            EXPECT_EQ(At(window.canvas, x, y), 0x100 + 16 * (y % 2) + (6 - x) % 3) << x << "," << y;
-    EXPECT_EQ(plan.dpi, 160);
+    // Canvases of a few tiles, of many, and smaller than one tile.
+    const std::pair<int, int> canvases[] = {{7, 5}, {29, 9}, {2, 1}};
+    for (const auto& [width, height] : canvases) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        TestWindow window(width, height);
+        TPlan& plan = *window.plan;
+        plan.frontPattern = Picture(3, 2, [](int x, int y) { return 16 * y + x + 1; });
+        plan.backPattern = Picture(3, 2, [](int x, int y) { return 0x100 + 16 * y + x; });
+        plan.DrawFront(&window.canvas, 160);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                EXPECT_EQ(At(window.canvas, x, y), 16 * (y % 2) + (x % 3) + 1) << x << "," << y;
+        plan.DrawBack(&window.canvas, 160);
+        // The tiling starts at the right edge; rows keep their order.
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                EXPECT_EQ(At(window.canvas, x, y), 0x100 + 16 * (y % 2) + (width - 1 - x) % 3)
+                    << x << "," << y;
+        EXPECT_EQ(plan.dpi, 160);
+    }
 }
 
 TEST(PlanViewsTiling, AHighResolutionWithoutItsPatternDrawsNothing) {

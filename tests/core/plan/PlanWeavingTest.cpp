@@ -6,8 +6,9 @@
 #include "TestEnvironment.h"
 
 #include <QFile>
-#include <ostream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace plantest;
 
@@ -431,6 +432,32 @@ TEST(ExactSizeAsIsTest, StripesTheirYarnsFillWeaveTheFabricTheyAlwaysHave) {
     EXPECT_EQ(FabricChecksum(plan), 0xB910AD0B7925BABEull);
 }
 
+// A group whose last stripe is a little sparser than the rest, on each
+// side: the group is a pixel wider at exact size than its yarns lay it, so
+// the picture gives it more pixels than the map has, across and along. The
+// checksum was taken with the picture coloured row by row.
+TEST(ExactSizeWidenedTest, AGroupWiderThanItsYarnsWeavesTheFabricItAlwaysHas) {
+    TestWindow window(300, 220);
+    TPlan& plan = *window.plan;
+    MakeShadedDesign(plan, kWaysOfWeaving[0]);
+    plan.yarnArrange->Rows[0] = {Row(MakeYarnCode(0, 0), 20, 32), Row(MakeYarnCode(2, 0), 1, 31.5),
+                                 Row(MakeYarnCode(2, 0), 4, 28), Row(MakeYarnCode(1, 0), 5, 40)};
+    plan.yarnArrange->Rows[1] = {Row(MakeYarnCode(1, 0), 20, 32), Row(MakeYarnCode(0, 0), 1, 31.5),
+                                 Row(MakeYarnCode(0, 0), 3, 24), Row(MakeYarnCode(2, 0), 4, 30)};
+    MarkReady(plan);
+    QbRandom::SetState(2024);
+    ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, 2, 160));
+    for (int side = 0; side < 2; ++side) {
+        const std::vector<int32_t>& map = plan.lowTableA[size_t(side)];
+        const std::vector<int32_t>& picture = plan.lowTableB[size_t(side)];
+        bool widened = false;
+        for (size_t g = 0; g < std::min(map.size(), picture.size()); ++g)
+            widened = widened || (map[g] > 0 && map[g] < picture[g]);
+        EXPECT_TRUE(widened) << side;
+    }
+    EXPECT_EQ(FabricChecksum(plan), 0x05CEFEF8DB5A576Aull);
+}
+
 // Thin picks with much room in their stripes, at the loosest tension,
 // wander far from where they start: every one is laid before the crossing
 // walk reaches any row it reaches. The checksum was taken with both layers
@@ -450,4 +477,62 @@ TEST(WanderingPicksTest, ThinPicksFarFromTheirStartWeaveTheFabricTheyAlwaysHave)
     QbRandom::SetState(77);
     ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, 2, 160));
     EXPECT_EQ(FabricChecksum(plan), 0xFB499930CF02B64Cull);
+}
+
+// ---------------------------------------------------------------------------
+// The colour tables a plan keeps between colourings
+
+// Every edit of what the colours are made from, made after a weave, shows
+// in the next weave, and in the next recolouring where the fabric stays
+// the same, as it does for a plan that never coloured anything.
+TEST(KeptColourTablesTest, EditsAfterAWeaveShowInTheNextRecolouringAndWeave) {
+    struct Edit {
+        const char* name;
+        bool sameFabric; // the yarn maps stay as they are: a recolouring shows it
+        std::function<void(TPlan&)> apply;
+    };
+    const auto grade = [](TPlan& plan) -> TGradeColor& {
+        return (*plan.yarnArrange->Slots[0].Colorways[0])[1];
+    };
+    const Edit edits[] = {
+        {"a palette colour of a colourway", true,
+         [&](TPlan& plan) { grade(plan).SetColor(Colour(10, 220, 90), 7); }},
+        {"the colour taken back", true,
+         [&](TPlan& plan) { grade(plan).SetColor(Colour(40, 200, 40), 7); }},
+        {"another yarn in a slot", true,
+         [](TPlan& plan) {
+             std::vector<uint8_t> pixels = plan.yarnArrange->Slots[1].Yarn->Pixels;
+             SetSlot(plan, 1,
+                     MakeYarn(24, 9, 5, 5.0,
+                              {Colour(250, 250, 0), Colour(0, 90, 250), Colour(120, 0, 120)},
+                              std::move(pixels)));
+         }},
+        {"another woven effect", true, [](TPlan& plan) { plan.option.wovenEffect = weTypeA; }},
+        {"the yarn's own colours instead of the colourway", false,
+         [](TPlan& plan) { plan.yarnArrange->Slots[0].Colorways[0].reset(); }},
+    };
+    TestWindow window(300, 220);
+    TPlan& plan = *window.plan;
+    MakeShadedDesign(plan, kWaysOfWeaving[0]);
+    QbRandom::SetState(2024);
+    ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, 0, 160));
+    for (size_t e = 0; e < std::size(edits); ++e) {
+        SCOPED_TRACE(edits[e].name);
+        edits[e].apply(plan);
+        TPlan fresh;
+        MakeShadedDesign(fresh, kWaysOfWeaving[0]);
+        for (size_t done = 0; done <= e; ++done)
+            edits[done].apply(fresh);
+        QbRandom::SetState(2024);
+        ASSERT_TRUE(fresh.MakeWeaving(nullptr, kWhite, 0, 160));
+        const std::vector<uint16_t> expected = Pixels(*fresh.frontPattern);
+
+        if (edits[e].sameFabric) {
+            plan.ChangeColorFront(&window.canvas, kWhite, false);
+            EXPECT_EQ(Pixels(*plan.frontPattern), expected);
+        }
+        QbRandom::SetState(2024);
+        ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, 0, 160));
+        EXPECT_EQ(Pixels(*plan.frontPattern), expected);
+    }
 }
