@@ -9,6 +9,7 @@
 #include "Random.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -52,8 +53,13 @@ public:
 
     void Build(const TYarnArrange* arrange, uint8_t wovenEffect, uint32_t background,
                ShadeRule rule);
+    // The entries of one slot, of both sides, made again in every table
+    // made so far, as Build makes them.
+    void BuildSlot(const TYarnArrange* arrange, uint8_t wovenEffect, uint32_t background,
+                   ShadeRule rule, int slot);
     // Build, and BuildCells when `cells`, unless the colours the tables
-    // were last made from are the same.
+    // were last made from are the same; where only some slots' colours
+    // changed, BuildSlot of those slots.
     void Refresh(const TYarnArrange* arrange, uint8_t wovenEffect, uint32_t background,
                  ShadeRule rule, bool cells);
     uint32_t Rgb(YarnMapCode c) const { return rgb_[c & 0x7FFF]; }
@@ -75,8 +81,14 @@ private:
     std::unique_ptr<uint32_t[]> rgb_;
     std::unique_ptr<uint16_t[]> rgb555_;
     std::unique_ptr<uint16_t[]> cells_;
-    // Everything Build reads, as it read it last.
-    std::vector<uint32_t> madeFrom_;
+    // The codes of one slot on one side: 8 colourways of 256.
+    static constexpr size_t kSlotCodes = 0x800;
+    void CellsOf(size_t first);
+    // Everything Build reads, as it read it last: the settings, and the
+    // colours of each slot.
+    std::vector<uint32_t> settingsMadeFrom_;
+    std::array<std::vector<uint32_t>, kYarnSlotCount> slotMadeFrom_;
+    std::vector<uint32_t> slotRead_;
     bool cellsMade_ = false;
 };
 

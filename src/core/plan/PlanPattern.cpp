@@ -44,11 +44,18 @@ ColorwayTables TablesOf(const TYarnChoice& choice, const TYarnData& yarn) {
 
 void TCodeColors::Build(const TYarnArrange* arrange, uint8_t wovenEffect, uint32_t background,
                         ShadeRule rule) {
-    background &= 0xFFFFFF;
     // Every code of the two sides, eight slots and eight colourways gets its
     // colour below.
     static_assert(2 * kYarnSlotCount * kYarnColorwayCount * 256 == 0x8000);
     rgb_ = std::make_unique_for_overwrite<uint32_t[]>(0x8000);
+    rgb555_ = std::make_unique_for_overwrite<uint16_t[]>(0x8000);
+    for (int slot = 0; slot < kYarnSlotCount; ++slot)
+        BuildSlot(arrange, wovenEffect, background, rule, slot);
+}
+
+void TCodeColors::BuildSlot(const TYarnArrange* arrange, uint8_t wovenEffect, uint32_t background,
+                            ShadeRule rule, int slot) {
+    background &= 0xFFFFFF;
     // The shade each of a cell's eight shading steps takes, by side.
     int shadeOf[2][8];
     for (int weft = 0; weft < 2; ++weft)
@@ -60,48 +67,49 @@ void TCodeColors::Build(const TYarnArrange* arrange, uint8_t wovenEffect, uint32
                 shade = weft ? s / 2 : -(s / 2);
             shadeOf[weft][s] = std::clamp(shade, -3, 3);
         }
-    for (int slot = 0; slot < kYarnSlotCount; ++slot) {
-        const TYarnData* yarn = SlotYarn(arrange, slot);
-        const ColorwayTables tables =
-            yarn ? TablesOf(arrange->Slots[size_t(slot)], *yarn) : ColorwayTables{};
-        for (int weft = 0; weft < 2; ++weft) {
-            for (int colorway = 0; colorway < kYarnColorwayCount; ++colorway) {
-                uint32_t* codes = rgb_.get() + ((weft << 14) | (slot << 11) | (colorway << 8));
-                if (!yarn) {
-                    std::fill(codes, codes + 256, kNoYarnColor);
+    const TYarnData* yarn = SlotYarn(arrange, slot);
+    const ColorwayTables tables =
+        yarn ? TablesOf(arrange->Slots[size_t(slot)], *yarn) : ColorwayTables{};
+    for (int weft = 0; weft < 2; ++weft) {
+        for (int colorway = 0; colorway < kYarnColorwayCount; ++colorway) {
+            uint32_t* codes = rgb_.get() + ((weft << 14) | (slot << 11) | (colorway << 8));
+            if (!yarn) {
+                std::fill(codes, codes + 256, kNoYarnColor);
+                continue;
+            }
+            // An index beyond the table shows colour 0; no table shows
+            // background.
+            const TGradeColorTable* table = tables.table[size_t(colorway)];
+            const int same = tables.firstSame[size_t(colorway)];
+            if (same != colorway) {
+                const uint32_t* done = codes - ((colorway - same) << 8);
+                std::copy(done, done + 256, codes);
+                continue;
+            }
+            for (int index = 0; index < 32; ++index) {
+                uint32_t* cell = codes + (index << 3);
+                if (table->empty()) {
+                    std::fill(cell, cell + 8, background);
                     continue;
                 }
-                // An index beyond the table shows colour 0; no table shows
-                // background.
-                const TGradeColorTable* table = tables.table[size_t(colorway)];
-                const int same = tables.firstSame[size_t(colorway)];
-                if (same != colorway) {
-                    const uint32_t* done = codes - ((colorway - same) << 8);
-                    std::copy(done, done + 256, codes);
-                    continue;
-                }
-                for (int index = 0; index < 32; ++index) {
-                    uint32_t* cell = codes + (index << 3);
-                    if (table->empty()) {
-                        std::fill(cell, cell + 8, background);
-                        continue;
-                    }
-                    const TGradeColor& grade =
-                        (*table)[size_t(index) < table->size() ? size_t(index) : 0];
-                    for (int s = 0; s < 8; ++s)
-                        cell[s] = grade.GetShade(shadeOf[weft][s])->GetColorValue() & 0xFFFFFF;
-                }
+                const TGradeColor& grade =
+                    (*table)[size_t(index) < table->size() ? size_t(index) : 0];
+                for (int s = 0; s < 8; ++s)
+                    cell[s] = grade.GetShade(shadeOf[weft][s])->GetColorValue() & 0xFFFFFF;
             }
         }
     }
-    rgb_[0] = background; // the empty cell
-    // Branch-free over a fixed count, so that the compiler vectorises it.
-    rgb555_ = std::make_unique_for_overwrite<uint16_t[]>(0x8000);
-    const uint32_t* __restrict rgb = rgb_.get();
-    uint16_t* __restrict packed = rgb555_.get();
-    for (size_t i = 0; i < 0x8000; ++i) {
-        const uint32_t v = rgb[i] == kNoYarnColor ? background : rgb[i];
-        packed[i] = Pack555(v);
+    if (slot == 0) rgb_[0] = background; // the empty cell
+    for (int weft = 0; weft < 2; ++weft) {
+        const size_t first = size_t((weft << 14) | (slot << 11));
+        // Branch-free over a fixed count, so that the compiler vectorises it.
+        const uint32_t* __restrict rgb = rgb_.get() + first;
+        uint16_t* __restrict packed = rgb555_.get() + first;
+        for (size_t i = 0; i < kSlotCodes; ++i) {
+            const uint32_t v = rgb[i] == kNoYarnColor ? background : rgb[i];
+            packed[i] = Pack555(v);
+        }
+        if (cellsMade_) CellsOf(first);
     }
 }
 
@@ -110,39 +118,51 @@ namespace {
 // What Build reads: the settings, and for every slot whether it holds a
 // yarn and the seven shades of every grade of each colourway's table (a
 // colourway sharing a table with an earlier one names it).
-std::vector<uint32_t> ColoursReadByBuild(const TYarnArrange* arrange, uint8_t wovenEffect,
-                                         uint32_t background, TCodeColors::ShadeRule rule) {
-    std::vector<uint32_t> read{wovenEffect, uint32_t(rule), background & 0xFFFFFF};
-    for (int slot = 0; slot < kYarnSlotCount; ++slot) {
-        const TYarnData* yarn = SlotYarn(arrange, slot);
-        read.push_back(yarn ? 1 : 0);
-        if (!yarn) continue;
-        const ColorwayTables tables = TablesOf(arrange->Slots[size_t(slot)], *yarn);
-        for (int colorway = 0; colorway < kYarnColorwayCount; ++colorway) {
-            const TGradeColorTable* table = tables.table[size_t(colorway)];
-            const int same = tables.firstSame[size_t(colorway)];
-            if (same != colorway) {
-                read.push_back(0x80000000u | uint32_t(same));
-                continue;
-            }
-            read.push_back(uint32_t(table->size()));
-            for (size_t index = 0; index < std::min<size_t>(table->size(), 32); ++index)
-                for (const TColorData& shade : (*table)[index].Shades)
-                    read.push_back(shade.GetColorValue() & 0xFFFFFF);
+std::vector<uint32_t> SettingsReadByBuild(uint8_t wovenEffect, uint32_t background,
+                                          TCodeColors::ShadeRule rule) {
+    return {wovenEffect, uint32_t(rule), background & 0xFFFFFF};
+}
+
+void SlotColoursReadByBuild(const TYarnArrange* arrange, int slot, std::vector<uint32_t>& read) {
+    read.clear();
+    const TYarnData* yarn = SlotYarn(arrange, slot);
+    read.push_back(yarn ? 1 : 0);
+    if (!yarn) return;
+    const ColorwayTables tables = TablesOf(arrange->Slots[size_t(slot)], *yarn);
+    for (int colorway = 0; colorway < kYarnColorwayCount; ++colorway) {
+        const TGradeColorTable* table = tables.table[size_t(colorway)];
+        const int same = tables.firstSame[size_t(colorway)];
+        if (same != colorway) {
+            read.push_back(0x80000000u | uint32_t(same));
+            continue;
         }
+        read.push_back(uint32_t(table->size()));
+        for (size_t index = 0; index < std::min<size_t>(table->size(), 32); ++index)
+            for (const TColorData& shade : (*table)[index].Shades)
+                read.push_back(shade.GetColorValue() & 0xFFFFFF);
     }
-    return read;
 }
 
 } // namespace
 
 void TCodeColors::Refresh(const TYarnArrange* arrange, uint8_t wovenEffect, uint32_t background,
                           ShadeRule rule, bool cells) {
-    std::vector<uint32_t> read = ColoursReadByBuild(arrange, wovenEffect, background, rule);
-    if (!rgb_ || read != madeFrom_) {
-        Build(arrange, wovenEffect, background, rule);
-        madeFrom_ = std::move(read);
+    std::vector<uint32_t> settings = SettingsReadByBuild(wovenEffect, background, rule);
+    if (!rgb_ || settings != settingsMadeFrom_) {
+        for (int slot = 0; slot < kYarnSlotCount; ++slot)
+            SlotColoursReadByBuild(arrange, slot, slotMadeFrom_[size_t(slot)]);
         cellsMade_ = false;
+        Build(arrange, wovenEffect, background, rule);
+        settingsMadeFrom_ = std::move(settings);
+    } else {
+        // Only the slots whose colours changed are made again: a palette
+        // edit touches one slot, and the other slots' entries stay right.
+        for (int slot = 0; slot < kYarnSlotCount; ++slot) {
+            SlotColoursReadByBuild(arrange, slot, slotRead_);
+            if (slotRead_ == slotMadeFrom_[size_t(slot)]) continue;
+            std::swap(slotRead_, slotMadeFrom_[size_t(slot)]);
+            BuildSlot(arrange, wovenEffect, background, rule, slot);
+        }
     }
     if (cells && !cellsMade_) {
         BuildCells();
@@ -159,13 +179,19 @@ const TCodeColors& PlanColors(TPlan& plan, uint32_t background, TCodeColors::Sha
     return *colors;
 }
 
+void TCodeColors::CellsOf(size_t first) {
+    const uint32_t* __restrict rgb = rgb_.get() + first;
+    const uint16_t* __restrict packed = rgb555_.get() + first;
+    uint16_t* __restrict cells = cells_.get() + first;
+    for (size_t i = 0; i < kSlotCodes; ++i)
+        cells[i] = uint16_t(packed[i] | (rgb[i] == kNoYarnColor ? kCellNoYarn : 0));
+}
+
 void TCodeColors::BuildCells() {
     cells_ = std::make_unique_for_overwrite<uint16_t[]>(0x10000);
-    const uint32_t* __restrict rgb = rgb_.get();
-    const uint16_t* __restrict packed = rgb555_.get();
+    for (size_t first = 0; first < 0x8000; first += kSlotCodes)
+        CellsOf(first);
     uint16_t* __restrict cells = cells_.get();
-    for (size_t code = 0; code < 0x8000; ++code)
-        cells[code] = uint16_t(packed[code] | (rgb[code] == kNoYarnColor ? kCellNoYarn : 0));
     for (size_t code = 0; code < 0x8000; ++code)
         cells[0x8000 + code] = uint16_t(code);
 }

@@ -4,6 +4,7 @@
 #include "PlanTestSupport.h"
 #include "TestEnvironment.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace plantest;
@@ -267,4 +268,61 @@ TEST_F(PatternTest, WeftStripsRepeatDownTheBar) {
     plan.TileBar(1, bar.get(), weftStrip.get(), false);
     for (int y = 0; y < 5; ++y)
         EXPECT_EQ(TopRow(*bar, y)[0], y % 2 ? 0x001F : 0x7C00) << y;
+}
+
+// A kept table refreshed after each edit in turn, where only the slots
+// whose colours changed are made again, holds every entry a table made
+// whole from the same colours holds.
+TEST_F(PatternTest, AKeptColourTableRefreshedAfterEditsIsTheTableMadeWhole) {
+    SetSlot(plan, 1, MakeYarn(4, 1, 1, 1.0, {Colour(0, 0, 220), Colour(30, 60, 90)}));
+    SetSlot(plan, 2, MakeYarn(4, 1, 1, 1.0, {Colour(250, 250, 0)}));
+    TYarnArrange& arrange = *plan.yarnArrange;
+    const auto grade = [&](int slot, int colorway, int index) -> TGradeColor& {
+        return (*arrange.Slots[size_t(slot)].Colorways[size_t(colorway)])[size_t(index)];
+    };
+    struct Edit {
+        const char* name;
+        uint32_t background;
+        std::function<void()> apply;
+    };
+    const Edit edits[] = {
+        {"a palette colour of one slot", kWhite,
+         [&] { grade(1, 0, 1).SetColor(Colour(10, 220, 90), 7); }},
+        {"colours of two slots", kWhite,
+         [&] {
+             grade(0, 0, 0).SetColor(Colour(90, 10, 10), 7);
+             grade(2, 0, 0).SetColor(Colour(0, 100, 100), 7);
+         }},
+        {"the background", 0x102030, [] {}},
+        {"a colour with the new background", 0x102030,
+         [&] { grade(0, 0, 1).SetColor(Colour(1, 2, 250), 7); }},
+        {"a second colourway of the same table", 0x102030,
+         [&] { arrange.Slots[2].Colorways[3] = *arrange.Slots[2].Colorways[0]; }},
+        {"that colourway's own colour", 0x102030,
+         [&] { grade(2, 3, 0).SetColor(Colour(200, 0, 200), 7); }},
+        {"an empty table", 0x102030, [&] { arrange.Slots[1].Colorways[0]->clear(); }},
+        {"a slot emptied", 0x102030, [&] { arrange.Slots[0].Yarn.reset(); }},
+        {"a slot filled", 0x102030,
+         [&] { SetSlot(plan, 5, MakeYarn(4, 1, 1, 1.0, {Colour(5, 5, 5)})); }},
+    };
+    for (const uint8_t effect : {uint8_t(weSolid), uint8_t(weTypeB)}) {
+        TCodeColors kept;
+        kept.Refresh(&arrange, effect, kWhite, TCodeColors::ShadeRule::Pattern, true);
+        for (const Edit& edit : edits) {
+            SCOPED_TRACE(edit.name);
+            edit.apply();
+            kept.Refresh(&arrange, effect, edit.background, TCodeColors::ShadeRule::Pattern, true);
+            TCodeColors whole;
+            whole.Refresh(&arrange, effect, edit.background, TCodeColors::ShadeRule::Pattern, true);
+            int wrong = 0;
+            for (uint32_t c = 0; c < 0x10000; ++c) {
+                const YarnMapCode code = YarnMapCode(c);
+                if (kept.Cell(code) != whole.Cell(code) ||
+                    (c < 0x8000 && (kept.Rgb(code) != whole.Rgb(code) ||
+                                    kept.Rgb555(code) != whole.Rgb555(code))))
+                    ++wrong;
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
 }
