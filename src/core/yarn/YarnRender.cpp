@@ -234,7 +234,7 @@ double Helix(YarnWorkImage& result, const std::vector<YarnWorkImage>& plies,
                     along(size_t(x0 + k), us[k], vs[k]);
             }
             for (int k = 0; k < m; ++k)
-                if (us[k] >= 0 && vs[k] >= 0) read(out[x0 + k], us[k], vs[k]);
+                if ((us[k] | vs[k]) >= 0) read(out[x0 + k], us[k], vs[k]);
         }
     };
     const auto walkRows = [&](const auto& read) {
