@@ -2,6 +2,7 @@
 #include "YarnRender.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 
@@ -11,9 +12,43 @@ namespace {
 constexpr int kHairDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 constexpr int kHairDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 
-bool Allowed(int previous, int direction) {
-    const int d = ((direction - previous) % 8 + 8) % 8;
-    return d <= 2 || d >= 6;
+// A hair turns at most 90 degrees a step: from direction p it may go to p,
+// p +- 1 and p +- 2 (modulo 8). Bit d of entry p says whether d is allowed.
+constexpr uint8_t AllowedAfter(int previous) {
+    constexpr unsigned kAround = 0b11000111; // -2 .. +2 round direction 0
+    return uint8_t((kAround << previous | kAround >> (8 - previous)) & 0xFF);
+}
+constexpr uint8_t kAllowed[8] = {AllowedAfter(0), AllowedAfter(1), AllowedAfter(2),
+                                 AllowedAfter(3), AllowedAfter(4), AllowedAfter(5),
+                                 AllowedAfter(6), AllowedAfter(7)};
+
+// The first direction a draw r of random(100) leads to, and the range of
+// the second draw that is added to it (0: no second draw).
+struct DirectionChoice {
+    uint8_t First;
+    uint8_t Range;
+};
+constexpr DirectionChoice ChoiceOf(int r) {
+    if (r < 35) return {2, 2};
+    if (r < 70) return {5, 2};
+    if (r < 85) return {4, 0};
+    return {0, 8};
+}
+
+constexpr std::array<DirectionChoice, 100> kChoices = [] {
+    std::array<DirectionChoice, 100> table{};
+    for (int r = 0; r < 100; ++r)
+        table[size_t(r)] = ChoiceOf(r);
+    return table;
+}();
+
+int NextDirection(int previous, const YarnRandom& random) {
+    const unsigned allowed = kAllowed[previous & 7];
+    for (;;) {
+        const DirectionChoice choice = kChoices[size_t(random(100))];
+        const int next = choice.First + (choice.Range ? random(choice.Range) : 0);
+        if (allowed >> next & 1u) return next;
+    }
 }
 
 // One pass of hairs out of one core edge. outwards is -1 for the edge above
@@ -22,23 +57,26 @@ void HairPass(YarnStrip& strip, int edge, int inside, int outwards, int coreThic
               int hairLength, int hairDensity, bool twistZ, int& stepFlag,
               const YarnRandom& random) {
     const double gap = 100.0 / hairDensity;
-    for (int x = 0; x < strip.Width;) {
+    const int width = strip.Width;
+    uint8_t* bytes = strip.Bytes.data();
+    for (int x = 0; x < width;) {
         const int root = strip.At(x, edge) == kStripEmpty ? inside : edge;
         const int colourBase = ((strip.At(x, root) - 2) / 7) * 7 + 2;
         const int steps = int(std::trunc(
             (kYarnStripHeight - coreThickness) * 0.5 * hairLength * 0.01 / (random(3) + 1) + 1));
-        int hx = x, hy = root, direction = 4, dx = 0, dy = 1;
+        // The step on the strip: the walk's step turned to the edge's side.
+        int hx = x, hy = root, direction = 4, stepX = 0, stepY = outwards;
         for (int i = 0; i < steps; ++i) {
-            if (outwards < 0) {
-                hx += dx;
-                hy -= dy;
-            } else {
-                hx -= dx;
-                hy += dy;
+            hx += stepX;
+            hy += stepY;
+            if (unsigned(hx) < unsigned(width) && unsigned(hy) < unsigned(kYarnStripHeight))
+                bytes[size_t(hy) * size_t(width) + size_t(hx)] = uint8_t(colourBase + random(7));
+            if (stepFlag == 0) {
+                int dx = 0, dy = 0;
+                HairStep(dx, dy, direction, twistZ, random);
+                stepX = -outwards * dx;
+                stepY = outwards * dy;
             }
-            if (hx >= 0 && hx < strip.Width && hy >= 0 && hy < kYarnStripHeight)
-                strip.At(hx, hy) = uint8_t(colourBase + random(7));
-            if (stepFlag == 0) HairStep(dx, dy, direction, twistZ, random);
             if (++stepFlag > 1) stepFlag = 0;
         }
         x += int(std::trunc((random(5) + 1) * gap));
@@ -48,19 +86,7 @@ void HairPass(YarnStrip& strip, int edge, int inside, int outwards, int coreThic
 } // namespace
 
 void HairStep(int& dx, int& dy, int& direction, bool twistZ, const YarnRandom& random) {
-    const int previous = direction;
-    int next;
-    do {
-        const int r = random(100);
-        if (r < 35)
-            next = 2 + random(2);
-        else if (r < 70)
-            next = 5 + random(2);
-        else if (r < 85)
-            next = 4;
-        else
-            next = random(8);
-    } while (!Allowed(previous, next));
+    const int next = NextDirection(direction, random);
     direction = next;
     dx = twistZ ? -kHairDx[next] : kHairDx[next];
     dy = kHairDy[next];

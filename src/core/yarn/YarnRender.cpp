@@ -218,23 +218,67 @@ double Helix(YarnWorkImage& result, const std::vector<YarnWorkImage>& plies,
         xsa[size_t(x)] = x * sa;
     }
     const double o = w * sa, hs = h * sa;
-    const auto walk = [&](uint16_t* out, const auto& along) {
-        for (size_t x = 0; x < size_t(w); ++x) {
-            const auto [u, v] = along(x);
-            if (u < 0 || v < 0) continue;
-            const Across& at = across[size_t(v)];
-            if (at.Row) out[x] = at.Row[at.Column[u]];
+    // A row is walked in blocks: the u and v of a whole block are worked out
+    // first, in a loop of fixed length the compiler turns into vector
+    // arithmetic, and only the reads through the tables go pixel by pixel.
+    constexpr int kBlock = 16;
+    const auto walk = [&](uint16_t* out, const auto& along, const auto& read) {
+        int us[kBlock], vs[kBlock];
+        for (int x0 = 0; x0 < w; x0 += kBlock) {
+            const int m = std::min(kBlock, w - x0);
+            if (m == kBlock) {
+                for (int k = 0; k < kBlock; ++k)
+                    along(size_t(x0 + k), us[k], vs[k]);
+            } else {
+                for (int k = 0; k < m; ++k)
+                    along(size_t(x0 + k), us[k], vs[k]);
+            }
+            for (int k = 0; k < m; ++k)
+                if ((us[k] | vs[k]) >= 0) read(out[x0 + k], us[k], vs[k]);
         }
     };
-    for (int y = 0; y < h; ++y) {
-        const double ys = y * sa, yc = y * ca;
-        uint16_t* out = result.Pixels.data() + size_t(y) * size_t(w);
-        if (!twistZ)
-            walk(out, [&](size_t x) {
-                return std::pair{int(xca[x] - ys + hs + 0.5), int(xsa[x] + yc)};
-            });
-        else
-            walk(out, [&](size_t x) { return std::pair{int(xca[x] + ys), int(yc - xsa[x] + o)}; });
+    const auto walkRows = [&](const auto& read) {
+        for (int y = 0; y < h; ++y) {
+            const double ys = y * sa, yc = y * ca;
+            uint16_t* out = result.Pixels.data() + size_t(y) * size_t(w);
+            if (!twistZ)
+                walk(
+                    out,
+                    [&](size_t x, int& u, int& v) {
+                        u = int(xca[x] - ys + hs + 0.5);
+                        v = int(xsa[x] + yc);
+                    },
+                    read);
+            else
+                walk(
+                    out,
+                    [&](size_t x, int& u, int& v) {
+                        u = int(xca[x] + ys);
+                        v = int(yc - xsa[x] + o);
+                    },
+                    read);
+        }
+    };
+    // Plies of one twist length share one table of columns, so what a v
+    // reads is a row alone, one lookup less for every pixel.
+    const int pw = plies[0].Width;
+    const bool oneLength = pw > 0 && std::all_of(plies.begin(), plies.end(),
+                                                 [&](const auto& p) { return p.Width == pw; });
+    if (oneLength) {
+        const std::vector<uint16_t> zeroRow(size_t(pw), 0);
+        std::vector<const uint16_t*> rowOf(span, nullptr);
+        for (size_t v = 0; v < span; ++v)
+            if (across[v].Row)
+                rowOf[v] = across[v].Row == &zeroWord ? zeroRow.data() : across[v].Row;
+        const int* column = columnOf[0].data();
+        walkRows([&](uint16_t& pixel, int u, int v) {
+            if (const uint16_t* row = rowOf[size_t(v)]) pixel = row[column[u]];
+        });
+    } else {
+        walkRows([&](uint16_t& pixel, int u, int v) {
+            const Across& at = across[size_t(v)];
+            if (at.Row) pixel = at.Row[at.Column[u]];
+        });
     }
     if (h >= 6) {
         const int length = int(std::trunc(h / (std::tan(a) * 3.0)));
