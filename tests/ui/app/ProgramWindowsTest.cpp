@@ -390,10 +390,9 @@ const std::multimap<QString, std::set<QString>> kEnglishKept{
     // Captions the language files do not hold yet; each one still to be
     // given its Korean text.
     {"TMainForm", {"Close Tab"}},
-    {"TWeavingForm", {"Open"}},
     {"TBaseYarnDesignForm", {"Melange", "Rainbow"}},
     {"TYarnDesignForm", {"2) None", "3) None", "4) None"}},
-    {"UserColorDataForm", {"Cyan", "Magenta", "Yellow", "No Change", "Normal Color"}},
+    {"UserColorDataForm", {"No Change", "Normal Color"}},
     {"TFileManagerForm", {"0 Patterns"}},
 };
 
