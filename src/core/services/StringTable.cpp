@@ -45,3 +45,8 @@ TStringTable& CommonTable() {
     static TStringTable table;
     return table;
 }
+
+QString CommonText(int index, const QString& english) {
+    const QString text = CommonTable().GetString(index);
+    return text.isEmpty() ? english : text;
+}

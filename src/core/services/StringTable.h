@@ -24,3 +24,5 @@ private:
 // The process-wide tables of the sections "Message" and "Common".
 TStringTable& MessageTable();
 TStringTable& CommonTable();
+// Text number index of "Common", or english while the section has none.
+QString CommonText(int index, const QString& english);

@@ -1,5 +1,7 @@
 #include "ColorInfoView_F.h"
 
+#include "StringTable.h"
+
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
@@ -8,7 +10,7 @@
 #include <algorithm>
 
 TColorInfoViewForm::TColorInfoViewForm(QWidget* owner) : QDialog(owner) {
-    setWindowTitle(QStringLiteral("Color Info"));
+    setWindowTitle(CommonText(100, QStringLiteral("Color Info")));
     setFixedWidth(300);
     ColorNamePanel = new QWidget(this);
     ColorNamePanel->setGeometry(0, 0, 300, 170);

@@ -133,9 +133,9 @@ TUserColorDataForm::TUserColorDataForm(QWidget* owner)
     PanelCmy->setGeometry(0, 159, kClientWidth, 112);
     CMY = new TPCMY(PanelCmy);
     CMY->setGeometry(6, 2, 136, 108);
-    spEditCyan = spin(PanelCmy, QStringLiteral("Cyan"), 10, 0, 255);
-    spEditMagenta = spin(PanelCmy, QStringLiteral("Magenta"), 44, 0, 255);
-    spEditYellow = spin(PanelCmy, QStringLiteral("Yellow"), 78, 0, 255);
+    spEditCyan = spin(PanelCmy, LanguageText(Texts, 7, QStringLiteral("Cyan")), 10, 0, 255);
+    spEditMagenta = spin(PanelCmy, LanguageText(Texts, 8, QStringLiteral("Magenta")), 44, 0, 255);
+    spEditYellow = spin(PanelCmy, LanguageText(Texts, 9, QStringLiteral("Yellow")), 78, 0, 255);
     PanelCmy->hide();
     const int fieldsWidth = std::max(kClientWidth, fieldsLeft + 52 + 6);
     for (QSpinBox* box : {spEditHue, spEditLig, spEditSat, spEditCyan, spEditMagenta, spEditYellow})

@@ -104,6 +104,14 @@ TMainImageForm::TMainImageForm(QWidget* owner) : QMdiSubWindow(owner) {
             action->setText(CommonTable().GetString(31));
         else if (action->text() == QMdiSubWindow::tr("&Close"))
             action->setText(CommonTable().GetString(24));
+        else if (action->text() == QMdiSubWindow::tr("&Restore"))
+            action->setText(texts.GetString(32));
+        else if (action->text() == QMdiSubWindow::tr("Mi&nimize"))
+            action->setText(texts.GetString(33));
+        else if (action->text() == QMdiSubWindow::tr("Ma&ximize"))
+            action->setText(texts.GetString(34));
+        else if (action->text() == QMdiSubWindow::tr("Stay on &Top"))
+            action->setText(texts.GetString(35));
     }
     SetModified(false);
     indexMarksSuppressed = 0;

@@ -7,6 +7,7 @@
 #include "Prompter.h"
 #include "Ruler.h"
 #include "Settings.h"
+#include "StringTable.h"
 #include "TPWeaveImage.h"
 #include "WindowPlace.h"
 
@@ -23,7 +24,7 @@ constexpr int kBarThickness = 16;
 
 TOneRepeatForm::TOneRepeatForm(QWidget* parent) : QWidget(parent, Qt::Tool) {
     setObjectName(QStringLiteral("OneRepeatForm"));
-    setWindowTitle(QStringLiteral("One Repeat In High Resolution"));
+    setWindowTitle(CommonText(102, QStringLiteral("One Repeat In High Resolution")));
     resize(401, 453);
     WarpImage = new TPWeaveImage(this);
     WeftImage = new TPWeaveImage(this);
@@ -60,7 +61,8 @@ bool TOneRepeatForm::Weaving() {
     RepeatDPI = StatusSettings::PrintingDpi();
     if (RepeatDPI < 1 || RepeatDPI > 4800) RepeatDPI = 480;
     Ruler->SetDPI(RepeatDPI);
-    setWindowTitle(QStringLiteral("One Repeat  (%1 DPI)").arg(RepeatDPI));
+    setWindowTitle(CommonText(103, QStringLiteral("One Repeat")) +
+                   QStringLiteral("  (%1 DPI)").arg(RepeatDPI));
     const uint32_t background = design->BackgroundColor();
     plan->MakeYarnImages(RepeatDPI);
     const bool woven = plan->MakeWeaving(nullptr, background, 0, RepeatDPI);

@@ -220,6 +220,7 @@ TWeavingForm::TWeavingForm(QWidget* owner)
     PutItems(rzcbobxHairDir, {-1, 4, 5}, CommonTable());
     PutText(rzlblHairRatio, Texts, 6);
     if (!Texts.GetString(11).isEmpty()) cbBackSide->setText(Texts.GetString(11));
+    if (!Texts.GetString(44).isEmpty()) rzbtnView->setText(Texts.GetString(44));
     if (!Texts.GetString(12).isEmpty()) btnOK->setText(Texts.GetString(12));
     PutText(lbRepro, Texts, 18);
     PutText(lbConcen, Texts, 19);

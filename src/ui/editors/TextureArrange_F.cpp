@@ -471,6 +471,8 @@ void TTextureArrangeForm::FormCreate() {
     rzchbxTableView->setText(Texts.GetString(2));
     mnitmNewTexture->setText(Texts.GetString(8));
     mnitmAddTexture->setText(TextOr(Texts, 23, QStringLiteral("Add Weave...")));
+    sbMinShaft->setText(TextOr(Texts, 25, QStringLiteral("Minimize")));
+    sbMinShaft->setToolTip(sbMinShaft->text());
     mnitmNewArray->setText(Texts.GetString(8));
     rgMode->setTitle(Texts.GetString(9));
     rgModeItems[0]->setText(Texts.GetString(10));

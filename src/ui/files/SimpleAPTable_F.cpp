@@ -7,6 +7,7 @@
 #include "IniFile.h"
 #include "NumEdit.h"
 #include "Settings.h"
+#include "StringTable.h"
 #include "WindowPlace.h"
 
 #include <QAbstractScrollArea>
@@ -67,7 +68,7 @@ private:
 TSimpleAPTableForm::TSimpleAPTableForm(QWidget* owner) : QDialog(owner) {
     KeepEnterInFields(this);
     setObjectName(QStringLiteral("SimpleAPTableForm"));
-    setWindowTitle(QStringLiteral("After Processing Table"));
+    setWindowTitle(CommonText(97, QStringLiteral("After Processing Table")));
     setWindowFlag(Qt::Tool);
     ApplyFormFont(this);
 
@@ -78,7 +79,7 @@ TSimpleAPTableForm::TSimpleAPTableForm(QWidget* owner) : QDialog(owner) {
     });
     sbZoom = new QToolButton(this);
     sbZoom->setText(QStringLiteral("+"));
-    sbZoom->setToolTip(QStringLiteral("Zoom In"));
+    sbZoom->setToolTip(CommonText(98, QStringLiteral("Zoom In")));
     sbZoom->setAutoRaise(true);
     txtZoom = new TNumEdit(this);
     txtZoom->SetAlignment(taCenter);
@@ -87,7 +88,7 @@ TSimpleAPTableForm::TSimpleAPTableForm(QWidget* owner) : QDialog(owner) {
     txtZoom->setFixedWidth(40);
     sbZoomOut = new QToolButton(this);
     sbZoomOut->setText(QStringLiteral("-"));
-    sbZoomOut->setToolTip(QStringLiteral("Zoom Out"));
+    sbZoomOut->setToolTip(CommonText(99, QStringLiteral("Zoom Out")));
     sbZoomOut->setAutoRaise(true);
     connect(sbZoom, &QToolButton::clicked, this, &TSimpleAPTableForm::sbZoomClick);
     connect(sbZoomOut, &QToolButton::clicked, this, &TSimpleAPTableForm::sbZoomOutClick);

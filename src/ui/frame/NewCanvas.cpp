@@ -192,7 +192,8 @@ void TNewCanvasForm::FillSizeTexts() {
             }
             cbSizeType->addItem(text);
         }
-        cbSizeType->addItem(QStringLiteral("User Defines"));
+        cbSizeType->addItem(texts_.GetString(12).isEmpty() ? QStringLiteral("User Defines")
+                                                           : texts_.GetString(12));
     }
     const double dpi = Canvas.DPI;
     QString unitWord;

@@ -1,5 +1,6 @@
 #include "Calc_F.h"
 #include "FormHelpers.h"
+#include "StringTable.h"
 #include "WinKeys.h"
 #include "WindowPlace.h"
 
@@ -54,7 +55,7 @@ QString CalcNumberText(double value) {
 
 TCalcForm::TCalcForm(QWidget* owner) : QDialog(owner, Qt::Tool) {
     ApplyFormFont(this);
-    setWindowTitle(QStringLiteral("Calculator"));
+    setWindowTitle(CommonText(101, QStringLiteral("Calculator")));
     QFont face(QStringLiteral("Verdana"));
     face.setBold(true);
     face.setPixelSize(11);

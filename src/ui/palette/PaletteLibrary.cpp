@@ -189,8 +189,8 @@ void TPaletteForm::CreateLibraryPanel() {
         edit->setGeometry(118, top, 76, 20);
         return edit;
     };
-    NumEditStart = numEdit("NumEditStart", QStringLiteral("Start Page "), 74);
-    NumEditNumber = numEdit("NumEditNumber", QStringLiteral("Number of Page "), 96);
+    NumEditStart = numEdit("NumEditStart", texts.GetString(32) + QLatin1Char(' '), 74);
+    NumEditNumber = numEdit("NumEditNumber", texts.GetString(33) + QLatin1Char(' '), 96);
     NumEditStart->SetValue(1);
     NumEditNumber->SetValue(1);
     connect(rzbtLibraryPrintStart, &QPushButton::clicked, this,

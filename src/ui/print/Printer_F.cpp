@@ -201,10 +201,10 @@ void TPrintForm::BuildControls() {
     UpDown1 = new TSpinEdit(rzpnlPreview);
     UpDown1->setRange(1, 1);
     RPageNUM = new QLabel(QStringLiteral("1/1"), rzpnlPreview);
-    cbCurrentPage = new QCheckBox(QStringLiteral("CurrentPage"), rzpnlPreview);
+    cbCurrentPage = new QCheckBox(StringTable.GetString(16), rzpnlPreview);
     Allparts = new QToolButton(rzpnlPreview);
-    Allparts->setText(QStringLiteral("ALL"));
-    Allparts->setToolTip(QStringLiteral("ALL / PART"));
+    Allparts->setText(StringTable.GetString(13));
+    Allparts->setToolTip(StringTable.GetString(15));
     for (QWidget* w : std::initializer_list<QWidget*>{UpDown1, RPageNUM, cbCurrentPage, Allparts})
         pageRow->addWidget(w);
     preview->addLayout(pageRow);
@@ -464,7 +464,7 @@ void TPrintForm::ViewClick() {
 
 void TPrintForm::RefreshPreview() {
     AllParts = false;
-    Allparts->setText(QStringLiteral("ALL"));
+    Allparts->setText(StringTable.GetString(13));
     cbCurrentPage->setEnabled(true);
     {
         const QSignalBlocker block(UpDown1);
@@ -617,7 +617,7 @@ void TPrintForm::PaintPreview(const TMorvatBitmap& source, int across, int down)
 
 void TPrintForm::AllpartsClick() {
     AllParts = !AllParts;
-    Allparts->setText(AllParts ? QStringLiteral("PART") : QStringLiteral("ALL"));
+    Allparts->setText(StringTable.GetString(AllParts ? 14 : 13));
     if (AllParts) {
         cbCurrentPage->setEnabled(false);
         UpDown1->setEnabled(false);

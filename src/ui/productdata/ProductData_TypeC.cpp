@@ -185,9 +185,11 @@ TProductDataTypeCForm::TProductDataTypeCForm(QWidget* owner) : QDialog(owner) {
         memo->setProperty("Hint", QString::fromLatin1(hint));
         memo->hide();
     }
-    // The drafting memo's hint reads as the sheet's own draft label; its
-    // stored key stays "Draft".
+    // The memos' hints read in the program's language; their stored keys
+    // stay "Draft", "Peg" and "Note".
     if (!strings_.GetString(28).isEmpty()) tntDrafting->setToolTip(strings_.GetString(28));
+    if (!strings_.GetString(50).isEmpty()) tntPeg->setToolTip(strings_.GetString(50));
+    if (!strings_.GetString(51).isEmpty()) tntNote->setToolTip(strings_.GetString(51));
     TntEditTemp = new QLineEdit(pnMiddle);
     TntEditTemp->hide();
     TntEditTemp->installEventFilter(this);
