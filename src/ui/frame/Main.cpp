@@ -202,6 +202,12 @@ void TCanvasTabBar::ShowCloseButtons() {
 
 void TCanvasTabBar::tabInserted(int index) {
     QTabBar::tabInserted(index);
+    // The close button's hint speaks the program's language, not the
+    // toolkit's English.
+    const QString close = CommonTable().GetString(24);
+    if (!close.isEmpty())
+        for (QTabBar::ButtonPosition side : {QTabBar::LeftSide, QTabBar::RightSide})
+            if (QWidget* button = tabButton(index, side)) button->setToolTip(close);
     ShowCloseButtons();
 }
 

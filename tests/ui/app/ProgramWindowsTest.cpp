@@ -50,9 +50,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
-#include <algorithm>
 #include <map>
 #include <set>
 
@@ -387,9 +387,9 @@ const std::multimap<QString, std::set<QString>> kEnglishKept{
      {"OK", "Location :", "File Size :", "Create Date :", "Change Date :", "Last Used :",
       "DY File (*.dy)", "Quilba Trelin File (*.trl)", "Quilba Trelin File - V10.0 (*.trl)",
       "Quilba Trelin File - V7.01 (*.trv)"}},
-    // Captions the language files do not hold yet; each one still to be
-    // given its Korean text.
-    {"TMainForm", {"Close Tab"}},
+    // Texts the program writes as they stand in every language: the yarn
+    // kinds' names, the ply rows ("2) None"), the book colour's "No Change"
+    // and "Normal Color", and the file list's count of patterns.
     {"TBaseYarnDesignForm", {"Melange", "Rainbow"}},
     {"TYarnDesignForm", {"2) None", "3) None", "4) None"}},
     {"UserColorDataForm", {"No Change", "Normal Color"}},
