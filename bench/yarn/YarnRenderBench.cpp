@@ -3,6 +3,7 @@
 // makes the plies and the core three times thicker). The floor is one pass
 // that writes every byte of the strip and of the plied work image once, the
 // least any render must do; the ratio to it is printed as "xFloor".
+#include "Random.h"
 #include "Yarn.h"
 #include "YarnRender.h"
 
@@ -61,11 +62,9 @@ void BM_RenderStrip(benchmark::State& state) {
     CalcThickness(yarn, 2, geometry);
     yarn.CoreThickness = int16_t(std::min(geometry.ThicknessPx[0], kYarnStripHeight));
     const double floor = FloorSeconds(geometry.StripWidth, geometry.ThicknessPx[0]);
-    uint32_t seed = 1;
-    const YarnRandom random = [&seed](int n) {
-        seed = seed * 22695477u + 1u;
-        return n > 0 ? int((seed >> 16) & 0x7FFF) % n : 0;
-    };
+    // The program's own sequence, as the yarn designer renders with it.
+    QbRandom::SetState(1);
+    const YarnRandom random = ProgramYarnRandom();
     YarnRenderInput input;
     double total = 0;
     for (auto _ : state) {

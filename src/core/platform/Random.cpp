@@ -8,7 +8,7 @@ void StartOnce() {
     if (!g_started) {
         g_started = true;
         g_state = 1;
-        g_state = g_state * 22695477u + 1u;
+        QbRandom::Step(g_state);
     }
 }
 } // namespace
@@ -32,8 +32,7 @@ void Reset() {
 
 int Next() {
     StartOnce();
-    g_state = g_state * 22695477u + 1u;
-    return static_cast<int>((g_state >> 16) & 0x7FFF);
+    return Step(g_state);
 }
 
 } // namespace QbRandom

@@ -1,6 +1,8 @@
 // Hair, fancy rows kept over a re-make, and repeats tiled over the strip.
 #include "YarnRender.h"
 
+#include "YarnDraws.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -23,16 +25,17 @@ constexpr uint8_t kAllowed[8] = {AllowedAfter(0), AllowedAfter(1), AllowedAfter(
                                  AllowedAfter(6), AllowedAfter(7)};
 
 // The first direction a draw r of random(100) leads to, and the range of
-// the second draw that is added to it (0: no second draw).
+// the second draw that is added to it (0: no second draw; Mask: Range - 1).
 struct DirectionChoice {
     uint8_t First;
     uint8_t Range;
+    uint8_t Mask;
 };
 constexpr DirectionChoice ChoiceOf(int r) {
-    if (r < 35) return {2, 2};
-    if (r < 70) return {5, 2};
-    if (r < 85) return {4, 0};
-    return {0, 8};
+    if (r < 35) return {2, 2, 1};
+    if (r < 70) return {5, 2, 1};
+    if (r < 85) return {4, 0, 0};
+    return {0, 8, 7};
 }
 
 constexpr std::array<DirectionChoice, 100> kChoices = [] {
@@ -41,8 +44,13 @@ constexpr std::array<DirectionChoice, 100> kChoices = [] {
         table[size_t(r)] = ChoiceOf(r);
     return table;
 }();
+// Every second draw is of a power of two, which the program's sequence
+// takes as a mask rather than a division.
+static_assert(std::all_of(kChoices.begin(), kChoices.end(), [](DirectionChoice c) {
+    return c.Range ? (c.Range & c.Mask) == 0 && c.Mask == c.Range - 1 : c.Mask == 0;
+}));
 
-int NextDirection(int previous, const YarnRandom& random) {
+int NextDirection(int previous, YarnDraws::Called& random) {
     const unsigned allowed = kAllowed[previous & 7];
     for (;;) {
         const DirectionChoice choice = kChoices[size_t(random(100))];
@@ -51,19 +59,51 @@ int NextDirection(int previous, const YarnRandom& random) {
     }
 }
 
+// The same walk on the program's sequence, both draws of a turn worked out
+// at once and the second kept only where the choice has one: a turn then
+// waits on one step of the sequence and branches only where it is refused.
+[[gnu::always_inline]] inline int NextDirection(int previous, YarnDraws::Sequence& random) {
+    const unsigned allowed = kAllowed[previous & 7];
+    for (;;) {
+        const YarnDraws::Sequence::Ahead ahead = random.Peek();
+        const DirectionChoice choice = kChoices[size_t(QbRandom::DrawOf(ahead.First) % 100)];
+        const int next = choice.First + (QbRandom::DrawOf(ahead.Second) & choice.Mask);
+        random.Take(ahead, choice.Range != 0);
+        if (allowed >> next & 1u) return next;
+    }
+}
+
+// Inlined, like the turn of the sequence's walk, so that the state of the
+// sequence stays in a register all through a hair.
+template <class Draws>
+[[gnu::always_inline]] inline void HairStepWith(int& dx, int& dy, int& direction, bool twistZ,
+                                                Draws& random) {
+    const int next = NextDirection(direction, random);
+    direction = next;
+    dx = twistZ ? -kHairDx[next] : kHairDx[next];
+    dy = kHairDy[next];
+}
+
 // One pass of hairs out of one core edge. outwards is -1 for the edge above
 // the core (the walk's y runs upwards), +1 for the edge below.
+template <class Draws>
 void HairPass(YarnStrip& strip, int edge, int inside, int outwards, int coreThickness,
-              int hairLength, int hairDensity, bool twistZ, int& stepFlag,
-              const YarnRandom& random) {
+              int hairLength, int hairDensity, bool twistZ, int& stepFlag, Draws& random) {
     const double gap = 100.0 / hairDensity;
+    // The steps of a hair for each draw of random(3), and the gaps to the
+    // next hair for each draw of random(5).
+    int stepsOf[3], gapOf[5];
+    for (int r = 0; r < 3; ++r)
+        stepsOf[r] = int(
+            std::trunc((kYarnStripHeight - coreThickness) * 0.5 * hairLength * 0.01 / (r + 1) + 1));
+    for (int r = 0; r < 5; ++r)
+        gapOf[r] = int(std::trunc((r + 1) * gap));
     const int width = strip.Width;
     uint8_t* bytes = strip.Bytes.data();
     for (int x = 0; x < width;) {
         const int root = strip.At(x, edge) == kStripEmpty ? inside : edge;
         const int colourBase = ((strip.At(x, root) - 2) / 7) * 7 + 2;
-        const int steps = int(std::trunc(
-            (kYarnStripHeight - coreThickness) * 0.5 * hairLength * 0.01 / (random(3) + 1) + 1));
+        const int steps = stepsOf[random(3)];
         // The step on the strip: the walk's step turned to the edge's side.
         int hx = x, hy = root, direction = 4, stepX = 0, stepY = outwards;
         for (int i = 0; i < steps; ++i) {
@@ -73,23 +113,20 @@ void HairPass(YarnStrip& strip, int edge, int inside, int outwards, int coreThic
                 bytes[size_t(hy) * size_t(width) + size_t(hx)] = uint8_t(colourBase + random(7));
             if (stepFlag == 0) {
                 int dx = 0, dy = 0;
-                HairStep(dx, dy, direction, twistZ, random);
+                HairStepWith(dx, dy, direction, twistZ, random);
                 stepX = -outwards * dx;
                 stepY = outwards * dy;
             }
             if (++stepFlag > 1) stepFlag = 0;
         }
-        x += int(std::trunc((random(5) + 1) * gap));
+        x += gapOf[random(5)];
     }
 }
 
 } // namespace
 
 void HairStep(int& dx, int& dy, int& direction, bool twistZ, const YarnRandom& random) {
-    const int next = NextDirection(direction, random);
-    direction = next;
-    dx = twistZ ? -kHairDx[next] : kHairDx[next];
-    dy = kHairDy[next];
+    YarnDraws::With(random, [&](auto& draws) { HairStepWith(dx, dy, direction, twistZ, draws); });
 }
 
 void DrawHair(YarnStrip& strip, int coreThickness, int hairLength, int hairDensity, bool twistZ,
@@ -98,13 +135,16 @@ void DrawHair(YarnStrip& strip, int coreThickness, int hairLength, int hairDensi
     hairDensity = std::clamp(hairDensity, 0, 100);
     if (hairLength == 0 || hairDensity == 0) return;
     if (coreThickness >= kYarnStripHeight || coreThickness < 0) return;
-    int stepFlag = 1;
-    const int top = (kYarnStripHeight - coreThickness) / 2;
-    HairPass(strip, top, top + 1, -1, coreThickness, hairLength, hairDensity, twistZ, stepFlag,
-             random);
-    const int below = top + coreThickness;
-    HairPass(strip, below, below - 1, +1, coreThickness, hairLength, hairDensity, twistZ, stepFlag,
-             random);
+    const int top = (kYarnStripHeight - coreThickness) / 2, below = top + coreThickness;
+    const struct {
+        int Edge, Inside, Outwards;
+    } edges[2] = {{top, top + 1, -1}, {below, below - 1, +1}};
+    YarnDraws::With(random, [&](auto& draws) {
+        int stepFlag = 1;
+        for (const auto& e : edges)
+            HairPass(strip, e.Edge, e.Inside, e.Outwards, coreThickness, hairLength, hairDensity,
+                     twistZ, stepFlag, draws);
+    });
 }
 
 void DrawFancyStored(YarnStrip& strip, int coreThickness, const uint8_t* stored, int width,

@@ -2,13 +2,16 @@
 
 #include "Random.h"
 #include "Yarn.h"
+#include "YarnDraws.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 YarnRandom ProgramYarnRandom() {
-    return [](int n) { return Random(n); };
+    YarnRandom random = [](int n) { return Random(n); };
+    random.ProgramSequence_ = true;
+    return random;
 }
 
 int ClampStripWidth(int width) {
@@ -46,10 +49,12 @@ void MakeMelangeTable(std::array<uint8_t, 100>& table, const TYarnInfor& node) {
     }
 }
 
-void RenderComponent(YarnWorkImage& area, const TYarnInfor& node, int twistLength,
-                     const YarnRandom& random) {
+namespace {
+
+template <class Draws>
+void RenderComponentWith(YarnWorkImage& area, const TYarnInfor& node, int twistLength,
+                         Draws& random) {
     const int h = area.Height, w = area.Width;
-    if (h <= 0 || w <= 0) return;
     const int base = node.FirstGrade;
     const int type = node.YarnType & 3;
     const double rowStep = 8.0 / h;
@@ -85,6 +90,16 @@ void RenderComponent(YarnWorkImage& area, const TYarnInfor& node, int twistLengt
             }
         }
     }
+}
+
+} // namespace
+
+void RenderComponent(YarnWorkImage& area, const TYarnInfor& node, int twistLength,
+                     const YarnRandom& random) {
+    if (area.Height <= 0 || area.Width <= 0) return;
+    // Only a Melange draws: one number a pixel.
+    YarnDraws::With(random,
+                    [&](auto& draws) { RenderComponentWith(area, node, twistLength, draws); });
 }
 
 namespace {
@@ -155,6 +170,84 @@ void MarkNotch(YarnWorkImage& image, int row, int x, int length, bool forwards) 
     }
 }
 
+// Where the pixel at column x of row y lies along the plies (u) and across
+// them (v), S and Z; xca = x cos a, xsa = x sin a, ys = y sin a, yc = y cos a,
+// hs = h sin a and ws = w sin a. Every sum is taken in this order, as the
+// pixel formula takes it, so that each pixel lands where the formula puts it.
+inline void AlongS(double xca, double xsa, double ys, double yc, double hs, int& u, int& v) {
+    u = int(xca - ys + hs + 0.5);
+    v = int(xsa + yc);
+}
+inline void AlongZ(double xca, double xsa, double ys, double yc, double ws, int& u, int& v) {
+    u = int(xca + ys);
+    v = int(yc - xsa + ws);
+}
+
+constexpr int kHelixBlock = 16;
+
+// What the pixels of a row need to find their place in the plies' rows
+// stacked into one picture, Columns wide and Rows high.
+struct StackedPlaces {
+    const double* Xca = nullptr;
+    const double* Xsa = nullptr;
+    double Hs = 0.0, Ws = 0.0;
+    bool TwistZ = false;
+    // The row of the stack counts from (v ^ Flip) + Offset, modulo Rows.
+    int Flip = 0, Offset = 0;
+    float Columns = 1.0f, Rows = 1.0f, PerColumn = 1.0f, PerRow = 1.0f;
+};
+
+// Built a second time for processors with wider vector registers, picked
+// when the program starts; the results are the same to the bit.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define YARN_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#endif
+#endif
+#ifndef YARN_VECTOR_CLONES
+#define YARN_VECTOR_CLONES
+#endif
+
+// The places in the stack of the pixels of the first blocks x 16 columns
+// of a row; false where some pixel among them has none (its u, v or ply row
+// below 0: a Z yarn's pixels that keep what they held).
+//
+// A place is the remainder of the ply row times Columns plus that of u,
+// each remainder n - q x d with the quotient q taken in float: below 2^22
+// the float quotient of (n + 0.5) / d is off by less than 0.5 / d, so it
+// truncates to the true one, and every product and sum is an exact float.
+YARN_VECTOR_CLONES
+bool PlaceRow(const StackedPlaces& s, int blocks, double ys, double yc, int* places) {
+    // Held apart from s, which the stores to places might otherwise reach.
+    const int flip = s.Flip, offset = s.Offset;
+    const float columns = s.Columns, rows = s.Rows, perColumn = s.PerColumn, perRow = s.PerRow;
+    int signs[kHelixBlock] = {};
+    for (int b = 0; b < blocks; ++b) {
+        const size_t x0 = size_t(b) * kHelixBlock;
+        int us[kHelixBlock], vs[kHelixBlock];
+        if (!s.TwistZ) {
+            for (size_t k = 0; k < kHelixBlock; ++k)
+                AlongS(s.Xca[x0 + k], s.Xsa[x0 + k], ys, yc, s.Hs, us[k], vs[k]);
+        } else {
+            for (size_t k = 0; k < kHelixBlock; ++k)
+                AlongZ(s.Xca[x0 + k], s.Xsa[x0 + k], ys, yc, s.Ws, us[k], vs[k]);
+        }
+        int* at = places + x0;
+        for (int k = 0; k < kHelixBlock; ++k) {
+            const int stackRow = (vs[k] ^ flip) + offset;
+            signs[k] |= us[k] | vs[k] | stackRow;
+            const float u = float(us[k]), t = float(stackRow);
+            const float column = u - float(int((u + 0.5f) * perColumn)) * columns;
+            const float row = t - float(int((t + 0.5f) * perRow)) * rows;
+            at[k] = int(row * columns + column);
+        }
+    }
+    int sign = 0;
+    for (const int each : signs)
+        sign |= each;
+    return sign >= 0;
+}
+
 double Helix(YarnWorkImage& result, const std::vector<YarnWorkImage>& plies,
              const std::vector<int>& thickness, int total, int p0, bool twistZ) {
     const int n = int(plies.size());
@@ -171,61 +264,43 @@ double Helix(YarnWorkImage& result, const std::vector<YarnWorkImage>& plies,
     const double a = std::asin(double(total) / p0);
     const double sa = std::sin(a), ca = std::cos(a);
     // Every pixel is found along the helix at (u, v): u along the plies, v
-    // across them. Both stay below w + h, so what a u or v leads to is looked
-    // up in tables made once rather than worked out (two divisions and a
-    // search) for every pixel. The products x * ca and x * sa are those of
-    // the pixel formula, so each pixel lands exactly where the formula puts it
-    // (a conversion to int truncates as std::trunc does).
+    // across them; both stay below w + h. The products x * ca and x * sa are
+    // those of the pixel formula, so each pixel lands exactly where the
+    // formula puts it (a conversion to int truncates as std::trunc does).
     const size_t span = size_t(w) + size_t(h) + 2;
-    // What a v reads: a ply's row and that ply's column of each u; a row of
-    // one 0 where the ply has no such row; no row where the pixel keeps what
-    // it held.
-    static const uint16_t zeroWord = 0;
-    struct Across {
-        const uint16_t* Row = nullptr;
-        const int* Column = nullptr;
-    };
-    std::vector<std::vector<int>> columnOf(static_cast<size_t>(n));
-    for (int k = 0; k < n; ++k) {
-        const int pw = plies[size_t(k)].Width;
-        if (pw <= 0) continue;
-        std::vector<int>& c = columnOf[size_t(k)];
-        c.resize(span);
-        for (size_t u = 0, m = 0; u < span; ++u, m = m + 1 == size_t(pw) ? 0 : m + 1)
-            c[u] = int(m);
-    }
-    const std::vector<int> zeroColumn(span, 0);
     const int nn = int(std::trunc(h * ca + w * sa));
-    std::vector<Across> across(span);
-    for (size_t v = 0; v < span; ++v) {
-        // The ply row of v, as the S and Z formulas count it.
-        const int r = twistZ ? (nn - int(v) - 1) % total : int(v) % total;
-        if (r < 0) continue;
-        const int k = plyOf(r);
-        const YarnWorkImage& ply = plies[size_t(k)];
-        if (ply.Width <= 0) continue;
-        const int row = twistZ ? cum[size_t(k) + 1] - r - 1 : r - cum[size_t(k)];
-        if (row < 0 || row >= ply.Height) {
-            across[v] = {&zeroWord, zeroColumn.data()};
-        } else {
-            across[v] = {ply.Pixels.data() + size_t(row) * size_t(ply.Width),
-                         columnOf[size_t(k)].data()};
-        }
-    }
     std::vector<double> xca(static_cast<size_t>(w)), xsa(static_cast<size_t>(w));
     for (int x = 0; x < w; ++x) {
         xca[size_t(x)] = x * ca;
         xsa[size_t(x)] = x * sa;
     }
     const double o = w * sa, hs = h * sa;
+    // The ply and its row that the r-th row of the plies' stack holds, as the
+    // S and Z formulas count it; Row -1 where the ply picture has no such row
+    // (the pixel becomes 0), Ply -1 where the pixel keeps what it held.
+    struct PlyRow {
+        int Ply = -1, Row = -1;
+    };
+    const auto stackRow = [&](int r) {
+        const int k = plyOf(r);
+        const YarnWorkImage& ply = plies[size_t(k)];
+        if (ply.Width <= 0) return PlyRow{};
+        const int row = twistZ ? cum[size_t(k) + 1] - r - 1 : r - cum[size_t(k)];
+        return PlyRow{k, row >= 0 && row < ply.Height ? row : -1};
+    };
+    const auto plyRowOf = [&](int v) {
+        const int r = twistZ ? (nn - v - 1) % total : v % total;
+        return r < 0 ? PlyRow{} : stackRow(r);
+    };
     // A row is walked in blocks: the u and v of a whole block are worked out
     // first, in a loop of fixed length the compiler turns into vector
-    // arithmetic, and only the reads through the tables go pixel by pixel.
-    constexpr int kBlock = 16;
-    const auto walk = [&](uint16_t* out, const auto& along, const auto& read) {
+    // arithmetic, and only the reads go pixel by pixel.
+    constexpr int kBlock = kHelixBlock;
+    const auto readEach = [&](int y, int x0, int m, const auto& read) {
+        const double ys = y * sa, yc = y * ca;
+        uint16_t* out = result.Pixels.data() + size_t(y) * size_t(w);
         int us[kBlock], vs[kBlock];
-        for (int x0 = 0; x0 < w; x0 += kBlock) {
-            const int m = std::min(kBlock, w - x0);
+        const auto each = [&](const auto& along) {
             if (m == kBlock) {
                 for (int k = 0; k < kBlock; ++k)
                     along(size_t(x0 + k), us[k], vs[k]);
@@ -233,49 +308,107 @@ double Helix(YarnWorkImage& result, const std::vector<YarnWorkImage>& plies,
                 for (int k = 0; k < m; ++k)
                     along(size_t(x0 + k), us[k], vs[k]);
             }
-            for (int k = 0; k < m; ++k)
-                if ((us[k] | vs[k]) >= 0) read(out[x0 + k], us[k], vs[k]);
-        }
+        };
+        if (!twistZ)
+            each([&](size_t x, int& u, int& v) { AlongS(xca[x], xsa[x], ys, yc, hs, u, v); });
+        else
+            each([&](size_t x, int& u, int& v) { AlongZ(xca[x], xsa[x], ys, yc, o, u, v); });
+        for (int k = 0; k < m; ++k)
+            if ((us[k] | vs[k]) >= 0) read(out[x0 + k], us[k], vs[k]);
     };
-    const auto walkRows = [&](const auto& read) {
-        for (int y = 0; y < h; ++y) {
-            const double ys = y * sa, yc = y * ca;
-            uint16_t* out = result.Pixels.data() + size_t(y) * size_t(w);
-            if (!twistZ)
-                walk(
-                    out,
-                    [&](size_t x, int& u, int& v) {
-                        u = int(xca[x] - ys + hs + 0.5);
-                        v = int(xsa[x] + yc);
-                    },
-                    read);
-            else
-                walk(
-                    out,
-                    [&](size_t x, int& u, int& v) {
-                        u = int(xca[x] + ys);
-                        v = int(yc - xsa[x] + o);
-                    },
-                    read);
-        }
+    const auto readRows = [&](const auto& read) {
+        for (int y = 0; y < h; ++y)
+            for (int x0 = 0; x0 < w; x0 += kBlock)
+                readEach(y, x0, std::min(kBlock, w - x0), read);
     };
-    // Plies of one twist length share one table of columns, so what a v
-    // reads is a row alone, one lookup less for every pixel.
     const int pw = plies[0].Width;
     const bool oneLength = pw > 0 && std::all_of(plies.begin(), plies.end(),
                                                  [&](const auto& p) { return p.Width == pw; });
-    if (oneLength) {
-        const std::vector<uint16_t> zeroRow(size_t(pw), 0);
-        std::vector<const uint16_t*> rowOf(span, nullptr);
-        for (size_t v = 0; v < span; ++v)
-            if (across[v].Row)
-                rowOf[v] = across[v].Row == &zeroWord ? zeroRow.data() : across[v].Row;
-        const int* column = columnOf[0].data();
-        walkRows([&](uint16_t& pixel, int u, int v) {
-            if (const uint16_t* row = rowOf[size_t(v)]) pixel = row[column[u]];
-        });
+    // Plies of one twist length, their rows stacked in the order the ply row
+    // counts them, make one small picture, total x pw, in which the places
+    // of a whole row of pixels are worked out at once (PlaceRow).
+    if (oneLength && span < (size_t(1) << 22) &&
+        int64_t(total) * int64_t(pw) <= (int64_t(1) << 20)) {
+        std::vector<uint16_t> stacked(size_t(total) * size_t(pw), 0);
+        for (int r = 0; r < total; ++r) {
+            const PlyRow at = stackRow(r);
+            if (at.Row >= 0)
+                std::copy_n(plies[size_t(at.Ply)].Pixels.data() + size_t(at.Row) * size_t(pw), pw,
+                            stacked.begin() + std::ptrdiff_t(r) * pw);
+        }
+        StackedPlaces places;
+        places.Xca = xca.data();
+        places.Xsa = xsa.data();
+        places.Hs = hs;
+        places.Ws = o;
+        places.TwistZ = twistZ;
+        // The ply row counts from v for S, from nn - 1 - v for Z.
+        places.Flip = twistZ ? -1 : 0;
+        places.Offset = twistZ ? nn : 0;
+        places.Columns = float(pw);
+        places.Rows = float(total);
+        places.PerColumn = 1.0f / places.Columns;
+        places.PerRow = 1.0f / places.Rows;
+        const uint16_t* const picture = stacked.data();
+        const int blocks = w / kBlock;
+        // The few pixels the stack cannot place (a row's last columns, the
+        // rows of a Z yarn where the formula leaves pixels alone) are worked
+        // out one by one.
+        const auto readFormula = [&](uint16_t& pixel, int u, int v) {
+            const PlyRow at = plyRowOf(v);
+            if (at.Ply < 0) return;
+            const YarnWorkImage& ply = plies[size_t(at.Ply)];
+            pixel = at.Row < 0 ? 0 : ply.At(u % ply.Width, at.Row);
+        };
+        // The places of a whole row are worked out before any is read, so
+        // that no read waits on the arithmetic just before it.
+        std::vector<int> rowPlaces(static_cast<size_t>(blocks) * kBlock);
+        for (int y = 0; y < h; ++y) {
+            uint16_t* out = result.Pixels.data() + size_t(y) * size_t(w);
+            if (PlaceRow(places, blocks, y * sa, y * ca, rowPlaces.data())) {
+                const int* at = rowPlaces.data();
+                for (int x = 0; x < blocks * kBlock; ++x)
+                    out[x] = picture[at[x]];
+                if (blocks * kBlock < w)
+                    readEach(y, blocks * kBlock, w - blocks * kBlock, readFormula);
+            } else {
+                for (int x0 = 0; x0 < w; x0 += kBlock)
+                    readEach(y, x0, std::min(kBlock, w - x0), readFormula);
+            }
+        }
     } else {
-        walkRows([&](uint16_t& pixel, int u, int v) {
+        // Otherwise what a v leads to is looked up in tables made once
+        // rather than worked out (two divisions and a search) for every
+        // pixel: a ply's row and that ply's column of each u; a row of one 0
+        // where the ply has no such row; no row where the pixel keeps what it
+        // held.
+        static const uint16_t zeroWord = 0;
+        struct Across {
+            const uint16_t* Row = nullptr;
+            const int* Column = nullptr;
+        };
+        std::vector<std::vector<int>> columnOf(static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k) {
+            const int kw = plies[size_t(k)].Width;
+            if (kw <= 0) continue;
+            std::vector<int>& c = columnOf[size_t(k)];
+            c.resize(span);
+            for (size_t u = 0, m = 0; u < span; ++u, m = m + 1 == size_t(kw) ? 0 : m + 1)
+                c[u] = int(m);
+        }
+        const std::vector<int> zeroColumn(span, 0);
+        std::vector<Across> across(span);
+        for (size_t v = 0; v < span; ++v) {
+            const PlyRow at = plyRowOf(int(v));
+            if (at.Ply < 0) continue;
+            const YarnWorkImage& ply = plies[size_t(at.Ply)];
+            if (at.Row < 0)
+                across[v] = {&zeroWord, zeroColumn.data()};
+            else
+                across[v] = {ply.Pixels.data() + size_t(at.Row) * size_t(ply.Width),
+                             columnOf[size_t(at.Ply)].data()};
+        }
+        readRows([&](uint16_t& pixel, int u, int v) {
             const Across& at = across[size_t(v)];
             if (at.Row) pixel = at.Row[at.Column[u]];
         });

@@ -9,8 +9,11 @@
 // Everything here works on plain buffers and draws its random numbers from
 // the generator it is handed, so a render can be repeated exactly.
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 class TYarnData;
@@ -23,8 +26,27 @@ inline constexpr int kDefaultStripWidth = 800;
 // Strip bytes: 0 a pixel plying left unset, 1 the fill of a new strip.
 inline constexpr uint8_t kStripEmpty = 1;
 
-// random(n): a uniform integer 0 .. n - 1, 0 when n is not positive.
-using YarnRandom = std::function<int(int)>;
+// random(n): a uniform integer 0 .. n - 1, 0 when n is not positive. Any
+// function of that kind, or the program-wide sequence (Random.h), which a
+// render steps in place rather than calling it once a draw; the numbers drawn
+// are the same either way.
+class YarnRandom {
+public:
+    YarnRandom() = default;
+    template <class Draw>
+    requires(!std::same_as<std::remove_cvref_t<Draw>, YarnRandom> &&
+             std::is_invocable_r_v<int, Draw&, int>) YarnRandom(Draw draw)
+        : Draw_(std::move(draw)) {}
+
+    int operator()(int n) const { return Draw_(n); }
+    explicit operator bool() const { return bool(Draw_); }
+    bool IsProgramSequence() const { return ProgramSequence_; }
+
+private:
+    friend YarnRandom ProgramYarnRandom();
+    std::function<int(int)> Draw_;
+    bool ProgramSequence_ = false;
+};
 // The program-wide sequence (Random.h) as a YarnRandom.
 YarnRandom ProgramYarnRandom();
 

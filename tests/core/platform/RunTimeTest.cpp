@@ -94,6 +94,19 @@ TEST(Random, FollowsTheProgramsSequence) {
     EXPECT_EQ(Random(0), 0);
 }
 
+TEST(Random, StepsOnACallersStateFollowTheSequence) {
+    QbRandom::SetState(0xFFFFFFFFu);
+    uint32_t state = 0xFFFFFFFFu;
+    for (int i = 0; i < 1000; ++i) {
+        // Two steps at once land where two single steps do, from any state.
+        EXPECT_EQ(QbRandom::StateAfterTwo(state), QbRandom::NextState(QbRandom::NextState(state)));
+        EXPECT_EQ(QbRandom::Step(state), QbRandom::Next());
+        EXPECT_EQ(state, QbRandom::State());
+        state ^= uint32_t(i) * 0x9E3779B9u; // stray from the sequence now and then
+        QbRandom::SetState(state);
+    }
+}
+
 TEST(CodePage, KoreanRoundTrip) {
     const QString text = QStringLiteral("조직 Weave");
     const QByteArray ansi = TextToAnsi(text);

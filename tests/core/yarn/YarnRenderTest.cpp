@@ -1,5 +1,6 @@
 #include "YarnRender.h"
 
+#include "Random.h"
 #include "Yarn.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +268,11 @@ TEST(YarnRenderTest, HelixOfOddPliesMatchesThePixelFormula) {
         {{7, 5}, {{40, 3}, {33, 5}}, 31},            // the first ply short of its rows
         {{6, 6, 4}, {{25, 6}, {0, 0}, {19, 4}}, 40}, // a ply without columns
         {{9, 3, 5, 2}, {{13, 9}, {50, 1}, {7, 5}, {64, 2}}, 97},
+        // Plies of one twist length, read as one stacked picture.
+        {{7, 5}, {{40, 3}, {40, 5}}, 31},
+        {{9, 3, 5, 2}, {{13, 9}, {13, 1}, {13, 5}, {13, 2}}, 97},
+        {{1, 1}, {{1, 1}, {1, 1}}, 3},
+        {{9, 9}, {{40, 9}, {40, 9}}, 19}, // Z leaves column 0 of rows 15-17 alone
     };
     constexpr uint16_t kHeld = 0x7777;
     for (const Case& c : cases)
@@ -288,13 +294,17 @@ TEST(YarnRenderTest, HelixOfOddPliesMatchesThePixelFormula) {
             YarnWorkImage result(w, h);
             std::fill(result.Pixels.begin(), result.Pixels.end(), kHeld);
             ASSERT_GT(Plying(result, plies, g, twistZ), 0.0);
-            // Rows 0 and h - 1 carry the notches besides.
-            for (int y = 1; y < h - 1; ++y)
-                for (int x = 0; x < w; ++x)
-                    ASSERT_EQ(result.At(x, y),
-                              ReferenceHelixPixel(plies, c.Thickness, c.TwistLength, w, h, x, y,
-                                                  twistZ, kHeld))
-                        << x << "," << y << (twistZ ? " Z" : " S");
+            // Rows 0 and h - 1 carry the notches besides: there a pixel may
+            // be its formula's word made a notch.
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const uint16_t expected = ReferenceHelixPixel(plies, c.Thickness, c.TwistLength,
+                                                                  w, h, x, y, twistZ, kHeld);
+                    const uint16_t notch = uint16_t((expected & 0xFF00) | 1);
+                    const bool edge = y == 0 || y == h - 1;
+                    if (edge && result.At(x, y) == notch) continue;
+                    ASSERT_EQ(result.At(x, y), expected) << x << "," << y << (twistZ ? " Z" : " S");
+                }
         }
 }
 
@@ -448,8 +458,16 @@ TEST(YarnRenderTest, FullStripsKeepEveryByte) {
         TYarnData yarn = Plied(c.Dpi, c.Plies, c.FirstType, c.RootTpi, c.TwistZ, c.OtherPlyTpi);
         const YarnGeometry g = Geometry(yarn, c.Plies, kMaxStripWidth);
         yarn.CoreThickness = int16_t(std::min(g.ThicknessPx[0], kYarnStripHeight));
-        const YarnRenderResult r = Simulation(yarn, g, {}, Seeded(11));
+        const auto seeded = std::make_shared<SeededRandom>(11);
+        const YarnRenderResult r =
+            Simulation(yarn, g, {}, [seeded](int n) { return (*seeded)(n); });
         EXPECT_EQ(Fnv1a(r.Strip.Bytes), c.Expected)
             << c.Dpi << " dpi, " << c.Plies << " plies, root " << c.RootTpi << " TPI";
+        // The program's own sequence, stepped in place, draws the same
+        // numbers and leaves the sequence where the calls one by one do.
+        QbRandom::SetState(11);
+        const YarnRenderResult own = Simulation(yarn, g, {}, ProgramYarnRandom());
+        EXPECT_EQ(own.Strip.Bytes, r.Strip.Bytes) << c.Dpi << " dpi, " << c.Plies << " plies";
+        EXPECT_EQ(QbRandom::State(), seeded->State) << c.Dpi << " dpi, " << c.Plies << " plies";
     }
 }
