@@ -367,6 +367,8 @@ double Helix(YarnWorkImage& result, const std::vector<YarnWorkImage>& plies,
             uint16_t* out = result.Pixels.data() + size_t(y) * size_t(w);
             if (PlaceRow(places, blocks, y * sa, y * ca, rowPlaces.data())) {
                 const int* at = rowPlaces.data();
+                // Unrolled, the reads of a row keep the load ports busy.
+#pragma GCC unroll 8
                 for (int x = 0; x < blocks * kBlock; ++x)
                     out[x] = picture[at[x]];
                 if (blocks * kBlock < w)
