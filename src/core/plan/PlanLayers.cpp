@@ -164,7 +164,8 @@ void PaintWarpBand(LaidYarn& yarn, const TLayerRows& layer, TYarnMap* hair, Core
         const int32_t columns = core->imageWidth;
         if (position + coreFrom >= 0 && position + coreFrom + lanes <= width &&
             yarn.phase < columns) {
-            // A band's rows lie one after the other in the layer.
+            // The band's lines lie one after the other: the layer's rows
+            // hold whole bands.
             uint16_t* at = layer.Row(from) + position + coreFrom;
             int32_t c = yarn.phase;
             // Lines run on through the picture's columns until it starts again.

@@ -8,6 +8,7 @@
 #include "Progress.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -143,6 +144,16 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
     // is the same; every cell of them is written before it is read.
     std::unique_ptr<TYarnMap>& front = high ? frontMapHigh : frontMap;
     std::unique_ptr<TYarnMap>& back = high ? backMapHigh : backMap;
+    // A band takes more memory as picks wandering far widen it: memory it
+    // cannot have fails the weave as a map it cannot have does.
+    const auto hadMemory = [](auto work) {
+        try {
+            work();
+            return true;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    };
     TLayerPainting painting;
     if (wholeLayers) {
         if (!KeepLockedMap(warpLayer, mapWidth, mapHeight) ||
@@ -153,17 +164,20 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
     } else {
         warpLayer.reset();
         weftLayer.reset();
-        for (int s = 0; s < 2; ++s)
-            painting.layers[s] = TLayerRows(layerBands[size_t(s)], int32_t(mapWidth),
-                                            int32_t(mapHeight), kLayerBandRows);
+        const bool banded = hadMemory([&] {
+            for (int s = 0; s < 2; ++s)
+                painting.layers[s] = TLayerRows(layerBands[size_t(s)], int32_t(mapWidth),
+                                                int32_t(mapHeight), kLayerBandRows);
+        });
+        if (!banded) return fail();
     }
     if (!KeepLockedMap(hairLayer, mapWidth, mapHeight)) return fail();
 
     // The yarns are drawn and placed here; the layers' rows are painted as
     // the crossing walk comes to them.
-    LayWarpOrWeft(0, &painting);
+    if (!hadMemory([&] { LayWarpOrWeft(0, &painting); })) return fail();
     progress.Set(22);
-    LayWarpOrWeft(1, &painting);
+    if (!hadMemory([&] { LayWarpOrWeft(1, &painting); })) return fail();
     progress.Set(30);
 
     if (!KeepLockedMap(front, mapWidth, mapHeight)) return fail();
@@ -173,8 +187,11 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
 
     TWeaveSource weave;
     weave.pattern = pattern;
-    RunCrossingWalk(*this, front.get(), back.get(), int32_t(width), int32_t(height),
-                    option.IsCorrection(), weave, true, &painting);
+    if (!hadMemory([&] {
+            RunCrossingWalk(*this, front.get(), back.get(), int32_t(width), int32_t(height),
+                            option.IsCorrection(), weave, true, &painting);
+        }))
+        return fail();
     progress.Set(40);
     // A print weave has no hair (it weaves at the base resolution) and
     // needs its layers no more: they go before the patterns are taken, so
