@@ -68,14 +68,11 @@ void TPlan::CopyWeftCrossing(TYarnMap* sideMap) {
     CopyCrossing(sideMap, weftLayer.get(), crossX, crossY, warpYarnPx, weftYarnPx);
 }
 
-void MergeLayers(TYarnMap& front, TYarnMap& back, const TYarnMap& warp, const TYarnMap& weft,
-                 int64_t fromRow, int64_t toRow) {
-    const int64_t width = front.Width();
-    const int64_t cells = (toRow - fromRow) * width;
-    uint16_t* __restrict toFront = front.Elements() + fromRow * width;
-    uint16_t* __restrict toBack = back.Elements() + fromRow * width;
-    const uint16_t* __restrict warpCells = warp.Elements() + fromRow * width;
-    const uint16_t* __restrict weftCells = weft.Elements() + fromRow * width;
+namespace {
+
+void MergeRow(uint16_t* __restrict toFront, uint16_t* __restrict toBack,
+              const uint16_t* __restrict warpCells, const uint16_t* __restrict weftCells,
+              int64_t cells) {
     int64_t i = 0;
     for (; i + kVectorCells <= cells; i += kVectorCells) {
         const CellVector cell = Overlay(LoadCells(warpCells + i), LoadCells(weftCells + i));
@@ -87,6 +84,16 @@ void MergeLayers(TYarnMap& front, TYarnMap& back, const TYarnMap& warp, const TY
         toFront[i] = cell;
         toBack[i] = cell;
     }
+}
+
+} // namespace
+
+void MergeLayers(TYarnMap& front, TYarnMap& back, const TLayerRows& warp, const TLayerRows& weft,
+                 int64_t fromRow, int64_t toRow) {
+    const int64_t width = front.Width();
+    for (int64_t y = fromRow; y < toRow; ++y)
+        MergeRow(front.Elements() + y * width, back.Elements() + y * width, warp.Row(y),
+                 weft.Row(y), width);
 }
 
 // ---------------------------------------------------------------------------
@@ -369,9 +376,9 @@ void CopyRowCells(uint16_t* __restrict front, uint16_t* __restrict back, int64_t
         StoreCells(back + x, backCells);
     }
     for (; x < width; ++x) {
-        const auto [frontCell, backCell] = cells(
-            [](const uint16_t* c) { return *c; },
-            [](uint16_t a, uint16_t b) { return Overlay(a, b); }, x);
+        const auto [frontCell, backCell] =
+            cells([](const uint16_t* c) { return *c; },
+                  [](uint16_t a, uint16_t b) { return Overlay(a, b); }, x);
         front[x] = uint16_t(frontCell);
         back[x] = uint16_t(backCell);
     }
@@ -382,9 +389,9 @@ void CopyRowCells(uint16_t* __restrict front, uint16_t* __restrict back, int64_t
 // the back the other way round. A fresh row starts from the warp over the
 // weft, as merging would leave it.
 template <bool Fresh>
-void CopyPlainPickRow(const PickMasks& masks, uint16_t* __restrict front,
-                      uint16_t* __restrict back, const uint16_t* __restrict warp,
-                      const uint16_t* __restrict weft, int64_t width) {
+void CopyPlainPickRow(const PickMasks& masks, uint16_t* __restrict front, uint16_t* __restrict back,
+                      const uint16_t* __restrict warp, const uint16_t* __restrict weft,
+                      int64_t width) {
     const uint16_t* __restrict warpLast = masks.warpLast.data();
     const uint16_t* __restrict weftLast = masks.weftLast.data();
     auto cells = [&](auto load, auto overlay, int64_t x) {
@@ -418,38 +425,43 @@ void CopyPickRow(const PickMasks& masks, uint16_t* __restrict front, uint16_t* _
         const auto wb = load(warpBefore + x), fb = load(weftBefore + x);
         const auto frontBase = Fresh ? overlay(w, f) : load(front + x);
         const auto backBase = Fresh ? frontBase : load(back + x);
-        const auto frontCell = overlay((w & wl) | (f & fl), overlay((w & wb) | (f & fb), frontBase));
+        const auto frontCell =
+            overlay((w & wl) | (f & fl), overlay((w & wb) | (f & fb), frontBase));
         const auto backCell = overlay((f & wl) | (w & fl), overlay((f & wb) | (w & fb), backBase));
         return std::pair{frontCell, backCell};
     };
     CopyRowCells(front, back, width, cells);
 }
 
+// Both layers and the back map of the front map's size, each with its cells.
+bool SameSizes(const TLayerRows& warp, const TLayerRows& weft, const TYarnMap& front,
+               const TYarnMap& back) {
+    const auto same = [&](auto& other) {
+        return other.Width() == front.Width() && other.Height() == front.Height();
+    };
+    return warp.HasCells() && weft.HasCells() && back.Elements() && same(warp) && same(weft) &&
+           same(back);
+}
+
 // Copies a pick whose rows from `fresh` on have not taken the layers yet,
 // merging them on the way (and the rows between `fresh` and the pick
 // first); false, with nothing done, where the pick needs the maps merged
 // before it (nothing to copy, layers of other sizes).
-bool CopyFreshPick(const TPlan& plan, KnownPick& pick, TYarnMap* front, TYarnMap* back,
-                   int32_t y0, double heightPx, int64_t fresh) {
+bool CopyFreshPick(KnownPick& pick, TYarnMap* front, TYarnMap* back, const TLayerRows& warp,
+                   const TLayerRows& weft, int32_t y0, double heightPx, int64_t fresh) {
     if (pick.crossings.empty() || !(heightPx > 0) || !front->Elements() || !back->Elements())
         return false;
-    const TYarnMap* warp = plan.warpLayer.get();
-    const TYarnMap* weft = plan.weftLayer.get();
-    const auto sameSize = [&](const TYarnMap* map) {
-        return map && map->Elements() && map->Width() == front->Width() &&
-               map->Height() == front->Height();
-    };
     const int64_t top = std::max<int32_t>(y0, 0);
     const int64_t rows = std::min<int64_t>(int64_t(y0) + CeilToInt64(heightPx), front->Height());
-    if (!sameSize(warp) || !sameSize(weft) || !sameSize(back) || top >= rows) return false;
-    if (fresh < top) MergeLayers(*front, *back, *warp, *weft, fresh, top);
+    if (!SameSizes(warp, weft, *front, *back) || top >= rows) return false;
+    if (fresh < top) MergeLayers(*front, *back, warp, weft, fresh, top);
     const int64_t width = front->Width();
     const PickMasks& masks = pick.Masks(width);
     for (int64_t y = top; y < rows; ++y) {
         uint16_t* frontRow = front->GetPointer(0, int32_t(y));
         uint16_t* backRow = back->GetPointer(0, int32_t(y));
-        const uint16_t* warpRow = warp->GetPointer(0, int32_t(y));
-        const uint16_t* weftRow = weft->GetPointer(0, int32_t(y));
+        const uint16_t* warpRow = warp.Row(y);
+        const uint16_t* weftRow = weft.Row(y);
         const bool plain = masks.pushedBack.empty();
         if (y >= fresh)
             plain ? CopyPlainPickRow<true>(masks, frontRow, backRow, warpRow, weftRow, width)
@@ -461,29 +473,23 @@ bool CopyFreshPick(const TPlan& plan, KnownPick& pick, TYarnMap* front, TYarnMap
     return true;
 }
 
-void CopyPick(const TPlan& plan, KnownPick& pick, TYarnMap* front, TYarnMap* back, int32_t y0,
-              double heightPx) {
+void CopyPick(const TPlan& plan, KnownPick& pick, TYarnMap* front, TYarnMap* back,
+              const TLayerRows& warp, const TLayerRows& weft, int32_t y0, double heightPx) {
     const std::vector<PickCrossing>& crossings = pick.crossings;
     if (crossings.empty() || !(heightPx > 0) || !front->Elements() || !back->Elements()) return;
     const int64_t top = std::max<int32_t>(y0, 0);
     const int64_t bottom = int64_t(y0) + CeilToInt64(heightPx);
-    const TYarnMap* warp = plan.warpLayer.get();
-    const TYarnMap* weft = plan.weftLayer.get();
-    const auto sameSize = [&](const TYarnMap* map) {
-        return map && map->Elements() && map->Width() == front->Width() &&
-               map->Height() == front->Height();
-    };
-    // Layers of other sizes than the maps are cut crossing by crossing.
-    if (!sameSize(warp) || !sameSize(weft) || !sameSize(back))
+    // The plan's layers of other sizes than the maps are cut crossing by
+    // crossing.
+    if (!SameSizes(warp, weft, *front, *back))
         return CopyPickByCrossing(plan, front, back, crossings, top, bottom);
     const int64_t width = front->Width();
     const int64_t rows = std::min<int64_t>(bottom, front->Height());
     if (top >= rows) return;
     const PickMasks& masks = pick.Masks(width);
     for (int64_t y = top; y < rows; ++y)
-        CopyPickRow<false>(masks, front->GetPointer(0, int32_t(y)),
-                           back->GetPointer(0, int32_t(y)), warp->GetPointer(0, int32_t(y)),
-                           weft->GetPointer(0, int32_t(y)), width);
+        CopyPickRow<false>(masks, front->GetPointer(0, int32_t(y)), back->GetPointer(0, int32_t(y)),
+                           warp.Row(y), weft.Row(y), width);
 }
 
 template <typename LayPick>
@@ -580,31 +586,50 @@ void RunCrossingWalk(TPlan& plan, TYarnMap* front, TYarnMap* back, int32_t width
                      bool useYarnPx, TWeaveSource& weave, bool mergeLayers,
                      TLayerPainting* painting) {
     if (!front || !back) return;
-    mergeLayers = mergeLayers && plan.warpLayer && plan.weftLayer;
+    // The painting's rows of the layers, or the plan's whole layers.
+    const TLayerRows plainWarp(plan.warpLayer.get()), plainWeft(plan.weftLayer.get());
+    const TLayerRows& warp = painting ? painting->layers[0] : plainWarp;
+    const TLayerRows& weft = painting ? painting->layers[1] : plainWeft;
+    mergeLayers = mergeLayers && SameSizes(warp, weft, *front, *back);
+    const int64_t rows = front->Height();
     // The side maps take their rows from the layers as the walk first
-    // copies a pick into them, in the same pass over the rows.
-    int64_t merged = 0;
+    // copies a pick into them, in the same pass over the rows. Rows above
+    // the pick being copied and above the rows merged are read no more:
+    // a band of the layers' rows serves them again.
+    int64_t merged = 0, reading = 0;
+    auto paintUpTo = [&](int64_t row) {
+        if (!painting) return;
+        painting->Release(std::min(merged, reading));
+        painting->UpTo(row);
+    };
     auto mergeUpTo = [&](int64_t row) {
-        row = std::min<int64_t>(row, front->Height());
-        if (!mergeLayers || row <= merged) return;
-        if (painting) painting->UpTo(row);
-        MergeLayers(*front, *back, *plan.warpLayer, *plan.weftLayer, merged, row);
-        merged = row;
+        row = std::min(row, rows);
+        if (!mergeLayers) return;
+        constexpr int64_t kMergedAtOnce = 32;
+        while (merged < row) {
+            const int64_t to = std::min(row, merged + kMergedAtOnce);
+            paintUpTo(to);
+            MergeLayers(*front, *back, warp, weft, merged, to);
+            merged = to;
+        }
     };
     auto layPick = [&](KnownPick& pick, int32_t y0, double heightPx) {
-        const int64_t bottom = int64_t(y0) + CeilToInt64(heightPx);
-        if (painting) painting->UpTo(std::min<int64_t>(bottom, front->Height()));
-        if (mergeLayers &&
-            CopyFreshPick(plan, pick, front, back, y0, heightPx, merged)) {
-            merged = std::max(merged, std::min<int64_t>(bottom, front->Height()));
+        const int64_t top = std::max<int32_t>(y0, 0);
+        const int64_t bottom = std::min<int64_t>(int64_t(y0) + CeilToInt64(heightPx), rows);
+        reading = std::max(reading, std::min(top, rows));
+        mergeUpTo(top);
+        paintUpTo(bottom);
+        if (mergeLayers && CopyFreshPick(pick, front, back, warp, weft, y0, heightPx, merged)) {
+            merged = std::max(merged, bottom);
             return;
         }
         mergeUpTo(bottom);
-        CopyPick(plan, pick, front, back, y0, heightPx);
+        CopyPick(plan, pick, front, back, warp, weft, y0, heightPx);
     };
     WalkCrossings(plan, width, height, useYarnPx, weave, layPick);
-    mergeUpTo(front->Height());
-    if (painting) painting->UpTo(INT64_MAX);
+    reading = rows;
+    mergeUpTo(rows);
+    paintUpTo(INT64_MAX);
 }
 
 // ---------------------------------------------------------------------------

@@ -307,12 +307,51 @@ private:
     void TakeArrayRow(size_t index, int64_t pick);
 };
 
+// The rows of a layer as the weave paints and reads them: a whole map, or
+// a band of rows the layer's rows pass through in turn (row y in the band's
+// row y modulo its rows), so that a weave works in a few rows that stay in
+// the cache and touches no layer-sized memory. The rows between the last
+// one released and the last one held live in the band at once; it widens
+// when they need more room, up to the whole layer.
+class TLayerRows {
+public:
+    TLayerRows() = default;
+    // The whole map, locked; no cells without one.
+    explicit TLayerRows(TYarnMap* map);
+    // A band of `rows` rows kept in `store`, for a layer of the size.
+    TLayerRows(std::vector<uint16_t>& store, int32_t width, int32_t height, int32_t rows);
+
+    int32_t Width() const { return width_; }
+    int32_t Height() const { return height_; }
+    bool HasCells() const { return cells_ != nullptr; }
+    uint16_t* Row(int64_t y) const { return cells_ + (y & mask_) * int64_t(width_); }
+    // Rows above `row` are not read or written again.
+    void Release(int64_t row) { low_ = std::max(low_, row); }
+    // Rows above `row` may be written and read from now on.
+    void Hold(int64_t row) {
+        row = std::min<int64_t>(row, height_);
+        if (row <= high_) return;
+        if (row - low_ > rows_) Widen(row);
+        high_ = row;
+    }
+
+private:
+    void Widen(int64_t row);
+
+    std::vector<uint16_t>* store_ = nullptr;
+    uint16_t* cells_ = nullptr;
+    int32_t width_ = 0, height_ = 0;
+    int64_t rows_ = INT64_MAX; // in the band; a whole layer has them all
+    int64_t mask_ = -1;        // a band's rows less one; every bit for a whole layer
+    int64_t low_ = 0, high_ = 0;
+};
+
 // useYarnPx: the yarn size is the group's one-yarn width and stripes are
 // not snapped (the driver's Correction, the old-file weaving's exact
 // colour). Ends when the walk is complete or a side has no usable row.
 // Rows fromRow..toRow of both side maps from the layers of their size: the
 // warp where it lies, else the weft.
-void MergeLayers(TYarnMap& front, TYarnMap& back, const TYarnMap& warp, const TYarnMap& weft,
+void MergeLayers(TYarnMap& front, TYarnMap& back, const TLayerRows& warp, const TLayerRows& weft,
                  int64_t fromRow, int64_t toRow);
 
 // The yarns of the two layers, drawn and placed, painted as the crossing
@@ -324,7 +363,16 @@ public:
     ~TLayerPainting();
     // Every row of both layers above `row` holds all its yarns.
     void UpTo(int64_t row);
+    // Rows of both layers above `row` are read no more; they are painted
+    // first, so that no yarn is laid on them after.
+    void Release(int64_t row) {
+        UpTo(row);
+        for (TLayerRows& layer : layers)
+            layer.Release(row);
+    }
 
+    // The warp's and the weft's rows.
+    TLayerRows layers[2];
     struct Side;
     std::unique_ptr<Side> sides[2];
 };

@@ -5,6 +5,7 @@
 #include "PlanInternal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <deque>
 #include <type_traits>
@@ -122,8 +123,7 @@ struct CoreColumns {
 // it saves time (its ends are laid pixel by pixel).
 class CoreTables {
 public:
-    template <bool Dyed>
-    const CoreColumns* For(const YarnPlacement& p, int64_t from, int64_t to) {
+    template <bool Dyed> const CoreColumns* For(const YarnPlacement& p, int64_t from, int64_t to) {
         constexpr int64_t kMostCells = int64_t(1) << 22;
         if (CoreColumns::LanesFor(from, to) * p.imageWidth > kMostCells) return nullptr;
         for (const CoreColumns& table : tables_)
@@ -142,7 +142,7 @@ private:
 constexpr int32_t kWarpBand = 32;
 
 template <bool Dyed, bool Hair>
-void PaintWarpBand(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, CoreTables& tables,
+void PaintWarpBand(LaidYarn& yarn, const TLayerRows& layer, TYarnMap* hair, CoreTables& tables,
                    int32_t from, int32_t to) {
     YarnPlacement& p = yarn.placement;
     const int32_t width = layer.Width();
@@ -150,11 +150,9 @@ void PaintWarpBand(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, CoreTables& 
     // The core's rows as the picture clips them are the same on every line;
     // only the end's position moves.
     const int64_t coreFrom = std::max<int64_t>(0, -int64_t(p.coreOffset));
-    const int64_t coreTo =
-        std::min<int64_t>(p.coreWidth, int64_t(p.pictureHeight) - p.coreOffset);
+    const int64_t coreTo = std::min<int64_t>(p.coreWidth, int64_t(p.pictureHeight) - p.coreOffset);
     const int64_t pictureRow = p.pictureWidth;
     const uint8_t* __restrict pixels = p.pixels;
-    uint16_t* __restrict cells = layer.Elements();
     const CoreColumns* core = tables.For<Dyed>(p, coreFrom, coreTo);
     const int64_t lanes = core ? core->lanes : 0;
     const CellVector code = CellVector{} + add;
@@ -166,7 +164,9 @@ void PaintWarpBand(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, CoreTables& 
         const int32_t columns = core->imageWidth;
         if (position + coreFrom >= 0 && position + coreFrom + lanes <= width &&
             yarn.phase < columns) {
-            uint16_t* at = cells + int64_t(from) * width + position + coreFrom;
+            // The band's lines lie one after the other: the layer's rows
+            // hold whole bands.
+            uint16_t* at = layer.Row(from) + position + coreFrom;
             int32_t c = yarn.phase;
             // Lines run on through the picture's columns until it starts again.
             auto lay = [&](auto laneCount) {
@@ -208,7 +208,7 @@ void PaintWarpBand(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, CoreTables& 
         const int64_t position = p.position;
         const int64_t lo = std::max<int64_t>(coreFrom, -position);
         const int64_t hi = std::min<int64_t>(coreTo, int64_t(width) - position);
-        uint16_t* lineCells = cells + int64_t(line) * width;
+        uint16_t* lineCells = layer.Row(line);
         if (core && lo == coreFrom && position + coreFrom + lanes <= width &&
             c < core->imageWidth) {
             // The whole core and the cells it reads past it lie in the line.
@@ -231,10 +231,11 @@ void PaintWarpBand(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, CoreTables& 
 }
 
 // One band of the warp layer: cleared, then every end over it in turn.
-void PaintWarpRows(std::vector<LaidYarn>& yarns, TYarnMap& layer, TYarnMap* hair,
+void PaintWarpRows(std::vector<LaidYarn>& yarns, TLayerRows& layer, TYarnMap* hair,
                    CoreTables& tables, int32_t from, int32_t to) {
     // Cleared here, the band is in the cache when the ends cross it.
-    std::memset(layer.GetPointer(0, from), 0, size_t(to - from) * size_t(layer.Width()) * 2);
+    layer.Hold(to);
+    std::memset(layer.Row(from), 0, size_t(to - from) * size_t(layer.Width()) * 2);
     for (LaidYarn& yarn : yarns) {
         const bool dyed = yarn.placement.dyed != 0;
         if (!yarn.placement.pixels)
@@ -252,21 +253,23 @@ void PaintWarpRows(std::vector<LaidYarn>& yarns, TYarnMap& layer, TYarnMap* hair
 // them, while they are about to be in the cache anyway; each row once.
 class RowClearer {
 public:
-    explicit RowClearer(TYarnMap& layer) : layer_(layer) {}
+    explicit RowClearer(TLayerRows& layer) : layer_(layer) {}
     void UpTo(int64_t row) {
         row = std::min<int64_t>(row, layer_.Height());
         if (row <= cleared_) return;
-        std::memset(layer_.GetPointer(0, int32_t(cleared_)), 0,
-                    size_t(row - cleared_) * size_t(layer_.Width()) * 2);
-        cleared_ = row;
+        layer_.Hold(row);
+        for (; cleared_ < row; ++cleared_)
+            std::memset(layer_.Row(cleared_), 0, size_t(layer_.Width()) * 2);
     }
     // Rows from here on have had nothing laid on them and are not cleared.
     int64_t Fresh() const { return cleared_; }
     // A pick laid rows up to `row` whole.
-    void LaidUpTo(int64_t row) { cleared_ = std::max(cleared_, std::min<int64_t>(row, layer_.Height())); }
+    void LaidUpTo(int64_t row) {
+        cleared_ = std::max(cleared_, std::min<int64_t>(row, layer_.Height()));
+    }
 
 private:
-    TYarnMap& layer_;
+    TLayerRows& layer_;
     int64_t cleared_ = 0;
 };
 
@@ -274,7 +277,7 @@ private:
 // then its core written run by run along the layer, each cell of the pick
 // once.
 template <bool Dyed, bool Hair>
-void PaintWeftYarn(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, RowClearer& clearer,
+void PaintWeftYarn(LaidYarn& yarn, TLayerRows& layer, TYarnMap* hair, RowClearer& clearer,
                    std::vector<int32_t>& positions, std::vector<int32_t>& columns) {
     YarnPlacement& p = yarn.placement;
     const int32_t lines = layer.Width(), runLength = layer.Height();
@@ -282,9 +285,7 @@ void PaintWeftYarn(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, RowClearer& 
     const int64_t lo = std::max<int64_t>(0, -int64_t(p.coreOffset));
     const int64_t hi = std::min<int64_t>(p.coreWidth, int64_t(p.pictureHeight) - p.coreOffset);
     const int64_t pictureRow = int64_t(p.pictureWidth);
-    uint16_t* __restrict cells = layer.Elements();
     const uint8_t* __restrict pixels = p.pixels;
-    const int64_t stride = lines;
     // Lays the columns x0.. of the pick at one row, reading the picture's
     // columns from `column` on.
     auto lay = [&](int32_t x0, int64_t count, int32_t position, int32_t column) {
@@ -292,7 +293,7 @@ void PaintWeftYarn(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, RowClearer& 
         const int64_t to = std::min<int64_t>(hi, int64_t(runLength) - position);
         for (int64_t r = from; r < to; ++r)
             LayRun<Dyed>(pixels, (p.coreOffset + r) * pictureRow + column,
-                         cells + (int64_t(position) + r) * stride + x0, count, add);
+                         layer.Row(int64_t(position) + r) + x0, count, add);
     };
     if (!Hair && !yarn.course.Wobbles()) {
         // A straight pick keeps its row; its runs end where its picture
@@ -303,12 +304,13 @@ void PaintWeftYarn(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, RowClearer& 
         const int64_t from = std::max<int64_t>(lo, -int64_t(position));
         const int64_t to = std::min<int64_t>(hi, int64_t(runLength) - position);
         clearer.UpTo(int64_t(position) + from);
+        if (from < to) layer.Hold(int64_t(position) + to);
         const int64_t fresh = clearer.Fresh() - position;
         for (int32_t x0 = 0; x0 < lines;) {
             const int32_t count = std::clamp(p.imageWidth - yarn.phase, 1, lines - x0);
             for (int64_t r = from; r < to; ++r) {
                 const int64_t index = (p.coreOffset + r) * pictureRow + yarn.phase;
-                uint16_t* at = cells + (int64_t(position) + r) * stride + x0;
+                uint16_t* at = layer.Row(int64_t(position) + r) + x0;
                 if (r >= fresh)
                     LayRun<Dyed, true>(pixels, index, at, count, add);
                 else
@@ -336,11 +338,12 @@ void PaintWeftYarn(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, RowClearer& 
             const int64_t position = positions[size_t(line)];
             uint16_t* cells = hair->GetPointer(line, 0);
             CopyHair<Dyed>(p, c, 0, position - p.hairRows, cells, stride, hair->Height(), add);
-            CopyHair<Dyed>(p, c, int64_t(p.imageHeight) - p.hairRows, position + p.coreWidth,
-                           cells, stride, hair->Height(), add);
+            CopyHair<Dyed>(p, c, int64_t(p.imageHeight) - p.hairRows, position + p.coreWidth, cells,
+                           stride, hair->Height(), add);
         }
     }
-    if (lines > 0) clearer.UpTo(int64_t(*std::max_element(positions.begin(), positions.end())) + hi);
+    if (lines > 0)
+        clearer.UpTo(int64_t(*std::max_element(positions.begin(), positions.end())) + hi);
     // The pick in runs of columns where it keeps its row and reads its
     // picture's columns one after another: each run is a straight copy of
     // picture row to layer row. Each cell of a pick is written once, so the
@@ -357,7 +360,7 @@ void PaintWeftYarn(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, RowClearer& 
     }
 }
 
-void PaintWeftPick(LaidYarn& yarn, TYarnMap& layer, TYarnMap* hair, RowClearer& clearer,
+void PaintWeftPick(LaidYarn& yarn, TLayerRows& layer, TYarnMap* hair, RowClearer& clearer,
                    std::vector<int32_t>& positions, std::vector<int32_t>& columns) {
     const bool dyed = yarn.placement.dyed != 0;
     if (!yarn.placement.pixels)
@@ -391,10 +394,10 @@ int64_t FirstWeftRow(const LaidYarn& yarn, int64_t rows) {
 // One side's yarns and where their painting has got to: the warp in bands
 // of lines, the weft pick after pick.
 struct TLayerPainting::Side {
-    Side(int s, std::vector<LaidYarn> laid, TYarnMap& l, TYarnMap* h,
+    Side(int s, std::vector<LaidYarn> laid, TLayerRows& l, TYarnMap* h,
          std::vector<int32_t>& pickPositions, std::vector<int32_t>& pickColumns)
-        : side(s), yarns(std::move(laid)), layer(l), hair(h), clearer(l),
-          positions(pickPositions), columns(pickColumns) {
+        : side(s), yarns(std::move(laid)), layer(l), hair(h), clearer(l), positions(pickPositions),
+          columns(pickColumns) {
         if (side == 0) return;
         // A pick is laid once no pick after it can write a row above the
         // walk: the first row each pick and every pick after it may write.
@@ -421,7 +424,7 @@ struct TLayerPainting::Side {
 
     int side;
     std::vector<LaidYarn> yarns;
-    TYarnMap& layer;
+    TLayerRows& layer;
     TYarnMap* hair;
     CoreTables tables;
     int32_t painted = 0; // warp lines
@@ -431,6 +434,42 @@ struct TLayerPainting::Side {
     std::vector<int32_t>& positions;
     std::vector<int32_t>& columns;
 };
+
+TLayerRows::TLayerRows(TYarnMap* map) {
+    if (!map || !map->Elements()) return;
+    cells_ = map->Elements();
+    width_ = map->Width();
+    height_ = map->Height();
+}
+
+TLayerRows::TLayerRows(std::vector<uint16_t>& store, int32_t width, int32_t height, int32_t rows)
+    : store_(&store), width_(std::max(width, 0)), height_(std::max(height, 0)) {
+    // A power of two, so that a row's place in the band is a mask; a band
+    // as deep as the layer is the whole layer.
+    const int64_t band = std::bit_ceil(uint64_t(std::max(rows, 1)));
+    if (band < height_) {
+        rows_ = band;
+        mask_ = band - 1;
+    }
+    const int64_t cells = std::min<int64_t>(band, height_) * width_;
+    if (store.size() < size_t(cells)) store.resize(size_t(cells));
+    cells_ = cells > 0 ? store.data() : nullptr;
+}
+
+void TLayerRows::Widen(int64_t row) {
+    int64_t band = rows_;
+    while (band < row - low_)
+        band *= 2;
+    const bool whole = band >= height_;
+    const int64_t mask = whole ? -1 : band - 1;
+    std::vector<uint16_t> wider(size_t(whole ? height_ : band) * size_t(width_));
+    for (int64_t y = low_; y < high_; ++y)
+        std::memcpy(wider.data() + (y & mask) * width_, Row(y), size_t(width_) * 2);
+    store_->swap(wider);
+    cells_ = store_->data();
+    rows_ = whole ? INT64_MAX : band;
+    mask_ = mask;
+}
 
 TLayerPainting::TLayerPainting() = default;
 TLayerPainting::~TLayerPainting() = default;
@@ -450,17 +489,29 @@ void TPlan::calc_weft() {
 
 void TPlan::LayWarpOrWeft(int side, TLayerPainting* painting) {
     const char* name = side == 0 ? "TPlan::calc_warp" : "TPlan::calc_weft";
-    TYarnMap* layer = side == 0 ? warpLayer.get() : weftLayer.get();
-    if (!layer || !layer->Elements()) return;
-    const int32_t width = layer->Width(), height = layer->Height();
+    // Without a painting the plan's own layer is painted whole.
+    TLayerRows whole(side == 0 ? warpLayer.get() : weftLayer.get());
+    TLayerRows& layer = painting ? painting->layers[side] : whole;
+    if (!layer.HasCells()) return;
+    const int32_t width = layer.Width(), height = layer.Height();
+    const bool hair = option.hairEffect == heActual && hairLayer && hairLayer->Elements();
+    TYarnMap* hairMap = hair ? hairLayer.get() : nullptr;
+    auto paint = [&](std::vector<LaidYarn> laid) {
+        auto painter = std::make_unique<TLayerPainting::Side>(side, std::move(laid), layer, hairMap,
+                                                              pickPositions, pickColumns);
+        // The hair layer takes the hair of both sides' yarns in their order.
+        if (painting && !hairMap)
+            painting->sides[side] = std::move(painter);
+        else
+            painter->UpTo(INT64_MAX);
+    };
     // Both layers are cleared row by row as their yarns are painted; a
-    // layer that gets no yarns is cleared whole.
-    auto clear = [layer] { std::memset(layer->Elements(), 0, size_t(layer->SizeInBytes())); };
+    // layer that gets no yarns is painted with none.
     const int32_t length = side == 0 ? width : height;
 
     const int32_t yarns = CountYarns(side, length);
     if (yarns == 0) {
-        clear();
+        paint({});
         QB_PLAN_FAIL(kPlanCalcFailed, name);
         return;
     }
@@ -469,11 +520,10 @@ void TPlan::LayWarpOrWeft(int side, TLayerPainting* painting) {
 
     TYarnWalk walk(*this, side, length);
     if (walk.failed) {
-        clear();
+        paint({});
         QB_PLAN_FAIL(kPlanCalcFailed, name);
         return;
     }
-    const bool hair = option.hairEffect == heActual && hairLayer && hairLayer->Elements();
     if (hair && side == 0) std::memset(hairLayer->Elements(), 0, size_t(hairLayer->SizeInBytes()));
 
     // Tension outside 5..50 comes only from a damaged file; held there, the
@@ -493,23 +543,15 @@ void TPlan::LayWarpOrWeft(int side, TLayerPainting* painting) {
         laid.push_back(LaidYarn{placement, course, phase});
         ++index;
     }
-    TYarnMap* hairMap = hair ? hairLayer.get() : nullptr;
     if (walk.failed) {
-        TLayerPainting::Side whole(side, std::move(laid), *layer, hairMap, pickPositions,
-                                   pickColumns);
-        whole.UpTo(INT64_MAX);
+        TLayerPainting::Side all(side, std::move(laid), layer, hairMap, pickPositions, pickColumns);
+        all.UpTo(INT64_MAX);
         // The phases stay where the laying left them.
-        for (const LaidYarn& yarn : whole.yarns)
+        for (const LaidYarn& yarn : all.yarns)
             phases[size_t(yarn.placement.yarnIndex)] = yarn.phase;
         QB_PLAN_FAIL(kPlanCalcFailed, name);
         return;
     }
     phases.clear();
-    auto painter = std::make_unique<TLayerPainting::Side>(side, std::move(laid), *layer, hairMap,
-                                                          pickPositions, pickColumns);
-    // The hair layer takes the hair of both sides' yarns in their order.
-    if (painting && !hairMap)
-        painting->sides[side] = std::move(painter);
-    else
-        painter->UpTo(INT64_MAX);
+    paint(std::move(laid));
 }

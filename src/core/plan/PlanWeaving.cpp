@@ -8,8 +8,14 @@
 #include "Progress.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
+
+// Rows in a layer's band to begin with: a pick and the warp's rows painted
+// ahead of it at either resolution; the band widens for picks that wander
+// further.
+constexpr int32_t kLayerBandRows = 64;
 
 // The number of hair variants: more for a repeat that is small against the
 // canvas, so that tiles of it look less alike.
@@ -76,6 +82,7 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
         warpLayer.reset();
         weftLayer.reset();
         hairLayer.reset();
+        layerBands = {};
         if (lockedFront) lockedFront->Unlock();
         if (lockedBack) lockedBack->Unlock();
         ProgressFinish();
@@ -123,26 +130,54 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
         return fail();
     }
     const int64_t mapWidth = width + 1, mapHeight = height + 1;
-    // Three layers and two side maps live at once; a design whose maps the
-    // machine cannot hold fails here instead of running out of memory later.
-    if (!PictureSizeAllowed(mapWidth, mapHeight, 2) || !MemoryAllows(5 * mapWidth * mapHeight * 2))
+    // The warp and weft layers are whole only where the actual hair is laid
+    // with them, all at once: else they are bands of rows the crossing walk
+    // works through. The layers and two side maps live at once; a design
+    // whose maps the machine cannot hold fails here instead of running out
+    // of memory later.
+    const bool wholeLayers = option.hairEffect == heActual;
+    if (!PictureSizeAllowed(mapWidth, mapHeight, 2) ||
+        !MemoryAllows((wholeLayers ? 5 : 3) * mapWidth * mapHeight * 2))
         return fail();
 
     // The layers and side maps of the last weave serve again when the size
     // is the same; every cell of them is written before it is read.
     std::unique_ptr<TYarnMap>& front = high ? frontMapHigh : frontMap;
     std::unique_ptr<TYarnMap>& back = high ? backMapHigh : backMap;
-    if (!KeepLockedMap(warpLayer, mapWidth, mapHeight) ||
-        !KeepLockedMap(weftLayer, mapWidth, mapHeight) ||
-        !KeepLockedMap(hairLayer, mapWidth, mapHeight))
-        return fail();
+    // A band takes more memory as picks wandering far widen it: memory it
+    // cannot have fails the weave as a map it cannot have does.
+    const auto hadMemory = [](auto work) {
+        try {
+            work();
+            return true;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    };
+    TLayerPainting painting;
+    if (wholeLayers) {
+        if (!KeepLockedMap(warpLayer, mapWidth, mapHeight) ||
+            !KeepLockedMap(weftLayer, mapWidth, mapHeight))
+            return fail();
+        painting.layers[0] = TLayerRows(warpLayer.get());
+        painting.layers[1] = TLayerRows(weftLayer.get());
+    } else {
+        warpLayer.reset();
+        weftLayer.reset();
+        const bool banded = hadMemory([&] {
+            for (int s = 0; s < 2; ++s)
+                painting.layers[s] = TLayerRows(layerBands[size_t(s)], int32_t(mapWidth),
+                                                int32_t(mapHeight), kLayerBandRows);
+        });
+        if (!banded) return fail();
+    }
+    if (!KeepLockedMap(hairLayer, mapWidth, mapHeight)) return fail();
 
     // The yarns are drawn and placed here; the layers' rows are painted as
     // the crossing walk comes to them.
-    TLayerPainting painting;
-    LayWarpOrWeft(0, &painting);
+    if (!hadMemory([&] { LayWarpOrWeft(0, &painting); })) return fail();
     progress.Set(22);
-    LayWarpOrWeft(1, &painting);
+    if (!hadMemory([&] { LayWarpOrWeft(1, &painting); })) return fail();
     progress.Set(30);
 
     if (!KeepLockedMap(front, mapWidth, mapHeight)) return fail();
@@ -152,8 +187,11 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
 
     TWeaveSource weave;
     weave.pattern = pattern;
-    RunCrossingWalk(*this, front.get(), back.get(), int32_t(width), int32_t(height),
-                    option.IsCorrection(), weave, true, &painting);
+    if (!hadMemory([&] {
+            RunCrossingWalk(*this, front.get(), back.get(), int32_t(width), int32_t(height),
+                            option.IsCorrection(), weave, true, &painting);
+        }))
+        return fail();
     progress.Set(40);
     // A print weave has no hair (it weaves at the base resolution) and
     // needs its layers no more: they go before the patterns are taken, so
@@ -237,11 +275,14 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
     if (high) {
         // A print weave's layers went after the walk: they are far larger
         // than the screen's and seldom wanted again, and the screen's are
-        // made afresh. So do its Exact Size rows.
+        // made afresh. So do its Exact Size rows, and its layers' bands
+        // where picks wandering far widened them.
         patternRows = {};
+        for (std::vector<uint16_t>& band : layerBands)
+            if (band.size() > size_t(kLayerBandRows) * size_t(mapWidth)) band = {};
     } else {
-        warpLayer->Unlock();
-        weftLayer->Unlock();
+        if (warpLayer) warpLayer->Unlock();
+        if (weftLayer) weftLayer->Unlock();
         hairLayer->Unlock();
     }
     front->Unlock();

@@ -124,3 +124,41 @@ TEST(PlanLayersTest, ALayerNarrowerThanOneYarnIsReportedAndStaysEmpty) {
     EXPECT_EQ(TestPrompter().shown()[0].type, int(mtError));
     EXPECT_EQ(Cells(*plan.warpLayer), std::vector<uint16_t>(9, 0));
 }
+
+// A band of 64 rows over a layer of 300: the rows held at once keep their
+// cells as the band takes later rows in the place of rows let go, and as it
+// widens, up to the whole layer.
+TEST(LayerRowsTest, ABandKeepsTheRowsHeldAsItWrapsAndWidens) {
+    struct Band {
+        std::vector<uint16_t> store;
+        TLayerRows rows{store, 3, 300, 64};
+        void Write(int64_t from, int64_t to) {
+            rows.Hold(to);
+            for (int64_t y = from; y < to; ++y)
+                std::fill_n(rows.Row(y), 3, uint16_t(y + 1));
+        }
+        bool Holds(int64_t from, int64_t to) const {
+            for (int64_t y = from; y < to; ++y)
+                if (rows.Row(y)[0] != y + 1 || rows.Row(y)[2] != y + 1) return false;
+            return true;
+        }
+    };
+    Band band;
+    band.Write(0, 64);
+    band.rows.Release(40);
+    band.Write(64, 104); // in the place of rows 0..39
+    EXPECT_EQ(band.store.size(), 64u * 3);
+    EXPECT_TRUE(band.Holds(40, 104));
+    band.Write(104, 200); // 160 rows held
+    EXPECT_EQ(band.store.size(), 256u * 3);
+    EXPECT_TRUE(band.Holds(40, 200));
+    band.rows.Release(150);
+    band.Write(200, 300);
+    EXPECT_EQ(band.store.size(), 256u * 3);
+    EXPECT_TRUE(band.Holds(150, 300));
+
+    Band whole;
+    whole.Write(0, 290); // more than half the layer: all of it
+    EXPECT_EQ(whole.store.size(), 300u * 3);
+    EXPECT_TRUE(whole.Holds(0, 290));
+}

@@ -53,10 +53,12 @@ TEST_F(WeavingTest, APlainWeaveGivesTheCellsWorkedOutByHand) {
     EXPECT_EQ(plan.option.repeatHeight, 9);
     EXPECT_EQ(plan.repeatCount[0], 1);
     EXPECT_EQ(plan.lowTableA[0], (std::vector<int32_t>{8}));
-    // The layers stay for the next weave, unlocked.
-    ASSERT_TRUE(plan.warpLayer && plan.weftLayer && plan.hairLayer);
-    EXPECT_FALSE(plan.warpLayer->Elements() || plan.weftLayer->Elements() ||
-                 plan.hairLayer->Elements());
+    // Without actual hair the warp and weft layers are bands of rows, and
+    // no whole layer is held; the hair layer stays for the next weave,
+    // unlocked.
+    EXPECT_FALSE(plan.warpLayer || plan.weftLayer);
+    ASSERT_TRUE(plan.hairLayer);
+    EXPECT_FALSE(plan.hairLayer->Elements());
     EXPECT_TRUE(plan.yarnTable[0].empty() && plan.yarnTable[1].empty());
 
     const uint16_t warp = 4, weft = 4 + 2048 + kWeftCellBit;
@@ -458,6 +460,20 @@ TEST(ExactSizeWidenedTest, AGroupWiderThanItsYarnsWeavesTheFabricItAlwaysHas) {
     EXPECT_EQ(FabricChecksum(plan), 0x05CEFEF8DB5A576Aull);
 }
 
+namespace {
+
+// The shaded design in Normal mode with a thin yarn of one pixel's core in
+// slot 3, for the picks that wander.
+void MakeWanderingDesign(TPlan& plan) {
+    MakeShadedDesign(plan, kWaysOfWeaving[3]);
+    std::vector<uint8_t> thin(24 * 3);
+    for (size_t i = 0; i < thin.size(); ++i)
+        thin[i] = uint8_t(((i % 24) / 8) * 8 + 2 + i % 3);
+    SetSlot(plan, 3, MakeYarn(24, 3, 1, 1.0, {Colour(90, 90, 30), Colour(30, 90, 90)}, thin));
+}
+
+} // namespace
+
 // Thin picks with much room in their stripes, at the loosest tension,
 // wander far from where they start: every one is laid before the crossing
 // walk reaches any row it reaches. The checksum was taken with both layers
@@ -465,11 +481,7 @@ TEST(ExactSizeWidenedTest, AGroupWiderThanItsYarnsWeavesTheFabricItAlwaysHas) {
 TEST(WanderingPicksTest, ThinPicksFarFromTheirStartWeaveTheFabricTheyAlwaysHave) {
     TestWindow window(300, 220);
     TPlan& plan = *window.plan;
-    MakeShadedDesign(plan, kWaysOfWeaving[3]);
-    std::vector<uint8_t> thin(24 * 3);
-    for (size_t i = 0; i < thin.size(); ++i)
-        thin[i] = uint8_t(((i % 24) / 8) * 8 + 2 + i % 3);
-    SetSlot(plan, 3, MakeYarn(24, 3, 1, 1.0, {Colour(90, 90, 30), Colour(30, 90, 90)}, thin));
+    MakeWanderingDesign(plan);
     plan.yarnArrange->Rows[1] = {Row(MakeYarnCode(3, 0), 3, 40), Row(MakeYarnCode(1, 0), 4, 30),
                                  Row(MakeYarnCode(3, 0), 2, 36)};
     MarkReady(plan);
@@ -477,6 +489,39 @@ TEST(WanderingPicksTest, ThinPicksFarFromTheirStartWeaveTheFabricTheyAlwaysHave)
     QbRandom::SetState(77);
     ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, 2, 160));
     EXPECT_EQ(FabricChecksum(plan), 0xFB499930CF02B64Cull);
+}
+
+// A lone thin pick in a stripe of its own, at the loosest tension: the pick
+// is as tall as its stripe and wanders across most of it, further than the
+// rows the weave works in at a time usually reach. The checksums were taken
+// with both layers laid whole before the walk.
+TEST(WanderingPicksTest, PicksReachingFarBelowTheWalkWeaveTheFabricTheyAlwaysHave) {
+    struct Case {
+        double density; // of the lone pick's stripe, per inch
+        uint64_t checksum;
+    };
+    const Case cases[] = {
+        {1.2, 0xD7E6E5956C882C67ull}, // the pick nearly the whole repeat
+        {2.0, 0x6549E552B8DF81E7ull},
+        {3.0, 0xF22ABC644190E77Dull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.density);
+        TestWindow window(300, 220);
+        TPlan& plan = *window.plan;
+        MakeWanderingDesign(plan);
+        plan.yarnArrange->Rows[1] = {Row(MakeYarnCode(3, 0), 1, c.density),
+                                     Row(MakeYarnCode(1, 0), 4, 30)};
+        MarkReady(plan);
+        plan.option.tension = 5;
+        QbRandom::SetState(77);
+        ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, 2, 160));
+        EXPECT_EQ(FabricChecksum(plan), c.checksum);
+        // Again, with what the first weave kept.
+        QbRandom::SetState(77);
+        ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, 2, 160));
+        EXPECT_EQ(FabricChecksum(plan), c.checksum);
+    }
 }
 
 // ---------------------------------------------------------------------------
