@@ -8,8 +8,9 @@
 // once (memset) the buffers: `floor_ms` those whose bytes are results that
 // must exist (the two side maps, the pattern bitmap and, with the view, the
 // canvas), which the goal's `ratio` is against; `floor_all_ms` everything
-// the weave writes today, the layers and, where the weave uses it, the
-// Exact Size temporary added (`ratio_all`). The plan's own buffers are
+// the weave writes today, the warp and weft layers (or the bands of rows
+// that stand for them) and, where the weave uses it, the Exact Size
+// temporary added (`ratio_all`). The plan's own buffers are
 // written where it keeps them, in blocks taking turns with the weaves, each
 // reported by its median. The first weave of a process is measured on
 // memory handed back to the system, against the floor on such fresh memory.
@@ -105,10 +106,16 @@ std::vector<Filled> FilledBuffers(TPlan& plan, int32_t dpi, const TMorvatBitmap*
     TMorvatBitmap* pattern = high ? plan.frontPatternHigh.get() : plan.frontPattern.get();
     if (!front || !pattern) return {};
     const auto map = size_t(front->Width()) * size_t(front->Height()) * 2;
-    // Warp and weft layers (a print weave lets its own go), front and back
+    // Warp and weft layers, whole where hair is laid over them, otherwise
+    // the bands of rows the crossing walk works through; front and back
     // maps, the pattern.
-    std::vector<Filled> buffers{KeptMap(plan.warpLayer.get(), map, false),
-                                KeptMap(plan.weftLayer.get(), map, false),
+    const auto layer = [&plan, map](TYarnMap* whole, int side) {
+        std::vector<uint16_t>& band = plan.layerBands[size_t(side)];
+        if ((!whole || !whole->IsAllocated()) && !band.empty())
+            return Filled{reinterpret_cast<uint8_t*>(band.data()), band.size() * 2, false};
+        return KeptMap(whole, map, false);
+    };
+    std::vector<Filled> buffers{layer(plan.warpLayer.get(), 0), layer(plan.weftLayer.get(), 1),
                                 KeptMap(front, map, true), KeptMap(back, map, true)};
     buffers.push_back(Pixels(*pattern));
     if (canvas) buffers.push_back(Pixels(*canvas));
