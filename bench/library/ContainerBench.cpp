@@ -292,7 +292,13 @@ void BM_OpenDesignA0(benchmark::State& state) {
         state.SkipWithError(design.error);
         return;
     }
-    FloorRunner floor(design);
+    // Made once for all the repetitions. Making the floors packs the blocks
+    // for seconds; memory handed back that long before costs the open far
+    // more to take again than the memory the floor takes moments after the
+    // design was freed (a virtual machine hands idle memory back to its
+    // host), so made anew for each repetition it would put that wait before
+    // every open and never before the floor.
+    static FloorRunner floor(design);
     Floors floors;
     double seconds = 0, processSeconds = 0;
     for (auto _ : state) {
