@@ -2,6 +2,7 @@
 
 #include "BinaryStream.h"
 #include "TPMemory.h"
+#include "WorkerPool.h"
 
 #include <QBuffer>
 #include <algorithm>
@@ -72,8 +73,8 @@ int Workers(int64_t pieces) {
 }
 
 // Runs work() on `count` workers, the calling thread being the first; work
-// takes its jobs from a shared counter, so a worker that could not be started
-// leaves its share to the others. False when a worker ran out of memory.
+// takes its jobs from a shared counter, so a worker that is missing leaves
+// its share to the others. False when a worker ran out of memory.
 template <typename Work> bool OnWorkers(int count, Work work) {
     std::atomic<bool> failed{false};
     auto guarded = [&failed, &work] {
@@ -83,17 +84,8 @@ template <typename Work> bool OnWorkers(int count, Work work) {
             failed = true;
         }
     };
-    std::vector<std::thread> threads;
-    for (int worker = 1; worker < count; ++worker) {
-        try {
-            threads.emplace_back(guarded);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    guarded();
-    for (std::thread& thread : threads)
-        thread.join();
+    RunOnWorkers(
+        count, [](void* context) { (*static_cast<decltype(guarded)*>(context))(); }, &guarded);
     return !failed;
 }
 
