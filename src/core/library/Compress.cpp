@@ -2,10 +2,12 @@
 
 #include "BinaryStream.h"
 #include "TPMemory.h"
+#include "WorkerPool.h"
 
 #include <QBuffer>
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <libdeflate.h>
@@ -72,8 +74,8 @@ int Workers(int64_t pieces) {
 }
 
 // Runs work() on `count` workers, the calling thread being the first; work
-// takes its jobs from a shared counter, so a worker that could not be started
-// leaves its share to the others. False when a worker ran out of memory.
+// takes its jobs from a shared counter, so a worker that is missing leaves
+// its share to the others. False when a worker ran out of memory.
 template <typename Work> bool OnWorkers(int count, Work work) {
     std::atomic<bool> failed{false};
     auto guarded = [&failed, &work] {
@@ -83,17 +85,8 @@ template <typename Work> bool OnWorkers(int count, Work work) {
             failed = true;
         }
     };
-    std::vector<std::thread> threads;
-    for (int worker = 1; worker < count; ++worker) {
-        try {
-            threads.emplace_back(guarded);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    guarded();
-    for (std::thread& thread : threads)
-        thread.join();
+    RunOnWorkers(
+        count, [](void* context) { (*static_cast<decltype(guarded)*>(context))(); }, &guarded);
     return !failed;
 }
 
@@ -118,13 +111,26 @@ struct PackedPiece {
 // The bits of a raw deflate stream, lowest first, as an inflater takes them.
 class BitReader {
 public:
-    BitReader(const uint8_t* data, size_t size) : data_(data), bits_(uint64_t(size) * 8) {}
+    BitReader(const uint8_t* data, size_t size)
+        : data_(data), size_(size), bits_(uint64_t(size) * 8) {}
+    // The next count bits, up to 24, left where they are; bits beyond the
+    // end read as zeros.
+    uint32_t Peek(int count) const {
+        const size_t byte = size_t(at_ >> 3);
+        uint64_t window = 0;
+        if (std::endian::native == std::endian::little && byte + 8 <= size_) {
+            std::memcpy(&window, data_ + byte, 8);
+        } else {
+            for (size_t i = byte; i < std::min(byte + 8, size_); ++i)
+                window |= uint64_t(data_[i]) << (8 * (i - byte));
+        }
+        return uint32_t(window >> (at_ & 7)) & ((1u << count) - 1);
+    }
     // False, and nothing taken, when the stream has fewer bits left.
     bool Take(int count, uint32_t& value) {
         if (at_ + uint64_t(count) > bits_) return false;
-        value = 0;
-        for (int i = 0; i < count; ++i, ++at_)
-            value |= uint32_t((data_[at_ >> 3] >> (at_ & 7)) & 1) << i;
+        value = Peek(count);
+        at_ += uint64_t(count);
         return true;
     }
     bool Skip(uint64_t count) {
@@ -137,15 +143,21 @@ public:
 
 private:
     const uint8_t* data_;
+    size_t size_;
     uint64_t bits_;
     uint64_t at_ = 0;
 };
 
 // A canonical Huffman code as deflate gives it: how many codes of each
-// length, and the symbols in code order.
+// length, and the symbols in code order. The short codes, which are nearly
+// all of a stream, are also looked up at once by their next bits.
 struct HuffmanCode {
+    static constexpr int kQuickBits = 10;
     uint16_t count[16] = {};
     uint16_t symbol[288] = {};
+    // By the next kQuickBits bits as they come: the length of the code they
+    // begin with and its symbol (length << 9 | symbol), 0 for a longer code.
+    uint16_t quick[1 << kQuickBits] = {};
 
     // False for lengths that give more codes than bits allow.
     bool Make(const uint8_t* lengths, int n) {
@@ -162,11 +174,31 @@ struct HuffmanCode {
             offset[length + 1] = uint16_t(offset[length] + count[length]);
         for (int i = 0; i < n; ++i)
             if (lengths[i] != 0) symbol[offset[lengths[i]]++] = uint16_t(i);
+
+        std::fill(std::begin(quick), std::end(quick), uint16_t(0));
+        int code = 0, index = 0;
+        for (int length = 1; length <= kQuickBits; ++length, code <<= 1) {
+            for (int k = 0; k < count[length]; ++k, ++code, ++index) {
+                // Codes are sent from their highest bit down.
+                int sent = 0;
+                for (int bit = 0; bit < length; ++bit)
+                    sent |= ((code >> bit) & 1) << (length - 1 - bit);
+                for (int next = sent; next < (1 << kQuickBits); next += 1 << length)
+                    quick[next] = uint16_t(length << 9 | symbol[index]);
+            }
+        }
         return true;
     }
 
     // The next symbol, or -1 for a code that is not there.
     int Decode(BitReader& bits) const {
+        const uint16_t known = quick[bits.Peek(kQuickBits)];
+        if (known != 0) return bits.Skip(known >> 9) ? known & 0x1FF : -1;
+        return DecodeLong(bits);
+    }
+
+    // A code longer than the quick ones, bit by bit.
+    [[gnu::noinline]] int DecodeLong(BitReader& bits) const {
         int code = 0, first = 0, index = 0;
         for (int length = 1; length < 16; ++length) {
             uint32_t bit = 0;

@@ -3,7 +3,11 @@
 
 #include <QRandomGenerator>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <libdeflate.h>
+#include <memory>
+#include <vector>
 #include <zlib.h>
 
 namespace {
@@ -263,6 +267,70 @@ QByteArray LargeBlock(bool withMarks) {
     return data;
 }
 
+// The bit at which each deflate block of a raw stream ends, as zlib's
+// inflate finds them; empty when the stream does not inflate.
+std::vector<uint64_t> BlockEnds(const QByteArray& stream, qsizetype size) {
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return {};
+    QByteArray out(size, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.constData()));
+    z.avail_in = uInt(stream.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    std::vector<uint64_t> ends;
+    for (;;) {
+        const int result = inflate(&z, Z_BLOCK);
+        if (result != Z_OK && result != Z_STREAM_END) break;
+        if ((z.data_type & 128) != 0 && result == Z_OK)
+            ends.push_back(uint64_t(z.total_in) * 8 - uint64_t(z.data_type & 63));
+        if (result == Z_STREAM_END) {
+            inflateEnd(&z);
+            return ends;
+        }
+    }
+    inflateEnd(&z);
+    return {};
+}
+
+// The block as the writer is meant to store it, made here on its own: each
+// 1 MiB piece packed by libdeflate at level 7; every piece but the last with
+// its last block's final mark cleared and, after that block, an empty stored
+// block at a whole byte; zlib's header and check value around them.
+QByteArray PiecesAsLibdeflatePacksThem(const QByteArray& data) {
+    constexpr qsizetype kPiece = 1 << 20;
+    const std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor(
+        libdeflate_alloc_compressor(7), libdeflate_free_compressor);
+    QByteArray stream("\x78\xDA", 2);
+    for (qsizetype at = 0; at < data.size(); at += kPiece) {
+        const qsizetype size = std::min(kPiece, data.size() - at);
+        QByteArray piece(
+            qsizetype(libdeflate_deflate_compress_bound(compressor.get(), size_t(size))), '\0');
+        piece.resize(qsizetype(libdeflate_deflate_compress(compressor.get(), data.constData() + at,
+                                                           size_t(size), piece.data(),
+                                                           size_t(piece.size()))));
+        if (at + size < data.size()) {
+            const std::vector<uint64_t> ends = BlockEnds(piece, size);
+            if (ends.empty()) return {};
+            const uint64_t lastStart = ends.size() > 1 ? ends[ends.size() - 2] : 0;
+            piece[qsizetype(lastStart / 8)] =
+                char(uint8_t(piece[qsizetype(lastStart / 8)]) & ~(1u << (lastStart % 8)));
+            const uint64_t end = ends.back();
+            piece.truncate(qsizetype((end + 7) / 8));
+            if (end % 8 != 0)
+                piece[piece.size() - 1] =
+                    char(uint8_t(piece[piece.size() - 1]) & ((1u << (end % 8)) - 1));
+            if (end % 8 == 0 || end % 8 > 5) piece += '\0';
+            piece += QByteArray("\0\0\xFF\xFF", 4);
+        }
+        stream += piece;
+    }
+    const uLong adler =
+        adler32(1, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size()));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        stream += char(adler >> shift);
+    return Le32(uint32_t(stream.size())) + stream;
+}
+
 } // namespace
 
 // Large blocks are packed in pieces by several workers: the bytes written do
@@ -341,8 +409,10 @@ TEST(CompressTest, LargeStreamsOfOtherWritersAndDamagedPiecesReadAsOneStream) {
 
 // Each piece of a block ends in whatever kind of deflate block its last
 // bytes pack best as: stored for noise, codes of its own for patterns,
-// short runs. However a piece ends, the pieces follow one another as one
-// stream that zlib's uncompress reads, and they read back piece by piece.
+// short runs. However a piece ends, it is libdeflate's own, found and
+// made to go on (not left to zlib's deflater), the pieces follow one another
+// as one stream that zlib's uncompress reads, and they read back piece by
+// piece.
 TEST(CompressTest, PiecesEndingInEveryKindOfDeflateBlockFormOneStream) {
     constexpr int kPiece = 1 << 20;
     const QByteArray noise = Noise(400000, 3);
@@ -373,6 +443,7 @@ TEST(CompressTest, PiecesEndingInEveryKindOfDeflateBlockFormOneStream) {
             alone = Written(data, kPackingZlib);
         }
         ASSERT_LT(qsizetype(LengthOf(alone)), data.size()) << t.what;
+        EXPECT_TRUE(alone == PiecesAsLibdeflatePacksThem(data)) << t.what;
         {
             Workers three(3);
             EXPECT_TRUE(Written(data, kPackingZlib) == alone) << t.what;
