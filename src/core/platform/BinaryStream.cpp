@@ -71,48 +71,23 @@ bool BinaryReader::Need(int64_t count) {
     return true;
 }
 
-bool BinaryReader::Read(void* target, int64_t count) {
-    // Bytes in memory: the palettes' many small fields take this way alone.
-    if (!device_ && ok_ && count >= 0 && count <= memorySize_ - memoryPos_) {
+bool BinaryReader::ReadChecked(void* target, int64_t count) {
+    if (!Need(count)) {
+        if (count > 0) std::memset(target, 0, static_cast<size_t>(count));
+        return false;
+    }
+    if (count == 0) return true;
+    if (!device_) {
         std::memcpy(target, memory_ + memoryPos_, static_cast<size_t>(count));
         memoryPos_ += count;
         return true;
     }
-    if (!Need(count)) {
-        if (count > 0) std::memset(target, 0, static_cast<size_t>(count > 0 ? count : 0));
-        return false;
-    }
-    if (count == 0) return true;
     if (device_->read(static_cast<char*>(target), count) != count) {
         ok_ = false;
         std::memset(target, 0, static_cast<size_t>(count));
         return false;
     }
     return true;
-}
-
-uint8_t BinaryReader::U8() {
-    uint8_t b[1] = {0};
-    Read(b, 1);
-    return b[0];
-}
-
-uint16_t BinaryReader::U16() {
-    uint8_t b[2] = {0, 0};
-    Read(b, 2);
-    return static_cast<uint16_t>(b[0] | (b[1] << 8));
-}
-
-uint32_t BinaryReader::U32() {
-    uint8_t b[4] = {0, 0, 0, 0};
-    Read(b, 4);
-    return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
-}
-
-uint64_t BinaryReader::U64() {
-    const uint64_t lo = U32();
-    const uint64_t hi = U32();
-    return lo | (hi << 32);
 }
 
 float BinaryReader::F32() {

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -45,13 +46,30 @@ public:
     // False, and the reader failed, when fewer than count bytes are left.
     bool Need(int64_t count);
 
-    uint8_t U8();
+    uint8_t U8() {
+        uint8_t b[1] = {0};
+        Read(b, 1);
+        return b[0];
+    }
     int8_t I8() { return static_cast<int8_t>(U8()); }
-    uint16_t U16();
+    uint16_t U16() {
+        uint8_t b[2] = {0, 0};
+        Read(b, 2);
+        return static_cast<uint16_t>(b[0] | (b[1] << 8));
+    }
     int16_t I16() { return static_cast<int16_t>(U16()); }
-    uint32_t U32();
+    uint32_t U32() {
+        uint8_t b[4] = {0, 0, 0, 0};
+        Read(b, 4);
+        return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) |
+               (uint32_t(b[3]) << 24);
+    }
     int32_t I32() { return static_cast<int32_t>(U32()); }
-    uint64_t U64();
+    uint64_t U64() {
+        const uint64_t lo = U32();
+        const uint64_t hi = U32();
+        return lo | (hi << 32);
+    }
     int64_t I64() { return static_cast<int64_t>(U64()); }
     float F32();
     double F64();
@@ -60,7 +78,16 @@ public:
     bool Bool() { return U8() != 0; }
     // Exactly count bytes, or an empty array and a failed reader.
     QByteArray Bytes(int64_t count);
-    bool Read(void* target, int64_t count);
+    // Bytes in memory take the short way here: the palettes' many small
+    // fields are read one by one.
+    bool Read(void* target, int64_t count) {
+        if (!device_ && ok_ && count >= 0 && count <= memorySize_ - memoryPos_) {
+            std::memcpy(target, memory_ + memoryPos_, static_cast<size_t>(count));
+            memoryPos_ += count;
+            return true;
+        }
+        return ReadChecked(target, count);
+    }
     // A text counted in UTF-16 units: a signed 32-bit count, then the units.
     // A negative count or one beyond what is left fails the reader.
     QString Utf16Text();
@@ -77,6 +104,8 @@ public:
     OptionalParts* Parts() const { return parts_; }
 
 private:
+    bool ReadChecked(void* target, int64_t count);
+
     QIODevice* device_ = nullptr;
     const char* memory_ = nullptr;
     int64_t memorySize_ = 0;
