@@ -70,8 +70,7 @@ struct TileRows {
 
 // One tile over the whole canvas: each row of the first band of tiles
 // gets the tile's row once and copies what it holds onto the rest of
-// itself, twice as much each time; the rows below that show the same tile
-// row copy it.
+// itself, twice as much each time; the bands below copy the first.
 bool TileWhole(TMorvatBitmap* canvas, TMorvatBitmap* tile, bool back) {
     AccessScope access;
     if (!access.Open(canvas) || !access.Open(tile)) return false;
@@ -98,10 +97,23 @@ bool TileWhole(TMorvatBitmap* canvas, TMorvatBitmap* tile, bool back) {
                 std::memcpy(out + filled, out, size_t(n) * 2);
             filled += n;
         }
-        // The row goes down the canvas while the processor still holds it.
-        for (int64_t below = y + tileHeight; below < height; below += tileHeight)
-            std::memcpy(canvasRow(below), out, size_t(width) * 2);
     }
+    // The band goes down the canvas in blocks of whole rows: the rows lie
+    // one stride apart, so rows that follow one another are one run of
+    // memory either way up, and long copies write the canvas about as fast
+    // as a fill would. A block stays small enough for the processor to hold
+    // while it is copied to every band below.
+    const int64_t stride = canvas->GetBytesPerLine();
+    constexpr int64_t kBlockBytes = int64_t(256) << 10;
+    const int64_t blockRows = std::clamp<int64_t>(kBlockBytes / stride, 1, tileHeight);
+    const auto run = [&](int64_t y, int64_t rows) {
+        return std::min(canvasRow(y), canvasRow(y + rows - 1));
+    };
+    for (int64_t from = 0; from < std::min(height, tileHeight); from += blockRows)
+        for (int64_t below = tileHeight + from; below < height; below += tileHeight) {
+            const int64_t rows = std::min({blockRows, tileHeight - from, height - below});
+            std::memcpy(run(below, rows), run(from, rows), size_t(rows * stride));
+        }
     return true;
 }
 
