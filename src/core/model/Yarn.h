@@ -150,9 +150,11 @@ public:
     void Assign(const TYarnInfor& source);
 
     // The stored component record and its children; colour records in form 1
-    // for selector 1, else form 2. 0, or 0x40000105 when a write fails or the
-    // node cannot be stored (missing children, counts beyond 16 bits).
-    ErrorCode WriteData(BinaryWriter& file, int selector) const;
+    // for selector 1, else form 2, each with its tag list, or, listsAlways
+    // false, a list only behind a record that has tags. 0, or 0x40000105 when
+    // a write fails or the node cannot be stored (missing children, counts
+    // beyond 16 bits).
+    ErrorCode WriteData(BinaryWriter& file, int selector, bool listsAlways = true) const;
     // Reads a component record of a yarn body version (12-byte header below
     // 110, colour records in form 1 below 120) with its children. False, and
     // the node as it was, on a short or impossible record.
@@ -214,7 +216,7 @@ public:
     // The yarn body at the file's position, with the name when asked: the
     // layout of version 110 for selector 1, else 120. A dyed yarn's Thickness
     // becomes its CoreThickness first. 0, or 0x40000105.
-    ErrorCode WriteData(BinaryWriter& file, bool withName, int selector);
+    ErrorCode WriteData(BinaryWriter& file, bool withName, int selector, bool listsAlways = true);
     // Reads a yarn body of a version into the yarn and builds its grade
     // colours. 0; 0x40000104 for a short or impossible body, 0x40000010 when
     // a buffer cannot be had. A failed read leaves the yarn as it was.

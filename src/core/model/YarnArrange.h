@@ -19,6 +19,7 @@
 class BinaryReader;
 class BinaryWriter;
 struct TMorvatFileHeader;
+struct TYarnReading;
 
 inline constexpr int kWarpSide = 0;
 inline constexpr int kWeftSide = 1;
@@ -53,7 +54,7 @@ public:
     // Writes the slot record of a slot that holds a yarn: names, body and
     // colour records in the "V10.0" form for selector 1, else the current
     // form. 0, or 0x40000105.
-    ErrorCode SaveToFile(BinaryWriter& file, int32_t selector);
+    ErrorCode SaveToFile(BinaryWriter& file, int32_t selector, bool listsAlways = true);
 };
 
 // Threads per inch of yarns of a thickness lying side by side; 0 for a
@@ -124,9 +125,20 @@ public:
     // arrangement is left as it was.
     ErrorCode LoadFromFile(BinaryReader& file, const TMorvatFileHeader& header);
     ErrorCode LoadFromFile(BinaryReader& file, const TQbVersion& version, uint16_t resolution);
+    // Reads a current-form block with its tag lists taken as the reading
+    // (one the search over the block found) says; 0x40000104 when the block
+    // does not read that way.
+    ErrorCode LoadFromFile(BinaryReader& file, const TQbVersion& version, uint16_t resolution,
+                           const TYarnReading& reading);
+    // Where the arrangement disagrees with itself: a yarn count other than
+    // the slots that hold a yarn, a row naming an empty slot or an undyed
+    // yarn's missing colourway. A block read the way it was written has none.
+    int Disagreements() const;
     // Writes the block in the current layout, slot records in the form of
-    // the selector (1 "V10.0", else current). 0, or 0x40000105.
-    ErrorCode SaveToFile(BinaryWriter& file, int32_t selector);
+    // the selector (1 "V10.0", else current): a tag list behind every colour
+    // record, or, listsAlways false, only behind records that have tags (the
+    // other form the format allows). 0, or 0x40000105.
+    ErrorCode SaveToFile(BinaryWriter& file, int32_t selector, bool listsAlways = true);
 
     // ---- Undo (operation codes and kinds: see YarnArrangeUndo.cpp)
 

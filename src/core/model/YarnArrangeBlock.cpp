@@ -10,6 +10,7 @@
 #include "ErrorLog.h"
 #include "File.h"
 #include "Palettes.h"
+#include "TagListReads.h"
 #include "YarnReadings.h"
 
 #include <QByteArray>
@@ -571,9 +572,9 @@ ErrorCode TYarnChoice::LoadFromFile(BinaryReader& file, uint16_t resolution, int
     return 0;
 }
 
-ErrorCode TYarnChoice::SaveToFile(BinaryWriter& file, int32_t selector) {
+ErrorCode TYarnChoice::SaveToFile(BinaryWriter& file, int32_t selector, bool listsAlways) {
     if (!Yarn) return kWriteFailed;
-    if (ErrorCode code = Yarn->WriteData(file, true, selector)) return code;
+    if (ErrorCode code = Yarn->WriteData(file, true, selector, listsAlways)) return code;
     if (Yarn->Dyed) {
         file.I32(DyeColor);
         return file.ok() ? 0 : kWriteFailed;
@@ -593,7 +594,9 @@ ErrorCode TYarnChoice::SaveToFile(BinaryWriter& file, int32_t selector) {
         if (!colorway) continue;
         for (const TGradeColor& grade : *colorway) {
             file.I32(grade.ColorNumber);
-            if (!grade.GetShade(0)->WriteTo(file, form, true)) return kWriteFailed;
+            const TColorData& colour = *grade.GetShade(0);
+            if (!colour.WriteTo(file, form, listsAlways || !colour.Tags.IsEmpty()))
+                return kWriteFailed;
         }
     }
     return file.ok() ? 0 : kWriteFailed;
@@ -606,25 +609,16 @@ ErrorCode TYarnArrange::LoadFromFile(BinaryReader& file, const TMorvatFileHeader
     return LoadFromFile(file, header.Version, header.Canvas.DPI);
 }
 
-ErrorCode TYarnArrange::LoadFromFile(BinaryReader& file, const TQbVersion& version,
-                                     uint16_t resolution) {
-    if (version.Morvat != 'P') return 0;
+namespace {
+
+// Reads the block of the version: a current-form block with its tag lists
+// taken as the reading says, or, without one, as the search chooses.
+ErrorCode ReadBlock(BinaryReader& file, const TQbVersion& version, uint16_t resolution,
+                    const TYarnReading* reading, Block& block) {
+    if (version.Method == 'T' && version.Number > kYarnArrangeVersion) return Failed(kNewerVersion);
     const bool current = version.Method == 'T' && version.Number >= 200;
-    if (version.Method == 'T' && version.Number > kYarnArrangeVersion) {
-        QB_LOG(kNewerVersion, "TYarnArrange::LoadFromFile");
-        return kNewerVersion;
-    }
-    Block block;
-    ErrorCode code = 0;
-    if (current) {
-        code = ReadChoosingTagLists(
-            file, YarnBlockLayout(version.Number),
-            [&](BinaryReader& in) {
-                block = Block();
-                return ReadCurrentForm(in, version.Number, resolution, block);
-            },
-            "TYarnArrange::LoadFromFile");
-    } else {
+    if (!current) {
+        if (reading) return Failed(kReadFailed);
         OldLayout layout = OldLayout::C;
         if (version.Method == 'V' || version.Method == 'C') {
             if (version.Number < 315)
@@ -632,9 +626,26 @@ ErrorCode TYarnArrange::LoadFromFile(BinaryReader& file, const TQbVersion& versi
             else if (version.Number <= 319)
                 layout = OldLayout::B;
         }
-        code = ReadOldLayout(file, layout, resolution, block);
+        return ReadOldLayout(file, layout, resolution, block);
     }
-    if (code) return code;
+    auto read = [&](BinaryReader& in) {
+        block = Block();
+        return ReadCurrentForm(in, version.Number, resolution, block);
+    };
+    if (reading)
+        return ReadWithAnswers(file, reading->Answers, reading->End, read,
+                               "TYarnArrange::LoadFromFile");
+    return ReadChoosingTagLists(file, YarnBlockLayout(version.Number), read,
+                                "TYarnArrange::LoadFromFile");
+}
+
+} // namespace
+
+ErrorCode TYarnArrange::LoadFromFile(BinaryReader& file, const TQbVersion& version,
+                                     uint16_t resolution) {
+    if (version.Morvat != 'P') return 0;
+    Block block;
+    if (ErrorCode code = ReadBlock(file, version, resolution, nullptr, block)) return code;
     YarnCount = block.YarnCount;
     Slots = std::move(block.Slots);
     Rows = std::move(block.Rows);
@@ -644,7 +655,39 @@ ErrorCode TYarnArrange::LoadFromFile(BinaryReader& file, const TQbVersion& versi
     return 0;
 }
 
-ErrorCode TYarnArrange::SaveToFile(BinaryWriter& file, int32_t selector) {
+ErrorCode TYarnArrange::LoadFromFile(BinaryReader& file, const TQbVersion& version,
+                                     uint16_t resolution, const TYarnReading& reading) {
+    if (version.Morvat != 'P') return 0;
+    Block block;
+    if (ErrorCode code = ReadBlock(file, version, resolution, &reading, block)) return code;
+    YarnCount = block.YarnCount;
+    Slots = std::move(block.Slots);
+    Rows = std::move(block.Rows);
+    ProductRows = std::move(block.ProductRows);
+    WarpReady = 1;
+    WeftReady = 1;
+    return 0;
+}
+
+int TYarnArrange::Disagreements() const {
+    int filled = 0;
+    for (const TYarnChoice& slot : Slots)
+        filled += slot.HasYarn() ? 1 : 0;
+    int found = filled == YarnCount ? 0 : 1;
+    for (const TYarnRowList& rows : Rows)
+        for (const YarnArrayRow& row : rows) {
+            // A row without a yarn is the editor's new row, not a reference.
+            if (row.YarnCode == kNoYarnCode) continue;
+            const int slot = YarnCodeSlot(row.YarnCode);
+            const TYarnChoice* choice = slot >= 0 ? &Slots[size_t(slot)] : nullptr;
+            if (!choice || !choice->HasYarn() ||
+                (!choice->Yarn->Dyed && !choice->HasColorway(YarnCodeColorway(row.YarnCode))))
+                ++found;
+        }
+    return found;
+}
+
+ErrorCode TYarnArrange::SaveToFile(BinaryWriter& file, int32_t selector, bool listsAlways) {
     ErrorCode code = 0;
     file.I32(YarnCount);
     uint8_t mask = 0;
@@ -652,7 +695,7 @@ ErrorCode TYarnArrange::SaveToFile(BinaryWriter& file, int32_t selector) {
         if (Slots[size_t(i)].HasYarn()) mask |= uint8_t(1 << i);
     file.U8(mask);
     for (TYarnChoice& slot : Slots)
-        if (!code && slot.HasYarn()) code = slot.SaveToFile(file, selector);
+        if (!code && slot.HasYarn()) code = slot.SaveToFile(file, selector, listsAlways);
     if (!code) {
         for (const TYarnRowList* rows : {&Rows[0], &Rows[1], &ProductRows[0], &ProductRows[1]})
             if (!WriteRows(file, *rows)) code = kWriteFailed;

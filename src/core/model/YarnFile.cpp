@@ -79,7 +79,7 @@ uint8_t GradeCode(const TYarnInfor& leaf, int color, int shade) {
 // ---------------------------------------------------------------------------
 // Component record
 
-ErrorCode TYarnInfor::WriteData(BinaryWriter& file, int selector) const {
+ErrorCode TYarnInfor::WriteData(BinaryWriter& file, int selector, bool listsAlways) const {
     if (ColorCount() > kMaxInt16 || PairCount() > kMaxInt16) return kWriteFailed;
     // A plied node is written with all its components; one whose components
     // have not been built cannot be stored.
@@ -92,7 +92,7 @@ ErrorCode TYarnInfor::WriteData(BinaryWriter& file, int selector) const {
     file.I16(int16_t(ColorCount()));
     const int form = WriteColorForm(selector);
     for (const TColorData& color : Colors)
-        if (!color.WriteTo(file, form, true)) return kWriteFailed;
+        if (!color.WriteTo(file, form, listsAlways || !color.Tags.IsEmpty())) return kWriteFailed;
     file.I16(int16_t(PairCount()));
     for (const InforPair& pair : Pairs) {
         file.I16(pair.Index);
@@ -101,7 +101,8 @@ ErrorCode TYarnInfor::WriteData(BinaryWriter& file, int selector) const {
     if (!file.ok()) return kWriteFailed;
     if (IsPlied())
         for (int k = 0; k < PlyCount; ++k)
-            if (ErrorCode code = Children[size_t(k)].WriteData(file, selector)) return code;
+            if (ErrorCode code = Children[size_t(k)].WriteData(file, selector, listsAlways))
+                return code;
     return file.ok() ? 0 : kWriteFailed;
 }
 
@@ -139,7 +140,8 @@ bool TYarnInfor::ReadData(BinaryReader& file, int version, int depth) {
 // ---------------------------------------------------------------------------
 // Yarn body
 
-ErrorCode TYarnData::WriteData(BinaryWriter& file, bool withName, int selector) {
+ErrorCode TYarnData::WriteData(BinaryWriter& file, bool withName, int selector,
+                               bool listsAlways) {
     if (Dyed) Thickness = CoreThickness;
     if (withName) {
         if (selector == 1) {
@@ -158,7 +160,7 @@ ErrorCode TYarnData::WriteData(BinaryWriter& file, bool withName, int selector) 
     file.F64(Factor);
     file.U8(Dyed);
     if (!file.ok()) return kWriteFailed;
-    if (ErrorCode code = Infor.WriteData(file, selector)) return code;
+    if (ErrorCode code = Infor.WriteData(file, selector, listsAlways)) return code;
     file.F64(Thickness);
     // The strip is written as its sizes say; a buffer that does not hold it
     // would give a body that cannot be read back.

@@ -112,8 +112,20 @@ struct Reading {
     bool Rivalled = false;
 };
 
+// Readings that fit one writer throughout (a list behind every record, or
+// no empty list anywhere) come before readings that mix the two; of those,
+// this program's writer (a list behind every record) comes first, so that
+// its own files always read as written.
+bool OneWriter(const Cost& c) {
+    return c.Missing == 0 || c.Empty == 0;
+}
+
 bool Preferred(const Reading& a, const Reading& b) {
+    const bool oneA = OneWriter(a.Spent), oneB = OneWriter(b.Spent);
+    if (oneA != oneB) return oneA;
     if (a.Spent.Total() != b.Spent.Total()) return a.Spent.Total() < b.Spent.Total();
+    const bool allA = a.Spent.Missing == 0, allB = b.Spent.Missing == 0;
+    if (allA != allB) return allA;
     if (a.Spent.Empty != b.Spent.Empty) return a.Spent.Empty < b.Spent.Empty;
     if (a.Spent.Left != b.Spent.Left) return a.Spent.Left < b.Spent.Left;
     return a.Serial < b.Serial;
@@ -126,7 +138,7 @@ public:
           budget_(int64_t(kMostYarnReadings) *
                   (std::max<int64_t>(device.size() - start_, 0) + 64)) {}
 
-    std::optional<TYarnReading> Run(TYarnSearchStats& stats) {
+    std::vector<TYarnReading> Run(TYarnSearchStats& stats) {
         Reading first;
         first.At.Pos = start_;
         first.At.At = layout_.SlotCount > 0 ? Phase::BlockHead : Phase::Body;
@@ -151,14 +163,21 @@ public:
         stats.Reads = reads_;
         stats.Places = places_;
         stats.WholeReadings = whole_;
-        if (stats.GaveUp || !best_) return std::nullopt;
-        TYarnReading result;
-        for (int64_t i = best_->Chain; i >= 0; i = Previous(i))
-            result.Answers.push_back((answers_[size_t(i)] & 1) != 0);
-        std::reverse(result.Answers.begin(), result.Answers.end());
-        result.End = best_->At.Pos;
-        result.Rivalled = whole_ > 1 || best_->Rivalled;
-        return result;
+        std::vector<TYarnReading> results;
+        if (stats.GaveUp) return results;
+        std::sort(finished_.begin(), finished_.end(), Preferred);
+        for (const Reading& reading : finished_) {
+            TYarnReading result;
+            for (int64_t i = reading.Chain; i >= 0; i = Previous(i))
+                result.Answers.push_back((answers_[size_t(i)] & 1) != 0);
+            std::reverse(result.Answers.begin(), result.Answers.end());
+            result.End = reading.At.Pos;
+            result.Rivalled = whole_ > 1 || reading.Rivalled;
+            result.EmptyLists = reading.Spent.Empty;
+            result.MissingLists = reading.Spent.Missing;
+            results.push_back(std::move(result));
+        }
+        return results;
     }
 
 private:
@@ -185,7 +204,8 @@ private:
         };
         for (const Reading& reading : live_)
             mark(reading.Chain);
-        if (best_) mark(best_->Chain);
+        for (const Reading& reading : finished_)
+            mark(reading.Chain);
         std::vector<uint64_t> kept;
         for (size_t i = 0; i < answers_.size(); ++i) {
             if (index[i] != -2) continue;
@@ -198,7 +218,8 @@ private:
         };
         for (Reading& reading : live_)
             move(reading);
-        if (best_) move(*best_);
+        for (Reading& reading : finished_)
+            move(reading);
         answers_ = std::move(kept);
         compactAt_ = 2 * int64_t(answers_.size()) + 4096;
     }
@@ -221,9 +242,16 @@ private:
         }
     }
 
+    // The whole readings are all kept, up to the bound: the reader of the
+    // block judges them by what follows it.
     void Finish(const Reading& reading) {
         ++whole_;
-        if (!best_ || Preferred(reading, *best_)) best_ = reading;
+        finished_.push_back(reading);
+        if (finished_.size() > size_t(kMostYarnReadings)) {
+            const auto worst = std::max_element(finished_.begin(), finished_.end(), Preferred);
+            *worst = finished_.back();
+            finished_.pop_back();
+        }
     }
 
     // A colour record, then the place where its list may begin: the reading
@@ -438,7 +466,7 @@ private:
     int64_t serial_ = 0;
     int whole_ = 0;
     std::vector<Reading> live_;
-    std::optional<Reading> best_;
+    std::vector<Reading> finished_;
     std::vector<uint64_t> answers_;
     int64_t compactAt_ = 4096;
 };
@@ -465,17 +493,24 @@ TYarnLayout YarnFileLayout(int version) {
     return layout;
 }
 
-std::optional<TYarnReading> ChooseYarnReading(QIODevice& device, const TYarnLayout& layout,
-                                              TYarnSearchStats* stats) {
+std::vector<TYarnReading> ChooseYarnReadings(QIODevice& device, const TYarnLayout& layout,
+                                             TYarnSearchStats* stats) {
     TYarnSearchStats scratch;
     const qint64 start = device.pos();
-    std::optional<TYarnReading> result;
+    std::vector<TYarnReading> result;
     {
         Search search(device, layout);
         result = search.Run(stats ? *stats : scratch);
     }
     device.seek(start);
     return result;
+}
+
+std::optional<TYarnReading> ChooseYarnReading(QIODevice& device, const TYarnLayout& layout,
+                                              TYarnSearchStats* stats) {
+    std::vector<TYarnReading> readings = ChooseYarnReadings(device, layout, stats);
+    if (readings.empty()) return std::nullopt;
+    return std::move(readings.front());
 }
 
 ErrorCode ReadChoosingTagLists(BinaryReader& file, const TYarnLayout& layout,

@@ -13,11 +13,13 @@
 // with their spare bytes 0 and a type up to Rainbow, rows with their
 // reserved bytes 0, a repeat mode up to Center and a seersucker mark of 0 or
 // 1, no tag of a type without an element width. Of those that read it whole
-// it prefers the one with the fewest empty lists (no writer that leaves out
-// lists writes one) or the fewest records without a list (this program's
-// writer leaves out none), whichever is fewer; then the one with fewer empty
-// lists; then the one that left fewer lists of tags untaken (a field seldom
-// looks like a whole list of tags); then the one made first.
+// it ranks first the ones that fit one writer throughout (a list behind
+// every record, or no empty list anywhere) over those that mix them, and
+// among those this program's writer first, so that its own files always read
+// as written; then the fewest lists against either writer, the fewest empty
+// lists, the fewest lists of tags left untaken (a field seldom looks like a
+// whole list of tags) and the one made first. What follows the block decides
+// among them: the reader of the block tries them in this order.
 //
 // The work is bounded whatever the stream holds: readings that stand at the
 // same place in the same state are merged, at most kMostYarnReadings are
@@ -57,6 +59,12 @@ struct TYarnReading {
     std::vector<bool> Answers;
     int64_t End = 0;       // where the reading ends
     bool Rivalled = false; // another reading read whole too
+    int64_t EmptyLists = 0;   // empty lists taken
+    int64_t MissingLists = 0; // records without a list
+    // A list behind every record, as this program writes.
+    bool AllLists() const { return MissingLists == 0; }
+    // No writer mixes records without a list and empty lists.
+    bool OneWriter() const { return MissingLists == 0 || EmptyLists == 0; }
 };
 
 // What a search did, for the tests and the benchmarks.
@@ -68,9 +76,13 @@ struct TYarnSearchStats {
     bool GaveUp = false; // the bound on the work was reached
 };
 
-// Searches the stream from the device's position, which is put back. No
-// result when no reading reads the layout whole, or when the search gave
-// up. The device must allow going back (not sequential).
+// Searches the stream from the device's position, which is put back: the
+// readings that read the layout whole, most preferred first, at most
+// kMostYarnReadings. None when no reading reads the layout whole, or when
+// the search gave up. The device must allow going back (not sequential).
+std::vector<TYarnReading> ChooseYarnReadings(QIODevice& device, const TYarnLayout& layout,
+                                             TYarnSearchStats* stats = nullptr);
+// The most preferred of them.
 std::optional<TYarnReading> ChooseYarnReading(QIODevice& device, const TYarnLayout& layout,
                                               TYarnSearchStats* stats = nullptr);
 

@@ -375,10 +375,19 @@ public:
     // The large blocks of a woven plan, its two maps and two patterns: the
     // progress moves one step after each, on from the blocks written before.
     static constexpr int kWovenBlocks = 4;
-    ErrorCode SaveToFile(QIODevice& file, const TMorvatFileHeader& header, int blocksBefore = 0);
+    // The yarn arrangement's colour records carry a tag list each, or, with
+    // yarnListsAlways false, only where they have tags.
+    ErrorCode SaveToFile(QIODevice& file, const TMorvatFileHeader& header, int blocksBefore = 0,
+                         bool yarnListsAlways = true);
     // Into a new plan. 0, 0xC0000017 (newer), 0x40000104 (short or bad
     // block), 0x40000010, 0x40000011, or the nested readers' statuses.
+    // What a read that went through left uncertain or out is in readNotes.
     ErrorCode LoadFromFile(QIODevice& file, const TMorvatFileHeader& header);
+    // readNotes: the yarn arrangement read more than one way and the one
+    // taken is not sure; the product data could not be read and was left out.
+    static constexpr uint8_t kReadYarnsUncertain = 1;
+    static constexpr uint8_t kReadProductDataLeftOut = 2;
+    uint8_t readNotes = 0;
     bool CheckPatternSize(int32_t canvasWidth, int32_t canvasHeight);
 
     // ---- yarn usage over one pass of a side; totals are added to

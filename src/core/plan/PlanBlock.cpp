@@ -9,9 +9,11 @@
 #include "BinaryStream.h"
 #include "CodePage.h"
 #include "Compress.h"
+#include "ErrorLog.h"
 #include "File.h"
 #include "Productdatactype.h"
 #include "Progress.h"
+#include "YarnReadings.h"
 
 #include <QIODevice>
 #include <algorithm>
@@ -204,7 +206,7 @@ ErrorCode TPlan::CheckSaveForm(const TMorvatFileHeader& header) const {
 namespace {
 
 ErrorCode WriteBlockOf(TPlan& plan, QIODevice& file, const TMorvatFileHeader& header,
-                       int blocksBefore) {
+                       int blocksBefore, bool yarnListsAlways) {
     const bool form250 = header.Version.Number == kPlanV10Version;
     const bool ansi = form250;
     const int packing = header.Packing;
@@ -219,7 +221,8 @@ ErrorCode WriteBlockOf(TPlan& plan, QIODevice& file, const TMorvatFileHeader& he
     out.Write(settings, kSettingsBytes);
     if (!out.ok()) return Failed(kWriteFailed, kSaveName);
 
-    if (ErrorCode code = plan.yarnArrange->SaveToFile(out, form250 ? 1 : 2)) return code;
+    if (ErrorCode code = plan.yarnArrange->SaveToFile(out, form250 ? 1 : 2, yarnListsAlways))
+        return code;
     if (!form250) {
         out.U8(loaded ? 1 : 0);
         if (!out.ok()) return Failed(kWriteFailed, kSaveName);
@@ -330,10 +333,11 @@ ErrorCode WriteBlockOf(TPlan& plan, QIODevice& file, const TMorvatFileHeader& he
 
 } // namespace
 
-ErrorCode TPlan::SaveToFile(QIODevice& file, const TMorvatFileHeader& header, int blocksBefore) {
+ErrorCode TPlan::SaveToFile(QIODevice& file, const TMorvatFileHeader& header, int blocksBefore,
+                            bool yarnListsAlways) {
     if (ErrorCode code = CheckSaveForm(header)) return code;
     try {
-        return WriteBlockOf(*this, file, header, blocksBefore);
+        return WriteBlockOf(*this, file, header, blocksBefore, yarnListsAlways);
     } catch (...) {
         QB_PLAN_LOG(kUnexpected, kSaveName);
         return kWriteFailed;
@@ -384,11 +388,15 @@ ErrorCode ReadProductData(TPlan& plan, BinaryReader& in, QIODevice& file, uint16
     if (!plan.productData) return Failed(kNoMemory, kLoadName);
     // A product data block that cannot be read does not keep the design
     // from opening: the sheet is taken whole or not at all, so it stays
-    // as a new plan has it. Only a stored list longer than the sheet's
-    // fails the whole read. The product data reader logs its own failure.
+    // as a new plan has it, and the user is told. Only a stored list longer
+    // than the sheet's fails the whole read. The product data reader logs
+    // its own failure.
     const ErrorCode code = plan.productData->LoadFromFile(in);
     if (code == kProductDataListTooLong) return kReadFailed;
-    if (code != 0) SkipToEnd(file);
+    if (code != 0) {
+        plan.readNotes |= TPlan::kReadProductDataLeftOut;
+        SkipToEnd(file);
+    }
     return 0;
 }
 
@@ -419,6 +427,9 @@ ErrorCode ReadLegacyBlock(TPlan& plan, BinaryReader& in, QIODevice& file,
     return 0;
 }
 
+ErrorCode ReadArrangementsAndRest(TPlan& plan, BinaryReader& in, QIODevice& file,
+                                  const TMorvatFileHeader& header);
+
 ErrorCode ReadBlockOf(TPlan& plan, QIODevice& file, const TMorvatFileHeader& header) {
     const TQbVersion& version = header.Version;
     const uint16_t v = version.Number;
@@ -427,6 +438,7 @@ ErrorCode ReadBlockOf(TPlan& plan, QIODevice& file, const TMorvatFileHeader& hea
     if (current && v > kPlanVersion) return kNewerVersion;
     plan.oldFileFlag = 1;
     plan.oldFilePending = 1;
+    plan.readNotes = 0;
     BinaryReader in(file);
     if (version.Morvat != 'P') return ReadProductData(plan, in, file, v);
     if (!plan.yarnArrange || !plan.textureArrange) return Failed(kNoMemory, kLoadName);
@@ -453,7 +465,15 @@ ErrorCode ReadBlockOf(TPlan& plan, QIODevice& file, const TMorvatFileHeader& hea
     }
     if (v < 223) o.hairDirection = hdNormal;
 
-    if (ErrorCode code = plan.yarnArrange->LoadFromFile(in, header)) return code;
+    return ReadArrangementsAndRest(plan, in, file, header);
+}
+
+// Everything after the yarn arrangement block of a current form.
+ErrorCode ReadAfterYarns(TPlan& plan, BinaryReader& in, QIODevice& file,
+                         const TMorvatFileHeader& header) {
+    const TQbVersion& version = header.Version;
+    const uint16_t v = version.Number;
+    TWeavingOption& o = plan.option;
     // Only a 1 says that the weave arrangement, and later the maps, follow;
     // any other byte means they were left out.
     uint8_t loaded = 1;
@@ -552,6 +572,114 @@ ErrorCode ReadBlockOf(TPlan& plan, QIODevice& file, const TMorvatFileHeader& hea
         return Failed(kReadFailed, kLoadName);
 
     return ReadProductData(plan, in, file, v);
+}
+
+// What a reading of the yarn arrangement gives on its own.
+struct YarnCandidate {
+    const TYarnReading* Reading = nullptr;
+    size_t Rank = 0;         // the search's order
+    int Disagreements = 0;   // within the arrangement read this way
+    bool ReadsAlone = false; // the block reads this way at all
+};
+
+// The parts of the plan a read after the settings fills, as a new plan has them.
+void ClearReadParts(TPlan& plan, const TWeavingOption& option) {
+    TPlan fresh;
+    plan.option = option;
+    plan.yarnArrange = std::move(fresh.yarnArrange);
+    plan.textureArrange = std::move(fresh.textureArrange);
+    plan.frontMap.reset();
+    plan.backMap.reset();
+    plan.frontPattern.reset();
+    plan.backPattern.reset();
+    for (auto& table : plan.positionTables)
+        table.clear();
+    plan.sucker = std::move(fresh.sucker);
+    plan.productTexts = fresh.productTexts;
+    plan.productMemo1.clear();
+    plan.productMemo2.clear();
+    plan.productData = std::move(fresh.productData);
+    plan.oldFileFlag = 1;
+    plan.oldFilePending = 1;
+    plan.readNotes = 0;
+}
+
+// The yarn arrangement, then the rest of the block. Where the arrangement's
+// colour records read whole more than one way (a field behind a record
+// without a tag list may look like one), the block decides: the readings
+// that fit one writer throughout and agree with themselves are tried first,
+// and the first with which the whole block reads, product data included,
+// is taken. A reading that stays in doubt is noted for the user.
+ErrorCode ReadArrangementsAndRest(TPlan& plan, BinaryReader& in, QIODevice& file,
+                                  const TMorvatFileHeader& header) {
+    const TQbVersion& version = header.Version;
+    const uint16_t dpi = header.Canvas.DPI;
+    const int64_t start = in.Pos();
+    std::vector<TYarnReading> readings;
+    if (!in.Parts() && in.ok() && !file.isSequential())
+        readings = ChooseYarnReadings(file, YarnBlockLayout(version.Number));
+    if (readings.size() <= 1) {
+        const ErrorCode code = readings.empty()
+                                   ? plan.yarnArrange->LoadFromFile(in, header)
+                                   : plan.yarnArrange->LoadFromFile(in, version, dpi, readings[0]);
+        if (code) return code;
+        return ReadAfterYarns(plan, in, file, header);
+    }
+
+    std::vector<YarnCandidate> candidates(readings.size());
+    for (size_t i = 0; i < readings.size(); ++i) {
+        YarnCandidate& c = candidates[i];
+        c.Reading = &readings[i];
+        c.Rank = i;
+        ErrorLogPause quiet;
+        TYarnArrange trial;
+        c.ReadsAlone = in.Seek(start) && trial.LoadFromFile(in, version, dpi, readings[i]) == 0;
+        c.Disagreements = c.ReadsAlone ? trial.Disagreements() : 0;
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const YarnCandidate& a, const YarnCandidate& b) {
+                         if (a.ReadsAlone != b.ReadsAlone) return a.ReadsAlone;
+                         if (a.Reading->OneWriter() != b.Reading->OneWriter())
+                             return a.Reading->OneWriter();
+                         if (a.Disagreements != b.Disagreements)
+                             return a.Disagreements < b.Disagreements;
+                         return a.Rank < b.Rank;
+                     });
+
+    const TWeavingOption option = plan.option;
+    auto attempt = [&](const YarnCandidate& c) {
+        ClearReadParts(plan, option);
+        if (!in.Seek(start)) return kReadFailed;
+        if (ErrorCode code = plan.yarnArrange->LoadFromFile(in, version, dpi, *c.Reading))
+            return code;
+        return ReadAfterYarns(plan, in, file, header);
+    };
+    const YarnCandidate* taken = nullptr;
+    const YarnCandidate* partly = nullptr; // read, but the product data was left out
+    for (const YarnCandidate& c : candidates) {
+        if (!c.ReadsAlone) break;
+        ErrorLogPause quiet;
+        if (attempt(c) != 0) continue;
+        if ((plan.readNotes & TPlan::kReadProductDataLeftOut) == 0) {
+            taken = &c;
+            break;
+        }
+        if (!partly) partly = &c;
+    }
+    // Without a whole read, the best one is read again with the log on, so
+    // that its failure is logged as it happens.
+    const YarnCandidate& chosen = taken ? *taken : partly ? *partly : candidates.front();
+    if (!taken)
+        if (ErrorCode code = attempt(chosen)) return code;
+    bool doubt = !taken || !chosen.Reading->OneWriter() || chosen.Disagreements > 0;
+    // Another reading that fits as well and ends where this one does reads
+    // the rest of the block the same way: nothing tells them apart.
+    for (const YarnCandidate& c : candidates)
+        if (&c != &chosen && c.ReadsAlone && c.Reading->OneWriter() && c.Disagreements == 0 &&
+            c.Reading->End == chosen.Reading->End)
+            doubt = true;
+    if (doubt) plan.readNotes |= TPlan::kReadYarnsUncertain;
+    return 0;
 }
 
 } // namespace
