@@ -84,6 +84,8 @@ ErrorCode SaveColorFile(const QString& path, const TPalette& palette,
                         const TMorvatFileHeader& header, TMorvatBitmap& canvas, TPlan& plan,
                         const TMorvatBitmap& thumbnail, const TColorwayPalettes& colorways) {
     if (ErrorCode code = plan.CheckSaveForm(header)) return code;
+    bool yarnListsAlways = true;
+    if (ErrorCode code = plan.ChooseSaveForm(header, yarnListsAlways)) return code;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         QB_LOG(0x40000100, "SaveColorFile");
@@ -95,7 +97,7 @@ ErrorCode SaveColorFile(const QString& path, const TPalette& palette,
     };
     if (!SaveToMorvatFile(file, palette, header, thumbnail, canvas, mfkColor))
         return fail(0x40000105);
-    if (ErrorCode code = plan.SaveToFile(file, header)) return fail(code);
+    if (ErrorCode code = plan.SaveToFile(file, header, 0, yarnListsAlways)) return fail(code);
     BinaryWriter writer(file);
     for (const TPalette* colorway : colorways) {
         if (!colorway || colorway->WriteTo(writer, 2) != 0 || !writer.ok()) {

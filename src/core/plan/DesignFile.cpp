@@ -38,7 +38,7 @@ ErrorCode LoadDesignFile(const QString& path, TPalette& palette, TMorvatFileHead
 namespace {
 
 ErrorCode SaveDesign(QSaveFile& file, const TPalette& palette, const TMorvatFileHeader& header,
-                     TMorvatBitmap& canvas, TPlan& plan) {
+                     TMorvatBitmap& canvas, TPlan& plan, bool yarnListsAlways) {
     TMorvatBitmap thumbnail;
     MakeMorvatTag(thumbnail, canvas, QRect(0, 0, canvas.Width, canvas.Height));
     if (!thumbnail.HasPixels()) {
@@ -53,7 +53,7 @@ ErrorCode SaveDesign(QSaveFile& file, const TPalette& palette, const TMorvatFile
         return 0x40000105;
     }
     ProgressSetPosition(1);
-    if (ErrorCode code = plan.SaveToFile(file, header, 1)) {
+    if (ErrorCode code = plan.SaveToFile(file, header, 1, yarnListsAlways)) {
         file.cancelWriting();
         return code;
     }
@@ -67,17 +67,22 @@ ErrorCode SaveDesign(QSaveFile& file, const TPalette& palette, const TMorvatFile
 } // namespace
 
 ErrorCode SaveDesignFile(QSaveFile& file, const TPalette& palette, const TMorvatFileHeader& header,
-                         TMorvatBitmap& canvas, TPlan& plan) {
+                         TMorvatBitmap& canvas, TPlan& plan,
+                         const std::function<void(QByteArray&, bool)>& readerFault) {
     // Refused before a byte is written: a never-woven design has no "V10.0"
-    // form.
-    if (ErrorCode code = plan.CheckSaveForm(header)) {
+    // form, and a block that would not read back as the design is not
+    // written at all.
+    bool yarnListsAlways = true;
+    ErrorCode refused = plan.CheckSaveForm(header);
+    if (!refused) refused = plan.ChooseSaveForm(header, yarnListsAlways, readerFault);
+    if (refused) {
         file.cancelWriting();
-        return code;
+        return refused;
     }
     // A large design takes seconds: the progress counts the large blocks,
     // the canvas and, of a woven plan, its two maps and two patterns.
     ProgressSetMax(plan.IsWoven() ? TPlan::kWovenBlocks + 1 : 1);
-    const ErrorCode code = SaveDesign(file, palette, header, canvas, plan);
+    const ErrorCode code = SaveDesign(file, palette, header, canvas, plan, yarnListsAlways);
     ProgressFinish();
     return code;
 }

@@ -5,7 +5,9 @@
 #include "ErrorCode.h"
 
 #include <QString>
+#include <functional>
 
+class QByteArray;
 class QIODevice;
 class QSaveFile;
 class TMorvatBitmap;
@@ -32,8 +34,14 @@ ErrorCode LoadDesignFile(QIODevice& file, int kind, TPalette& palette, TMorvatFi
 // failure the writing is cancelled, so the file that was there stays as it
 // was. 0; 0x40000105 (form refused, container or commit failed), 0x40000010
 // (no thumbnail), or the plan block writer's status.
+// Before a byte is written, the plan block is read back in memory: written
+// as this program writes it, or, where that would not read back as the
+// design, in the other form the format allows; where neither does,
+// 0x40000106 and the old file stays. readerFault: see
+// TPlan::ReadsBackAsWritten.
 ErrorCode SaveDesignFile(QSaveFile& file, const TPalette& palette, const TMorvatFileHeader& header,
-                         TMorvatBitmap& canvas, TPlan& plan);
+                         TMorvatBitmap& canvas, TPlan& plan,
+                         const std::function<void(QByteArray&, bool)>& readerFault = {});
 // The same at a path: a refused form creates no file at all; 0x40000100
 // (logged) when the file cannot be created.
 ErrorCode SaveDesignFile(const QString& path, const TPalette& palette,

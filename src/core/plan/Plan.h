@@ -23,8 +23,11 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
+
+class QByteArray;
 
 class QIODevice;
 class TCodeColors;
@@ -379,6 +382,20 @@ public:
     // yarnListsAlways false, only where they have tags.
     ErrorCode SaveToFile(QIODevice& file, const TMorvatFileHeader& header, int blocksBefore = 0,
                          bool yarnListsAlways = true);
+    // Whether the block written in this form reads back as the plan it was
+    // written from: written into memory with the maps and patterns left out,
+    // read into a new plan, compared. readerFault, for the tests, stands for
+    // a fault of the reader: it changes the bytes before they are read.
+    using ReaderFault = std::function<void(QByteArray& bytes, bool yarnListsAlways)>;
+    bool ReadsBackAsWritten(const TMorvatFileHeader& header, bool yarnListsAlways,
+                            const ReaderFault& readerFault = {});
+    // The form a save writes the block in: a tag list behind every yarn
+    // colour record, or, where that would not read back, lists only where
+    // records have tags. 0, or 0x40000106 (logged) when neither form reads
+    // back: nothing is to be written.
+    static constexpr ErrorCode kNotReadBack = 0x40000106;
+    ErrorCode ChooseSaveForm(const TMorvatFileHeader& header, bool& yarnListsAlways,
+                             const ReaderFault& readerFault = {});
     // Into a new plan. 0, 0xC0000017 (newer), 0x40000104 (short or bad
     // block), 0x40000010, 0x40000011, or the nested readers' statuses.
     // What a read that went through left uncertain or out is in readNotes.

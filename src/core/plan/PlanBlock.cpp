@@ -15,6 +15,7 @@
 #include "Progress.h"
 #include "YarnReadings.h"
 
+#include <QBuffer>
 #include <QIODevice>
 #include <algorithm>
 #include <cstring>
@@ -206,12 +207,12 @@ ErrorCode TPlan::CheckSaveForm(const TMorvatFileHeader& header) const {
 namespace {
 
 ErrorCode WriteBlockOf(TPlan& plan, QIODevice& file, const TMorvatFileHeader& header,
-                       int blocksBefore, bool yarnListsAlways) {
+                       int blocksBefore, bool yarnListsAlways, bool mapsLeftOut = false) {
     const bool form250 = header.Version.Number == kPlanV10Version;
     const bool ansi = form250;
     const int packing = header.Packing;
     const bool loaded = plan.textureArrange->HasArrangement != 0;
-    const bool woven = form250 || plan.IsWoven();
+    const bool woven = form250 || (plan.IsWoven() && !mapsLeftOut);
     BinaryWriter out(file);
 
     // The record keeps the size the stored maps really have.
@@ -332,6 +333,73 @@ ErrorCode WriteBlockOf(TPlan& plan, QIODevice& file, const TMorvatFileHeader& he
 }
 
 } // namespace
+
+namespace {
+
+QByteArray YarnBlockBytes(TYarnArrange& arrange, int32_t selector, bool listsAlways) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    BinaryWriter out(buffer);
+    if (arrange.SaveToFile(out, selector, listsAlways) != 0) return QByteArray();
+    return buffer.data();
+}
+
+QByteArray WeaveBlockBytes(const TTextureArrange& arrange, int format) {
+    if (!arrange.HasArrangement) return QByteArray();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (arrange.SaveToFile(buffer, format) != 0) return QByteArray("unwritable");
+    return buffer.data();
+}
+
+} // namespace
+
+// The block written with the maps and patterns of a woven plan left out
+// (the current form allows that; the "V10.0" form is written whole) and
+// read into a new plan: the whole block must read, product data included,
+// and what a reading may take one way or another, the yarn and weave
+// arrangements, must be written again from it as they were.
+bool TPlan::ReadsBackAsWritten(const TMorvatFileHeader& header, bool yarnListsAlways,
+                               const ReaderFault& readerFault) {
+    try {
+        QBuffer written;
+        written.open(QIODevice::WriteOnly);
+        if (WriteBlockOf(*this, written, header, 0, yarnListsAlways, true) != 0) return false;
+        QByteArray bytes = written.data();
+        if (readerFault) readerFault(bytes, yarnListsAlways);
+        ErrorLogPause quiet;
+        TPlan back;
+        QBuffer stored(&bytes);
+        stored.open(QIODevice::ReadOnly);
+        if (back.LoadFromFile(stored, header) != 0 || back.readNotes != 0 ||
+            stored.pos() != stored.size())
+            return false;
+        const bool form250 = header.Version.Number == kPlanV10Version;
+        const int32_t selector = form250 ? 1 : 2;
+        const int format = form250 ? kTextureFormatV10 : kTextureFormatCurrent;
+        const QByteArray yarns = YarnBlockBytes(*yarnArrange, selector, yarnListsAlways);
+        // With the arrangements read as written and the whole block read,
+        // every field after them was read where it was written.
+        return !yarns.isEmpty() &&
+               YarnBlockBytes(*back.yarnArrange, selector, yarnListsAlways) == yarns &&
+               WeaveBlockBytes(*back.textureArrange, format) ==
+                   WeaveBlockBytes(*textureArrange, format);
+    } catch (...) {
+        return false;
+    }
+}
+
+ErrorCode TPlan::ChooseSaveForm(const TMorvatFileHeader& header, bool& yarnListsAlways,
+                                const ReaderFault& readerFault) {
+    for (const bool always : {true, false}) {
+        if (ReadsBackAsWritten(header, always, readerFault)) {
+            yarnListsAlways = always;
+            return 0;
+        }
+    }
+    QB_PLAN_LOG(kNotReadBack, kSaveName);
+    return kNotReadBack;
+}
 
 ErrorCode TPlan::SaveToFile(QIODevice& file, const TMorvatFileHeader& header, int blocksBefore,
                             bool yarnListsAlways) {
@@ -633,7 +701,9 @@ ErrorCode ReadArrangementsAndRest(TPlan& plan, BinaryReader& in, QIODevice& file
         c.Rank = i;
         ErrorLogPause quiet;
         TYarnArrange trial;
-        c.ReadsAlone = in.Seek(start) && trial.LoadFromFile(in, version, dpi, readings[i]) == 0;
+        BinaryReader from(file);
+        c.ReadsAlone =
+            from.Seek(start) && trial.LoadFromFile(from, version, dpi, readings[i]) == 0;
         c.Disagreements = c.ReadsAlone ? trial.Disagreements() : 0;
     }
     std::stable_sort(candidates.begin(), candidates.end(),
@@ -647,12 +717,14 @@ ErrorCode ReadArrangementsAndRest(TPlan& plan, BinaryReader& in, QIODevice& file
                      });
 
     const TWeavingOption option = plan.option;
+    // Each try reads with a reader of its own: a failed one leaves none behind.
     auto attempt = [&](const YarnCandidate& c) {
         ClearReadParts(plan, option);
-        if (!in.Seek(start)) return kReadFailed;
-        if (ErrorCode code = plan.yarnArrange->LoadFromFile(in, version, dpi, *c.Reading))
+        BinaryReader from(file);
+        if (!from.Seek(start)) return kReadFailed;
+        if (ErrorCode code = plan.yarnArrange->LoadFromFile(from, version, dpi, *c.Reading))
             return code;
-        return ReadAfterYarns(plan, in, file, header);
+        return ReadAfterYarns(plan, from, file, header);
     };
     const YarnCandidate* taken = nullptr;
     const YarnCandidate* partly = nullptr; // read, but the product data was left out
@@ -671,12 +743,12 @@ ErrorCode ReadArrangementsAndRest(TPlan& plan, BinaryReader& in, QIODevice& file
     const YarnCandidate& chosen = taken ? *taken : partly ? *partly : candidates.front();
     if (!taken)
         if (ErrorCode code = attempt(chosen)) return code;
-    bool doubt = !taken || !chosen.Reading->OneWriter() || chosen.Disagreements > 0;
+    bool doubt = !taken || !chosen.Reading->OneWriter();
     // Another reading that fits as well and ends where this one does reads
     // the rest of the block the same way: nothing tells them apart.
     for (const YarnCandidate& c : candidates)
-        if (&c != &chosen && c.ReadsAlone && c.Reading->OneWriter() && c.Disagreements == 0 &&
-            c.Reading->End == chosen.Reading->End)
+        if (&c != &chosen && c.ReadsAlone && c.Reading->OneWriter() &&
+            c.Disagreements <= chosen.Disagreements && c.Reading->End == chosen.Reading->End)
             doubt = true;
     if (doubt) plan.readNotes |= TPlan::kReadYarnsUncertain;
     return 0;

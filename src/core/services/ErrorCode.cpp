@@ -17,6 +17,7 @@ int ErrorMessageIndex(ErrorCode code) {
     case 0x40000103: return 26;
     case 0x40000104: return 29;
     case 0x40000105: return 30;
+    case 0x40000106: return 120;
     case 0x40000180: return 50;
     case 0x40000181: return 51;
     case 0x40000200: return 31;

@@ -502,7 +502,8 @@ bool TMainImageForm::SaveForClose() {
         SaveToFile(designFolder, designFileName, 1, DesignHostOrNone().PackingChoice());
     if (status != 0) {
         // The design was not written: it stays open rather than being lost.
-        ShowErrorMessage(status);
+        const QString path = JoinPath(designFolder, designFileName);
+        ShowErrorMessage(status, mbOK, &path);
         return false;
     }
     return true;

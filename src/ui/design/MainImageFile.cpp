@@ -19,6 +19,7 @@
 #include "Plan.h"
 #include "Prompter.h"
 #include "Ruler.h"
+#include "StringTable.h"
 #include "TPSelectImage.h"
 #include "TPWeaveImage.h"
 #include "Tclrutil.h"
@@ -29,6 +30,7 @@
 #include <QMdiArea>
 #include <QPointer>
 #include <QSaveFile>
+#include <QTimer>
 #include <exception>
 #include <new>
 
@@ -158,6 +160,23 @@ void TMainImageForm::DrawShownSide() {
     }
 }
 
+namespace {
+
+// What an open that went through left uncertain or out, said once the window
+// is up, in one message naming the file.
+void ReportReadNotes(QObject* window, uint8_t notes, const QString& path) {
+    if (notes == 0) return;
+    QTimer::singleShot(0, window, [notes, path] {
+        QStringList lines;
+        if (notes & TPlan::kReadYarnsUncertain) lines << MessageTable().GetString(121);
+        if (notes & TPlan::kReadProductDataLeftOut) lines << MessageTable().GetString(122);
+        lines << path;
+        MessageDlg(lines.join(QLatin1Char('\n')), mtWarning, mbOK);
+    });
+}
+
+} // namespace
+
 ErrorCode TMainImageForm::InitFormFile(const QString& folder, const QString& name) {
     if (!palette || !workArea || !plan) {
         QB_LOG(0x40000010, "TMainImageForm::InitFormFile");
@@ -206,6 +225,8 @@ ErrorCode TMainImageForm::InitFormFile(const QString& folder, const QString& nam
     FitWindowToImage();
     iMainImage->SetPosition(0, 0);
     DesignHostOrNone().UpdateMenuState();
+    ReportReadNotes(this, plan->readNotes, JoinPath(folder, name));
+    plan->readNotes = 0;
     return 0;
 }
 
@@ -254,6 +275,9 @@ ErrorCode TMainImageForm::InitFormColorFile(QIODevice& file, TMorvatFileHeader& 
     FitWindowToImage();
     iMainImage->SetPosition(0, 0);
     host.UpdateMenuState();
+    if (auto* device = qobject_cast<QFileDevice*>(&file))
+        ReportReadNotes(this, plan->readNotes, device->fileName());
+    plan->readNotes = 0;
     return 0;
 }
 

@@ -1004,7 +1004,8 @@ bool TFileManagerForm::SaveFile(const QString& name) {
                : ErrorCode(0x40000200);
     if (status == 0) return true;
     if (backedUp) RestoreBackupFile(CurrentDirectory, name);
-    ShowErrorMessage(status);
+    const QString path = JoinPath(CurrentDirectory, name);
+    ShowErrorMessage(status, mbOK, &path);
     return false;
 }
 

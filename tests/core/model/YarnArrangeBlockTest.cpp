@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <random>
 
 using namespace yarntest;
@@ -467,10 +468,11 @@ QString LogText() {
 
 // A block whose last colour record has no list and is followed by a warp row
 // count of 0x32 and 50 rows of yarn 1: read with an empty list there, the
-// rest reads whole too (one row, then empty row lists). Of the two readings
-// the one without an empty list, the one the format's writer gives, is
-// taken, and the choice is logged once.
-TEST_F(YarnArrangeBlockTest, OfTwoWholeReadingsTheOneWithoutEmptyListsIsTaken) {
+// rest reads whole too (one row, then empty row lists). Both readings are
+// given, the one with a list behind every record, as this program writes,
+// first: on its own the block cannot tell them apart (what follows it in a
+// design does). The choice is logged once.
+TEST_F(YarnArrangeBlockTest, OfTwoWholeReadingsTheOneWithAListBehindEveryRecordRanksFirst) {
     Bytes b;
     b.i32(1).u8(0x01).utf16(QStringLiteral("Y"));
     b.u8(0x80).i16(160).i16(0).i16(0).i16(3).f64(0.4).u8(0);
@@ -488,20 +490,35 @@ TEST_F(YarnArrangeBlockTest, OfTwoWholeReadingsTheOneWithoutEmptyListsIsTaken) {
     buffer.setData(b.b);
     buffer.open(QIODevice::ReadOnly);
     TYarnSearchStats stats;
-    const auto chosen = ChooseYarnReading(buffer, YarnBlockLayout(270), &stats);
-    ASSERT_TRUE(chosen);
+    const std::vector<TYarnReading> readings =
+        ChooseYarnReadings(buffer, YarnBlockLayout(270), &stats);
+    EXPECT_EQ(buffer.pos(), 0);
+    ASSERT_GE(readings.size(), 2u);
     EXPECT_GE(stats.WholeReadings, 2);
-    EXPECT_TRUE(chosen->Rivalled);
-    EXPECT_EQ(chosen->End, b.b.size());
+    EXPECT_TRUE(readings[0].AllLists());
+    EXPECT_LT(readings[0].End, b.b.size());
+    EXPECT_TRUE(readings[0].Rivalled);
+    // The reading the format's writer gives: no empty list, to the end.
+    const auto asWritten =
+        std::find_if(readings.begin(), readings.end(), [&](const TYarnReading& r) {
+            return r.OneWriter() && r.EmptyLists == 0 && r.End == b.b.size();
+        });
+    ASSERT_NE(asWritten, readings.end());
 
     const QString before = QFileInfo::exists(ErrorLogFilePath()) ? LogText() : QString();
     TYarnArrange back;
     int64_t used = 0;
     ASSERT_EQ(Load(b.b, back, Stamp('P', 'T', 270), 300, &used), 0u);
-    EXPECT_EQ(used, b.b.size());
-    EXPECT_EQ(back.RowCount(kWarpSide), 0x32);
-    EXPECT_EQ(back.Slots[0].Yarn->Infor.Colors[0].Tags.Count(), 1);
-    EXPECT_TRUE((*back.Slots[0].Colorways[0])[0].GetShade(0)->Tags.IsEmpty());
+    EXPECT_EQ(used, readings[0].End);
+    EXPECT_EQ(back.RowCount(kWarpSide), 1);
+    TYarnArrange second;
+    buffer.seek(0);
+    BinaryReader file(buffer);
+    ASSERT_EQ(second.LoadFromFile(file, Stamp('P', 'T', 270), 300, *asWritten), 0u);
+    EXPECT_EQ(buffer.pos(), b.b.size());
+    EXPECT_EQ(second.RowCount(kWarpSide), 0x32);
+    EXPECT_EQ(second.Slots[0].Yarn->Infor.Colors[0].Tags.Count(), 1);
+    EXPECT_TRUE((*second.Slots[0].Colorways[0])[0].GetShade(0)->Tags.IsEmpty());
     const QString added = LogText().mid(before.size());
     EXPECT_EQ(added.count(QStringLiteral("Type     : NONE")), 1);
     EXPECT_EQ(added.count(QStringLiteral("Function : TYarnArrange::LoadFromFile")), 1);

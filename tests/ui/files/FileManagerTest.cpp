@@ -422,8 +422,10 @@ TEST_F(FileManagerTest, AFailedSaveRestoresTheFileThatWasThere) {
     };
     EXPECT_FALSE(form->SaveFile("kept.trl"));
     EXPECT_EQ(ReadTestFile(JoinPath(folder_, "kept.trl")), "the old design");
+    // The message says what failed, and names the file.
     ASSERT_EQ(TestPrompter().shown().size(), 1u);
-    EXPECT_EQ(TestPrompter().shown()[0].text, MessageTable().GetString(30));
+    EXPECT_EQ(TestPrompter().shown()[0].text,
+              MessageTable().GetString(30) + "\n" + JoinPath(folder_, "kept.trl"));
 }
 
 class FileManagerInFrameTest : public FileManagerTest {
