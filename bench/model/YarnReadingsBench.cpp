@@ -8,8 +8,17 @@
 // kMostYarnReadings + 1 plain reads. The floor is that one plain read: the
 // same block read with its answers known. The ratios and the search's own
 // figures are printed after the runs.
+//
+// Then a whole plan block as the program saves it, of a design of two
+// shipped yarns (strips of 800 x 80) in two slots: several readings of its
+// yarn arrangement read whole, and the block decides among them. The floor
+// is its yarn arrangement, nearly all of the block, read once into a new
+// plan with the answers of the reading the program wrote known: no search,
+// no choice.
 #include "BinaryStream.h"
 #include "HostileYarnBlock.h"
+#include "File.h"
+#include "Plan.h"
 #include "RatioReporter.h"
 #include "TagListReads.h"
 #include "YarnArrange.h"
@@ -70,7 +79,86 @@ void BM_ReadSameBlockFloor(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
+TMorvatFileHeader DesignHeader() {
+    TMorvatFileHeader h;
+    h.Version = QbVersion('P', 'T', 270);
+    h.Canvas.Width = 64;
+    h.Canvas.Height = 64;
+    h.Canvas.DPI = 160;
+    h.BitsPerPixel = 16;
+    h.Packing = 2;
+    return h;
+}
+
+// The plan block of navy and red cotton in two slots, 24 threads each.
+const QByteArray& TwoShippedYarns() {
+    static const QByteArray block = [] {
+        TPlan plan;
+        TYarnArrange& arrange = *plan.yarnArrange;
+        const QString folder = QStringLiteral(QUILBA_TREE "/Yarn/COTTON/");
+        if (arrange.LoadSlotYarn(folder + "Cotton 20s Navy.yan", 0, 160) != 0 ||
+            arrange.LoadSlotYarn(folder + "Cotton 30s Red.yan", 1, 160) != 0)
+            return QByteArray();
+        for (int slot = 0; slot < 2; ++slot) {
+            arrange.AddRow(MakeYarnCode(slot, 0), kWarpSide);
+            arrange.GetRow(slot, kWarpSide)->ThreadCount = 24;
+        }
+        arrange.CopyWarpToWeft();
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        if (plan.SaveToFile(buffer, DesignHeader()) != 0) return QByteArray();
+        return buffer.data();
+    }();
+    return block;
+}
+
+void BM_OpenDesignOfTwoShippedYarns(benchmark::State& state) {
+    QByteArray bytes = TwoShippedYarns();
+    if (bytes.isEmpty()) {
+        state.SkipWithError("the shipped yarns could not be read");
+        return;
+    }
+    for (auto _ : state) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TPlan plan;
+        if (plan.LoadFromFile(buffer, DesignHeader()) != 0 || plan.yarnArrange->YarnCount != 2 ||
+            plan.readNotes != 0)
+            state.SkipWithError("the block did not open as saved");
+        benchmark::DoNotOptimize(plan.yarnArrange->YarnCount);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+void BM_ReadDesignOfTwoShippedYarnsFloor(benchmark::State& state) {
+    QByteArray bytes = TwoShippedYarns();
+    constexpr int kSettings = 36;
+    QBuffer search(&bytes);
+    search.open(QIODevice::ReadOnly);
+    search.seek(kSettings);
+    const std::vector<TYarnReading> readings = ChooseYarnReadings(search, YarnBlockLayout(270));
+    if (readings.empty() || !readings.front().AllLists()) {
+        state.SkipWithError("the program's reading was not found");
+        return;
+    }
+    for (auto _ : state) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        BinaryReader file(buffer);
+        file.Seek(kSettings);
+        // Into a new plan, as every open reads.
+        TPlan plan;
+        if (plan.yarnArrange->LoadFromFile(file, QbVersion('P', 'T', 270), 160,
+                                           readings.front()) != 0)
+            state.SkipWithError("the block did not read");
+        benchmark::DoNotOptimize(plan.yarnArrange->YarnCount);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
 BENCHMARK(BM_OpenHostileBlock)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDesignOfTwoShippedYarns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDesignOfTwoShippedYarnsFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSameBlockFloor)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -101,6 +189,12 @@ int main(int argc, char** argv) {
                         selector, open->second / floor->second, kMostYarnReadings + 1,
                         open->second * 1e3, floor->second * 1e3);
     }
+    const auto design = reporter.seconds.find("BM_OpenDesignOfTwoShippedYarns");
+    const auto plain = reporter.seconds.find("BM_ReadDesignOfTwoShippedYarnsFloor");
+    if (design != reporter.seconds.end() && plain != reporter.seconds.end() && plain->second > 0)
+        std::printf("two shipped yarns: open / floor %.2f (goal at most 3: %.3f ms against "
+                    "%.3f ms)\n",
+                    design->second / plain->second, design->second * 1e3, plain->second * 1e3);
     benchmark::Shutdown();
     return 0;
 }

@@ -7,7 +7,9 @@
 #include "Tclrutil.h"
 #include "Yarn.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QIODevice>
 #include <algorithm>
 #include <array>
@@ -133,8 +135,11 @@ bool Preferred(const Reading& a, const Reading& b) {
 
 class Search {
 public:
-    Search(QIODevice& device, const TYarnLayout& layout)
-        : window_(device), layout_(layout), start_(device.pos()),
+    // bytes: the whole device's contents where they are at hand in memory
+    // (a buffer, a mapped file), read in place; else it is read in chunks.
+    Search(QIODevice& device, const TYarnLayout& layout, const char* bytes)
+        : window_(device), bytes_(bytes), size_(device.size()), layout_(layout),
+          start_(device.pos()),
           budget_(int64_t(kMostYarnReadings) *
                   (std::max<int64_t>(device.size() - start_, 0) + 64)) {}
 
@@ -311,7 +316,7 @@ private:
     // Advances the reading to the next place where a list may begin, to
     // its end, or to where it cannot go on.
     void Step(Reading reading) {
-        BinaryReader in(window_);
+        BinaryReader in = bytes_ ? BinaryReader(bytes_, size_, 0) : BinaryReader(window_);
         State& s = reading.At;
         if (!in.Seek(s.Pos)) return;
         const int version = layout_.BodyVersion;
@@ -458,6 +463,8 @@ private:
     }
 
     DeviceWindow window_;
+    const char* bytes_;
+    int64_t size_;
     TYarnLayout layout_;
     int64_t start_;
     int64_t budget_;
@@ -497,11 +504,23 @@ std::vector<TYarnReading> ChooseYarnReadings(QIODevice& device, const TYarnLayou
                                              TYarnSearchStats* stats) {
     TYarnSearchStats scratch;
     const qint64 start = device.pos();
+    // Readings step back and forth across the block: its bytes are read in
+    // place where they are in memory or the file can be mapped.
+    const char* bytes = nullptr;
+    uchar* mapped = nullptr;
+    auto* file = qobject_cast<QFile*>(&device);
+    if (auto* buffer = qobject_cast<QBuffer*>(&device)) {
+        bytes = buffer->data().constData();
+    } else if (file && device.size() > 0) {
+        mapped = file->map(0, device.size());
+        bytes = reinterpret_cast<const char*>(mapped);
+    }
     std::vector<TYarnReading> result;
     {
-        Search search(device, layout);
+        Search search(device, layout, bytes);
         result = search.Run(stats ? *stats : scratch);
     }
+    if (mapped) file->unmap(mapped);
     device.seek(start);
     return result;
 }

@@ -642,14 +642,6 @@ ErrorCode ReadAfterYarns(TPlan& plan, BinaryReader& in, QIODevice& file,
     return ReadProductData(plan, in, file, v);
 }
 
-// What a reading of the yarn arrangement gives on its own.
-struct YarnCandidate {
-    const TYarnReading* Reading = nullptr;
-    size_t Rank = 0;         // the search's order
-    int Disagreements = 0;   // within the arrangement read this way
-    bool ReadsAlone = false; // the block reads this way at all
-};
-
 // The parts of the plan a read after the settings fills, as a new plan has them.
 void ClearReadParts(TPlan& plan, const TWeavingOption& option) {
     TPlan fresh;
@@ -672,12 +664,28 @@ void ClearReadParts(TPlan& plan, const TWeavingOption& option) {
     plan.readNotes = 0;
 }
 
+// Where the arrangement disagrees with itself read this way; -1 where it
+// does not read so.
+int DisagreementsOf(QIODevice& file, int64_t start, const TMorvatFileHeader& header,
+                    const TYarnReading& reading) {
+    ErrorLogPause quiet;
+    TYarnArrange trial;
+    BinaryReader from(file);
+    if (!from.Seek(start) ||
+        trial.LoadFromFile(from, header.Version, header.Canvas.DPI, reading) != 0)
+        return -1;
+    return trial.Disagreements();
+}
+
 // The yarn arrangement, then the rest of the block. Where the arrangement's
 // colour records read whole more than one way (a field behind a record
 // without a tag list may look like one), the block decides: the readings
-// that fit one writer throughout and agree with themselves are tried first,
-// and the first with which the whole block reads, product data included,
-// is taken. A reading that stays in doubt is noted for the user.
+// that fit one writer throughout are tried first, in the search's order,
+// and the first with which the whole block reads, product data included, is
+// taken. Another that fits as well and ends at the same place would read the
+// rest the same way: of the two, the one whose rows and counts agree with
+// its slots is taken, and where that does not tell them apart, the reading
+// is noted as uncertain for the user.
 ErrorCode ReadArrangementsAndRest(TPlan& plan, BinaryReader& in, QIODevice& file,
                                   const TMorvatFileHeader& header) {
     const TQbVersion& version = header.Version;
@@ -693,63 +701,63 @@ ErrorCode ReadArrangementsAndRest(TPlan& plan, BinaryReader& in, QIODevice& file
         if (code) return code;
         return ReadAfterYarns(plan, in, file, header);
     }
-
-    std::vector<YarnCandidate> candidates(readings.size());
-    for (size_t i = 0; i < readings.size(); ++i) {
-        YarnCandidate& c = candidates[i];
-        c.Reading = &readings[i];
-        c.Rank = i;
-        ErrorLogPause quiet;
-        TYarnArrange trial;
-        BinaryReader from(file);
-        c.ReadsAlone =
-            from.Seek(start) && trial.LoadFromFile(from, version, dpi, readings[i]) == 0;
-        c.Disagreements = c.ReadsAlone ? trial.Disagreements() : 0;
-    }
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const YarnCandidate& a, const YarnCandidate& b) {
-                         if (a.ReadsAlone != b.ReadsAlone) return a.ReadsAlone;
-                         if (a.Reading->OneWriter() != b.Reading->OneWriter())
-                             return a.Reading->OneWriter();
-                         if (a.Disagreements != b.Disagreements)
-                             return a.Disagreements < b.Disagreements;
-                         return a.Rank < b.Rank;
-                     });
+    std::stable_partition(readings.begin(), readings.end(),
+                          [](const TYarnReading& r) { return r.OneWriter(); });
 
     const TWeavingOption option = plan.option;
     // Each try reads with a reader of its own: a failed one leaves none behind.
-    auto attempt = [&](const YarnCandidate& c) {
-        ClearReadParts(plan, option);
+    // The plan is as new for the first try; the parts a try fills are made
+    // new before every other.
+    bool fresh = true;
+    auto attempt = [&](const TYarnReading& reading) {
+        if (!fresh) ClearReadParts(plan, option);
+        fresh = false;
         BinaryReader from(file);
         if (!from.Seek(start)) return kReadFailed;
-        if (ErrorCode code = plan.yarnArrange->LoadFromFile(from, version, dpi, *c.Reading))
+        if (ErrorCode code = plan.yarnArrange->LoadFromFile(from, version, dpi, reading))
             return code;
         return ReadAfterYarns(plan, from, file, header);
     };
-    const YarnCandidate* taken = nullptr;
-    const YarnCandidate* partly = nullptr; // read, but the product data was left out
-    for (const YarnCandidate& c : candidates) {
-        if (!c.ReadsAlone) break;
+    const TYarnReading* taken = nullptr;
+    const TYarnReading* partly = nullptr; // read, but the product data was left out
+    for (const TYarnReading& reading : readings) {
         ErrorLogPause quiet;
-        if (attempt(c) != 0) continue;
+        if (attempt(reading) != 0) continue;
         if ((plan.readNotes & TPlan::kReadProductDataLeftOut) == 0) {
-            taken = &c;
+            taken = &reading;
             break;
         }
-        if (!partly) partly = &c;
+        if (!partly) partly = &reading;
     }
-    // Without a whole read, the best one is read again with the log on, so
-    // that its failure is logged as it happens.
-    const YarnCandidate& chosen = taken ? *taken : partly ? *partly : candidates.front();
-    if (!taken)
-        if (ErrorCode code = attempt(chosen)) return code;
-    bool doubt = !taken || !chosen.Reading->OneWriter();
-    // Another reading that fits as well and ends where this one does reads
-    // the rest of the block the same way: nothing tells them apart.
-    for (const YarnCandidate& c : candidates)
-        if (&c != &chosen && c.ReadsAlone && c.Reading->OneWriter() &&
-            c.Disagreements <= chosen.Disagreements && c.Reading->End == chosen.Reading->End)
+    if (!taken) {
+        // Without a whole read, the best one is read again with the log on,
+        // so that its failure is logged as it happens.
+        const TYarnReading& best = partly ? *partly : readings.front();
+        if (ErrorCode code = attempt(best)) return code;
+        plan.readNotes |= TPlan::kReadYarnsUncertain;
+        return 0;
+    }
+    bool doubt = !taken->OneWriter();
+    int fewest = -2;
+    const TYarnReading* better = nullptr;
+    for (const TYarnReading& other : readings) {
+        if (&other == taken || !other.OneWriter() || other.End != taken->End) continue;
+        if (fewest == -2) fewest = DisagreementsOf(file, start, header, *taken);
+        const int found = DisagreementsOf(file, start, header, other);
+        if (found < 0 || found > fewest) continue;
+        if (found == fewest) {
             doubt = true;
+        } else {
+            fewest = found;
+            better = &other;
+            doubt = false;
+        }
+    }
+    if (better) {
+        const uint8_t kept = plan.readNotes;
+        if (ErrorCode code = attempt(*better)) return code;
+        plan.readNotes |= kept;
+    }
     if (doubt) plan.readNotes |= TPlan::kReadYarnsUncertain;
     return 0;
 }
