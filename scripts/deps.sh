@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  qt6-translations-l10n  # the toolkit's own dialogs in the program's language
   zlib1g-dev libdeflate-dev libmagick++-6.q16-dev imagemagick
   libgtest-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-nanum

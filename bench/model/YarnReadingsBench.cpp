@@ -16,8 +16,8 @@
 // plan with the answers of the reading the program wrote known: no search,
 // no choice.
 #include "BinaryStream.h"
-#include "HostileYarnBlock.h"
 #include "File.h"
+#include "HostileYarnBlock.h"
 #include "Plan.h"
 #include "RatioReporter.h"
 #include "TagListReads.h"
@@ -148,8 +148,8 @@ void BM_ReadDesignOfTwoShippedYarnsFloor(benchmark::State& state) {
         file.Seek(kSettings);
         // Into a new plan, as every open reads.
         TPlan plan;
-        if (plan.yarnArrange->LoadFromFile(file, QbVersion('P', 'T', 270), 160,
-                                           readings.front()) != 0)
+        if (plan.yarnArrange->LoadFromFile(file, QbVersion('P', 'T', 270), 160, readings.front()) !=
+            0)
             state.SkipWithError("the block did not read");
         benchmark::DoNotOptimize(plan.yarnArrange->YarnCount);
     }

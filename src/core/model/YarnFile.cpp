@@ -140,8 +140,7 @@ bool TYarnInfor::ReadData(BinaryReader& file, int version, int depth) {
 // ---------------------------------------------------------------------------
 // Yarn body
 
-ErrorCode TYarnData::WriteData(BinaryWriter& file, bool withName, int selector,
-                               bool listsAlways) {
+ErrorCode TYarnData::WriteData(BinaryWriter& file, bool withName, int selector, bool listsAlways) {
     if (Dyed) Thickness = CoreThickness;
     if (withName) {
         if (selector == 1) {

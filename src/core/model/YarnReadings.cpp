@@ -139,9 +139,8 @@ public:
     // (a buffer, a mapped file), read in place; else it is read in chunks.
     Search(QIODevice& device, const TYarnLayout& layout, const char* bytes)
         : window_(device), bytes_(bytes), size_(device.size()), layout_(layout),
-          start_(device.pos()),
-          budget_(int64_t(kMostYarnReadings) *
-                  (std::max<int64_t>(device.size() - start_, 0) + 64)) {}
+          start_(device.pos()), budget_(int64_t(kMostYarnReadings) *
+                                        (std::max<int64_t>(device.size() - start_, 0) + 64)) {}
 
     std::vector<TYarnReading> Run(TYarnSearchStats& stats) {
         Reading first;

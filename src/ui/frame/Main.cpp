@@ -39,6 +39,8 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -54,6 +56,7 @@
 #include <QStylePainter>
 #include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -604,8 +607,37 @@ void TMainForm::ApplyMenuTexts() {
     setText(VCanvasTabItem, 62);
 }
 
+namespace {
+
+// The toolkit's own dialogs and buttons (colours, files, OK and Cancel)
+// speak the program's language, from the toolkit's translations installed
+// with it; one translator for the whole run, changed with the language.
+void InstallToolkitTranslation(const QString& language) {
+    static QTranslator* installed = nullptr;
+    static QString installedFor;
+    if (!qApp || (installed && installedFor == language)) return;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    installedFor = language;
+    if (language != QLatin1String("Korean")) return;
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QLocale(QLocale::Korean), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(translator)) {
+        installed = translator;
+    } else {
+        delete translator;
+    }
+}
+
+} // namespace
+
 bool TMainForm::FormCreate() {
     ErrorCode status = 0;
+    InstallToolkitTranslation(LanguageName);
     MessageTable().LoadFromFile(BinDir, LanguageName, QStringLiteral("Message"));
     CommonTable().LoadFromFile(BinDir, LanguageName, QStringLiteral("Common"));
 

@@ -11,8 +11,8 @@
 
 #include <QBuffer>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <random>
 
 using namespace yarntest;

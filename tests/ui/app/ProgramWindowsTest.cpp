@@ -27,10 +27,12 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -38,6 +40,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -744,6 +747,57 @@ TEST_P(ProgramWindowsTest, EveryWindowFitsTheScreenAndSpeaksItsLanguage) {
         }
     EXPECT_TRUE(unused.isEmpty()) << unused.size() << " Korean texts show in no window:\n"
                                   << unused.join('\n').toStdString();
+}
+
+// The toolkit's own dialogs, which the program opens for colours, files and
+// questions, speak the program's language too: in the Korean program none
+// of their captions and buttons is the toolkit's English.
+TEST_P(ProgramWindowsTest, TheToolkitsOwnDialogsSpeakTheProgramsLanguage) {
+    TMainForm form;
+    ASSERT_TRUE(form.Created());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    Flush();
+
+    QColorDialog colours(&form);
+    colours.setOption(QColorDialog::DontUseNativeDialog);
+    QFileDialog files(&form);
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.setAcceptMode(QFileDialog::AcceptSave);
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Trelin"), QStringLiteral("?"),
+                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, &form);
+    const std::set<QString> toolkitEnglish = {"Select Color",
+                                              "&Basic colors",
+                                              "&Custom colors",
+                                              "&Add to Custom Colors",
+                                              "OK",
+                                              "Cancel",
+                                              "&Yes",
+                                              "&No",
+                                              "&Save",
+                                              "Save As",
+                                              "Look in:",
+                                              "File &name:",
+                                              "Files of type:",
+                                              "&Pick Screen Color"};
+    for (QWidget* dialog : std::initializer_list<QWidget*>{&colours, &files, &question}) {
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        QStringList texts{dialog->windowTitle()};
+        for (auto* button : dialog->findChildren<QAbstractButton*>())
+            texts << button->text();
+        for (auto* label : dialog->findChildren<QLabel*>())
+            texts << label->text();
+        const auto english = std::count_if(texts.begin(), texts.end(), [&](const QString& t) {
+            return toolkitEnglish.count(t) > 0;
+        });
+        if (English())
+            EXPECT_GT(english, 0) << dialog->metaObject()->className();
+        else
+            EXPECT_EQ(english, 0) << dialog->metaObject()->className() << ": "
+                                  << texts.join(" | ").toStdString();
+        dialog->hide();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, ProgramWindowsTest, testing::Values("English", "Korean"));
