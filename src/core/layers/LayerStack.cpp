@@ -3,6 +3,8 @@
 #include "BinaryStream.h"
 #include "Compress.h"
 #include "LayerTemp.h"
+#include "Prompter.h"
+#include "StringTable.h"
 
 #include <QFile>
 #include <algorithm>
@@ -11,6 +13,8 @@
 namespace {
 
 constexpr int kPreviewSize = 500;
+// Message text: the stack holds as many layers as it may.
+constexpr int kTooManyLayersText = 108;
 // A picture read from a file is at most 65535 pixels a side and 2 GiB.
 constexpr int32_t kMaxSide = 65535;
 constexpr int64_t kMaxPictureBytes = int64_t(1) << 31;
@@ -534,9 +538,16 @@ bool TLayerStack::NewLayerPixels(TPLayer& layer, int32_t width, int32_t height,
     return true;
 }
 
+bool TLayerStack::RoomForLayer() const {
+    if (Count() < kMaxLayers) return true;
+    // A stack grows no further than its own stream may be read back.
+    MessageDlg(MessageTable().GetString(kTooManyLayersText), mtWarning, mbOK);
+    return false;
+}
+
 bool TLayerStack::AddLayer(const QString& name, int32_t width, int32_t height,
                            uint16_t bitsPerPixel, uint32_t color, const RGBQUAD* palette) {
-    if (Count() >= kMaxLayers) return false;
+    if (!RoomForLayer()) return false;
     auto layer = std::make_unique<TPLayer>(name, LayerTemp::MakeLayerTempName(), !Layers.empty());
     if (layer->TempPath.isEmpty() ||
         !NewLayerPixels(*layer, width, height, bitsPerPixel, color, palette))
@@ -549,7 +560,7 @@ bool TLayerStack::AddLayer(const QString& name, int32_t width, int32_t height,
 
 bool TLayerStack::InsertLayer(const QString& name, int32_t width, int32_t height,
                               uint16_t bitsPerPixel, uint32_t color, const RGBQUAD* palette) {
-    if (!Active()) return false;
+    if (!Active() || !RoomForLayer()) return false;
     auto layer = std::make_unique<TPLayer>(name, LayerTemp::MakeLayerTempName(), true);
     if (layer->TempPath.isEmpty() ||
         !NewLayerPixels(*layer, width, height, bitsPerPixel, color, palette))
@@ -565,7 +576,7 @@ bool TLayerStack::InsertLayer(const QString& name, int32_t width, int32_t height
 }
 
 bool TLayerStack::CopyLayer(const QString& name) {
-    if (!Shown || !Shown->HasPixels()) return false;
+    if (!Shown || !Shown->HasPixels() || !RoomForLayer()) return false;
     auto layer = std::make_unique<TPLayer>(name, LayerTemp::MakeLayerTempName(), true);
     const int32_t w = Shown->Width, h = Shown->Height;
     const uint16_t bits = Shown->BitsPerPixel == 8 ? 8 : 24;

@@ -23,8 +23,8 @@ class QIODevice;
 
 // The version of the embedding file from which layer names are UTF-16.
 inline constexpr int kLayerStreamUnicodeVersion = 302;
-// AddLayer refuses a stack of this many layers, and a stream declaring more
-// is not read.
+// A stack of this many layers takes no further layer by any road (add,
+// insert, copy; the user is told), and a stream declaring more is not read.
 inline constexpr int kMaxLayers = 99;
 // A palette index of an 8-bit fill colour.
 inline constexpr uint32_t PaletteIndex(uint8_t i) {
@@ -173,6 +173,8 @@ public:
 
 private:
     TPLayer* Active() { return ValidIndex(ActiveIndex) ? Layers[ActiveIndex].get() : nullptr; }
+    // False, after telling the user, when the stack holds kMaxLayers.
+    bool RoomForLayer() const;
     bool NewLayerPixels(TPLayer& layer, int32_t width, int32_t height, uint16_t bitsPerPixel,
                         uint32_t color, const RGBQUAD* palette);
     void AfterChange();

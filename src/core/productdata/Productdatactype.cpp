@@ -74,11 +74,11 @@ bool TProductDataCtype::SetTopCellText(int column, int row, int index, const QSt
     const int slot = TopTextOfCell(column, row);
     if (slot < 0 || slot >= TopTexts.size()) return false;
     if (slot == kFirstExtraEnds || slot == kSecondExtraEnds) {
-        // A text that is no whole number is not stored. Both cells count in
-        // the warp total, so either one brings the total and the shares up
-        // to date.
+        // A text that is no whole number, or a count below 0, is not
+        // stored. Both cells count in the warp total, so either one brings
+        // the total and the shares up to date.
         int value = 0;
-        if (TextToInt(text, value)) {
+        if (TextToInt(text, value) && value >= 0) {
             TopTexts[slot] = text;
             UpdateWarpTotal();
         }
@@ -203,13 +203,28 @@ int32_t TProductDataCtype::WidthCount(int side) const {
     return int32_t((side == 0 ? WarpCellWidths : WeftCellWidths).size());
 }
 
+int64_t TProductDataCtype::ExtraEnds() const {
+    int64_t extra = 0;
+    // A count below 0 (only a file can hold one) counts as none.
+    for (int slot : {kFirstExtraEnds, kSecondExtraEnds})
+        if (slot < TopTexts.size()) extra += std::max<int64_t>(CellNumber(TopTexts[slot]), 0);
+    return extra;
+}
+
+QString TProductDataCtype::ShareTotalText(int side) const {
+    const int32_t total = side == 0 ? WarpTotal : WeftTotal;
+    if (total == 0) return QStringLiteral("0");
+    int64_t threads = side == 0 ? ExtraEnds() : 0;
+    for (const SYarnColorAndUsages& line : Yarns(side))
+        threads += CellNumber(line.Threads);
+    return FormatGeneral(RoundTo(double(threads) * 100.0 / double(total), -2));
+}
+
 void TProductDataCtype::UpdateWarpTotal() {
     // Summed in 64 bits: the texts come from the user and from files.
-    int64_t total = 0;
+    int64_t total = ExtraEnds();
     for (const SYarnColorAndUsages& line : WarpYarns)
         total += CellNumber(line.Threads);
-    for (int slot : {kFirstExtraEnds, kSecondExtraEnds})
-        if (slot < TopTexts.size()) total += CellNumber(TopTexts[slot]);
     WarpTotal = int32_t(ClampToInt32(total));
 
     for (SYarnColorAndUsages& line : WarpYarns) {

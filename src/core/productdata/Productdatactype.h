@@ -56,7 +56,8 @@ public:
     static constexpr int kTopWidthCount = 18 + 3;
     static constexpr int kYarnColumns = 12;
     // Top texts of the two numeric cells (row 2, columns 2 and 3), extra
-    // warp ends that count in the warp total.
+    // warp ends that count in the warp total; a cell takes whole numbers
+    // from 0 up.
     static constexpr int kFirstExtraEnds = 21;
     static constexpr int kSecondExtraEnds = 22;
 
@@ -137,9 +138,16 @@ public:
     void AllocWidthTable(int side, int n);
     int32_t WidthCount(int side) const;
 
-    // WarpTotal = the warp lines' threads plus the two numeric Top cells;
-    // every warp line's share is computed again from it.
+    // WarpTotal = the warp lines' threads plus the extra ends; every warp
+    // line's share is computed again from it.
     void UpdateWarpTotal();
+    // The extra ends as the warp total counts them: the two numeric Top
+    // cells as whole numbers, a blank or a count below 0 as none.
+    int64_t ExtraEnds() const;
+    // The Total row's share of a side: the sum of the shares the side's
+    // lines (and, for the warp, its extra ends) have of its total, "100"
+    // when they make the whole, "0" for a total of 0.
+    QString ShareTotalText(int side) const;
 
     // After the user renamed a line of the side's yarn table: every stripe
     // column of that yarn code on both sides and the other side's lines of

@@ -132,8 +132,7 @@ int32_t TProductDataCtype::WriteSheetYarnWeights(TXlsxSheet& sheet, int32_t S) c
     const int E = S + yarns + 3;
     sheet.Merge(S, 0, S, 11, Strings.GetString(29), C, C, true);
     sheet.Merge(S, 12, S, kLastColumn, Strings.GetString(30), C, C, true);
-    const int64_t extra = LenientSheetNumber(TopTexts.value(kFirstExtraEnds)) +
-                          LenientSheetNumber(TopTexts.value(kSecondExtraEnds));
+    const int64_t extra = ExtraEnds();
     for (int row = S + 1; row <= E; ++row)
         for (int column = 0; column <= kLastColumn; ++column) {
             const int k = column % 12;
@@ -153,7 +152,7 @@ int32_t TProductDataCtype::WriteSheetYarnWeights(TXlsxSheet& sheet, int32_t S) c
             } else if (row == E) {
                 if (k == 0) text = Strings.GetString(39);
                 if (k == 6) text = QString::number(side == 0 ? WarpTotal : WeftTotal);
-                if (k == 8) text = QStringLiteral("100");
+                if (k == 8) text = ShareTotalText(side);
             } else if (row == E - 1 && side == 0) {
                 if (k == 0) text = Strings.GetString(15);
                 if (k == 6) text = QString::number(extra);

@@ -85,21 +85,6 @@ int SheetTextLines(const QString& text) {
     return int(text.count(QLatin1Char('\r'))) + (text.isEmpty() ? 0 : 1);
 }
 
-int64_t LenientSheetNumber(const QString& text) {
-    qsizetype at = 0;
-    while (at < text.size() && text[at] == QLatin1Char(' '))
-        ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == QLatin1Char('-') || text[at] == QLatin1Char('+'))) {
-        negative = text[at] == QLatin1Char('-');
-        ++at;
-    }
-    int64_t value = 0;
-    for (; at < text.size() && text[at] >= QLatin1Char('0') && text[at] <= QLatin1Char('9'); ++at)
-        value = std::min<int64_t>(value * 10 + (text[at].unicode() - '0'), INT32_MAX);
-    return negative ? -value : value;
-}
-
 TSheetTable LayoutTopTable(const TProductDataCtype& sheet) {
     TSheetTable table;
     table.Rows = 3;
@@ -209,9 +194,7 @@ TSheetTable LayoutYarnWeightTable(const TProductDataCtype& sheet) {
         table.Boxes.push_back(Box(column, 1, 1, 1, TSheetFill::Face, text,
                                   WrapBy(CaptionWidth(sheet, caption), kTableWrapWidth)));
     }
-    const int64_t extra =
-        LenientSheetNumber(sheet.GetTopCellText(0, 0, TProductDataCtype::kFirstExtraEnds)) +
-        LenientSheetNumber(sheet.GetTopCellText(0, 0, TProductDataCtype::kSecondExtraEnds));
+    const int64_t extra = sheet.ExtraEnds();
     for (int row = 2; row < table.Rows; ++row)
         for (int column = 0; column < TSheetTable::kColumns; ++column) {
             const int side = column < 12 ? 0 : 1;
@@ -222,7 +205,7 @@ TSheetTable LayoutYarnWeightTable(const TProductDataCtype& sheet) {
                 if (k == 0) box.Text = sheet.Strings.GetString(39);
                 if (k == 6)
                     box.Text = QString::number(side == 0 ? sheet.WarpTotal : sheet.WeftTotal);
-                if (k == 8) box.Text = QStringLiteral("100");
+                if (k == 8) box.Text = sheet.ShareTotalText(side);
             } else if (row == sumRow && side == 0) {
                 if (k == 0) box.Text = sheet.Strings.GetString(15);
                 if (k == 6) box.Text = QString::number(extra);

@@ -47,9 +47,6 @@ inline constexpr int kTableWrapWidth = 59;
 int SheetBandCount(int itemCount);
 // Lines of a memo text: its carriage returns, plus one when it is not empty.
 int SheetTextLines(const QString& text);
-// A numeric Top cell as the sum row reads it: leading blanks skipped, the
-// leading digits taken, 0 without any.
-int64_t LenientSheetNumber(const QString& text);
 
 TSheetTable LayoutTopTable(const TProductDataCtype& sheet);
 TSheetTable LayoutStripeTable(const TProductDataCtype& sheet, int side);

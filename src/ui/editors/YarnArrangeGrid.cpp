@@ -51,6 +51,12 @@ public:
             brush = option.palette.color(QPalette::Highlight);
             pen = Qt::white;
         }
+        // A row without a yarn in use keeps the whole side from weaving: its
+        // Yarn cell shows where, selected or not.
+        if (!header && form_->LacksYarn(column, row)) {
+            brush = QColor(0xFF, 0xB4, 0xB4);
+            pen = Qt::black;
+        }
         painter->fillRect(option.rect, brush);
         painter->setPen(QColor(0xC0, 0xC0, 0xC0));
         painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
@@ -194,6 +200,13 @@ void TYarnArrangeForm::EnsureGridRows(int count) {
 
 bool TYarnArrangeForm::IsRowSelected(int gridRow) const {
     return gridRow >= 1 && Cell(gridRow, 0) == kSelected;
+}
+
+bool TYarnArrangeForm::LacksYarn(int column, int gridRow) const {
+    TYarnArrange* arrange = Arrange();
+    const YarnArrayRow* row =
+        arrange && column == 1 && Side >= 0 ? arrange->GetRow(gridRow - 1, Side) : nullptr;
+    return row && !IsYarnCodeInUse(*arrange, row->YarnCode);
 }
 
 void TYarnArrangeForm::SetColumnLayout(bool sucker) {
@@ -584,7 +597,11 @@ bool TYarnArrangeForm::ArrayGridClick() {
                 RecordRowUndo(4, Side, row - 1);
                 arrange->InsertRow(row - 1, Side);
                 InsertedRow = row;
+                const int column = ArrayGrid->currentColumn();
                 ArrayGrid->insertRow(row);
+                // The grid takes its current cell down with the row it moved;
+                // the new row is the one the user goes on typing in.
+                ArrayGrid->setCurrentCell(row, column);
             } else {
                 RecordRowUndo(2, Side, row - 1);
                 arrange->DeleteRow(row - 1, Side);

@@ -674,6 +674,8 @@ void TYarnArrangeForm::miColorGridDeleteClick() {
     RecordColorwayUndo(slot, colorway, 2);
     Arrange()->DeleteColorway(slot, colorway);
     ColorGrid[size_t(strip - 1)]->DrawNullSquare();
+    // Rows of the colourway now name no yarn; the grid marks them.
+    ArrayGrid->viewport()->update();
 }
 
 void TYarnArrangeForm::ColorGridMouseDown(int strip, Qt::MouseButton button,

@@ -140,6 +140,9 @@ public:
     void Undo();
     void Redo();
     bool IsRowSelected(int gridRow) const;
+    // True for the Yarn cell of a row whose code names no yarn in use (an
+    // inserted row not yet typed, a deleted colourway): the side cannot weave.
+    bool LacksYarn(int column, int gridRow) const;
 
     // ---- event handlers
     void rzchkbxAccountClick();

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <set>
@@ -350,6 +351,48 @@ TEST_P(LayerStackTest, AddingStopsAt99LayersAndNewLayersAreTransparent) {
     EXPECT_EQ(stack.Count(), 99);
     EXPECT_EQ(stack.ActiveIndex, 98);
     EXPECT_EQ(LayerFiles().size(), 99);
+}
+
+// Every road that adds a layer stops at 99 and tells the user, so that any
+// stack the editing makes is one its own stream reads back.
+TEST_P(LayerStackTest, NoRoadGrowsAStackPast99AndA99LayerStackReadsBack) {
+    TLayerStack stack;
+    Build(stack, 97, 4, 3);
+    stack.SetIndex(40);
+    ASSERT_TRUE(stack.InsertLayer("inserted", 4, 3, Bits(), 0, palette.data()));
+    ASSERT_TRUE(stack.CopyLayer("copied"));
+    ASSERT_EQ(stack.Count(), kMaxLayers);
+    TestPrompter().Clear();
+    const Snapshot full = Take(stack);
+
+    const std::pair<const char*, std::function<bool()>> roads[] = {
+        {"insert", [&] { return stack.InsertLayer("x", 4, 3, Bits(), 0, palette.data()); }},
+        {"copy", [&] { return stack.CopyLayer("x"); }},
+        {"add", [&] { return stack.AddLayer("x", 4, 3, Bits(), 0, palette.data()); }},
+    };
+    for (const auto& [road, addOne] : roads) {
+        SCOPED_TRACE(road);
+        const size_t told = TestPrompter().shown().size();
+        EXPECT_FALSE(addOne());
+        EXPECT_EQ(stack.Count(), kMaxLayers);
+        EXPECT_EQ(int(LayerFiles().size()), kMaxLayers);
+        ASSERT_EQ(TestPrompter().shown().size(), told + 1);
+        EXPECT_EQ(TestPrompter().shown().back().type, mtWarning);
+    }
+
+    QBuffer stream;
+    stream.open(QIODevice::ReadWrite);
+    ASSERT_TRUE(stack.SaveToLayerFile(stream));
+    stream.seek(0);
+    TLayerStack read;
+    ASSERT_TRUE(read.LoadFromLayerFile(stream, kLayerStreamUnicodeVersion, palette.data()));
+    ASSERT_EQ(read.Count(), kMaxLayers);
+    EXPECT_EQ(read.Layers[40]->Name, QStringLiteral("inserted"));
+    EXPECT_EQ(read.Layers[98]->Name, QStringLiteral("copied"));
+    const Snapshot back = Take(read);
+    EXPECT_EQ(back.images, full.images);
+    EXPECT_EQ(back.masks, full.masks);
+    TestPrompter().Clear();
 }
 
 // A stream may hold the 99 layers a stack can have; one that declares more

@@ -116,11 +116,15 @@ TEST_F(ProductdatactypeTest, NumericTopCellsTakeWholeNumbersAndUpdateTheWarpTota
     EXPECT_EQ(sheet.WarpTotal, 200);
     EXPECT_EQ(sheet.WarpYarns[1].Percent, QStringLiteral("30.00"));
 
-    EXPECT_FALSE(sheet.SetTopCellText(3, 2, -1, QStringLiteral("abc")));
-    EXPECT_FALSE(sheet.SetTopCellText(2, 2, -1, QStringLiteral("1.5")));
-    EXPECT_EQ(sheet.TopTexts[22], QStringLiteral("88"));
-    EXPECT_EQ(sheet.TopTexts[21], QStringLiteral("12"));
-    EXPECT_EQ(sheet.WarpTotal, 200);
+    // No whole number, or fewer than no ends: the cell keeps its count.
+    for (const char* refused : {"abc", "1.5", "-24", "-1", "-0x10"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_FALSE(sheet.SetTopCellText(3, 2, -1, QString::fromLatin1(refused)));
+        EXPECT_FALSE(sheet.SetTopCellText(2, 2, -1, QString::fromLatin1(refused)));
+        EXPECT_EQ(sheet.TopTexts[22], QStringLiteral("88"));
+        EXPECT_EQ(sheet.TopTexts[21], QStringLiteral("12"));
+        EXPECT_EQ(sheet.WarpTotal, 200);
+    }
 
     // A cell counts as the very number it was accepted as, in every form
     // the cell takes.
@@ -129,7 +133,7 @@ TEST_F(ProductdatactypeTest, NumericTopCellsTakeWholeNumbersAndUpdateTheWarpTota
         int value;
     };
     for (const Case c :
-         {Case{" 7 ", 7}, Case{"$10", 16}, Case{"0x1F", 31}, Case{"-5", -5}, Case{"+3", 3}}) {
+         {Case{" 7 ", 7}, Case{"$10", 16}, Case{"0x1F", 31}, Case{"0", 0}, Case{"+3", 3}}) {
         SCOPED_TRACE(c.text);
         EXPECT_FALSE(sheet.SetTopCellText(3, 2, -1, QString::fromLatin1(c.text)));
         EXPECT_FALSE(sheet.SetTopCellText(2, 2, -1, QString::fromLatin1(c.text)));
@@ -164,6 +168,33 @@ TEST_F(ProductdatactypeTest, WarpTotalAndShares) {
     EXPECT_EQ(sheet.WarpTotal, 100);
     EXPECT_EQ(sheet.WarpYarns[0].Percent, QStringLiteral("123,456.00"));
     EXPECT_EQ(sheet.WarpYarns[1].Percent, QStringLiteral("-123,356.00"));
+}
+
+// A file may hold a negative count: it counts as no ends, in the total and
+// in the Total row's share, which is the sum of the shares and 0 without a
+// total.
+TEST_F(ProductdatactypeTest, ANegativeCountFromAFileCountsNoneAndTheSharesMakeTheTotal) {
+    TProductDataCtype sheet;
+    sheet.WarpYarns = {Line(1, 24)};
+    sheet.TopTexts[21] = QStringLiteral("-24");
+    sheet.TopTexts[22] = QStringLiteral("6");
+    sheet.UpdateWarpTotal();
+    EXPECT_EQ(sheet.ExtraEnds(), 6);
+    EXPECT_EQ(sheet.WarpTotal, 30);
+    EXPECT_EQ(sheet.WarpYarns[0].Percent, QStringLiteral("80.00"));
+    EXPECT_EQ(sheet.ShareTotalText(0), QStringLiteral("100"));
+
+    sheet.WarpYarns = {Line(1, 0)};
+    sheet.TopTexts[22] = QStringLiteral(" ");
+    sheet.UpdateWarpTotal();
+    EXPECT_EQ(sheet.WarpTotal, 0);
+    EXPECT_EQ(sheet.ShareTotalText(0), QStringLiteral("0"));
+    // A weft without a total shares nothing either.
+    sheet.WeftYarns = {Line(2, 10)};
+    sheet.WeftTotal = 0;
+    EXPECT_EQ(sheet.ShareTotalText(1), QStringLiteral("0"));
+    sheet.WeftTotal = 10;
+    EXPECT_EQ(sheet.ShareTotalText(1), QStringLiteral("100"));
 }
 
 TEST_F(ProductdatactypeTest, WarpTotalSurvivesZeroBadAndHugeCounts) {

@@ -63,7 +63,7 @@ protected:
         line.Number = line.Name = QStringLiteral("1");
         line.Threads = QStringLiteral("200");
         sheet_.WarpYarns = {line};
-        sheet_.WarpTotal = 200;
+        sheet_.UpdateWarpTotal(); // 200 threads and 15 extra ends
         sheet_.LoadPeg({QStringLiteral("1 2 "), QStringLiteral("2 3 ")});
         sheet_.SetNoteText(QStringLiteral("비고\r\nline"));
         path_ = sandbox_.Root() + QStringLiteral("/sheet.xlsx");
@@ -93,17 +93,19 @@ TEST_F(SheetExportTest, WorkbookReadsBackWithCellsMergesAndKoreanTexts) {
     EXPECT_TRUE(merged.contains(QStringLiteral("A6:A14")));
     EXPECT_EQ(cells[QStringLiteral("C6")].toString(), QStringLiteral("30"));
     EXPECT_EQ(cells[QStringLiteral("C8")].toString(), QStringLiteral("40"));
-    EXPECT_EQ(cells[QStringLiteral("H8")].toString(), QStringLiteral("200"));
+    EXPECT_EQ(cells[QStringLiteral("H8")].toString(), QStringLiteral("215"));
     EXPECT_TRUE(merged.contains(QStringLiteral("E9:G9")));
     EXPECT_EQ(cells[QStringLiteral("E9")].toString(), QStringLiteral("4"));
     EXPECT_TRUE(merged.contains(QStringLiteral("C11:X14")));
     EXPECT_EQ(cells[QStringLiteral("C11")].toString(), QStringLiteral("1 2 3 4"));
     // Weft rows 15 to 20, yarn table from row 21: titles, headers, one
-    // yarn row, sum row (15 extra ends, 7.50 of 200), total row.
+    // yarn row, sum row (15 extra ends, 6.98 of 215), total row.
     EXPECT_TRUE(merged.contains(QStringLiteral("A15:A20")));
     EXPECT_EQ(cells[QStringLiteral("G23")].toString(), QStringLiteral("200"));
+    EXPECT_EQ(cells[QStringLiteral("I23")].toString(), QStringLiteral("93.02"));
     EXPECT_EQ(cells[QStringLiteral("G24")].toString(), QStringLiteral("15"));
-    EXPECT_EQ(cells[QStringLiteral("I24")].toString(), QStringLiteral("7.50"));
+    EXPECT_EQ(cells[QStringLiteral("I24")].toString(), QStringLiteral("6.98"));
+    EXPECT_EQ(cells[QStringLiteral("G25")].toString(), QStringLiteral("215"));
     EXPECT_EQ(cells[QStringLiteral("I25")].toString(), QStringLiteral("100"));
     // Peg and note from row 26 over two rows, the footer in row 29.
     EXPECT_TRUE(merged.contains(QStringLiteral("B26:O28")));
@@ -129,8 +131,9 @@ TEST_F(SheetExportTest, ZeroWarpTotalStillExports) {
     EXPECT_EQ(QFileInfo(path_).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                   QFileDevice::ReadUser | QFileDevice::WriteUser |
                                                   QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    EXPECT_EQ(ReadBack(path_)[QStringLiteral("cells")].toObject()[QStringLiteral("I24")].toString(),
-              QStringLiteral("0.00"));
+    const QJsonObject cells = ReadBack(path_)[QStringLiteral("cells")].toObject();
+    EXPECT_EQ(cells[QStringLiteral("I24")].toString(), QStringLiteral("0.00"));
+    EXPECT_EQ(cells[QStringLiteral("I25")].toString(), QStringLiteral("0"));
 }
 
 TEST_F(SheetExportTest, FailedExportLeavesTheOldFile) {

@@ -90,9 +90,10 @@ TEST_F(SheetLayoutTest, YarnTableChipsSumAndTotalRows) {
     red.Threads = QStringLiteral("185");
     sheet_.WarpYarns = {red};
     sheet_.WeftYarns = {red, red, red};
-    sheet_.WarpTotal = 200;
     sheet_.TopTexts[21] = QStringLiteral("10");
     sheet_.TopTexts[22] = QStringLiteral(" ");
+    sheet_.UpdateWarpTotal();
+    sheet_.WeftTotal = 555;
     const TSheetTable table = LayoutYarnWeightTable(sheet_);
     EXPECT_EQ(table.Rows, 7);
     const TSheetBox* chip = Box(table, 1, 2);
@@ -100,13 +101,20 @@ TEST_F(SheetLayoutTest, YarnTableChipsSumAndTotalRows) {
     EXPECT_EQ(chip->TextColor, 0xFFFF00);
     EXPECT_EQ(Box(table, 6, 2)->Text, QStringLiteral("185"));
     EXPECT_EQ(Box(table, 6, 5)->Text, QStringLiteral("10"));
-    EXPECT_EQ(Box(table, 8, 5)->Text, QStringLiteral("5.00"));
-    EXPECT_EQ(Box(table, 18, 6)->Text, QStringLiteral("0"));
+    EXPECT_EQ(Box(table, 8, 5)->Text, QStringLiteral("5.13")); // 10 of 195
+    EXPECT_EQ(Box(table, 6, 6)->Text, QStringLiteral("195"));
+    EXPECT_EQ(Box(table, 8, 6)->Text, QStringLiteral("100"));
+    EXPECT_EQ(Box(table, 18, 6)->Text, QStringLiteral("555"));
     EXPECT_EQ(Box(table, 20, 6)->Text, QStringLiteral("100"));
     EXPECT_EQ(Box(table, 0, 6)->Text, sheet_.Strings.GetString(39));
-    // Without warp threads the share is 0, never a division by zero.
+    // Without threads the shares and their total are 0, never a division
+    // by zero.
     sheet_.WarpTotal = 0;
-    EXPECT_EQ(LayoutYarnWeightTable(sheet_).BoxAt(8, 5)->Text, QStringLiteral("0.00"));
+    sheet_.WeftTotal = 0;
+    const TSheetTable none = LayoutYarnWeightTable(sheet_);
+    EXPECT_EQ(none.BoxAt(8, 5)->Text, QStringLiteral("0.00"));
+    EXPECT_EQ(none.BoxAt(8, 6)->Text, QStringLiteral("0"));
+    EXPECT_EQ(none.BoxAt(20, 6)->Text, QStringLiteral("0"));
 }
 
 TEST_F(SheetLayoutTest, RecordedWidthsDecideWrapping) {
@@ -130,8 +138,6 @@ TEST_F(SheetLayoutTest, PegRowsFollowTheLongerMemo) {
     sheet_.SetPegText(QStringLiteral("a\r\nb\r\nc"));
     sheet_.SetNoteText(QStringLiteral("n"));
     EXPECT_EQ(LayoutPegNoteTable(sheet_).Rows, 2);
-    EXPECT_EQ(LenientSheetNumber(QStringLiteral("  12ab")), 12);
-    EXPECT_EQ(LenientSheetNumber(QStringLiteral("x")), 0);
 }
 
 // The warp's extra ends (the two numeric Top cells) are part of its total:
@@ -153,6 +159,7 @@ TEST_F(SheetLayoutTest, ExtraEndsCountInTheWarpTotalAndTheSharesMakeTheWhole) {
         {"OnlyTheSecondCell", {{1, 40}, {9, 42}}, " ", "5", false, 87},
         {"ThirdsRoundDown", {{1, 1}, {9, 1}, {17, 1}}, "0", "0", false, 3},
         {"NoYarnThreads", {}, "4", "4", false, 8},
+        {"NegativeCountsRefused", {{1, 24}}, "-24", "-3", false, 24},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,6 +197,9 @@ TEST_F(SheetLayoutTest, ExtraEndsCountInTheWarpTotalAndTheSharesMakeTheWhole) {
             if (threads != 0) {
                 EXPECT_NEAR(shares, 100.0, 0.005 * (lines + 1)) << side;
             }
+            // The Total row's share is the shares' sum.
+            EXPECT_NEAR(text(side * 12 + 8, totalRow).toDouble(), shares, 0.005 * (lines + 1))
+                << side;
         }
     }
 }

@@ -109,7 +109,21 @@ protected:
         QTableWidget* grid = form_->ArrayGrid;
         const QModelIndex index = grid->model()->index(row, column);
         grid->scrollTo(index);
-        userinput::ClickAt(grid->viewport(), grid->visualRect(index).center());
+        const QPoint at = grid->visualRect(index).center();
+        // The click lands on what is there: a cell editor open on the cell
+        // takes it, and the grid sees none.
+        QWidget* target = grid->viewport()->childAt(at);
+        if (target == nullptr) target = grid->viewport();
+        userinput::ClickAt(target, target->mapFrom(grid->viewport(), at));
+    }
+    // The colour the grid paints a cell in, away from its text, under a
+    // cell editor that may be open on it.
+    QColor CellColour(int column, int row) {
+        QTableWidget* grid = form_->ArrayGrid;
+        const QRect cell = grid->visualRect(grid->model()->index(row, column));
+        QImage picture(grid->viewport()->size(), QImage::Format_RGB32);
+        grid->viewport()->render(&picture, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        return picture.pixelColor(cell.topLeft() + QPoint(3, 3));
     }
     // Keys typed where the focus is, then Enter; the grid commits the cell
     // right after the key.
@@ -494,6 +508,59 @@ TEST_F(YarnArrangeTest, ModeClicksInsertAndDeleteAndTheirUndo) {
     form_->Undo(); // the insert
     EXPECT_EQ(Arrange().RowCount(kWarpSide), 2);
     EXPECT_EQ(Arrange().GetRow(0, kWarpSide)->YarnCode, 1);
+}
+
+// A row inserted with a click on a Yarn cell takes the code typed next,
+// on either side, and the fabric can be woven again. Until then its Yarn
+// cell shows the designer which row keeps the side from weaving.
+TEST_F(YarnArrangeTest, AnInsertedRowTakesTheTypedCodeOnBothSides) {
+    const QColor plain = CellColour(1, 1);
+    for (const int side : {kWarpSide, kWeftSide}) {
+        SCOPED_TRACE(side == kWarpSide ? "warp" : "weft");
+        if (form_->Side != side) userinput::ClickOn(form_->sbWeft); // the warp shows first
+        ASSERT_EQ(form_->Side, side);
+        const YarnArrayRow before = *Arrange().GetRow(0, side);
+        userinput::ClickOn(form_->sbArrayInsert);
+        ClickCell(1, 1); // the new row comes before row 1, its editor open
+        ASSERT_EQ(Arrange().RowCount(side), 2);
+        EXPECT_EQ(Arrange().GetRow(0, side)->YarnCode, 0);
+        EXPECT_FALSE(design_->plan->IsReady());
+        const QColor marked = CellColour(1, 1);
+        EXPECT_GT(marked.red(), marked.blue() + 40);
+        EXPECT_EQ(CellColour(1, 2), plain);
+
+        ClickCell(1, 1); // the user clicks into the new row's Yarn cell
+        TypeAndEnter("9");
+        TypeAndEnter("6"); // its threads
+        const YarnArrayRow& inserted = *Arrange().GetRow(0, side);
+        EXPECT_EQ(inserted.YarnCode, 9);
+        EXPECT_EQ(inserted.ThreadCount, 6);
+        EXPECT_EQ(inserted.DensityPerInch, 40.0);
+        const YarnArrayRow& moved = *Arrange().GetRow(1, side);
+        EXPECT_EQ(moved.YarnCode, before.YarnCode);
+        EXPECT_EQ(moved.ThreadCount, before.ThreadCount);
+        EXPECT_EQ(CellColour(1, 1), plain);
+        // Both sides complete: the design is woven again and can be woven.
+        EXPECT_TRUE(design_->plan->IsWoven());
+    }
+    CloseYarnArrangeMode();
+    EXPECT_TRUE(design_->plan->IsReady());
+}
+
+// A colourway deleted under a row leaves a code that names no yarn: the
+// row's Yarn cell shows it.
+TEST_F(YarnArrangeTest, ARowWhoseColourwayIsDeletedIsMarked) {
+    const QColor plain = CellColour(1, 1);
+    form_->ColorGridMouseDown(2, Qt::LeftButton, Qt::NoModifier, 5, 5); // colourway 2 of slot 0
+    TypeInCell(1, 1, "2");
+    ASSERT_EQ(Arrange().GetRow(0, kWarpSide)->YarnCode, 2);
+    EXPECT_EQ(CellColour(1, 1), plain);
+    form_->ColorGridMouseDown(2, Qt::RightButton, Qt::NoModifier, 5, 5);
+    form_->popupmenuColorGrid->close();
+    form_->miColorGridDeleteClick();
+    ASSERT_FALSE(Arrange().Slots[0].HasColorway(1));
+    const QColor marked = CellColour(1, 1);
+    EXPECT_GT(marked.red(), marked.blue() + 40);
 }
 
 TEST_F(YarnArrangeTest, ColourwaysTakeFreshEntriesAndNeverTheBackground) {

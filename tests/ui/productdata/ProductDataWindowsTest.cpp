@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -606,6 +607,65 @@ TEST_F(ProductDataWindowsTest, SheetTextsAreStoredAsTypedAndEnterLeavesTheFocusO
     editor.done(QDialog::Accepted);
     EXPECT_EQ(sheet.HeaderTexts[3], QStringLiteral(" "));
     EXPECT_EQ(sheet.HeaderTexts[0], QStringLiteral("Summer Gingham"));
+}
+
+// The extra-ends cells take no count below 0: typed, it is refused and the
+// cell keeps its count, and the shares, their Total and the workbook agree.
+TEST_F(ProductDataWindowsTest, ANegativeExtraEndsCountIsRefusedAndTheTotalsAgree) {
+    auto design = WeighedDesign();
+    TProductDataCtype& sheet = *PlanSheet(*design->plan);
+    TProductDataTypeCForm editor(nullptr);
+    ASSERT_TRUE(editor.InitFromDesign());
+    const QString target = sandbox_.Root() + "/sheet";
+    editor.ChooseExportFile = [&](QString& name) {
+        name = target;
+        return true;
+    };
+    userinput::ShowActive(&editor);
+    ASSERT_EQ(sheet.WarpTotal, 2400);
+    const auto typeCount = [&](int column, const QString& count) {
+        ClickCell(editor.TntStringGridTop, column, 2);
+        ASSERT_EQ(userinput::Focused(), editor.NumericEdit);
+        userinput::Press(Qt::Key_End);
+        userinput::Press(Qt::Key_Home, Qt::ShiftModifier);
+        userinput::Type(count);
+        userinput::Press(Qt::Key_Return);
+        EXPECT_FALSE(editor.NumericEdit->isVisible());
+        EXPECT_EQ(userinput::Focused(), editor.TntStringGridTop);
+    };
+    typeCount(2, QStringLiteral("24"));
+    typeCount(2, QStringLiteral("-2424")); // would leave no warp at all
+    typeCount(3, QStringLiteral("-24"));
+    EXPECT_EQ(sheet.TopTexts[21], QStringLiteral("24"));
+    EXPECT_EQ(sheet.TopTexts[22], QStringLiteral(" "));
+    EXPECT_EQ(sheet.WarpTotal, 2424);
+
+    // What the tables show: the cells, each share, and the Total row.
+    EXPECT_EQ(LayoutTopTable(sheet).BoxAt(2, 2)->Text, QStringLiteral("24"));
+    EXPECT_EQ(LayoutTopTable(sheet).BoxAt(3, 2)->Text, QStringLiteral(" "));
+    const TSheetTable table = LayoutYarnWeightTable(sheet);
+    ASSERT_EQ(table.Rows, 5); // one yarn line, the extra ends, the Total
+    EXPECT_EQ(table.BoxAt(8, 2)->Text, QStringLiteral("99.01"));
+    EXPECT_EQ(table.BoxAt(6, 3)->Text, QStringLiteral("24"));
+    EXPECT_EQ(table.BoxAt(8, 3)->Text, QStringLiteral("0.99"));
+    EXPECT_EQ(table.BoxAt(6, 4)->Text, QStringLiteral("2424"));
+    EXPECT_EQ(table.BoxAt(8, 4)->Text, QStringLiteral("100"));
+
+    userinput::ClickOn(editor.btnSaveExcel);
+    // The workbook's yarn table is its last one with the warp total.
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, openpyxl\n"
+                                 "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                 "r = max(c.row for c in ws['G'] if c.value == '2424')\n"
+                                 "print(*[ws.cell(r - i, k).value for i in (2, 1, 0) "
+                                 "for k in (7, 9)], sep='|')"),
+                  target + QStringLiteral(".xlsx")});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
+              QStringLiteral("2400|99.01|24|0.99|2424|100"));
 }
 
 TEST_F(ProductDataWindowsTest, EditorExportsTheWorkbookAndKeepsTheOldOneOnCancel) {
