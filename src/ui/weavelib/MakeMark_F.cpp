@@ -266,9 +266,17 @@ void TMarkForm::ReadInputs() {
 void TMarkForm::OKBtnClick() {
     ReadInputs();
     if (!Rules.Run()) {
-        ShowMessageBox(
-            TextOr(Texts, 8, QStringLiteral("The weave cannot be made from these numbers.")),
-            QStringLiteral("Warning"), MB_OK);
+        // Numbers that add up beyond the largest weave say so, with both sizes.
+        const int32_t repeat = Rules.GetRepeat();
+        const QString text =
+            repeat > kMaxMarkSize
+                ? TextOr(Texts, 21,
+                         QStringLiteral("The weave would repeat over %1 threads; the largest "
+                                        "weave is %2 x %2."))
+                      .arg(repeat)
+                      .arg(kMaxMarkSize)
+                : TextOr(Texts, 8, QStringLiteral("The weave cannot be made from these numbers."));
+        ShowMessageBox(text, QStringLiteral("Warning"), MB_OK);
         return;
     }
     if (OnResult) OnResult(Rules);

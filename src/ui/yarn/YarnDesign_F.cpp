@@ -1308,8 +1308,11 @@ void TYarnDesignForm::SaveAs() {
 void TYarnDesignForm::DeleteYarnFile(const QString& path) {
     const QFileInfo info(path);
     if (!info.isFile()) return;
+    // The language file's text loses its trailing space: the name goes on
+    // a line of its own.
     const QString question =
-        TextOr(Texts, 23, QStringLiteral("Move this yarn file to the trash? ")) + info.fileName();
+        TextOr(Texts, 23, QStringLiteral("Move this yarn file to the trash?")).trimmed() +
+        QLatin1Char('\n') + info.fileName();
     if (MessageDlg(question, mtWarning, mbOK | mbCancel) != mrOk) return;
     // Deleted yarns go to the desktop trash, from where they can come back.
     if (TrashOrDeleteForGood(path) == TDeleteOutcome::Failed) {

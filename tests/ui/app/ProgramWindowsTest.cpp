@@ -709,7 +709,7 @@ TEST_P(ProgramWindowsTest, EveryWindowFitsTheScreenAndSpeaksItsLanguage) {
         {"Main", {61, 74, 75}},
         {"MainImage", {4, 25}},
         {"MainMenu", {9, 10}},
-        {"MakeMark", {8}},
+        {"MakeMark", {8, 21}},
         {"Printer", {11}},
         {"ProductDataTypeCForm", {5, 6, 9, 11, 12, 14, 15, 19, 27, 29, 30, 37, 38, 40, 45}},
         {"TextureDesign", {35}},

@@ -256,3 +256,19 @@ TEST(WeaveGeneratorEntryTest, EveryOKHandsItsWeaveOverAndTheDialogStaysOpenUntil
 }
 
 } // namespace
+
+// Numbers whose weave would be larger than the largest one are refused with
+// a message that gives both sizes.
+TEST_F(MakeMarkFormTest, AWeaveBeyondTheLargestSaysHowLargeItWouldBe) {
+    form_.InitForm();
+    Choose(mwTwill, mkTwillNormal);
+    Fill(form_.WarpStringGrid, {"999"});
+    Fill(form_.WeftStringGrid, {"1"});
+    TestPrompter().Clear();
+    results_ = 0;
+    form_.OKBtn->click();
+    EXPECT_EQ(results_, 0);
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    const QString text = TestPrompter().shown()[0].text;
+    EXPECT_TRUE(text.contains("1000") && text.contains("999 x 999")) << text.toStdString();
+}

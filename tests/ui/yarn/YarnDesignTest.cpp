@@ -388,6 +388,10 @@ TEST_F(YarnDesignTest, DeleteAsksAndMovesTheFileToTheTrash) {
     TestPrompter().Answer(mrCancel);
     form_->DeleteYarnFile(path);
     EXPECT_TRUE(QFileInfo::exists(path));
+    // The question and the name are not run together.
+    ASSERT_FALSE(TestPrompter().shown().empty());
+    EXPECT_TRUE(TestPrompter().shown().back().text.endsWith("?\ngone.yan"))
+        << TestPrompter().shown().back().text.toStdString();
     TestPrompter().Answer(mrOk);
     form_->DeleteYarnFile(path);
     EXPECT_FALSE(QFileInfo::exists(path));
