@@ -35,6 +35,7 @@ void Prepare(QProcess& program, const TestSandbox& sandbox) {
     env.insert("QUILBA_APPDATA", sandbox.AppData());
     env.insert("QUILBA_REGISTRY", sandbox.MachineRegistry());
     env.insert("QUILBA_TEMP", sandbox.Root() + "/Temp");
+    env.insert("QUILBA_INSTANCE_DIR", sandbox.Root() + "/Instance");
     program.setProcessEnvironment(env);
 }
 
@@ -114,28 +115,51 @@ TEST(ProgramStart, OpensTheDesignNamedOnTheCommandLine) {
 }
 
 // A second start hands its file to the running program and ends; the
-// running program opens it (a damaged file shows by its log record).
+// running program opens it (a damaged file shows by its log record). The
+// second start may come from elsewhere (su, ssh, a launcher): without a
+// run-time folder and with another temporary folder it finds the same one.
 TEST(ProgramStart, SecondStartHandsItsFileOver) {
-    TestSandbox sandbox;
-    const QString good = sandbox.Root() + "/good.trl";
-    const QString bad = sandbox.Root() + "/handed.trl";
-    MakeDesignFile(good);
-    WriteTestFile(bad, BadCanvasFile(good));
-    QProcess first;
-    Prepare(first, sandbox);
-    first.start(QStringLiteral(QUILBA_TREE "/Bin/quilba-trelin"), {});
-    ASSERT_TRUE(first.waitForStarted(10000));
-    QThread::msleep(1500); // the first program is listening by now
-    QProcess second;
-    Prepare(second, sandbox);
-    second.start(QStringLiteral(QUILBA_TREE "/Bin/quilba-trelin"), {bad});
-    ASSERT_TRUE(second.waitForStarted(10000));
-    EXPECT_TRUE(second.waitForFinished(10000)) << "the second start stayed up";
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(LogAppears(sandbox, 5000)) << "the running program did not open the file";
-    EXPECT_EQ(first.state(), QProcess::Running);
-    first.terminate();
-    EXPECT_TRUE(first.waitForFinished(10000));
+    struct Case {
+        const char* what;
+        bool secondHasRuntimeFolder;
+    };
+    for (const Case& c :
+         {Case{"the same session", true}, Case{"without a run-time folder", false}}) {
+        TestSandbox sandbox;
+        const QString good = sandbox.Root() + "/good.trl";
+        const QString bad = sandbox.Root() + "/handed.trl";
+        MakeDesignFile(good);
+        WriteTestFile(bad, BadCanvasFile(good));
+        const QString runtime = sandbox.Root() + "/run";
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner);
+        QProcess first;
+        Prepare(first, sandbox);
+        QProcessEnvironment env = first.processEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime);
+        first.setProcessEnvironment(env);
+        first.start(QStringLiteral(QUILBA_TREE "/Bin/quilba-trelin"), {});
+        ASSERT_TRUE(first.waitForStarted(10000));
+        QThread::msleep(1500); // the first program is listening by now
+        QProcess second;
+        if (!c.secondHasRuntimeFolder) {
+            env.remove("XDG_RUNTIME_DIR");
+            env.insert("TMPDIR", sandbox.Root() + "/Temp");
+        }
+        second.setProcessEnvironment(env);
+        second.start(QStringLiteral(QUILBA_TREE "/Bin/quilba-trelin"), {bad});
+        ASSERT_TRUE(second.waitForStarted(10000));
+        EXPECT_TRUE(second.waitForFinished(10000)) << c.what << ": the second start stayed up";
+        EXPECT_EQ(second.exitCode(), 0) << c.what;
+        EXPECT_TRUE(LogAppears(sandbox, 5000))
+            << c.what << ": the running program did not open the file";
+        EXPECT_EQ(first.state(), QProcess::Running) << c.what;
+        second.kill();
+        second.waitForFinished(3000);
+        first.terminate();
+        EXPECT_TRUE(first.waitForFinished(10000));
+    }
 }
 
 } // namespace

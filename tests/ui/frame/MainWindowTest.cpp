@@ -13,6 +13,7 @@
 #include "Settings.h"
 #include "SingleInstance.h"
 #include "Splash.h"
+#include "SystemFolders.h"
 #include "TPWeaveImage.h"
 #include "TestEnvironment.h"
 #include "UserInput.h"
@@ -39,6 +40,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -668,6 +670,64 @@ TEST_F(MainWindowTest, AnotherStartHandsItsPathToTheRunningOne) {
         QCoreApplication::processEvents();
     EXPECT_EQ(handed.get(), TInstanceLink::THandOver::Taken);
     EXPECT_EQ(received, QStringList{path});
+}
+
+// The folder of the lock and the socket lies where others might make it
+// first: it is taken only when it is a real folder of this user's that
+// nobody else may enter; otherwise no socket is made there at all.
+TEST_F(MainWindowTest, TheInstanceFolderIsTakenOnlyWhenPrivate) {
+    const QString folder = SystemFolders::Path(SystemFolders::Kind::Instance);
+    ASSERT_TRUE(folder.startsWith(sandbox_.Root()));
+    const QString elsewhere = sandbox_.Root() + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QByteArray native = QFile::encodeName(folder);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool taken;
+    };
+    const std::vector<Case> cases = {
+        {"not there yet", [] {}, true},
+        {"open to others",
+         [&] {
+             ::mkdir(native.constData(), 0755);
+             ::chmod(native.constData(), 0755);
+         },
+         false},
+        {"a link to a private folder",
+         [&] {
+             ::chmod(QFile::encodeName(elsewhere).constData(), 0700);
+             QFile::link(elsewhere, folder);
+         },
+         false},
+        {"a file", [&] { WriteTestFile(folder, "x"); }, false},
+        {"another user's",
+         [&] {
+             ::mkdir(native.constData(), 0700);
+             if (::chown(native.constData(), ::geteuid() + 1, ::getegid()) != 0)
+                 ::chmod(native.constData(), 0770); // not root: still not a private folder
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(folder);
+        QDir(folder).removeRecursively();
+        c.make();
+        const QString name = InstanceServerName();
+        EXPECT_EQ(!name.isEmpty(), c.taken) << c.what;
+        if (c.taken) {
+            struct stat st {};
+            ASSERT_EQ(::stat(native.constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 077, 0u) << c.what;
+            continue;
+        }
+        TInstanceLink link(name);
+        EXPECT_FALSE(link.Listen()) << c.what;
+        EXPECT_FALSE(link.AnotherRuns()) << c.what;
+        EXPECT_TRUE(QDir(elsewhere).isEmpty()) << c.what;
+    }
+    QFile::remove(folder);
+    QDir(folder).removeRecursively();
 }
 
 // A start while the running program's main thread is busy for longer than
