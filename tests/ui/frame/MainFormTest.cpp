@@ -83,8 +83,16 @@ TEST(ProgramStart, StartsAndStaysUp) {
     EXPECT_TRUE(QFileInfo(sandbox.AppData() + "/Drevanic/Quilba11.0/Trelin").isDir());
     // A start without a file makes its canvas without any failure.
     EXPECT_TRUE(QDir(ExceptionFolder(sandbox)).entryList({"*.log"}, QDir::Files).isEmpty());
+    // The run keeps its files in a folder of its own, which goes when the
+    // system tells the program to end (SIGTERM at logout): the program
+    // ends the normal way.
+    const QDir temp(sandbox.Root() + "/Temp");
+    EXPECT_EQ(temp.entryList({"quilba-run-*"}, QDir::Dirs).size(), 1);
     program.terminate();
-    EXPECT_TRUE(program.waitForFinished(10000));
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(temp.entryList({"quilba-run-*"}, QDir::Dirs).isEmpty());
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QSessionManager>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -517,6 +518,55 @@ TEST_F(MainWindowTest, ShutDownAsksEveryDesignAndWritesTheRecentFiles) {
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].FileName, "kept.trl");
     EXPECT_EQ(history[0].DirectoryName, folder_);
+}
+
+// The session manager's request to save at logout asks about a changed
+// design as File > Exit does: Cancel keeps the program and cancels the
+// logout, No lets the program close. The error report waits for a later
+// shut-down. Without the session manager's leave to talk to the user
+// nothing is asked and nothing closes.
+TEST_F(MainWindowTest, ALogoutRequestAsksAboutChangedDesigns) {
+    MakeDesignFile("kept.trl");
+    const QByteArray original = ReadTestFile(folder_ + "/kept.trl");
+    QDir().mkpath(JoinPath(ConfigDir, "Exception"));
+    WriteTestFile(JoinPath(ConfigDir, "Exception/NotMainForm.log"), "record");
+    FramePlugIns().IsNetworkAlive = [] { return true; };
+    int offered = 0;
+    FramePlugIns().ErrorReport = [&offered](QWidget*) { ++offered; };
+    struct Case {
+        const char* what;
+        bool mayAsk;
+        int answer;
+        bool asked, cancelled, closed;
+    };
+    const Case cases[] = {{"Cancel", true, mrCancel, true, true, false},
+                          {"No", true, mrNo, true, false, true},
+                          {"no leave to ask", false, mrNo, false, false, false}};
+    for (const Case& c : cases) {
+        TestPrompter().Clear();
+        TMainForm form;
+        form.ActivationState = 2;
+        form.show();
+        form.OpenFile(folder_, "kept.trl");
+        Flush();
+        ASSERT_EQ(form.DesignWindows().size(), 1);
+        form.DesignWindows()[0]->SetModified(true);
+        int cancelled = 0;
+        if (c.mayAsk) form.SessionAllowsInteraction = [](QSessionManager&) { return true; };
+        form.CancelSessionEnd = [&cancelled](QSessionManager&) { ++cancelled; };
+        TestPrompter().Answer(c.answer);
+        RequestSaveAtLogout();
+        Flush();
+        EXPECT_EQ(TestPrompter().shown().size(), c.asked ? 1u : 0u) << c.what;
+        if (c.asked && !TestPrompter().shown().empty()) {
+            EXPECT_TRUE(TestPrompter().shown()[0].text.contains("kept.trl")) << c.what;
+        }
+        EXPECT_EQ(cancelled, c.cancelled ? 1 : 0) << c.what;
+        EXPECT_EQ(form.isVisible(), !c.closed) << c.what;
+        EXPECT_EQ(form.DesignWindows().isEmpty(), c.closed) << c.what;
+        EXPECT_EQ(ReadTestFile(folder_ + "/kept.trl"), original) << c.what;
+        EXPECT_EQ(offered, 0) << c.what;
+    }
 }
 
 TEST_F(MainWindowTest, ErrorReportIsOfferedOnlyWithLogsReportingAndANetwork) {
