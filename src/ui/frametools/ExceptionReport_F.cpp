@@ -72,9 +72,21 @@ TExceptionReportForm::TExceptionReportForm(QWidget* owner) : QDialog(owner) {
     auto* filesLabel = new QLabel(texts_.GetString(11), this);
     filesLabel->setGeometry(12, 316, 150, 22);
     lbFiles = new QListWidget(this);
-    lbFiles->setGeometry(166, 316, 327, 100);
-    for (const QString& path : CollectReportFiles(ReportFolder()))
+    lbFiles->setGeometry(166, 316, 327, 78);
+    // One mail carries only so much; what is left waits for a later report,
+    // and the dialog says so rather than list it as sent.
+    const QStringList files = CollectReportFiles(ReportFolder());
+    sent_ = ReportAttachments(files);
+    for (const QString& path : sent_)
         lbFiles->addItem(QFileInfo(path).fileName());
+    lbWaiting = new QLabel(this);
+    lbWaiting->setGeometry(166, 398, 327, 22);
+    const qsizetype waiting = files.size() - sent_.size();
+    const QString waitingText = texts_.GetString(13);
+    if (waiting > 0)
+        lbWaiting->setText(waitingText.contains(QLatin1String("%1")) ? waitingText.arg(waiting)
+                                                                     : waitingText);
+    lbWaiting->setVisible(waiting > 0);
     rzchkbxErrorReport = new QCheckBox(texts_.GetString(10), this);
     rzchkbxErrorReport->setGeometry(12, 424, 481, 22);
     rzbitbtnSendMail = new QPushButton(texts_.GetString(6), this);
@@ -119,11 +131,10 @@ void TExceptionReportForm::rzbitbtnSendMailClick() {
     }
     if (!(NetworkAlive ? NetworkAlive() : SystemNetworkAlive())) return Failed();
     const ConfigurationSettings::TReportMailSettings settings = ConfigurationSettings::ReportMail();
-    const QStringList files = CollectReportFiles(ReportFolder());
     TReportForm form{edPosition->text(), edPart->text(), edEmail->text(), memoWork->toPlainText()};
     TMailMessage message;
     QString error;
-    if (!ComposeReportMail(form, settings, files, ProgramFileName(), VersionText, message, error))
+    if (!ComposeReportMail(form, settings, sent_, ProgramFileName(), VersionText, message, error))
         return Failed();
     TNetEndpoint endpoint;
     endpoint.Url = settings.Server;

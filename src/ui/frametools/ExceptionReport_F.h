@@ -40,6 +40,7 @@ public:
     QLineEdit* edEmail = nullptr;
     QPlainTextEdit* memoWork = nullptr;
     QListWidget* lbFiles = nullptr; // what the mail would carry
+    QLabel* lbWaiting = nullptr;    // how many files wait for a later report
     QPushButton* rzbitbtnSendMail = nullptr;
     QPushButton* rzbitbtnDelete = nullptr;
     QPushButton* rzbitbtnCancel = nullptr;
@@ -53,6 +54,7 @@ private:
     void Inform(const QString& message);
     void Failed();
     TStringTable texts_;
+    QStringList sent_; // the files listed, which the mail carries
     bool closedByButton_ = false;
 };
 

@@ -12,9 +12,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -157,6 +162,61 @@ TEST_F(ReportFormTest, DeleteAndPutAside) {
         form.close(); // the close box touches nothing
     }
     EXPECT_EQ(Left(), QStringList({"c.mvx", "note.txt"}));
+}
+
+// More logs than one mail carries: the dialog lists the files the mail
+// takes, says how many wait, and the mail that reaches the server carries
+// exactly the listed files; the others stay for a later report.
+TEST_F(ReportFormTest, ListsWhatTheMailCarriesAndSaysWhatWaits) {
+    LoopbackServer server{"smtp"};
+    sandbox.SetRegistryValue("Directory", "Bin", QUILBA_TREE "/Bin");
+    sandbox.LoadFolders();
+    TIniFile ini(ConfigurationIniPath());
+    ini.WriteString("ErrorReport", "Server", server.Url("smtp"));
+    ini.WriteString("ErrorReport", "CAFile", server.cert);
+    ASSERT_TRUE(ini.UpdateFile());
+    QDir(report).removeRecursively();
+    const QDateTime start = QDateTime::currentDateTime().addDays(-1);
+    for (int i = 0; i < 100; ++i) {
+        const QString path = report + QStringLiteral("/design%1.log").arg(i, 3, 10, QChar('0'));
+        WriteTestFile(path, "record");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(start.addSecs(i), QFileDevice::FileModificationTime));
+    }
+    TExceptionReportForm form;
+    form.NetworkAlive = [] { return true; };
+    QStringList listed;
+    for (int row = 0; row < form.lbFiles->count(); ++row)
+        listed << form.lbFiles->item(row)->text();
+    ASSERT_EQ(listed.size(), kMaxReportAttachments);
+    EXPECT_EQ(listed.first(), "design068.log"); // the newest go first
+    EXPECT_EQ(listed.last(), "design099.log");
+    userinput::ShowActive(&form);
+    EXPECT_TRUE(form.lbWaiting->isVisible());
+    EXPECT_EQ(form.lbWaiting->text(), "68 more files wait for a later report.");
+
+    userinput::ClickOn(form.rzbitbtnSendMail);
+    ASSERT_EQ(form.result(), QDialog::Accepted);
+    const QList<QByteArray> mails = ReadTestFile(server.out).trimmed().split('\n');
+    ASSERT_EQ(mails.size(), 1);
+    QStringList attached;
+    for (const QJsonValue part : QJsonDocument::fromJson(mails[0]).object()["parts"].toArray())
+        if (!part.toObject()["filename"].toString().isEmpty())
+            attached << part.toObject()["filename"].toString();
+    EXPECT_EQ(attached, listed);
+    const QStringList left = Left();
+    EXPECT_EQ(left.size(), 100 - kMaxReportAttachments);
+    for (const QString& name : listed)
+        EXPECT_FALSE(left.contains(name)) << name.toStdString();
+
+    // The next report takes the rest, and has nothing waiting.
+    TExceptionReportForm next;
+    userinput::ShowActive(&next);
+    EXPECT_EQ(next.lbFiles->count(), kMaxReportAttachments);
+    EXPECT_EQ(next.lbFiles->item(0)->text(), "design036.log");
+    EXPECT_TRUE(next.lbWaiting->isVisible());
+    EXPECT_EQ(next.lbWaiting->text(), "36 more files wait for a later report.");
 }
 
 class UpdateFormTest : public testing::Test {
