@@ -154,6 +154,7 @@ void TExceptionReportForm::Failed() {
 }
 
 void TExceptionReportForm::rzbitbtnSendMailClick() {
+    if (worker_) return; // the mail is on its way
     // A mistyped address is the user's to mend: nothing is tried, the dialog
     // stays open with everything typed, and the address field is ready.
     QString address = edEmail->text();
@@ -177,7 +178,6 @@ void TExceptionReportForm::rzbitbtnSendMailClick() {
     endpoint.CaFile = settings.CaFile;
     endpoint.User = settings.User;
     endpoint.Password = settings.Password;
-    if (worker_) return;
     cancel_ = false;
     endpoint.Cancel = &cancel_;
     auto sent = std::make_shared<bool>(false);

@@ -34,7 +34,7 @@ public:
     void rzbitbtnStopClick();
     void rzbitbtnDeleteClick();
     void rzbitbtnCancelClick();
-    void reject() override; // Esc puts the logs aside
+    void reject() override; // Esc puts the logs aside, or stops the mail on its way
 
     // The report folder and the put-aside folder.
     static QString ReportFolder();
