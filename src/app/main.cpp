@@ -12,6 +12,7 @@
 #include "Splash.h"
 #include "StringTable.h"
 #include "SystemFolders.h"
+#include "TerminationSignals.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -75,17 +76,24 @@ int main(int argc, char** argv) {
         TempDir = runTemp;
         SystemFolders::SetOverride(SystemFolders::Kind::Temp, runTemp);
     }
+    // Told to end by the system (logout, shut-down), the run ends as after
+    // File > Exit without its questions: there may be no one to answer.
+    TTerminationSignals termination([] { QCoreApplication::exit(0); });
 
     splash->show();
     splash->repaint();
     QbApplication::setApplicationName(ApplicationTitle());
     RegisterProgramWindows();
-    TMainForm mainForm;
+    auto mainForm = std::make_unique<TMainForm>();
     splash.reset();
-    if (!mainForm.Created()) return 0;
-    DeliverHandOvers(link, mainForm);
-    mainForm.showMaximized();
-    const int result = app.exec();
+    int result = 0;
+    if (mainForm->Created()) {
+        DeliverHandOvers(link, *mainForm);
+        mainForm->showMaximized();
+        result = app.exec();
+    }
+    // The designs let go of their files in the run's folder before it goes.
+    mainForm.reset();
     SetBusyCursorHook(nullptr);
     if (!runTemp.isEmpty()) QDir(runTemp).removeRecursively();
     return result;

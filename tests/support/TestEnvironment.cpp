@@ -12,14 +12,16 @@
 #include <csignal>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 using SystemFolders::Kind;
-const Kind kKinds[] = {Kind::AppData, Kind::Temp, Kind::MachineRegistry, Kind::UserRegistry,
-                       Kind::InstallFallback};
+const Kind kKinds[] = {Kind::AppData,         Kind::Temp,
+                       Kind::MachineRegistry, Kind::UserRegistry,
+                       Kind::InstallFallback, Kind::Instance};
 std::vector<QString*> SettingGlobals() {
     return {&VersionText,   &RegistryKeyText, &InstallDir,   &AppDataDir,   &TempDir,
             &ConfigDir,     &ModuleConfigDir, &BinDir,       &ModuleBinDir, &ColorDir,
@@ -42,12 +44,13 @@ TestSandbox::TestSandbox() : dir_(std::make_unique<QTemporaryDir>()) {
     SystemFolders::SetOverride(Kind::MachineRegistry, MachineRegistry());
     SystemFolders::SetOverride(Kind::UserRegistry, Root() + QStringLiteral("/UserRegistry.ini"));
     SystemFolders::SetOverride(Kind::InstallFallback, Install());
+    SystemFolders::SetOverride(Kind::Instance, Root() + QStringLiteral("/Instance"));
     ResetConfiguration();
 }
 
 TestSandbox::~TestSandbox() {
-    for (int i = 0; i < 5; ++i)
-        SystemFolders::SetOverride(kKinds[i], previous_[i]);
+    for (size_t i = 0; i < std::size(kKinds); ++i)
+        SystemFolders::SetOverride(kKinds[i], previous_[qsizetype(i)]);
     SystemFolders::SetOsMajorVersionOverride(previousOs_);
     const std::vector<QString*> globals = SettingGlobals();
     for (size_t i = 0; i < globals.size(); ++i)

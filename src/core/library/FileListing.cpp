@@ -2,6 +2,7 @@
 
 #include "CommonTexts.h"
 #include "Configuration.h"
+#include "ErrorLog.h"
 #include "File.h"
 #include "Formats.h"
 #include "Tputils.h"
@@ -139,6 +140,7 @@ TListedFile ListFile(const QString& folder, const QString& name, int fileKind, b
         QBuffer head;
         head.setData(file.read(kListHeadBytes));
         head.open(QIODevice::ReadOnly);
+        const ErrorLogPause notTheProgramsFault;
         listed.ThumbnailStatus = LoadFromMorvatTag(head, entry, fileKind, &listed.Version);
         // A head larger than any the program writes is read from the file itself.
         if (listed.ThumbnailStatus != 0 && listed.ThumbnailStatus != kMorvatNewerVersion &&
@@ -147,7 +149,7 @@ TListedFile ListFile(const QString& folder, const QString& name, int fileKind, b
         if (listed.ThumbnailStatus == 0)
             listed.Thumbnail = *entry.Thumbnail;
         else if (listed.ThumbnailStatus != kMorvatNewerVersion)
-            return listed; // the reader has logged why
+            listed.Unreadable = true;
     }
     listed.Listed = true;
     listed.Texts.Caption = name;

@@ -40,6 +40,9 @@ int CompareListItems(const TListItemTexts& a, const TListItemTexts& b, int colum
 // One listed file: its texts and, when asked for, its stored thumbnail.
 struct TListedFile {
     bool Listed = false; // false: the file is left out of the list
+    // Listed, but its head (the thumbnail asked for) could not be read: a
+    // damaged file, or one that is no design at all.
+    bool Unreadable = false;
     TListItemTexts Texts;
     // 0 with the thumbnail, 0xC0000017 for a file of a newer version (no
     // thumbnail), other codes when it was not read or not asked for.
@@ -49,6 +52,8 @@ struct TListedFile {
 };
 
 // Reads one file of a folder for the list; a file kind of 4 (DY) has no
-// thumbnail to read. A file that cannot be opened, or whose thumbnail was
-// asked for and cannot be read, is not listed.
+// thumbnail to read. A file that cannot be opened is not listed; one whose
+// thumbnail was asked for and cannot be read is listed as unreadable. A
+// damaged file in a folder is the user's, not a fault of the program: the
+// reads write no error log, however often the folder is listed.
 TListedFile ListFile(const QString& folder, const QString& name, int fileKind, bool withThumbnail);

@@ -21,9 +21,7 @@ QStringList CollectReportFiles(const QString& folder) {
     return files;
 }
 
-namespace {
-
-QStringList CappedAttachments(const QStringList& files) {
+QStringList ReportAttachments(const QStringList& files) {
     std::vector<QFileInfo> newestFirst;
     for (const QString& path : files)
         newestFirst.emplace_back(path);
@@ -43,8 +41,6 @@ QStringList CappedAttachments(const QStringList& files) {
         if (taken.contains(QFileInfo(path).filePath())) attached << path;
     return attached;
 }
-
-} // namespace
 
 bool ComposeReportMail(const TReportForm& form, const TReportMailSettings& settings,
                        const QStringList& files, const QString& programName, const QString& version,
@@ -74,6 +70,6 @@ bool ComposeReportMail(const TReportForm& form, const TReportMailSettings& setti
     if (!form.Part.isEmpty()) body += crlf + QStringLiteral("Division(major) : ") + form.Part;
     if (!form.Work.isEmpty()) body += crlf + QStringLiteral("Work : ") + form.Work;
     message.Body = body;
-    message.Attachments = CappedAttachments(files);
+    message.Attachments = ReportAttachments(files);
     return true;
 }

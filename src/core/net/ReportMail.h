@@ -27,8 +27,13 @@ bool HasReportExtension(const QString& fileName);
 constexpr int kMaxReportAttachments = 32;
 constexpr qint64 kMaxReportAttachmentBytes = 8 * 1024 * 1024;
 
-// The message for the files, as many as the caps allow (in message.Attachments). False, with the
-// reason, when the typed address is not a plain mail address (line breaks are dropped first).
+// The files of one report, in the order given, within the caps; what the
+// report shows and what its mail carries.
+QStringList ReportAttachments(const QStringList& files);
+
+// The message for the files, as many as the caps allow (in message.Attachments, as
+// ReportAttachments gives them). False, with the reason, when the typed address is not a plain
+// mail address (line breaks are dropped first).
 bool ComposeReportMail(const TReportForm& form, const TReportMailSettings& settings,
                        const QStringList& files, const QString& programName, const QString& version,
                        TMailMessage& message, QString& error);

@@ -72,6 +72,11 @@ QString Path(Kind kind) {
         const QString p = Env("QUILBA_INSTALL_DIR");
         return p.isEmpty() ? TreeOfProgram() : StripSlash(p);
     }
+    case Kind::Instance: {
+        const QString p = Env("QUILBA_INSTANCE_DIR");
+        if (!p.isEmpty()) return StripSlash(p);
+        return QStringLiteral("/tmp/quilba-%1").arg(static_cast<qulonglong>(geteuid()));
+    }
     }
     return {};
 }

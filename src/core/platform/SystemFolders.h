@@ -14,6 +14,11 @@ enum class Kind {
     MachineRegistry, // QUILBA_REGISTRY, else /etc/Drevanic/Quilba<version>.ini
     UserRegistry,    // QUILBA_USER_REGISTRY, else <AppData>/Drevanic/Registry.ini
     InstallFallback, // QUILBA_INSTALL_DIR, else the tree the program runs from
+    // Where the running program keeps its lock and the socket a later start
+    // hands its file to: QUILBA_INSTANCE_DIR, else /tmp/quilba-<user id>.
+    // The same for every start of this user, however it was started (the
+    // run-time and temporary folders differ between a desktop, su and ssh).
+    Instance,
 };
 
 // The folder or file of a kind, without a trailing separator.

@@ -161,6 +161,20 @@ QImage TFileManagerForm::NewerVersionPicture() {
     return picture;
 }
 
+QImage TFileManagerForm::UnreadablePicture() {
+    QImage picture(80, 100, QImage::Format_RGB888);
+    picture.fill(QColor(0xE0, 0xE0, 0xE0));
+    QPainter painter(&picture);
+    painter.setPen(QPen(QColor(0x70, 0x70, 0x70), 3));
+    painter.drawRect(6, 6, 68, 88);
+    QFont font = painter.font();
+    font.setPixelSize(40);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 20, 80, 60), Qt::AlignCenter, QStringLiteral("?"));
+    return picture;
+}
+
 // ---------------------------------------------------------------- construction
 
 TFileManagerForm::TFileManagerForm(QWidget* owner, bool firstUse) : QDialog(owner) {
@@ -601,16 +615,19 @@ void TFileManagerForm::InitData(bool onlyIfChanged, const QString& searchText) {
     FileNames = ScanListFolder(CurrentDirectory, Mask(FilterIndex), searchText);
     const QImage dyPicture = ShowThumbnails && FileKind == 4 ? DYPicture() : QImage();
     const QImage newer = ShowThumbnails ? NewerVersionPicture() : QImage();
+    const QImage unreadable = ShowThumbnails ? UnreadablePicture() : QImage();
     const int entryIcon =
         smallIcons_.empty() ? -1 : std::clamp(FilterIndex, 0, int(smallIcons_.size()) - 1);
     for (const QString& name : FileNames) {
         const TListedFile listed = ListFile(CurrentDirectory, name, FileKind, ShowThumbnails);
         if (!listed.Listed) continue;
         auto* caption = new QStandardItem(listed.Texts.Caption);
+        if (listed.Unreadable) caption->setToolTip(StringTable.GetString(40));
         QImage picture;
         if (ShowThumbnails) {
             picture = FileKind == 4                 ? dyPicture
                       : listed.ThumbnailStatus == 0 ? listed.Thumbnail
+                      : listed.Unreadable           ? unreadable
                                                     : newer;
             caption->setData(picture, kPictureRole);
             caption->setData(FileKind == 4 ? 0 : int(listed.Version.Number), kVersionRole);
@@ -722,6 +739,8 @@ void TFileManagerForm::ImagePreview(int index) {
         picture = DYPicture();
     else if (listed.Listed && listed.ThumbnailStatus == 0)
         picture = listed.Thumbnail;
+    else if (listed.Listed && listed.Unreadable)
+        picture = UnreadablePicture();
     else if (listed.Listed && listed.ThumbnailStatus == 0xC0000017)
         picture = NewerVersionPicture();
     if (picture.isNull()) return; // the previous picture stays

@@ -164,6 +164,9 @@ public:
     // The pictures that stand for a DY file and for a file of a newer version.
     static QImage DYPicture();
     static QImage NewerVersionPicture();
+    // The picture of a file whose thumbnail cannot be read (damaged, or no
+    // design at all).
+    static QImage UnreadablePicture();
 
 protected:
     void showEvent(QShowEvent* event) override;

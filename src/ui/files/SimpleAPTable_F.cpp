@@ -196,7 +196,7 @@ void TSimpleAPTableForm::LoadFolder() {
     for (const QString& name : FileNames) {
         // Kind 6: after-processing pictures. Unreadable files are left out.
         const TListedFile listed = ListFile(Folder, name, 6, true);
-        if (!listed.Listed) continue;
+        if (!listed.Listed || listed.Unreadable) continue;
         Entries.push_back({name, listed.ThumbnailStatus == 0
                                      ? listed.Thumbnail
                                      : TFileManagerForm::NewerVersionPicture()});

@@ -51,6 +51,7 @@
 #include <QProcess>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QSessionManager>
 #include <QStatusTipEvent>
 #include <QStyleOptionTab>
 #include <QStylePainter>
@@ -350,6 +351,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     });
     if (QScreen* screen = QGuiApplication::primaryScreen())
         connect(screen, &QScreen::geometryChanged, this, &TMainForm::WMDisplayChange);
+
+    // At logout the designs are asked about, as at File > Exit.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &TMainForm::CommitData,
+            Qt::DirectConnection);
 
     BuildMenus();
     if (!FormCreate()) FreeCreated();
@@ -1132,6 +1137,23 @@ void TMainForm::FExitItemClick() {
     close();
 }
 
+void TMainForm::CommitData(QSessionManager& manager) {
+    const bool mayAsk =
+        SessionAllowsInteraction ? SessionAllowsInteraction(manager) : manager.allowsInteraction();
+    if (!mayAsk) return;
+    // The error report waits for a later shut-down: the session is ending.
+    endingSession_ = true;
+    const bool closed = LeaveAndCloseModes() && close();
+    endingSession_ = false;
+    if (!closed) {
+        if (CancelSessionEnd)
+            CancelSessionEnd(manager);
+        else
+            manager.cancel();
+    }
+    manager.release();
+}
+
 void TMainForm::ECopyItemClick() {
     if (CurrentMainImageForm()) CurrentMainImageForm()->EditCopy();
 }
@@ -1589,7 +1611,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 
 void TMainForm::FormCloseQuery(bool& canClose) {
     canClose = true;
-    if (!ConfigurationSettings::ErrorReportOn()) return;
+    if (endingSession_ || !ConfigurationSettings::ErrorReportOn()) return;
     const QDir exceptions(JoinPath(ConfigDir, QStringLiteral("Exception")));
     if (!exceptions.exists()) return;
     const QStringList logs =

@@ -25,6 +25,7 @@
 class QAction;
 class QMdiArea;
 class QMenu;
+class QSessionManager;
 class QTimer;
 class TDesignErrorLogSource;
 class TMainImageForm;
@@ -158,6 +159,16 @@ public:
     void FFontItemClick();
     void FEnvironmentItemClick();
     void FExitItemClick();
+    // The session manager's request to save at logout: with its leave to
+    // talk to the user, the program closes as File > Exit closes it, asking
+    // about every changed design; a design kept open cancels the logout.
+    // Without that leave nothing is asked and nothing closes.
+    void CommitData(QSessionManager& manager);
+    // Asks the session manager for that leave (QSessionManager::
+    // allowsInteraction) and cancels the logout (QSessionManager::cancel)
+    // when not empty: tests stand in for a session manager that grants it.
+    std::function<bool(QSessionManager&)> SessionAllowsInteraction;
+    std::function<void(QSessionManager&)> CancelSessionEnd;
     void ECopyItemClick();
     void ProgramUpdateClick();
     // Plays a tutorial movie with the configured player; false, after the
@@ -286,6 +297,7 @@ private:
     QTimer* handOverTimer_ = nullptr;
     int refusedHandOvers_ = 0;
     bool openingHandedOver_ = false;
+    bool endingSession_ = false; // closing for the session's end: no error report
     std::unique_ptr<TDesignErrorLogSource> logSource_;
     bool destroyed_ = false;
 };

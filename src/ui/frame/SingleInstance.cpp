@@ -2,14 +2,13 @@
 
 #include "Configuration.h"
 #include "Main.h"
+#include "SystemFolders.h"
 
-#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <cerrno>
@@ -24,32 +23,30 @@ namespace {
 constexpr int kHeaderBytes = 4;
 constexpr int kConnectionTimeoutMs = 5000;
 
-// A folder only this user may enter: the run-time folder, else one made in
-// the temporary folder and checked to be ours and closed to others.
-QString PrivateFolder() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!folder.isEmpty()) return folder;
-    folder = JoinPath(TempDir.isEmpty() ? QDir::tempPath() : TempDir,
-                      QStringLiteral("quilba-%1").arg(static_cast<qulonglong>(geteuid())));
+// The folder of the lock and the socket, made if need be and taken only
+// when it is a real folder of this user's that nobody else may enter: in a
+// shared place another user could have made it first.
+QString InstanceFolder() {
+    const QString folder = SystemFolders::Path(SystemFolders::Kind::Instance);
+    if (folder.isEmpty()) return QString();
     const QByteArray native = QFile::encodeName(folder);
-    ::mkdir(native.constData(), 0700);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) return QString();
+    // Looked at through a handle of the folder itself, never through a link.
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return QString();
     struct stat st {};
-    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
-        (st.st_mode & 077) != 0)
-        return QString();
-    return folder;
+    const bool ours = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+                      (st.st_mode & 077) == 0;
+    ::close(fd);
+    return ours ? folder : QString();
 }
 
 } // namespace
 
 QString InstanceServerName() {
-    const QString folder = PrivateFolder();
+    const QString folder = InstanceFolder();
     if (folder.isEmpty()) return QString();
-    // One name per configuration folder, so that each user (and each test
-    // sandbox) has a program of its own.
-    const QByteArray digest =
-        QCryptographicHash::hash(ConfigDir.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    return JoinPath(folder, QStringLiteral("quilba-trelin-") + QString::fromLatin1(digest));
+    return JoinPath(folder, QStringLiteral("quilba-trelin"));
 }
 
 bool PeerIsSameUser(const QLocalSocket& socket) {
@@ -78,7 +75,7 @@ bool TInstanceLink::Listen() {
     // running program answers: listening would put a socket of its own in
     // the place of the live one.
     const QByteArray lockPath = QFile::encodeName(serverName_ + QStringLiteral(".lock"));
-    lockFd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    lockFd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (lockFd_ < 0) return false;
     if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
         anotherRuns_ = errno == EWOULDBLOCK;

@@ -1,9 +1,9 @@
 #pragma once
 // One running program per user. The first start listens on a local socket
-// in a private folder of the user's; a later start hands the file it was
-// given to the running program and ends. Only connections of the same user
-// are accepted, and a message is a length and a UTF-16 path, no more than a
-// path can be.
+// in a private folder of the user's, at a place fixed for the user; a later
+// start hands the file it was given to the running program and ends. Only
+// connections of the same user are accepted, and a message is a length and
+// a UTF-16 path, no more than a path can be.
 #include <QObject>
 #include <QString>
 
@@ -50,8 +50,9 @@ private:
     int lockFd_ = -1;
 };
 
-// The socket of this user's running program for the configuration folder
-// in use: inside the user's private run-time folder.
+// The socket of this user's running program: at one place for the user,
+// whatever the environment of the start (see SystemFolders::Kind::Instance);
+// empty when that folder is not the user's own and closed to others.
 QString InstanceServerName();
 // True when the peer of a connected local socket runs as this user.
 bool PeerIsSameUser(const QLocalSocket& socket);

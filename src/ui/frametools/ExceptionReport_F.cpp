@@ -6,6 +6,7 @@
 #include "Settings.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +16,10 @@
 #include <QMessageBox>
 #include <QNetworkInformation>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
+#include <memory>
 
 namespace {
 
@@ -72,9 +76,21 @@ TExceptionReportForm::TExceptionReportForm(QWidget* owner) : QDialog(owner) {
     auto* filesLabel = new QLabel(texts_.GetString(11), this);
     filesLabel->setGeometry(12, 316, 150, 22);
     lbFiles = new QListWidget(this);
-    lbFiles->setGeometry(166, 316, 327, 100);
-    for (const QString& path : CollectReportFiles(ReportFolder()))
+    lbFiles->setGeometry(166, 316, 327, 78);
+    // One mail carries only so much; what is left waits for a later report,
+    // and the dialog says so rather than list it as sent.
+    const QStringList files = CollectReportFiles(ReportFolder());
+    sent_ = ReportAttachments(files);
+    for (const QString& path : sent_)
         lbFiles->addItem(QFileInfo(path).fileName());
+    lbWaiting = new QLabel(this);
+    lbWaiting->setGeometry(166, 398, 327, 22);
+    const qsizetype waiting = files.size() - sent_.size();
+    const QString waitingText = texts_.GetString(13);
+    if (waiting > 0)
+        lbWaiting->setText(waitingText.contains(QLatin1String("%1")) ? waitingText.arg(waiting)
+                                                                     : waitingText);
+    lbWaiting->setVisible(waiting > 0);
     rzchkbxErrorReport = new QCheckBox(texts_.GetString(10), this);
     rzchkbxErrorReport->setGeometry(12, 424, 481, 22);
     rzbitbtnSendMail = new QPushButton(texts_.GetString(6), this);
@@ -87,9 +103,41 @@ TExceptionReportForm::TExceptionReportForm(QWidget* owner) : QDialog(owner) {
     for (QWidget* w : {static_cast<QWidget*>(edPosition), static_cast<QWidget*>(edPart),
                        static_cast<QWidget*>(edEmail), static_cast<QWidget*>(memoWork)})
         ApplyFormFont(w);
+    // In the place of the buttons while the mail goes.
+    lbSending = new QLabel(texts_.GetString(14), this);
+    lbSending->setGeometry(12, 455, 150, 28);
+    pbSending = new QProgressBar(this);
+    pbSending->setGeometry(166, 459, 218, 20);
+    pbSending->setRange(0, 0); // busy: the exchange tells no share done
+    pbSending->setTextVisible(false);
+    rzbitbtnStop = new QPushButton(texts_.GetString(15), this);
+    rzbitbtnStop->setGeometry(393, 455, 100, 28);
+    ShowSending(false);
+    connect(rzbitbtnStop, &QPushButton::clicked, this, [this] { rzbitbtnStopClick(); });
     connect(rzbitbtnSendMail, &QPushButton::clicked, this, [this] { rzbitbtnSendMailClick(); });
     connect(rzbitbtnDelete, &QPushButton::clicked, this, [this] { rzbitbtnDeleteClick(); });
     connect(rzbitbtnCancel, &QPushButton::clicked, this, [this] { rzbitbtnCancelClick(); });
+}
+
+TExceptionReportForm::~TExceptionReportForm() {
+    if (!worker_) return;
+    cancel_ = true;
+    worker_->wait();
+}
+
+void TExceptionReportForm::ShowSending(bool sending) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(rzbitbtnSendMail), static_cast<QWidget*>(rzbitbtnDelete),
+          static_cast<QWidget*>(rzbitbtnCancel)})
+        w->setVisible(!sending);
+    for (QWidget* w : {static_cast<QWidget*>(lbSending), static_cast<QWidget*>(pbSending),
+                       static_cast<QWidget*>(rzbitbtnStop)})
+        w->setVisible(sending);
+    for (QWidget* w : {static_cast<QWidget*>(edPosition), static_cast<QWidget*>(edPart),
+                       static_cast<QWidget*>(edEmail), static_cast<QWidget*>(memoWork),
+                       static_cast<QWidget*>(rzchkbxErrorReport)})
+        w->setEnabled(!sending);
+    if (sending) rzbitbtnStop->setFocus(Qt::OtherFocusReason);
 }
 
 void TExceptionReportForm::Inform(const QString& message) {
@@ -106,6 +154,7 @@ void TExceptionReportForm::Failed() {
 }
 
 void TExceptionReportForm::rzbitbtnSendMailClick() {
+    if (worker_) return; // the mail is on its way
     // A mistyped address is the user's to mend: nothing is tried, the dialog
     // stays open with everything typed, and the address field is ready.
     QString address = edEmail->text();
@@ -119,24 +168,50 @@ void TExceptionReportForm::rzbitbtnSendMailClick() {
     }
     if (!(NetworkAlive ? NetworkAlive() : SystemNetworkAlive())) return Failed();
     const ConfigurationSettings::TReportMailSettings settings = ConfigurationSettings::ReportMail();
-    const QStringList files = CollectReportFiles(ReportFolder());
     TReportForm form{edPosition->text(), edPart->text(), edEmail->text(), memoWork->toPlainText()};
     TMailMessage message;
     QString error;
-    if (!ComposeReportMail(form, settings, files, ProgramFileName(), VersionText, message, error))
+    if (!ComposeReportMail(form, settings, sent_, ProgramFileName(), VersionText, message, error))
         return Failed();
     TNetEndpoint endpoint;
     endpoint.Url = settings.Server;
     endpoint.CaFile = settings.CaFile;
     endpoint.User = settings.User;
     endpoint.Password = settings.Password;
-    const TNetResult sent = Send ? Send(endpoint, message) : SendMail(endpoint, message);
-    if (!sent.Ok) return Failed();
+    cancel_ = false;
+    endpoint.Cancel = &cancel_;
+    auto sent = std::make_shared<bool>(false);
+    worker_ = QThread::create([endpoint, message, sent, send = Send] {
+        *sent = (send ? send(endpoint, message) : SendMail(endpoint, message)).Ok;
+    });
+    worker_->setParent(this);
+    // finished comes from the worker; the handler runs here, on this
+    // window's thread.
+    connect(worker_, &QThread::finished, this,
+            [this, sent, attachments = message.Attachments] { SendDone(attachments, *sent); });
+    ShowSending(true);
+    worker_->start();
+}
+
+void TExceptionReportForm::SendDone(const QStringList& attachments, bool sent) {
+    worker_->deleteLater();
+    worker_ = nullptr;
+    ShowSending(false);
+    if (cancel_) {
+        // Stopped by the user: whatever the server got, the logs stay.
+        rzbitbtnSendMail->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!sent) return Failed();
     // Only what went with the mail goes; the rest waits for the next report.
-    for (const QString& path : message.Attachments)
+    for (const QString& path : attachments)
         QFile::remove(path);
     closedByButton_ = true;
     accept();
+}
+
+void TExceptionReportForm::rzbitbtnStopClick() {
+    if (worker_) cancel_ = true;
 }
 
 void TExceptionReportForm::rzbitbtnDeleteClick() {
@@ -157,11 +232,18 @@ void TExceptionReportForm::rzbitbtnCancelClick() {
 }
 
 void TExceptionReportForm::reject() {
+    // Esc while the mail goes stops it, and only that.
+    if (worker_) return rzbitbtnStopClick();
     if (closedByButton_) return QDialog::reject();
     rzbitbtnCancelClick(); // Esc and the cancel button put the logs aside
 }
 
 void TExceptionReportForm::closeEvent(QCloseEvent* event) {
+    if (worker_) {
+        rzbitbtnStopClick();
+        event->ignore();
+        return;
+    }
     closedByButton_ = true;
     QDialog::closeEvent(event);
 }

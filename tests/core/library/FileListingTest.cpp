@@ -1,13 +1,23 @@
 #include "FileListing.h"
 #include "ContainerBuilder.h"
+#include "ErrorLog.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace {
+
+// The bytes of every error log of the run so far.
+qint64 ErrorLogBytes() {
+    qint64 bytes = 0;
+    for (const QFileInfo& log : QDir(ErrorLogFolder()).entryInfoList({"*.log"}, QDir::Files))
+        bytes += log.size();
+    return bytes;
+}
 
 class FileListingTest : public testing::Test {
 protected:
@@ -121,15 +131,23 @@ TEST_F(FileListingTest, NewerCutAndCorruptFilesAreToldApart) {
     EXPECT_EQ(newer.ThumbnailStatus, 0xC0000017u);
     EXPECT_EQ(newer.Version.Number, 280);
 
+    // Damaged files are listed as unreadable, and their reads log nothing:
+    // the user's damaged file is no fault of the program.
+    const qint64 logged = ErrorLogBytes();
     for (qsizetype cut : {0, 10, 31, 40, 3000, 20000}) {
         Write("cut.trl", good.left(cut));
-        EXPECT_FALSE(ListFile(dir_.path(), "cut.trl", 1, true).Listed) << cut;
+        const TListedFile listed = ListFile(dir_.path(), "cut.trl", 1, true);
+        EXPECT_TRUE(listed.Listed) << cut;
+        EXPECT_TRUE(listed.Unreadable) << cut;
+        EXPECT_TRUE(listed.Thumbnail.isNull()) << cut;
     }
     QByteArray corrupt = good;
     corrupt[0] = 'Z';
     corrupt[1] = 'Z';
     Write("corrupt.trl", corrupt.left(200));
-    EXPECT_FALSE(ListFile(dir_.path(), "corrupt.trl", 1, true).Listed);
+    EXPECT_TRUE(ListFile(dir_.path(), "corrupt.trl", 1, true).Unreadable);
+    EXPECT_EQ(ErrorLogBytes(), logged);
+    EXPECT_FALSE(newer.Unreadable);
     EXPECT_FALSE(ListFile(dir_.path(), "missing.trl", 1, true).Listed);
     // A DY file has no thumbnail: it is listed from its texts.
     Write("loom.dy", "not a container");

@@ -698,11 +698,13 @@ TEST_P(ProgramWindowsTest, EveryWindowFitsTheScreenAndSpeaksItsLanguage) {
         << english.join('\n').toStdString();
     // Texts that no window holds as a caption: the message boxes' and the
     // questions' texts, the hints a window writes while the user works, and
-    // the texts painted on the product data sheet.
+    // the texts painted on the product data sheet, and what a window says
+    // only in a state of its own (the report's files waiting for a later
+    // mail, the file list's tip on an unreadable file).
     const std::set<QString> messageSections{"Message", "HotKey"};
     const std::map<QString, std::set<int>> elsewhere{
-        {"ExceptionReport", {9, 12}},
-        {"FileManager", {37, 38, 39}},
+        {"ExceptionReport", {9, 12, 13}},
+        {"FileManager", {37, 38, 39, 40}},
         {"PalFileManager", {4, 5, 6, 7, 10, 11}},
         {"ColorChangeForm", {0}},
         {"Common", {77}},

@@ -4,6 +4,7 @@
 #include "CanvasInfo.h"
 #include "Configuration.h"
 #include "ContainerBuilder.h"
+#include "ErrorLog.h"
 #include "FileManager_F.h"
 #include "FramePlugIns.h"
 #include "IniFile.h"
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -114,7 +116,6 @@ TEST_F(FileManagerTest, ListsReadableDesignsWithTheirTextsAndPictures) {
     Write(folder_, "b.trl", testcontainer::DesignBytes(270, 1));
     Write(folder_, "A.TRL", testcontainer::DesignBytes(270, 2));
     Write(folder_, "newer.trl", testcontainer::DesignBytes(280));
-    Write(folder_, "broken.trl", testcontainer::DesignBytes().left(100));
     Write(folder_, ".hidden.trl", testcontainer::DesignBytes());
     Write(folder_, "old.trv", "V7");
     QDir(folder_).mkdir("sub.trl");
@@ -201,6 +202,49 @@ TEST_F(FileManagerTest, AClickNamesTheFileAndADoubleClickReadsIt) {
     send(QEvent::MouseButtonDblClick, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, Qt::NoButton);
     EXPECT_EQ(reads_, QStringList({JoinPath(folder_, "one.trl")}));
+}
+
+// The bytes of every error log of the run so far.
+qint64 ErrorLogBytes() {
+    qint64 bytes = 0;
+    for (const QFileInfo& log : QDir(ErrorLogFolder()).entryInfoList({"*.log"}, QDir::Files))
+        bytes += log.size();
+    return bytes;
+}
+
+// A damaged design in a folder is the user's, not a fault of the program:
+// browsing shows it as unreadable, however often, and writes no error log.
+TEST_F(FileManagerTest, ADamagedDesignIsShownUnreadableAndLogsNothing) {
+    Write(folder_, "good.trl", testcontainer::DesignBytes());
+    Write(folder_, "broken.trl", testcontainer::DesignBytes().left(100));
+    Write(folder_, "foreign.trl", QByteArray(5000, 'q'));
+    const qint64 logged = ErrorLogBytes();
+    for (int browse = 0; browse < 3; ++browse) {
+        auto form = Open(folder_);
+        ASSERT_EQ(Captions(*form), QStringList({"broken.trl", "foreign.trl", "good.trl"}));
+        EXPECT_EQ(form->StatusPanels[0]->text(), " 3  Patterns");
+        for (int row : {0, 1}) {
+            EXPECT_EQ(form->ItemPicture(row), TFileManagerForm::UnreadablePicture()) << row;
+            EXPECT_EQ(form->Items->item(row, 0)->toolTip(),
+                      "The file cannot be read: it is damaged, or not a file of this kind.");
+        }
+        EXPECT_TRUE(form->Items->item(2, 0)->toolTip().isEmpty());
+        // A click names the damaged file, as any other.
+        form->resize(847, 704);
+        form->show();
+        QCoreApplication::processEvents();
+        QWidget* viewport = form->ListView->viewport();
+        const QPoint at = form->ListView->visualRect(form->Items->index(0, 0)).center();
+        for (auto [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
+                                     std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
+            QMouseEvent event(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), Qt::LeftButton,
+                              buttons, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        }
+        EXPECT_EQ(form->Input->text(), "broken.trl");
+    }
+    EXPECT_EQ(ErrorLogBytes(), logged);
+    EXPECT_TRUE(TestPrompter().shown().empty());
 }
 
 TEST_F(FileManagerTest, DeleteMovesToTheTrashOnlyAfterOurQuestion) {

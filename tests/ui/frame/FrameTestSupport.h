@@ -9,6 +9,20 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+// Qt's own entry for the session manager's request to save, which the
+// platform's session client calls at logout; its header is not installed.
+class QGuiApplicationPrivate {
+public:
+    static QGuiApplicationPrivate* self;
+    void commitData();
+};
+
+// The session manager asks the program to save, as at logout: Qt emits
+// commitDataRequest with its session manager.
+inline void RequestSaveAtLogout() {
+    QGuiApplicationPrivate::self->commitData();
+}
+
 // Runs what the windows queued, deletions first and last, so that a window
 // asked to close is gone before the next step.
 inline void Flush() {

@@ -35,6 +35,7 @@ void Prepare(QProcess& program, const TestSandbox& sandbox) {
     env.insert("QUILBA_APPDATA", sandbox.AppData());
     env.insert("QUILBA_REGISTRY", sandbox.MachineRegistry());
     env.insert("QUILBA_TEMP", sandbox.Root() + "/Temp");
+    env.insert("QUILBA_INSTANCE_DIR", sandbox.Root() + "/Instance");
     program.setProcessEnvironment(env);
 }
 
@@ -82,8 +83,16 @@ TEST(ProgramStart, StartsAndStaysUp) {
     EXPECT_TRUE(QFileInfo(sandbox.AppData() + "/Drevanic/Quilba11.0/Trelin").isDir());
     // A start without a file makes its canvas without any failure.
     EXPECT_TRUE(QDir(ExceptionFolder(sandbox)).entryList({"*.log"}, QDir::Files).isEmpty());
+    // The run keeps its files in a folder of its own, which goes when the
+    // system tells the program to end (SIGTERM at logout): the program
+    // ends the normal way.
+    const QDir temp(sandbox.Root() + "/Temp");
+    EXPECT_EQ(temp.entryList({"quilba-run-*"}, QDir::Dirs).size(), 1);
     program.terminate();
-    EXPECT_TRUE(program.waitForFinished(10000));
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(temp.entryList({"quilba-run-*"}, QDir::Dirs).isEmpty());
 }
 
 } // namespace
@@ -114,28 +123,51 @@ TEST(ProgramStart, OpensTheDesignNamedOnTheCommandLine) {
 }
 
 // A second start hands its file to the running program and ends; the
-// running program opens it (a damaged file shows by its log record).
+// running program opens it (a damaged file shows by its log record). The
+// second start may come from elsewhere (su, ssh, a launcher): without a
+// run-time folder and with another temporary folder it finds the same one.
 TEST(ProgramStart, SecondStartHandsItsFileOver) {
-    TestSandbox sandbox;
-    const QString good = sandbox.Root() + "/good.trl";
-    const QString bad = sandbox.Root() + "/handed.trl";
-    MakeDesignFile(good);
-    WriteTestFile(bad, BadCanvasFile(good));
-    QProcess first;
-    Prepare(first, sandbox);
-    first.start(QStringLiteral(QUILBA_TREE "/Bin/quilba-trelin"), {});
-    ASSERT_TRUE(first.waitForStarted(10000));
-    QThread::msleep(1500); // the first program is listening by now
-    QProcess second;
-    Prepare(second, sandbox);
-    second.start(QStringLiteral(QUILBA_TREE "/Bin/quilba-trelin"), {bad});
-    ASSERT_TRUE(second.waitForStarted(10000));
-    EXPECT_TRUE(second.waitForFinished(10000)) << "the second start stayed up";
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(LogAppears(sandbox, 5000)) << "the running program did not open the file";
-    EXPECT_EQ(first.state(), QProcess::Running);
-    first.terminate();
-    EXPECT_TRUE(first.waitForFinished(10000));
+    struct Case {
+        const char* what;
+        bool secondHasRuntimeFolder;
+    };
+    for (const Case& c :
+         {Case{"the same session", true}, Case{"without a run-time folder", false}}) {
+        TestSandbox sandbox;
+        const QString good = sandbox.Root() + "/good.trl";
+        const QString bad = sandbox.Root() + "/handed.trl";
+        MakeDesignFile(good);
+        WriteTestFile(bad, BadCanvasFile(good));
+        const QString runtime = sandbox.Root() + "/run";
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner);
+        QProcess first;
+        Prepare(first, sandbox);
+        QProcessEnvironment env = first.processEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime);
+        first.setProcessEnvironment(env);
+        first.start(QStringLiteral(QUILBA_TREE "/Bin/quilba-trelin"), {});
+        ASSERT_TRUE(first.waitForStarted(10000));
+        QThread::msleep(1500); // the first program is listening by now
+        QProcess second;
+        if (!c.secondHasRuntimeFolder) {
+            env.remove("XDG_RUNTIME_DIR");
+            env.insert("TMPDIR", sandbox.Root() + "/Temp");
+        }
+        second.setProcessEnvironment(env);
+        second.start(QStringLiteral(QUILBA_TREE "/Bin/quilba-trelin"), {bad});
+        ASSERT_TRUE(second.waitForStarted(10000));
+        EXPECT_TRUE(second.waitForFinished(10000)) << c.what << ": the second start stayed up";
+        EXPECT_EQ(second.exitCode(), 0) << c.what;
+        EXPECT_TRUE(LogAppears(sandbox, 5000))
+            << c.what << ": the running program did not open the file";
+        EXPECT_EQ(first.state(), QProcess::Running) << c.what;
+        second.kill();
+        second.waitForFinished(3000);
+        first.terminate();
+        EXPECT_TRUE(first.waitForFinished(10000));
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "Settings.h"
 #include "SingleInstance.h"
 #include "Splash.h"
+#include "SystemFolders.h"
 #include "TPWeaveImage.h"
 #include "TestEnvironment.h"
 #include "UserInput.h"
@@ -30,6 +31,7 @@
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QSessionManager>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -39,6 +41,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -517,6 +520,55 @@ TEST_F(MainWindowTest, ShutDownAsksEveryDesignAndWritesTheRecentFiles) {
     EXPECT_EQ(history[0].DirectoryName, folder_);
 }
 
+// The session manager's request to save at logout asks about a changed
+// design as File > Exit does: Cancel keeps the program and cancels the
+// logout, No lets the program close. The error report waits for a later
+// shut-down. Without the session manager's leave to talk to the user
+// nothing is asked and nothing closes.
+TEST_F(MainWindowTest, ALogoutRequestAsksAboutChangedDesigns) {
+    MakeDesignFile("kept.trl");
+    const QByteArray original = ReadTestFile(folder_ + "/kept.trl");
+    QDir().mkpath(JoinPath(ConfigDir, "Exception"));
+    WriteTestFile(JoinPath(ConfigDir, "Exception/NotMainForm.log"), "record");
+    FramePlugIns().IsNetworkAlive = [] { return true; };
+    int offered = 0;
+    FramePlugIns().ErrorReport = [&offered](QWidget*) { ++offered; };
+    struct Case {
+        const char* what;
+        bool mayAsk;
+        int answer;
+        bool asked, cancelled, closed;
+    };
+    const Case cases[] = {{"Cancel", true, mrCancel, true, true, false},
+                          {"No", true, mrNo, true, false, true},
+                          {"no leave to ask", false, mrNo, false, false, false}};
+    for (const Case& c : cases) {
+        TestPrompter().Clear();
+        TMainForm form;
+        form.ActivationState = 2;
+        form.show();
+        form.OpenFile(folder_, "kept.trl");
+        Flush();
+        ASSERT_EQ(form.DesignWindows().size(), 1);
+        form.DesignWindows()[0]->SetModified(true);
+        int cancelled = 0;
+        if (c.mayAsk) form.SessionAllowsInteraction = [](QSessionManager&) { return true; };
+        form.CancelSessionEnd = [&cancelled](QSessionManager&) { ++cancelled; };
+        TestPrompter().Answer(c.answer);
+        RequestSaveAtLogout();
+        Flush();
+        EXPECT_EQ(TestPrompter().shown().size(), c.asked ? 1u : 0u) << c.what;
+        if (c.asked && !TestPrompter().shown().empty()) {
+            EXPECT_TRUE(TestPrompter().shown()[0].text.contains("kept.trl")) << c.what;
+        }
+        EXPECT_EQ(cancelled, c.cancelled ? 1 : 0) << c.what;
+        EXPECT_EQ(form.isVisible(), !c.closed) << c.what;
+        EXPECT_EQ(form.DesignWindows().isEmpty(), c.closed) << c.what;
+        EXPECT_EQ(ReadTestFile(folder_ + "/kept.trl"), original) << c.what;
+        EXPECT_EQ(offered, 0) << c.what;
+    }
+}
+
 TEST_F(MainWindowTest, ErrorReportIsOfferedOnlyWithLogsReportingAndANetwork) {
     int offered = 0;
     struct Case {
@@ -668,6 +720,64 @@ TEST_F(MainWindowTest, AnotherStartHandsItsPathToTheRunningOne) {
         QCoreApplication::processEvents();
     EXPECT_EQ(handed.get(), TInstanceLink::THandOver::Taken);
     EXPECT_EQ(received, QStringList{path});
+}
+
+// The folder of the lock and the socket lies where others might make it
+// first: it is taken only when it is a real folder of this user's that
+// nobody else may enter; otherwise no socket is made there at all.
+TEST_F(MainWindowTest, TheInstanceFolderIsTakenOnlyWhenPrivate) {
+    const QString folder = SystemFolders::Path(SystemFolders::Kind::Instance);
+    ASSERT_TRUE(folder.startsWith(sandbox_.Root()));
+    const QString elsewhere = sandbox_.Root() + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QByteArray native = QFile::encodeName(folder);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool taken;
+    };
+    const std::vector<Case> cases = {
+        {"not there yet", [] {}, true},
+        {"open to others",
+         [&] {
+             ::mkdir(native.constData(), 0755);
+             ::chmod(native.constData(), 0755);
+         },
+         false},
+        {"a link to a private folder",
+         [&] {
+             ::chmod(QFile::encodeName(elsewhere).constData(), 0700);
+             QFile::link(elsewhere, folder);
+         },
+         false},
+        {"a file", [&] { WriteTestFile(folder, "x"); }, false},
+        {"another user's",
+         [&] {
+             ::mkdir(native.constData(), 0700);
+             if (::chown(native.constData(), ::geteuid() + 1, ::getegid()) != 0)
+                 ::chmod(native.constData(), 0770); // not root: still not a private folder
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(folder);
+        QDir(folder).removeRecursively();
+        c.make();
+        const QString name = InstanceServerName();
+        EXPECT_EQ(!name.isEmpty(), c.taken) << c.what;
+        if (c.taken) {
+            struct stat st {};
+            ASSERT_EQ(::stat(native.constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 077, 0u) << c.what;
+            continue;
+        }
+        TInstanceLink link(name);
+        EXPECT_FALSE(link.Listen()) << c.what;
+        EXPECT_FALSE(link.AnotherRuns()) << c.what;
+        EXPECT_TRUE(QDir(elsewhere).isEmpty()) << c.what;
+    }
+    QFile::remove(folder);
+    QDir(folder).removeRecursively();
 }
 
 // A start while the running program's main thread is busy for longer than

@@ -42,6 +42,7 @@
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSessionManager>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
@@ -49,6 +50,7 @@
 #include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -180,7 +182,7 @@ struct Change {
 };
 
 // The ways a design window is closed, one after the other through the cases.
-enum class CloseRoad { FileClose, WindowClose, TabClose, FileExit };
+enum class CloseRoad { FileClose, WindowClose, TabClose, FileExit, Logout };
 
 class ModifiedFlagTest : public FrameTest {
 protected:
@@ -234,6 +236,11 @@ protected:
             break;
         case CloseRoad::FileExit:
             form.close();
+            break;
+        case CloseRoad::Logout: // the session manager lets the program ask
+            form.SessionAllowsInteraction = [](QSessionManager&) { return true; };
+            form.CancelSessionEnd = [](QSessionManager&) {};
+            RequestSaveAtLogout();
             break;
         }
         Flush();
@@ -377,10 +384,10 @@ protected:
 
 TEST_F(ModifiedFlagTest, EveryEditMarksTheDesignAndClosingAsksBeforeItIsLost) {
     const CloseRoad roads[] = {CloseRoad::FileClose, CloseRoad::WindowClose, CloseRoad::TabClose,
-                               CloseRoad::FileExit};
+                               CloseRoad::FileExit, CloseRoad::Logout};
     int caseNumber = 0;
     for (const Change& change : Changes()) {
-        const CloseRoad road = roads[caseNumber++ % 4];
+        const CloseRoad road = roads[caseNumber++ % std::size(roads)];
         SCOPED_TRACE(std::string(change.name) + ", closed by road " + std::to_string(int(road)));
         const QByteArray original = CopySample();
         {

@@ -12,14 +12,22 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -35,6 +43,11 @@ protected:
             WriteTestFile(report + "/" + name, "x");
     }
     QStringList Left() const { return QDir(report).entryList(QDir::Files, QDir::Name); }
+    // The mail goes on a worker thread: its result comes back through the
+    // event loop.
+    static bool Sent(const TExceptionReportForm& form) {
+        return QTest::qWaitFor([&form] { return !form.Sending(); }, 30000);
+    }
     TestSandbox sandbox;
     QString report;
 };
@@ -50,6 +63,7 @@ TEST_F(ReportFormTest, ShowsTheFilesAndSendsThemOnce) {
     };
     form.edEmail->setText("me@mill.test");
     form.rzbitbtnSendMail->click();
+    ASSERT_TRUE(Sent(form));
     EXPECT_EQ(sent.Attachments.size(), 3);
     EXPECT_EQ(sent.FromAddress, "me@mill.test");
     EXPECT_EQ(Left(), QStringList({"note.txt"}));
@@ -78,6 +92,7 @@ TEST_F(ReportFormTest, FailuresKeepTheLogs) {
         };
         form.edEmail->setText(c.email);
         form.rzbitbtnSendMail->click();
+        ASSERT_TRUE(Sent(form)) << c.what;
         EXPECT_EQ(Left().size(), 4) << c.what;
         EXPECT_TRUE(shown) << c.what;
         if (QString(c.what) == "header injection") {
@@ -128,6 +143,7 @@ TEST_F(ReportFormTest, AMistypedAddressKeepsTheDialogAndTheText) {
 
     userinput::Type(QStringLiteral("designer@weave.test"));
     userinput::ClickOn(form.rzbitbtnSendMail);
+    ASSERT_TRUE(Sent(form));
     EXPECT_EQ(sends, 1);
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(Left(), QStringList({"note.txt"}));
@@ -157,6 +173,110 @@ TEST_F(ReportFormTest, DeleteAndPutAside) {
         form.close(); // the close box touches nothing
     }
     EXPECT_EQ(Left(), QStringList({"c.mvx", "note.txt"}));
+}
+
+// More logs than one mail carries: the dialog lists the files the mail
+// takes, says how many wait, and the mail that reaches the server carries
+// exactly the listed files; the others stay for a later report.
+TEST_F(ReportFormTest, ListsWhatTheMailCarriesAndSaysWhatWaits) {
+    LoopbackServer server{"smtp"};
+    sandbox.SetRegistryValue("Directory", "Bin", QUILBA_TREE "/Bin");
+    sandbox.LoadFolders();
+    TIniFile ini(ConfigurationIniPath());
+    ini.WriteString("ErrorReport", "Server", server.Url("smtp"));
+    ini.WriteString("ErrorReport", "CAFile", server.cert);
+    ASSERT_TRUE(ini.UpdateFile());
+    QDir(report).removeRecursively();
+    const QDateTime start = QDateTime::currentDateTime().addDays(-1);
+    for (int i = 0; i < 100; ++i) {
+        const QString path = report + QStringLiteral("/design%1.log").arg(i, 3, 10, QChar('0'));
+        WriteTestFile(path, "record");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(start.addSecs(i), QFileDevice::FileModificationTime));
+    }
+    TExceptionReportForm form;
+    form.NetworkAlive = [] { return true; };
+    QStringList listed;
+    for (int row = 0; row < form.lbFiles->count(); ++row)
+        listed << form.lbFiles->item(row)->text();
+    ASSERT_EQ(listed.size(), kMaxReportAttachments);
+    EXPECT_EQ(listed.first(), "design068.log"); // the newest go first
+    EXPECT_EQ(listed.last(), "design099.log");
+    userinput::ShowActive(&form);
+    EXPECT_TRUE(form.lbWaiting->isVisible());
+    EXPECT_EQ(form.lbWaiting->text(), "68 more files wait for a later report.");
+
+    userinput::ClickOn(form.rzbitbtnSendMail);
+    ASSERT_TRUE(Sent(form));
+    ASSERT_EQ(form.result(), QDialog::Accepted);
+    const QList<QByteArray> mails = ReadTestFile(server.out).trimmed().split('\n');
+    ASSERT_EQ(mails.size(), 1);
+    QStringList attached;
+    for (const QJsonValue part : QJsonDocument::fromJson(mails[0]).object()["parts"].toArray())
+        if (!part.toObject()["filename"].toString().isEmpty())
+            attached << part.toObject()["filename"].toString();
+    EXPECT_EQ(attached, listed);
+    const QStringList left = Left();
+    EXPECT_EQ(left.size(), 100 - kMaxReportAttachments);
+    for (const QString& name : listed)
+        EXPECT_FALSE(left.contains(name)) << name.toStdString();
+
+    // The next report takes the rest, and has nothing waiting.
+    TExceptionReportForm next;
+    userinput::ShowActive(&next);
+    EXPECT_EQ(next.lbFiles->count(), kMaxReportAttachments);
+    EXPECT_EQ(next.lbFiles->item(0)->text(), "design036.log");
+    EXPECT_TRUE(next.lbWaiting->isVisible());
+    EXPECT_EQ(next.lbWaiting->text(), "36 more files wait for a later report.");
+}
+
+// The mail goes on a worker: while a server keeps silent the window goes on
+// (a timer fires), the dialog shows that it is sending, and Cancel stops it
+// at once. Nothing is said, the logs stay and so does everything typed,
+// ready for another try.
+TEST_F(ReportFormTest, ASilentMailServerNeverHoldsTheWindow) {
+    QTcpServer silent; // takes connections and never says a word
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    TIniFile ini(ConfigurationIniPath());
+    ini.WriteString("ErrorReport", "Server",
+                    QStringLiteral("smtp://127.0.0.1:%1").arg(silent.serverPort()));
+    ASSERT_TRUE(ini.UpdateFile());
+    TExceptionReportForm form;
+    form.NetworkAlive = [] { return true; };
+    QStringList said;
+    form.ShowInfo = [&said](const QString& text) { said << text; };
+    userinput::ShowActive(&form);
+    userinput::ClickOn(form.memoWork);
+    userinput::Type(QStringLiteral("Saved twice"));
+    int ticks = 0;
+    QTimer tick;
+    tick.setInterval(50);
+    QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+    tick.start();
+
+    userinput::ClickOn(form.rzbitbtnSendMail);
+    EXPECT_TRUE(form.Sending());
+    EXPECT_TRUE(form.pbSending->isVisible());
+    EXPECT_TRUE(form.rzbitbtnStop->isVisible());
+    EXPECT_FALSE(form.rzbitbtnSendMail->isVisible());
+    EXPECT_FALSE(form.memoWork->isEnabled());
+    QTest::qWait(1500);
+    EXPECT_GE(ticks, 10); // the loop ran all the while
+    ASSERT_TRUE(form.Sending());
+
+    QElapsedTimer clock;
+    clock.start();
+    userinput::ClickOn(form.rzbitbtnStop);
+    ASSERT_TRUE(Sent(form));
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_TRUE(said.isEmpty());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(Left().size(), 4);
+    EXPECT_TRUE(form.rzbitbtnSendMail->isVisible());
+    EXPECT_FALSE(form.pbSending->isVisible());
+    EXPECT_TRUE(form.memoWork->isEnabled());
+    EXPECT_EQ(form.memoWork->toPlainText(), "Saved twice");
 }
 
 class UpdateFormTest : public testing::Test {
