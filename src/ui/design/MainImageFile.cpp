@@ -164,12 +164,13 @@ namespace {
 
 // What an open that went through left uncertain or out, said once the window
 // is up, in one message naming the file.
-void ReportReadNotes(QObject* window, uint8_t notes, const QString& path) {
-    if (notes == 0) return;
-    QTimer::singleShot(0, window, [notes, path] {
+void ReportReadNotes(QObject* window, uint8_t notes, bool notWoven, const QString& path) {
+    if (notes == 0 && !notWoven) return;
+    QTimer::singleShot(0, window, [notes, notWoven, path] {
         QStringList lines;
         if (notes & TPlan::kReadYarnsUncertain) lines << MessageTable().GetString(121);
         if (notes & TPlan::kReadProductDataLeftOut) lines << MessageTable().GetString(122);
+        if (notWoven) lines << MessageTable().GetString(100);
         lines << path;
         MessageDlg(lines.join(QLatin1Char('\n')), mtWarning, mbOK);
     });
@@ -198,6 +199,7 @@ ErrorCode TMainImageForm::InitFormFile(const QString& folder, const QString& nam
     RedrawWeftBar();
     TMorvatBitmap* body = iMainImage->Bitmap;
     const uint32_t background = BackgroundRgb();
+    bool notWoven = false;
     if (plan->IsWoven()) {
         if (plan->CheckPatternSize(picture.Width, picture.Height) && SameSize(picture, *body)) {
             if (!body->Assign(picture, SRCCOPY)) {
@@ -212,8 +214,9 @@ ErrorCode TMainImageForm::InitFormFile(const QString& folder, const QString& nam
             DrawShownSide();
         } else {
             // Nothing could be woven: the canvas shows no fabric rather than
-            // a picture that no longer fits.
+            // a picture that no longer fits, and the user is told.
             body->FillRect(0x00FFFFFF, QRect(0, 0, body->Width, body->Height));
+            notWoven = true;
         }
     } else {
         body->FillRect(0x00FFFFFF, QRect(0, 0, body->Width, body->Height));
@@ -225,7 +228,7 @@ ErrorCode TMainImageForm::InitFormFile(const QString& folder, const QString& nam
     FitWindowToImage();
     iMainImage->SetPosition(0, 0);
     DesignHostOrNone().UpdateMenuState();
-    ReportReadNotes(this, plan->readNotes, JoinPath(folder, name));
+    ReportReadNotes(this, plan->readNotes, notWoven, JoinPath(folder, name));
     plan->readNotes = 0;
     return 0;
 }
@@ -276,7 +279,7 @@ ErrorCode TMainImageForm::InitFormColorFile(QIODevice& file, TMorvatFileHeader& 
     iMainImage->SetPosition(0, 0);
     host.UpdateMenuState();
     if (auto* device = qobject_cast<QFileDevice*>(&file))
-        ReportReadNotes(this, plan->readNotes, device->fileName());
+        ReportReadNotes(this, plan->readNotes, false, device->fileName());
     plan->readNotes = 0;
     return 0;
 }

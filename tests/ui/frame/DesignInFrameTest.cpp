@@ -10,6 +10,8 @@
 #include "Main.h"
 #include "MainImage.h"
 #include "MainMenu.h"
+#include "Plan.h"
+#include "StringTable.h"
 #include "TPWeaveImage.h"
 #include "TestEnvironment.h"
 
@@ -78,8 +80,8 @@ TEST_F(DesignInFrameTest, FullViewFollowsTheActiveDesign) {
 // windows at its right.
 void ExpectClearOfTheToolWindows(const QWidget* widget, const char* what) {
     const QRect shown(widget->mapToGlobal(QPoint(0, 0)), widget->size());
-    for (const QWidget* tool : {static_cast<const QWidget*>(FullViewForm),
-                                static_cast<const QWidget*>(MainMenuForm)})
+    for (const QWidget* tool :
+         {static_cast<const QWidget*>(FullViewForm), static_cast<const QWidget*>(MainMenuForm)})
         EXPECT_FALSE(shown.intersects(tool->frameGeometry()))
             << what << " under " << tool->objectName().toStdString();
 }
@@ -90,9 +92,9 @@ void ExpectWhole(const TMainImageForm* design, const QMdiArea* area) {
     EXPECT_TRUE(room.contains(QRect(design->mapTo(viewport, QPoint(0, 0)), design->size())))
         << design->designFileName.toStdString();
     // The bottom row and the right bar show in full.
-    for (const QWidget* part : {static_cast<const QWidget*>(design->sbUnit),
-                                static_cast<const QWidget*>(design->sbHorz),
-                                static_cast<const QWidget*>(design->sbZoomIn)}) {
+    for (const QWidget* part :
+         {static_cast<const QWidget*>(design->sbUnit), static_cast<const QWidget*>(design->sbHorz),
+          static_cast<const QWidget*>(design->sbZoomIn)}) {
         EXPECT_TRUE(part->isVisible());
         EXPECT_TRUE(room.contains(QRect(part->mapTo(viewport, QPoint(0, 0)), part->size())))
             << part->objectName().toStdString();
@@ -162,6 +164,31 @@ TEST_F(DesignInFrameTest, ASavedDesignClosedGoesFirstInTheRecentFiles) {
     ASSERT_EQ(form.DesignWindows().size(), 1);
     EXPECT_EQ(form.DesignWindows()[0]->designFileName, "recent.trl");
     EXPECT_TRUE(TestPrompter().shown().empty());
+}
+
+} // namespace
+
+namespace {
+
+// A design whose product data cannot be read opens without it, and one
+// message, once the window is up, says so and names the file.
+TEST_F(DesignInFrameTest, AnOpenThatLeavesProductDataOutSaysSoOnce) {
+    const QString path = folder_ + "/cut.trl";
+    QByteArray bytes = ReadTestFile(QStringLiteral(QUILBA_TREE "/Samples/Gingham.trl"));
+    ASSERT_GT(bytes.size(), 100);
+    bytes.chop(7);
+    WriteTestFile(path, bytes);
+    TMainForm form;
+    ASSERT_TRUE(form.Created());
+    TestPrompter().Clear();
+    form.OpenFile(folder_, "cut.trl");
+    Flush();
+    ASSERT_EQ(form.DesignWindows().size(), 1);
+    EXPECT_TRUE(form.DesignWindows()[0]->plan->IsWoven());
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    const QString text = TestPrompter().shown()[0].text;
+    EXPECT_TRUE(text.startsWith(MessageTable().GetString(122))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(path)) << text.toStdString();
 }
 
 } // namespace
