@@ -1186,12 +1186,16 @@ void TFileManagerForm::InputKeyDown(int key) {
         if (OnFileName) {
             TBusyCursor hourGlass;
             const QString name = OnFileName(Input->text(), FileKind);
+            // A file of the name is replaced only when the user says so,
+            // whether the list shows it or not (hidden names, other kinds).
+            const QFileInfo target(JoinPath(CurrentDirectory, name));
+            bool exists = target.exists() || target.isSymLink();
+            for (const QString& listed : FileNames)
+                exists = exists || listed.toLower() == name.toLower();
             bool save = true;
-            for (const QString& listed : FileNames) {
-                if (listed.toLower() != name.toLower()) continue;
+            if (exists) {
                 const QString extra = MessageTable().GetString(49);
                 save = ShowErrorMessage(0x80000004, mbOK | mbCancel, &extra) == mrOk;
-                break;
             }
             // Only a design really written is no longer modified; a DY
             // export leaves the design as it was.

@@ -477,6 +477,45 @@ TEST_F(FileManagerInFrameTest, ANewDesignIsSavedAndItsModifiedFlagCleared) {
     EXPECT_TRUE(design->Modified());
 }
 
+// Save As asks before it replaces a file, whether the list shows the file
+// or not: a hidden design of the typed name stays after Cancel and is
+// replaced after OK.
+TEST_F(FileManagerInFrameTest, SaveAsAsksBeforeReplacingAFileTheListDoesNotShow) {
+    TMainForm main;
+    ASSERT_TRUE(main.Created());
+    CanvasInfo info;
+    SetCanvasInfo(info, cstUserDefined, 40, 30);
+    auto* design = new TMainImageForm();
+    ASSERT_EQ(design->InitForm(info), 0u);
+    main.MdiArea()->setActiveSubWindow(design);
+    main.UpdateMenuState();
+    Write(folder_, ".x.trl", "the hidden design");
+
+    auto form = OpenSaving(main);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_FALSE(Captions(*form).contains(".x.trl"));
+    for (const int answer : {mrCancel, mrOk}) {
+        SCOPED_TRACE(answer);
+        TestPrompter().Clear();
+        TestPrompter().Answer(answer);
+        form->rztbSaveAs->trigger();
+        ASSERT_EQ(QApplication::focusWidget(), form->Input);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), ".x");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(TestPrompter().shown().size(), 1u);
+        EXPECT_TRUE(TestPrompter().shown()[0].text.contains(MessageTable().GetString(49)));
+        if (answer == mrCancel) {
+            EXPECT_EQ(ReadTestFile(JoinPath(folder_, ".x.trl")), "the hidden design");
+        }
+    }
+    const QByteArray written = ReadTestFile(JoinPath(folder_, ".x.trl"));
+    EXPECT_NE(written, "the hidden design");
+    TMainImageForm reopened;
+    EXPECT_EQ(reopened.InitFormFile(folder_, ".x.trl"), 0u);
+}
+
 // A design opened from an older ".trv" file goes, saved under that name,
 // to a ".trl" file beside it; a name leaving the folder is refused with its
 // reason and writes nothing.
