@@ -6,6 +6,7 @@
 #include "ErrorLog.h"
 #include "File.h"
 #include "FileListing.h"
+#include "FolderTree.h"
 #include "FormHelpers.h"
 #include "Formats.h"
 #include "IniFile.h"
@@ -285,13 +286,7 @@ void TFileManagerForm::BuildControls() {
                 selectedPath_ = path;
                 DirectoryListBoxChange();
             });
-    // The tree reads its folders in the background: as each folder on the
-    // way to the chosen one comes in, the chosen folder is brought into view.
-    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
-        if (selectedPath_ != loaded && !selectedPath_.startsWith(loaded)) return;
-        const QModelIndex index = folders_->index(selectedPath_);
-        if (index.isValid()) DirectoryListBox->scrollTo(index, QAbstractItemView::PositionAtCenter);
-    });
+    KeepFolderTreeStill(DirectoryListBox, folders_);
 
     PreviewBox = new QWidget(this);
     auto* previewLayout = new QVBoxLayout(PreviewBox);
@@ -472,10 +467,13 @@ QString TFileManagerForm::Mask(int filterEntry) const {
 }
 
 void TFileManagerForm::SelectDirectory(const QString& folder) {
+    // The rows on the way are known before the tree shows them, so that the
+    // chosen folder is brought into view once and stays where it is.
+    ListFolderWay(folders_, folder);
     const QModelIndex index = folders_->index(folder);
     if (index.isValid()) {
         DirectoryListBox->setCurrentIndex(index);
-        DirectoryListBox->scrollTo(index);
+        DirectoryListBox->scrollTo(index, QAbstractItemView::PositionAtCenter);
     }
     if (selectedPath_ != folder) {
         selectedPath_ = folder;
@@ -1044,6 +1042,8 @@ void TFileManagerForm::NewFolderClick() {
         ShowErrorMessage(0x40000180);
         return;
     }
+    // The new folder takes its place among the others before it is named.
+    ListFolderAtOnce(folders_, selectedPath_);
     const QModelIndex index = folders_->index(parent.filePath(name));
     if (index.isValid()) {
         DirectoryListBox->setCurrentIndex(index);

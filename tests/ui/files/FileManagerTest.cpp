@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -410,6 +411,35 @@ TEST_F(FileManagerTest, TheFolderTreeScrollsToTheChosenFolder) {
                tree->viewport()->rect().contains(tree->visualRect(index));
     };
     EXPECT_TRUE(QTest::qWaitFor(inView, 5000)) << "the chosen folder is out of view";
+}
+
+// The tree never moves under the pointer while it reads the file system: the
+// folder seen at a place as the window opens is the folder a click there
+// chooses a moment later, and the listing is that folder's. The way to the
+// start folder runs through folders with many sub-folders the tree has not
+// read before.
+TEST_F(FileManagerTest, AFolderClickWhileTheTreeLoadsLandsOnTheFolderClicked) {
+    const QString start = QDir(QStringLiteral(QUILBA_TREE)).absolutePath();
+    auto form = Open(start);
+    form->show();
+    QCoreApplication::processEvents(); // the first frame the user sees
+    QTreeView* tree = form->DirectoryListBox;
+    const auto* folders = qobject_cast<const QFileSystemModel*>(tree->model());
+    ASSERT_NE(folders, nullptr);
+    const QModelIndex chosen = tree->currentIndex();
+    ASSERT_EQ(folders->filePath(chosen), start);
+    // The folder one row below the middle of the tree, as the user sees it.
+    const QPoint at =
+        tree->viewport()->rect().center() + QPoint(0, tree->visualRect(chosen).height());
+    const QString seen = folders->filePath(tree->indexAt(at));
+    ASSERT_FALSE(seen.isEmpty());
+    ASSERT_NE(seen, start);
+
+    QTest::qWait(400); // the user aims while the tree reads on
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(form->SelectedPath(), seen);
+    EXPECT_EQ(form->LabelDirectory->text(), seen);
+    EXPECT_EQ(folders->filePath(tree->currentIndex()), seen);
 }
 
 TEST_F(FileManagerTest, AFailedSaveRestoresTheFileThatWasThere) {
