@@ -228,6 +228,7 @@ TEST_F(PaletteTest, TheStepsOfAClosedDesignAreForgotten) {
 // made anew each time it opens) starts without steps.
 TEST_F(PaletteTest, APaletteMadeWhereAFreedOneLayStartsWithoutSteps) {
     std::optional<TPalette> way(std::in_place);
+    way->SetColorCount(10);
     way->SetNormal(3, 10, 20, 30);
     const TPalette* place = &*way;
     form_->ShowDocumentPalette(&*way);
@@ -241,6 +242,7 @@ TEST_F(PaletteTest, APaletteMadeWhereAFreedOneLayStartsWithoutSteps) {
 
     way.reset();
     way.emplace();
+    way->SetColorCount(10);
     way->SetNormal(3, 40, 50, 60);
     ASSERT_EQ(&*way, place);
     form_->ShowDocumentPalette(&*way);
