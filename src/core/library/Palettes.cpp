@@ -32,6 +32,16 @@ bool ReadRecords(BinaryReader& file, int form, Entries& records) {
 
 TPalette::TPalette() = default;
 
+TPalette::TPalette(const TPalette& other)
+    : entries_(other.entries_), useColor_(other.useColor_), colorCount_(other.colorCount_) {}
+
+TPalette& TPalette::operator=(const TPalette& other) {
+    entries_ = other.entries_;
+    useColor_ = other.useColor_;
+    colorCount_ = other.colorCount_;
+    return *this;
+}
+
 void TPalette::GetHLS(uint8_t index, double& h, double& l, double& s) const {
     const TColorData& c = entries_[index];
     RgbToHls(c.R(), c.G(), c.B(), h, l, s);

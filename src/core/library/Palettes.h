@@ -27,6 +27,16 @@ public:
     static constexpr int kLegacyEntrySize = 8;
 
     TPalette();
+    // A copy holds the same colours but is a palette of its own; an
+    // assignment takes the colours and stays the palette it was.
+    TPalette(const TPalette& other);
+    TPalette& operator=(const TPalette& other);
+
+    // Who the palette is, apart from where it lies: it expires with the
+    // palette, and a palette made later at the same address has another one,
+    // so that what is kept for a palette (its undo steps) never passes to
+    // another.
+    std::weak_ptr<const void> Identity() const { return identity_; }
 
     TColorData* GetColorData(uint8_t index) { return &entries_[index]; }
     const TColorData* GetColorData(uint8_t index) const { return &entries_[index]; }
@@ -108,6 +118,7 @@ private:
     std::array<TColorData, kEntryCount> entries_;
     uint16_t useColor_ = 1;
     uint16_t colorCount_ = 2;
+    std::shared_ptr<const char> identity_ = std::make_shared<char>();
 };
 
 // Old pictures index a 225-entry palette that now begins at entry 1: every

@@ -7,6 +7,7 @@
 #include "ImagingKit.h"
 #include "Palettes.h"
 #include "Plan.h"
+#include "Progress.h"
 #include "SaveFile.h"
 
 #include <QFile>
@@ -95,6 +96,8 @@ ErrorCode SaveColorFile(const QString& path, const TPalette& palette,
         file.cancelWriting();
         return code;
     };
+    // The plan's blocks count on the bar as in a design file.
+    const ProgressRun run(plan.IsWoven() ? TPlan::kWovenBlocks + 1 : 1);
     if (!SaveToMorvatFile(file, palette, header, thumbnail, canvas, mfkColor))
         return fail(0x40000105);
     if (ErrorCode code = plan.SaveToFile(file, header, 0, yarnListsAlways)) return fail(code);

@@ -14,13 +14,12 @@ ErrorCode LoadDesignFile(QIODevice& file, int kind, TPalette& palette, TMorvatFi
                          TMorvatBitmap& bitmap, TPlan& plan) {
     // A large design takes seconds: the progress follows the bytes read,
     // block by block.
-    ProgressSetMax(double(file.size()));
+    const ProgressRun run(double(file.size()));
     ErrorCode code = LoadFromMorvatFile(file, palette, header, bitmap, kind);
     if (code == 0) {
         ProgressSetPosition(double(file.pos()));
         code = plan.LoadFromFile(file, header);
     }
-    ProgressFinish();
     return code;
 }
 
@@ -81,10 +80,8 @@ ErrorCode SaveDesignFile(QSaveFile& file, const TPalette& palette, const TMorvat
     }
     // A large design takes seconds: the progress counts the large blocks,
     // the canvas and, of a woven plan, its two maps and two patterns.
-    ProgressSetMax(plan.IsWoven() ? TPlan::kWovenBlocks + 1 : 1);
-    const ErrorCode code = SaveDesign(file, palette, header, canvas, plan, yarnListsAlways);
-    ProgressFinish();
-    return code;
+    const ProgressRun run(plan.IsWoven() ? TPlan::kWovenBlocks + 1 : 1);
+    return SaveDesign(file, palette, header, canvas, plan, yarnListsAlways);
 }
 
 ErrorCode SaveDesignFile(const QString& path, const TPalette& palette,

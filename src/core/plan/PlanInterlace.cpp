@@ -639,8 +639,8 @@ void TPlan::calc_weave(TMorvatBitmap* canvas) {
     static const char* const kName = "TPlan::calc_weave";
     if (!canvas || !canvas->HasPixels()) return;
     TBusyCursor busy;
-    ProgressSetMax(100);
-    auto finish = [] { ProgressFinish(); };
+    ProgressRun run(100);
+    auto finish = [&run] { run.End(); };
 
     // A design that lacks rows, array rows, or names an empty weave slot
     // cannot be rebuilt; its maps stay as they were.
@@ -739,7 +739,6 @@ void TPlan::calc_weave(TMorvatBitmap* canvas) {
     frontMap->Unlock();
     backMap->Unlock();
     progress.Set(100);
-    finish();
 }
 
 // ---------------------------------------------------------------------------

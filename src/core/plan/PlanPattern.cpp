@@ -723,14 +723,17 @@ bool RedrawPattern(TPlan& plan, std::unique_ptr<TMorvatBitmap>& pattern, TYarnMa
 
 void TPlan::GetFrontPatternBitmap() {
     if (!frontMap) return;
+    ProgressRun run(100);
     const uint32_t background = CurrentBackground();
     if (!RedrawPattern(*this, frontPattern, frontMap.get(), background)) {
+        run.End();
         QB_PLAN_FAIL(0x40000010, "TPlan::GetFrontPatternBitmap");
         return;
     }
     for (int i = 0; i < std::min(hairVariantCount, kHairVariantMax); ++i) {
         if (!RedrawPattern(*this, frontHairPatterns[size_t(i)], frontHairMaps[size_t(i)].get(),
                            background)) {
+            run.End();
             QB_PLAN_FAIL(0x40000010, "TPlan::GetFrontPatternBitmap");
             return;
         }
@@ -739,8 +742,10 @@ void TPlan::GetFrontPatternBitmap() {
 
 void TPlan::GetBackPatternBitmap() {
     if (!backMap) return;
+    ProgressRun run(100);
     const uint32_t background = CurrentBackground();
     if (!RedrawPattern(*this, backPattern, backMap.get(), background)) {
+        run.End();
         QB_PLAN_FAIL(0x40000010, "TPlan::GetBackPatternBitmap");
         return;
     }
@@ -748,6 +753,7 @@ void TPlan::GetBackPatternBitmap() {
     for (int i = 0; i < std::min(hairVariantCount, kHairVariantMax); ++i) {
         if (!RedrawPattern(*this, backHairPatterns[size_t(i)], backHairMaps[size_t(i)].get(),
                            background)) {
+            run.End();
             QB_PLAN_FAIL(0x40000010, "TPlan::GetBackPatternBitmap");
             return;
         }

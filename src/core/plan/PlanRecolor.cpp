@@ -4,6 +4,8 @@
 // pixels of the changed colours (old designs, whose maps cover the canvas).
 #include "PlanViewsInternal.h"
 
+#include "Progress.h"
+
 #include <algorithm>
 
 namespace {
@@ -48,6 +50,8 @@ ErrorCode Recolour(TPlan& plan, std::unique_ptr<TMorvatBitmap>& pattern, TYarnMa
 
 void ChangeSide(TPlan& plan, TMorvatBitmap* canvas, uint32_t background, bool fill, bool back) {
     const char* name = back ? "TPlan::ChangeColorBack" : "TPlan::ChangeColorFront";
+    // The colouring reports its rows: the bar is emptied however it ends.
+    ProgressRun run(100);
     TYarnMap* map = back ? plan.backMap.get() : plan.frontMap.get();
     if (!map) {
         if (fill) FillCanvas555(canvas, Pack555(background));
@@ -56,6 +60,7 @@ void ChangeSide(TPlan& plan, TMorvatBitmap* canvas, uint32_t background, bool fi
     bool coloured = false;
     if (Recolour(plan, back ? plan.backPattern : plan.frontPattern, map, false, background,
                  coloured)) {
+        run.End();
         QB_PLAN_FAIL(0x40000010, name);
         return;
     }
@@ -68,6 +73,7 @@ void ChangeSide(TPlan& plan, TMorvatBitmap* canvas, uint32_t background, bool fi
             bool variantColoured = false;
             if (Recolour(plan, patterns[size_t(i)], maps[size_t(i)].get(), false, background,
                          variantColoured)) {
+                run.End();
                 QB_PLAN_FAIL(0x40000010, name);
                 return;
             }
@@ -96,8 +102,10 @@ void TPlan::ChangeColorHigh(TMorvatBitmap* canvas, uint32_t background, int32_t 
         ~Reset() { value = kBaseDpi; }
     } reset{dpi};
     if (!frontMapHigh) return;
+    ProgressRun run(100);
     bool coloured = false;
     if (Recolour(*this, frontPatternHigh, frontMapHigh.get(), true, background, coloured)) {
+        run.End();
         QB_PLAN_FAIL(0x40000010, "TPlan::ChangeColorHigh");
         return;
     }

@@ -115,11 +115,8 @@ void TPlan::MakeSucker(TMorvatBitmap* target, bool back) {
     int64_t marked = 0;
     for (int64_t i = 0; i < maxStripes && walk.Start() < double(width); ++i, walk.Advance())
         if (walk.Marked()) ++marked;
-    ProgressSetMax(double(height * marked));
-    if (marked == 0) {
-        ProgressFinish();
-        return;
-    }
+    ProgressRun run(double(height * marked));
+    if (marked == 0) return;
 
     // Every fabric colour met is turned into HLS once, and every pair of a
     // fabric colour and a picture value is turned back once.
@@ -176,7 +173,7 @@ void TPlan::MakeSucker(TMorvatBitmap* target, bool back) {
         if (walk.Marked()) drawStripe(start, std::min(end, double(width)));
         break;
     }
-    ProgressFinish();
+    run.End();
     if (MainImageForm) MainImageForm->RefreshColorViews();
 }
 

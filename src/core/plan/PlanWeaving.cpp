@@ -70,7 +70,7 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
 
     dpi = option.hairEffect == heNone ? requestedDpi : kBaseDpi;
     const bool high = dpi >= kHighDpi;
-    ProgressSetMax(100);
+    ProgressRun run(100);
     TBusyCursor busy;
     TPercentProgress progress;
 
@@ -85,7 +85,7 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
         layerBands = {};
         if (lockedFront) lockedFront->Unlock();
         if (lockedBack) lockedBack->Unlock();
-        ProgressFinish();
+        run.End();
         return false;
     };
 
@@ -288,6 +288,5 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
     front->Unlock();
     back->Unlock();
     progress.Set(100);
-    ProgressFinish();
     return true;
 }

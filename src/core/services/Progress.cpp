@@ -2,7 +2,8 @@
 
 namespace {
 ProgressSink* installedSink = nullptr;
-}
+int openRuns = 0;
+} // namespace
 
 void SetProgressSink(ProgressSink* sink) {
     installedSink = sink;
@@ -21,4 +22,20 @@ void ProgressSetPosition(double position) {
 
 void ProgressFinish() {
     if (installedSink) installedSink->Finish();
+}
+
+ProgressRun::ProgressRun(double max) : outermost_(openRuns == 0) {
+    ++openRuns;
+    if (outermost_) ProgressSetMax(max);
+}
+
+ProgressRun::~ProgressRun() {
+    End();
+}
+
+void ProgressRun::End() {
+    if (!open_) return;
+    open_ = false;
+    --openRuns;
+    if (outermost_) ProgressFinish();
 }

@@ -21,3 +21,22 @@ ProgressSink* CurrentProgressSink();
 void ProgressSetMax(double max);
 void ProgressSetPosition(double position);
 void ProgressFinish();
+
+// One piece of work as the bar shows it, from its start to its end however
+// it ends (a return, a failure, an exception): the outermost run sets the
+// bar's range and empties the bar when it ends; a run inside another one
+// leaves both to the outer run and reports into its range.
+class ProgressRun {
+public:
+    explicit ProgressRun(double max);
+    ~ProgressRun();
+    ProgressRun(const ProgressRun&) = delete;
+    ProgressRun& operator=(const ProgressRun&) = delete;
+
+    // Ends the run before its scope does (before a failure is shown); once.
+    void End();
+
+private:
+    bool open_ = true;
+    bool outermost_ = false;
+};

@@ -88,6 +88,9 @@ ErrorCode FMColorOnRead(const TFMReadParameter& parameter) {
             }
             TMorvatFileHeader header;
             ErrorCode read = window.InitFormColorFile(file, header);
+            // Never saved as a design, it is at home in the colour file's
+            // folder: its save dialog starts there.
+            if (read == 0) window.designFolder = parameter.DirectoryName;
             if (read == 0)
                 read = ReadColorwayPalettes(
                     file, header, {&colorways[0], &colorways[1], &colorways[2], &colorways[3]});

@@ -7,6 +7,7 @@
 #include "Configuration.h"
 #include "DIB256Palette.h"
 #include "DesignHost.h"
+#include "FolderTree.h"
 #include "FramePlugIns.h"
 #include "MainImage.h"
 #include "MorvatBitmap.h"
@@ -257,7 +258,9 @@ TUserColorLibForm::TUserColorLibForm(QWidget* owner) : QWidget(owner, Qt::Tool) 
         QString name = QStringLiteral("New Folder");
         for (int i = 2; QFileInfo::exists(JoinPath(FolderModel->filePath(parent), name)); ++i)
             name = QStringLiteral("New Folder (%1)").arg(i);
-        const QModelIndex made = FolderModel->mkdir(parent, name);
+        const QPersistentModelIndex made = FolderModel->mkdir(parent, name);
+        // The new folder takes its place among the others before it is named.
+        ListFolderAtOnce(FolderModel, FolderModel->filePath(parent));
         if (made.isValid()) DirectoryShellTree->edit(made);
     });
     connect(ToolButtons[7], &QToolButton::clicked, this, [this] { rztbLoadOnPaletteClick(); });
@@ -286,11 +289,20 @@ TUserColorLibForm::TUserColorLibForm(QWidget* owner) : QWidget(owner, Qt::Tool) 
         DirectoryShellTree->hideColumn(c);
     DirectoryShellTree->header()->hide();
     DirectoryShellTree->setMinimumHeight(247);
-    // The folder model reads folders only as they are opened: each folder
-    // read opens the next one on the way to the current folder, which is
-    // then selected and brought into sight.
-    connect(FolderModel, &QFileSystemModel::directoryLoaded, this,
-            [this](const QString&) { ShowCurrentFolderInTree(); });
+    // The folders a tree shows are read at once: no row moves while the
+    // user aims, and the current folder is in the tree from the start.
+    KeepFolderTreeStill(DirectoryShellTree, FolderModel);
+    const auto moving = [this] { foldersMoving_ = true; };
+    const auto still = [this] {
+        foldersMoving_ = false;
+        // A choice the model's change moved goes back to the folder.
+        QMetaObject::invokeMethod(
+            this, [this] { SelectCurrentFolderInTree(); }, Qt::QueuedConnection);
+    };
+    connect(FolderModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, moving);
+    connect(FolderModel, &QAbstractItemModel::rowsRemoved, this, still);
+    connect(FolderModel, &QAbstractItemModel::layoutAboutToBeChanged, this, moving);
+    connect(FolderModel, &QAbstractItemModel::layoutChanged, this, still);
     FileListView = new QListWidget(left);
     leftLayout->addWidget(DirectoryShellTree);
     leftLayout->addWidget(FileListView);
@@ -312,7 +324,9 @@ TUserColorLibForm::TUserColorLibForm(QWidget* owner) : QWidget(owner, Qt::Tool) 
     layout->addLayout(status);
 
     connect(DirectoryShellTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& index) { ChangeFolder(FolderModel->filePath(index)); });
+            [this](const QModelIndex& index) {
+                if (!foldersMoving_) ChangeFolder(FolderModel->filePath(index));
+            });
     connect(FileListView, &QListWidget::currentTextChanged, this, [this](const QString& text) {
         FileEdit->setText(text.isEmpty() ? QStringLiteral("*.ucl") : text);
     });
@@ -421,19 +435,14 @@ void TUserColorLibForm::showEvent(QShowEvent* event) {
 
 void TUserColorLibForm::ShowCurrentFolderInTree() {
     if (CurrentFolder.isEmpty()) return;
+    ListFolderWay(FolderModel, CurrentFolder);
+    SelectCurrentFolderInTree();
+}
+
+void TUserColorLibForm::SelectCurrentFolderInTree() {
+    if (CurrentFolder.isEmpty()) return;
     const QModelIndex index = FolderModel->index(CurrentFolder);
-    if (!index.isValid()) {
-        // Open the deepest folder on the way that the model knows already.
-        QString path = CurrentFolder;
-        QModelIndex known;
-        while (!known.isValid() && path.contains(QLatin1Char('/')) && path != QDir::rootPath()) {
-            path = QFileInfo(path).path();
-            known = FolderModel->index(path);
-        }
-        if (known.isValid() && !DirectoryShellTree->isExpanded(known))
-            DirectoryShellTree->expand(known);
-        return;
-    }
+    if (!index.isValid()) return;
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
         if (!DirectoryShellTree->isExpanded(up)) DirectoryShellTree->expand(up);
     if (DirectoryShellTree->currentIndex() == index) return;
@@ -516,6 +525,7 @@ bool TUserColorLibForm::ShowAndLoad(const QString& folder, const QString& path) 
     if (CurrentFolder != QDir::cleanPath(folder)) {
         CurrentFolder = QDir::cleanPath(folder);
         DirLabel->setText(CurrentFolder);
+        ShowCurrentFolderInTree();
         FillFileList(CurrentFolder);
     }
     const auto items = FileListView->findItems(QFileInfo(path).fileName(), Qt::MatchExactly);

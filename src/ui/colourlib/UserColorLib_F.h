@@ -46,6 +46,8 @@ public:
     void ChangeFolder(const QString& folder);
     // Opens the folder tree down to the current folder and selects it.
     void ShowCurrentFolderInTree();
+    // Selects the current folder in the tree when the tree's choice is another.
+    void SelectCurrentFolderInTree();
     void FileListViewDblClick();
     void FileEditEnter();
 
@@ -93,6 +95,10 @@ protected:
 private:
     bool ShowAndLoad(const QString& folder, const QString& path);
     void PutOnPalette(const TColorData& colour, int entry);
+
+    // The folder model is taking rows away or putting them in order: a
+    // change of the tree's choice then is not the user's.
+    bool foldersMoving_ = false;
 };
 
 // The one user colour library window (null before start-up).

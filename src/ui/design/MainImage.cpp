@@ -8,6 +8,7 @@
 #include "Formats.h"
 #include "FramePlugIns.h"
 #include "FullView.h"
+#include "IniFile.h"
 #include "MainImageInternal.h"
 #include "MorvatBitmap.h"
 #include "Palettes.h"
@@ -20,6 +21,7 @@
 #include "WorkArea.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -486,9 +488,31 @@ void TMainImageForm::FormActivate() {
     host.SelectCanvasTab(this);
 }
 
+namespace {
+
+QString lastDesignFolder;
+
+// Where the save dialog starts: the design's own folder, else the folder
+// designs were last opened from or saved into, else the file manager's,
+// else home; never the folder the program was started from.
+QString SaveDialogFolder(const QString& designFolder) {
+    const QString fileManagerFolder =
+        TIniFile(JoinPath(ModuleConfigDir, QStringLiteral("Main.ini")))
+            .ReadString(QStringLiteral("FileManager"), QStringLiteral("DirectoryName"), QString());
+    for (const QString& folder : {designFolder, lastDesignFolder, fileManagerFolder})
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+    return QDir::homePath();
+}
+
+} // namespace
+
+void NoteDesignFolder(const QString& folder) {
+    if (!folder.isEmpty()) lastDesignFolder = folder;
+}
+
 bool TMainImageForm::SaveForClose() {
     if (designFileName == UnsavedFileName()) {
-        QString path;
+        QString path = SaveDialogFolder(designFolder);
         if (!DesignHostOrNone().RunSaveDialog(QStringLiteral("Quilba Trelin File (*.trl)|*.trl"),
                                               path) ||
             path.isEmpty())

@@ -223,6 +223,7 @@ ErrorCode TMainImageForm::InitFormFile(const QString& folder, const QString& nam
     }
     iMainImage->update();
     designFolder = folder;
+    NoteDesignFolder(folder);
     designFileName = DesignName(name);
     SetFileCaption();
     FitWindowToImage();
@@ -312,6 +313,7 @@ ErrorCode TMainImageForm::SaveToFile(const QString& folder, const QString& name,
     // The design is on disk from here on: its name and state follow it, and
     // a JPEG copy that cannot be written does not undo the save.
     designFolder = folder;
+    NoteDesignFolder(folder);
     designFileName = name;
     SetFileCaption();
     SetModified(false);

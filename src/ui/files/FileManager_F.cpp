@@ -6,6 +6,7 @@
 #include "ErrorLog.h"
 #include "File.h"
 #include "FileListing.h"
+#include "FolderTree.h"
 #include "FormHelpers.h"
 #include "Formats.h"
 #include "IniFile.h"
@@ -299,13 +300,7 @@ void TFileManagerForm::BuildControls() {
                 selectedPath_ = path;
                 DirectoryListBoxChange();
             });
-    // The tree reads its folders in the background: as each folder on the
-    // way to the chosen one comes in, the chosen folder is brought into view.
-    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
-        if (selectedPath_ != loaded && !selectedPath_.startsWith(loaded)) return;
-        const QModelIndex index = folders_->index(selectedPath_);
-        if (index.isValid()) DirectoryListBox->scrollTo(index, QAbstractItemView::PositionAtCenter);
-    });
+    KeepFolderTreeStill(DirectoryListBox, folders_);
 
     PreviewBox = new QWidget(this);
     auto* previewLayout = new QVBoxLayout(PreviewBox);
@@ -486,10 +481,13 @@ QString TFileManagerForm::Mask(int filterEntry) const {
 }
 
 void TFileManagerForm::SelectDirectory(const QString& folder) {
+    // The rows on the way are known before the tree shows them, so that the
+    // chosen folder is brought into view once and stays where it is.
+    ListFolderWay(folders_, folder);
     const QModelIndex index = folders_->index(folder);
     if (index.isValid()) {
         DirectoryListBox->setCurrentIndex(index);
-        DirectoryListBox->scrollTo(index);
+        DirectoryListBox->scrollTo(index, QAbstractItemView::PositionAtCenter);
     }
     if (selectedPath_ != folder) {
         selectedPath_ = folder;
@@ -1064,6 +1062,8 @@ void TFileManagerForm::NewFolderClick() {
         ShowErrorMessage(0x40000180);
         return;
     }
+    // The new folder takes its place among the others before it is named.
+    ListFolderAtOnce(folders_, selectedPath_);
     const QModelIndex index = folders_->index(parent.filePath(name));
     if (index.isValid()) {
         DirectoryListBox->setCurrentIndex(index);
@@ -1206,12 +1206,16 @@ void TFileManagerForm::InputKeyDown(int key) {
         if (OnFileName) {
             TBusyCursor hourGlass;
             const QString name = OnFileName(Input->text(), FileKind);
+            // A file of the name is replaced only when the user says so,
+            // whether the list shows it or not (hidden names, other kinds).
+            const QFileInfo target(JoinPath(CurrentDirectory, name));
+            bool exists = target.exists() || target.isSymLink();
+            for (const QString& listed : FileNames)
+                exists = exists || listed.toLower() == name.toLower();
             bool save = true;
-            for (const QString& listed : FileNames) {
-                if (listed.toLower() != name.toLower()) continue;
+            if (exists) {
                 const QString extra = MessageTable().GetString(49);
                 save = ShowErrorMessage(0x80000004, mbOK | mbCancel, &extra) == mrOk;
-                break;
             }
             // Only a design really written is no longer modified; a DY
             // export leaves the design as it was.

@@ -3,6 +3,7 @@
 
 #include "Configuration.h"
 #include "FileManager_F.h"
+#include "FolderTree.h"
 #include "FormHelpers.h"
 #include "IniFile.h"
 #include "NumEdit.h"
@@ -107,6 +108,7 @@ TSimpleAPTableForm::TSimpleAPTableForm(QWidget* owner) : QDialog(owner) {
         DirectoryListBox->hideColumn(c);
     DirectoryListBox->setHeaderHidden(true);
     DirectoryListBox->setMinimumWidth(183);
+    KeepFolderTreeStill(DirectoryListBox, folders_);
     connect(DirectoryListBox->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 const QString path = folders_->filePath(current);
@@ -160,6 +162,9 @@ void TSimpleAPTableForm::SetTreeRoot(const QString& folder) {
     QDir parent(treeRoot_);
     const bool hasParent = parent.cdUp() && parent.absolutePath() != treeRoot_;
     const QString hangFrom = hasParent ? parent.absolutePath() : treeRoot_;
+    // The rows the tree shows are known before it shows them.
+    ListFolderAtOnce(folders_, hangFrom);
+    ListFolderAtOnce(folders_, treeRoot_);
     folders_->setRootPath(hangFrom);
     DirectoryListBox->setRootIndex(folders_->index(hangFrom));
     HideOtherFolders();
@@ -177,6 +182,7 @@ void TSimpleAPTableForm::HideOtherFolders() {
 void TSimpleAPTableForm::SelectDirectory(const QString& folder) {
     if (treeRoot_.isEmpty() || !IsInside(folder, treeRoot_))
         SetTreeRoot(!SuckerDir.isEmpty() && IsInside(folder, SuckerDir) ? SuckerDir : folder);
+    ListFolderWay(folders_, folder);
     const QModelIndex index = folders_->index(folder);
     if (index.isValid()) DirectoryListBox->setCurrentIndex(index);
     if (Folder != folder) {

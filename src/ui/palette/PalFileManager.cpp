@@ -3,6 +3,7 @@
 #include "Configuration.h"
 #include "DIB256Palette.h"
 #include "ErrorCode.h"
+#include "FolderTree.h"
 #include "FormHelpers.h"
 #include "FramePlugIns.h"
 #include "MainImage.h"
@@ -166,14 +167,17 @@ TPFMForm::TPFMForm(TPaletteForm* owner) : QDialog(owner), owner_(owner) {
     rztbRead->setChecked(true);
     ChooseOperation(opRead);
     SetFolder(ColorDir);
+    // The rows on the way are known before the tree shows them: the choice
+    // is brought into sight once, and no row moves while the user aims.
+    KeepFolderTreeStill(PFMDirectoryShellTree, folders_);
+    ListFolderWay(folders_, ColorDir);
     const QModelIndex start = folders_->index(ColorDir);
     if (start.isValid()) {
         PFMDirectoryShellTree->setCurrentIndex(start);
         for (QModelIndex up = start.parent(); up.isValid(); up = up.parent())
             PFMDirectoryShellTree->expand(up);
-        // The folders are read in the background; the choice stays in sight.
-        connect(
-            folders_, &QFileSystemModel::directoryLoaded, this,
+        QMetaObject::invokeMethod(
+            this,
             [this] { PFMDirectoryShellTree->scrollTo(PFMDirectoryShellTree->currentIndex()); },
             Qt::QueuedConnection);
     }

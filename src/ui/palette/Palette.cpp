@@ -230,7 +230,11 @@ QWidget* TPaletteForm::ColorChartWindow() const {
 
 void TPaletteForm::ShowDocumentPalette(TPalette* palette) {
     if (!isVisible()) return;
+    // The undo step of an edit under way belongs to the palette it began on:
+    // the first edit of another palette records a step of its own.
+    if (palette != BoundPalette()) EditUndoRecorded = false;
     DIB256Palette->SetPalette(palette);
+    DropListsOfPalettesGone();
     sbUndo->setEnabled(!UndoList().empty());
     DIB256PaletteColorChange();
 }
@@ -285,18 +289,32 @@ void TPaletteForm::RefreshColorEditor() {
 
 const std::vector<TPaletteUndoRecord>& TPaletteForm::UndoList() const {
     static const std::vector<TPaletteUndoRecord> none;
-    const auto found = undoLists_.find(BoundPalette());
+    const TPalette* palette = BoundPalette();
+    if (!palette) return none;
+    const auto found = undoLists_.find(palette->Identity());
     return found == undoLists_.end() ? none : found->second;
 }
 
+std::vector<TPaletteUndoRecord>* TPaletteForm::BoundUndoList() {
+    DropListsOfPalettesGone();
+    const TPalette* palette = BoundPalette();
+    if (!palette) return nullptr;
+    const auto found = undoLists_.find(palette->Identity());
+    return found == undoLists_.end() ? nullptr : &found->second;
+}
+
+void TPaletteForm::DropListsOfPalettesGone() {
+    std::erase_if(undoLists_, [](const auto& list) { return list.first.expired(); });
+}
+
 void TPaletteForm::ForgetPalette(const TPalette* palette) {
-    undoLists_.erase(palette);
+    // The palette may be freed already: only its address is used here.
+    DropListsOfPalettesGone();
     const auto watch = watches_.find(palette);
     if (watch != watches_.end()) {
         disconnect(watch->second);
         watches_.erase(watch);
     }
-    // A palette that goes away is no longer shown either.
     if (palette == BoundPalette()) {
         DIB256Palette->SetPalette(nullptr);
         sbUndo->setEnabled(false);
@@ -309,9 +327,10 @@ void TPaletteForm::RecordPaletteUndo(int index) {
     if (!palette) return;
     if (index < 0) index = DIB256Palette->GetChoiceIndex();
     index &= 0xFF;
-    undoLists_[palette].push_back({uint32_t(index), *palette->GetColorData(uint8_t(index))});
-    // The steps of a design's palette end with its window, so that no later
-    // palette at the same place inherits them.
+    DropListsOfPalettesGone();
+    undoLists_[palette->Identity()].push_back(
+        {uint32_t(index), *palette->GetColorData(uint8_t(index))});
+    // A design's palette that goes away is no longer shown.
     TMainImageForm* design = DesignOrNone();
     if (design && design->palette.get() == palette && !watches_.count(palette))
         watches_[palette] =
@@ -322,14 +341,13 @@ void TPaletteForm::RecordPaletteUndo(int index) {
 
 void TPaletteForm::sbUndoClick() {
     UndoRunning = true;
-    const auto found = undoLists_.find(BoundPalette());
-    if (found != undoLists_.end() && !found->second.empty()) {
-        std::vector<TPaletteUndoRecord>& list = found->second;
-        const TPaletteUndoRecord record = list.back();
+    std::vector<TPaletteUndoRecord>* list = BoundUndoList();
+    if (list && !list->empty()) {
+        const TPaletteUndoRecord record = list->back();
         DIB256Palette->Copy(uint8_t(record.Index), record.Color);
         DIB256Palette->SetChoiceIndex(uint8_t(record.Index));
-        list.pop_back();
-        if (list.empty()) {
+        list->pop_back();
+        if (list->empty()) {
             sbUndo->setEnabled(false);
             EditUndoRecorded = false;
         }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -62,7 +63,8 @@ public:
     void ClosePanel();
     void FitLibraryPanel();
     void SetExitButtonGlyph(int image);
-    // Forgets the undo steps of a palette that is going away, and unbinds it.
+    // A palette that is going away is shown no more; the undo steps of the
+    // palettes that are gone are dropped.
     void ForgetPalette(const TPalette* palette);
     // The undo steps of the bound palette, newest last.
     const std::vector<TPaletteUndoRecord>& UndoList() const;
@@ -263,7 +265,14 @@ private:
     TPalette* BoundPalette() const;
 
     TStringTable texts;
-    std::map<const TPalette*, std::vector<TPaletteUndoRecord>> undoLists_;
+    // The undo steps of each palette by its identity, not its address, so
+    // that a palette made where a freed one lay starts with none.
+    using TUndoLists = std::map<std::weak_ptr<const void>, std::vector<TPaletteUndoRecord>,
+                                std::owner_less<std::weak_ptr<const void>>>;
+    // The bound palette's list; null when it has none.
+    std::vector<TPaletteUndoRecord>* BoundUndoList();
+    void DropListsOfPalettesGone();
+    TUndoLists undoLists_;
     std::map<const TPalette*, QMetaObject::Connection> watches_;
     bool chartClosedByItself_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "CommonTexts.h"
 #include "Configuration.h"
+#include "FolderTree.h"
 #include "FormHelpers.h"
 #include "IniFile.h"
 #include "WindowPlace.h"
@@ -108,6 +109,7 @@ TYarnTableForm::TYarnTableForm(QWidget* owner) : QWidget(owner, Qt::Tool) {
         rzshtreeDirectory->hideColumn(c);
     rzshtreeDirectory->setHeaderHidden(true);
     rzshtreeDirectory->setMinimumWidth(198);
+    KeepFolderTreeStill(rzshtreeDirectory, tree_);
     auto* scroll = new QScrollArea(split);
     YarnTableGrid = new TYarnThumbGrid(this, scroll);
     YarnTableGrid->setObjectName(QStringLiteral("YarnTableGrid"));
@@ -185,6 +187,7 @@ void TYarnTableForm::SetDragEnabled(bool enabled) {
 void TYarnTableForm::SetFolder(const QString& folder) {
     folder_ = QDir::cleanPath(folder);
     Label->setText(folder_);
+    ListFolderWay(tree_, folder_);
     const QModelIndex index = tree_->index(folder_);
     if (index.isValid() && rzshtreeDirectory->currentIndex() != index) {
         const QSignalBlocker block(rzshtreeDirectory->selectionModel());

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -155,6 +157,42 @@ TEST(PaletteTest, WriterReportsFailure) {
     BinaryWriter w(full);
     TPalette p;
     EXPECT_EQ(p.WriteTo(w, 2), 0x40000105u);
+}
+
+// What is kept for a palette follows its identity, never its address: a
+// palette made where a freed one lay is another palette, a copy is a palette
+// of its own, and taking another palette's colours keeps the identity.
+TEST(PaletteTest, IdentityEndsWithThePaletteAndIsNeverShared) {
+    auto first = std::make_unique<TPalette>();
+    first->SetNormal(5, 1, 2, 3);
+    const std::weak_ptr<const void> firstIdentity = first->Identity();
+    const void* address = first.get();
+    first.reset();
+    EXPECT_TRUE(firstIdentity.expired());
+
+    // Freed palettes' places are taken again until one lands on the old address.
+    std::vector<std::unique_ptr<TPalette>> later;
+    for (int i = 0; i < 64 && (later.empty() || later.back().get() != address); ++i)
+        later.push_back(std::make_unique<TPalette>());
+    for (const auto& palette : later) {
+        EXPECT_TRUE(firstIdentity.owner_before(palette->Identity()) ||
+                    palette->Identity().owner_before(firstIdentity));
+        EXPECT_FALSE(palette->Identity().expired());
+    }
+
+    TPalette original;
+    original.SetNormal(7, 10, 20, 30);
+    const TPalette copy = original;
+    EXPECT_TRUE(*copy.GetColorData(7) == *original.GetColorData(7));
+    EXPECT_TRUE(copy.Identity().owner_before(original.Identity()) ||
+                original.Identity().owner_before(copy.Identity()));
+
+    TPalette target;
+    const std::weak_ptr<const void> targetIdentity = target.Identity();
+    target = original;
+    EXPECT_TRUE(*target.GetColorData(7) == *original.GetColorData(7));
+    EXPECT_FALSE(target.Identity().owner_before(targetIdentity) ||
+                 targetIdentity.owner_before(target.Identity()));
 }
 
 TEST(PaletteTest, LegacyTableAndIndexes) {

@@ -1,6 +1,7 @@
 #include "Plan.h"
 
 #include "PlanTestSupport.h"
+#include "Progress.h"
 #include "TestEnvironment.h"
 
 #include <algorithm>
@@ -9,6 +10,14 @@
 using namespace plantest;
 
 namespace {
+
+class RecordingProgress : public ProgressSink {
+public:
+    void SetMax(double max) override { events.push_back(-max); }
+    void SetPosition(double position) override { events.push_back(position); }
+    void Finish() override { events.push_back(1000); }
+    std::vector<double> events;
+};
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint16_t kGreen555 = 0x03E0;
@@ -56,6 +65,28 @@ TEST_F(RecolorTest, AYarnColourChangesOnTheFabricWithoutWeavingAgain) {
     EXPECT_FALSE(Holds(*plan.backPattern, kRed555));
     EXPECT_TRUE(Holds(*plan.backPattern, kGreen555));
     EXPECT_EQ(At(window.canvas, 63, 0), At(*plan.backPattern, 0, 0));
+}
+
+// Showing the other side recolours its pattern: its progress starts its own
+// range and ends with the colouring, so that no full bar stays behind.
+TEST_F(RecolorTest, RecolouringASideEndsItsProgress) {
+    ASSERT_TRUE(plan.MakeWeaving(&window.canvas, kWhite, 2, 160));
+    MakeWarpGreen(plan);
+    for (const bool back : {false, true}) {
+        RecordingProgress progress;
+        SetProgressSink(&progress);
+        back ? plan.ChangeColorBack(&window.canvas, kWhite, false)
+             : plan.ChangeColorFront(&window.canvas, kWhite, false);
+        plan.frontPattern.reset();
+        plan.GetFrontPatternBitmap();
+        SetProgressSink(nullptr);
+        // Two runs: the colouring of the side, then the front's pattern.
+        ASSERT_GE(progress.events.size(), 4u) << back;
+        EXPECT_EQ(std::count(progress.events.begin(), progress.events.end(), -100.0), 2) << back;
+        EXPECT_EQ(std::count(progress.events.begin(), progress.events.end(), 1000.0), 2) << back;
+        EXPECT_EQ(progress.events.front(), -100.0) << back;
+        EXPECT_EQ(progress.events.back(), 1000.0) << back;
+    }
 }
 
 TEST_F(RecolorTest, ASideNeverWovenIsFilledOnlyWhenAsked) {

@@ -1,6 +1,7 @@
 #include "Progress.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -25,6 +26,40 @@ TEST(ProgressTest, ReportsGoToTheInstalledSinkOnly) {
     SetProgressSink(nullptr);
     ProgressSetPosition(50);
     EXPECT_EQ(sink.log, "max 100;pos 5;pos 10;finish;");
+}
+
+// A run ends the bar on every road out of its scope; a run inside another
+// reports into the outer one's range and leaves the ending to it.
+TEST(ProgressTest, TheOutermostRunSetsTheRangeAndEndsTheBarHoweverItEnds) {
+    RecordingSink sink;
+    SetProgressSink(&sink);
+    {
+        const ProgressRun outer(5);
+        ProgressSetPosition(1);
+        {
+            const ProgressRun inner(100);
+            ProgressSetPosition(2);
+        }
+        ProgressSetPosition(3);
+    }
+    EXPECT_EQ(sink.log, "max 5;pos 1;pos 2;pos 3;finish;");
+
+    sink.log.clear();
+    try {
+        const ProgressRun failing(100);
+        ProgressSetPosition(40);
+        throw std::runtime_error("no memory");
+    } catch (const std::runtime_error&) {
+    }
+    {
+        ProgressRun ended(10);
+        ended.End(); // before a failure is shown
+        ended.End();
+    }
+    // Nothing is left open: the next run is the outermost again.
+    { const ProgressRun next(7); }
+    SetProgressSink(nullptr);
+    EXPECT_EQ(sink.log, "max 100;pos 40;finish;max 10;finish;max 7;finish;");
 }
 
 } // namespace

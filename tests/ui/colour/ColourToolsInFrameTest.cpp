@@ -33,6 +33,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -340,6 +341,63 @@ TEST_F(ColourToolsInFrameTest,
                     *document.GetColorData(uint8_t(i)))
             << "entry " << i;
     EXPECT_EQ(ColorChangeForm->Palette(0)->GetColorData(5)->Kind(), ckNormal);
+}
+
+// Undo steps belong to the palette they were recorded for and end with it.
+// A colourway edited in the palette's editors offers its step; once the mode
+// is left its palettes are gone, and the colourways made when it opens again
+// (wherever in memory they lie) offer none, nor does the design's palette.
+TEST_F(ColourToolsInFrameTest, UndoStepsBelongToTheirPaletteAndEndWithIt) {
+    EnterColourways();
+    QTest::mouseClick(ColorChangeForm->Image(0), Qt::LeftButton, {}, QPoint(5, 5));
+    TPalette* first = ColorChangeForm->Palette(0);
+    ASSERT_EQ(control_->GetPalette(), first);
+    ClickEntry(control_, 2);
+    const TColorData before = *first->GetColorData(2);
+
+    // E, C typed as 0, Tab, E closed.
+    QTest::mouseClick(palette_->sbCMYHLS, Qt::LeftButton);
+    ASSERT_TRUE(palette_->rzSpinEditA->isVisible());
+    ASSERT_EQ(palette_->lbCHA->text(), "C");
+    ClickInto(palette_->rzSpinEditA);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    Type("0");
+    Press(Qt::Key_Tab);
+    QTest::mouseClick(palette_->sbCMYHLS, Qt::LeftButton);
+    ASSERT_FALSE(*first->GetColorData(2) == before);
+    EXPECT_TRUE(palette_->sbUndo->isEnabled());
+    EXPECT_EQ(palette_->UndoList().size(), 1u);
+
+    // The other colourways recorded nothing.
+    for (int k = 1; k < 4; ++k) {
+        QTest::mouseClick(ColorChangeForm->Image(k), Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_EQ(control_->GetPalette(), ColorChangeForm->Palette(k));
+        EXPECT_FALSE(palette_->sbUndo->isEnabled()) << "colourway " << k + 1;
+    }
+
+    // C left and opened again, several times: new colourways start clean.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        QTest::mouseClick(MainMenuForm->sbColor, Qt::LeftButton);
+        Flush();
+        ASSERT_EQ(ColorChangeForm, nullptr);
+        EXPECT_EQ(control_->GetPalette(), design_->palette.get());
+        EXPECT_FALSE(palette_->sbUndo->isEnabled());
+        QTest::mouseClick(MainMenuForm->sbColor, Qt::LeftButton);
+        ASSERT_NE(ColorChangeForm, nullptr);
+        for (int k = 0; k < 4; ++k) {
+            QTest::mouseClick(ColorChangeForm->Image(k), Qt::LeftButton, {}, QPoint(5, 5));
+            ASSERT_EQ(control_->GetPalette(), ColorChangeForm->Palette(k));
+            EXPECT_FALSE(palette_->sbUndo->isEnabled()) << "colourway " << k + 1;
+            EXPECT_TRUE(palette_->UndoList().empty()) << "colourway " << k + 1;
+            // U does nothing to a palette without steps of its own.
+            const TPalette shown = *ColorChangeForm->Palette(k);
+            QTest::mouseClick(palette_->sbUndo, Qt::LeftButton);
+            EXPECT_TRUE(*ColorChangeForm->Palette(k)->GetColorData(2) == *shown.GetColorData(2));
+        }
+    }
+    QTest::mouseClick(MainMenuForm->sbColor, Qt::LeftButton);
+    Flush();
 }
 
 TEST_F(ColourToolsInFrameTest, AllToPaletteAndLoadAllKeepEveryColourPastTheColourCount) {

@@ -25,6 +25,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -36,6 +37,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -248,6 +250,35 @@ TEST_F(ColourLibrariesTest, UserLibraryWindowFilesAndEdits) {
 
 // New takes the name the user types, not the "*.ucl" the field showed, and
 // the focus goes back to the file list.
+// The folder tree of the user colour library window never moves under the
+// pointer: the window's folder stays as it is while the tree reads the file
+// system, and a folder seen as the window opens is the folder a click there
+// chooses a moment later. The way to the folder runs through folders with
+// many sub-folders the tree has not read before.
+TEST_F(ColourLibrariesTest, TheUserLibraryFolderTreeStaysStillWhileItReads) {
+    ColorDir = QDir(QStringLiteral(QUILBA_TREE)).absolutePath();
+    std::unique_ptr<QWidget> owner(FramePlugIns().CreateUserColorLib(nullptr));
+    auto& window = *UserColorLibForm;
+    window.show();
+    QCoreApplication::processEvents(); // the first frame the user sees
+    QTreeView* tree = window.DirectoryShellTree;
+    ASSERT_EQ(window.FolderModel->filePath(tree->currentIndex()), ColorDir);
+    const QPoint at = tree->viewport()->rect().center() +
+                      QPoint(0, tree->visualRect(tree->currentIndex()).height());
+    const QString seen = window.FolderModel->filePath(tree->indexAt(at));
+    ASSERT_FALSE(seen.isEmpty());
+    ASSERT_NE(seen, ColorDir);
+
+    QTest::qWait(400); // the user aims while the tree reads on
+    EXPECT_EQ(window.CurrentFolder, ColorDir);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(window.CurrentFolder, seen);
+    EXPECT_EQ(window.DirLabel->text(), seen);
+    QTest::qWait(200);
+    EXPECT_EQ(window.CurrentFolder, seen);
+    EXPECT_EQ(window.FolderModel->filePath(tree->currentIndex()), seen);
+}
+
 TEST_F(ColourLibrariesTest, NewMakesTheLibraryOfTheTypedName) {
     std::unique_ptr<QWidget> owner(FramePlugIns().CreateUserColorLib(nullptr));
     auto& window = *UserColorLibForm;

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -456,6 +457,35 @@ TEST_F(FileManagerTest, TheFolderTreeScrollsToTheChosenFolder) {
     EXPECT_TRUE(QTest::qWaitFor(inView, 5000)) << "the chosen folder is out of view";
 }
 
+// The tree never moves under the pointer while it reads the file system: the
+// folder seen at a place as the window opens is the folder a click there
+// chooses a moment later, and the listing is that folder's. The way to the
+// start folder runs through folders with many sub-folders the tree has not
+// read before.
+TEST_F(FileManagerTest, AFolderClickWhileTheTreeLoadsLandsOnTheFolderClicked) {
+    const QString start = QDir(QStringLiteral(QUILBA_TREE)).absolutePath();
+    auto form = Open(start);
+    form->show();
+    QCoreApplication::processEvents(); // the first frame the user sees
+    QTreeView* tree = form->DirectoryListBox;
+    const auto* folders = qobject_cast<const QFileSystemModel*>(tree->model());
+    ASSERT_NE(folders, nullptr);
+    const QModelIndex chosen = tree->currentIndex();
+    ASSERT_EQ(folders->filePath(chosen), start);
+    // The folder one row below the middle of the tree, as the user sees it.
+    const QPoint at =
+        tree->viewport()->rect().center() + QPoint(0, tree->visualRect(chosen).height());
+    const QString seen = folders->filePath(tree->indexAt(at));
+    ASSERT_FALSE(seen.isEmpty());
+    ASSERT_NE(seen, start);
+
+    QTest::qWait(400); // the user aims while the tree reads on
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(form->SelectedPath(), seen);
+    EXPECT_EQ(form->LabelDirectory->text(), seen);
+    EXPECT_EQ(folders->filePath(tree->currentIndex()), seen);
+}
+
 TEST_F(FileManagerTest, AFailedSaveRestoresTheFileThatWasThere) {
     Write(folder_, "kept.trl", "the old design");
     auto form = Open(folder_);
@@ -521,6 +551,45 @@ TEST_F(FileManagerInFrameTest, ANewDesignIsSavedAndItsModifiedFlagCleared) {
     EXPECT_EQ(TestPrompter().shown().size(), 1u);
     EXPECT_FALSE(QFile::exists(JoinPath(folder_, "older.trl")));
     EXPECT_TRUE(design->Modified());
+}
+
+// Save As asks before it replaces a file, whether the list shows the file
+// or not: a hidden design of the typed name stays after Cancel and is
+// replaced after OK.
+TEST_F(FileManagerInFrameTest, SaveAsAsksBeforeReplacingAFileTheListDoesNotShow) {
+    TMainForm main;
+    ASSERT_TRUE(main.Created());
+    CanvasInfo info;
+    SetCanvasInfo(info, cstUserDefined, 40, 30);
+    auto* design = new TMainImageForm();
+    ASSERT_EQ(design->InitForm(info), 0u);
+    main.MdiArea()->setActiveSubWindow(design);
+    main.UpdateMenuState();
+    Write(folder_, ".x.trl", "the hidden design");
+
+    auto form = OpenSaving(main);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_FALSE(Captions(*form).contains(".x.trl"));
+    for (const int answer : {mrCancel, mrOk}) {
+        SCOPED_TRACE(answer);
+        TestPrompter().Clear();
+        TestPrompter().Answer(answer);
+        form->rztbSaveAs->trigger();
+        ASSERT_EQ(QApplication::focusWidget(), form->Input);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), ".x");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(TestPrompter().shown().size(), 1u);
+        EXPECT_TRUE(TestPrompter().shown()[0].text.contains(MessageTable().GetString(49)));
+        if (answer == mrCancel) {
+            EXPECT_EQ(ReadTestFile(JoinPath(folder_, ".x.trl")), "the hidden design");
+        }
+    }
+    const QByteArray written = ReadTestFile(JoinPath(folder_, ".x.trl"));
+    EXPECT_NE(written, "the hidden design");
+    TMainImageForm reopened;
+    EXPECT_EQ(reopened.InitFormFile(folder_, ".x.trl"), 0u);
 }
 
 // A design opened from an older ".trv" file goes, saved under that name,

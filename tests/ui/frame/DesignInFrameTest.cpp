@@ -11,15 +11,18 @@
 #include "MainImage.h"
 #include "MainMenu.h"
 #include "Plan.h"
+#include "StatusProgress.h"
 #include "StringTable.h"
 #include "TPWeaveImage.h"
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QMdiArea>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -164,6 +167,41 @@ TEST_F(DesignInFrameTest, ASavedDesignClosedGoesFirstInTheRecentFiles) {
     ASSERT_EQ(form.DesignWindows().size(), 1);
     EXPECT_EQ(form.DesignWindows()[0]->designFileName, "recent.trl");
     EXPECT_TRUE(TestPrompter().shown().empty());
+}
+
+// The progress blocks of the status bar are gone when the work ends, on
+// every road: after F turns the cloth over, and over again, the panel shows
+// no block.
+TEST_F(DesignInFrameTest, NoProgressBlockStaysAfterTheClothIsTurned) {
+    TMainForm form;
+    ASSERT_TRUE(form.Created());
+    form.resize(1400, 1000);
+    form.show();
+    form.OpenFile(QStringLiteral(QUILBA_TREE "/Samples"), "Gingham.trl");
+    ASSERT_EQ(form.DesignWindows().size(), 1);
+    TMainImageForm* design = form.DesignWindows()[0];
+    ASSERT_TRUE(design->plan->IsWoven());
+    ASSERT_NE(MainProgress, nullptr);
+    const QRect panel(MainProgress->PanelLeft(), 4, MainProgress->PanelWidth(), 13);
+    const auto blocksShown = [&] {
+        const QImage shot = form.StatusBar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int navy = 0;
+        for (int y = panel.top(); y <= panel.bottom(); ++y)
+            for (int x = panel.left(); x <= panel.right() && x < shot.width(); ++x)
+                if ((shot.pixel(x, y) & 0xFFFFFF) == (TStatusProgress::kBlockColor & 0xFFFFFF))
+                    ++navy;
+        return navy;
+    };
+    Flush();
+    EXPECT_EQ(blocksShown(), 0) << "after the opening";
+    for (int turn = 1; turn <= 3; ++turn) {
+        // The user looks before turning: the work that showed last is long over.
+        QTest::qWait(int(TStatusProgress::kFirstShowMs) + 50);
+        QTest::mouseClick(design->sbFrontBack, Qt::LeftButton);
+        EXPECT_EQ(design->ShownSide(), turn % 2);
+        Flush();
+        EXPECT_EQ(blocksShown(), 0) << "after turn " << turn;
+    }
 }
 
 } // namespace

@@ -38,6 +38,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPlainTextEdit>
@@ -455,6 +456,74 @@ TEST_F(ModifiedFlagTest, AnEditGivenUpLeavesTheDesignAndTheFileAlone) {
         EXPECT_TRUE(TestPrompter().shown().empty());
         EXPECT_EQ(FileBytes(), original);
     }
+}
+
+// The save dialog of a design never saved, opened by the close question's
+// Yes, starts in the folder designs were last opened from, not in the
+// folder the program was started from; the name typed there saves the
+// design into that folder.
+TEST_F(ModifiedFlagTest, TheCloseQuestionsSaveDialogStartsWhereTheDesignsAre) {
+    CopySample();
+    ASSERT_NE(QDir(folder_), QDir::current());
+    TMainForm form;
+    ASSERT_TRUE(form.Created());
+    form.show();
+    form.FormActivate(); // the program's first design, never saved
+    ASSERT_EQ(form.DesignWindows().size(), 1);
+    TMainImageForm* fresh = form.DesignWindows()[0];
+    form.OpenFile(folder_, "design.trl");
+    Flush();
+    ASSERT_EQ(form.DesignWindows().size(), 2);
+    TestPrompter().Clear();
+    form.FCloseItem->trigger(); // the sample, unchanged
+    Flush();
+    ASSERT_EQ(form.DesignWindows(), QList<TMainImageForm*>{fresh});
+    ASSERT_TRUE(TestPrompter().shown().empty());
+
+    // One colour of the new design changed in the palette's editor.
+    ASSERT_NE(PaletteForm, nullptr);
+    ASSERT_EQ(PaletteForm->DIB256Palette->GetPalette(), fresh->palette.get());
+    PaletteForm->show();
+    QApplication::setActiveWindow(PaletteForm);
+    ClickMiddle(PaletteForm->sbCMYHLS);
+    ClickMiddle(PaletteForm->rzSpinEditA);
+    ASSERT_EQ(Focused(), PaletteForm->rzSpinEditA);
+    TypeOver("0");
+    QTest::keyClick(Focused(), Qt::Key_Tab);
+    ClickMiddle(PaletteForm->sbCMYHLS);
+    ASSERT_TRUE(fresh->Modified());
+
+    QString startedIn;
+    bool typed = false;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || typed) return;
+        if (!dialog->isAncestorOf(Focused())) {
+            QApplication::setActiveWindow(dialog);
+            return;
+        }
+        typed = true;
+        startedIn = dialog->directory().absolutePath();
+        QMetaObject::invokeMethod(
+            dialog,
+            [] {
+                QTest::keyClicks(Focused(), "fresh");
+                QTest::keyClick(Focused(), Qt::Key_Return);
+            },
+            Qt::QueuedConnection);
+    });
+    user.start();
+    TestPrompter().Answer(mrYes);
+    form.FCloseItem->trigger();
+    user.stop();
+    Flush();
+    EXPECT_TRUE(typed) << "no save dialog came";
+    EXPECT_EQ(startedIn, QDir(folder_).absolutePath());
+    EXPECT_TRUE(form.DesignWindows().isEmpty());
+    TMainImageForm reopened;
+    EXPECT_EQ(reopened.InitFormFile(folder_, "fresh.trl"), 0u);
 }
 
 } // namespace

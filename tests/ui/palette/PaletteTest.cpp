@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace designtest;
 
@@ -220,6 +221,36 @@ TEST_F(PaletteTest, TheStepsOfAClosedDesignAreForgotten) {
     EXPECT_FALSE(form_->sbUndo->isEnabled());
     EXPECT_TRUE(form_->UndoList().empty());
     form_->sbUndoClick(); // nothing to undo, nothing bound
+}
+
+// Steps belong to the palette they were recorded for and end with it: a
+// palette made where a freed one lay (as the colourway window's palettes are
+// made anew each time it opens) starts without steps.
+TEST_F(PaletteTest, APaletteMadeWhereAFreedOneLayStartsWithoutSteps) {
+    std::optional<TPalette> way(std::in_place);
+    way->SetColorCount(10);
+    way->SetNormal(3, 10, 20, 30);
+    const TPalette* place = &*way;
+    form_->ShowDocumentPalette(&*way);
+    userinput::ShowActive(form_.get());
+    userinput::ClickOn(form_->sbCMYHLS);
+    userinput::TypeOver(form_->rzSpinEditA, "0");
+    userinput::Press(Qt::Key_Tab);
+    userinput::ClickOn(form_->sbCMYHLS);
+    ASSERT_EQ(form_->UndoList().size(), 1u);
+    ASSERT_NE(way->GetColorData(3)->GetColorValue(), Rgb(10, 20, 30));
+
+    way.reset();
+    way.emplace();
+    way->SetColorCount(10);
+    way->SetNormal(3, 40, 50, 60);
+    ASSERT_EQ(&*way, place);
+    form_->ShowDocumentPalette(&*way);
+    EXPECT_FALSE(form_->sbUndo->isEnabled());
+    EXPECT_TRUE(form_->UndoList().empty());
+    userinput::ClickOn(form_->sbUndo);
+    EXPECT_EQ(way->GetColorData(3)->GetColorValue(), Rgb(40, 50, 60));
+    form_->ShowDocumentPalette(design_->palette.get());
 }
 
 TEST_F(PaletteTest, ARightClickSetsTheUseColourOnlyOnADeepCanvas) {
