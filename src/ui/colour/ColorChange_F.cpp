@@ -494,11 +494,12 @@ void TColorChangeForm::Printing() {
         dialog.cbHigh->setChecked(false);
         dialog.cbHigh->setEnabled(false);
     }
-    if (dialog.exec() != QDialog::Accepted) return;
     // Without a printer the page goes to a PDF of its own beside the design.
-    const TPdfWithoutPrinter pdf(QFileInfo(design->designFileName).completeBaseName() +
-                                     QStringLiteral(" - Colourways"),
-                                 design->designFolder);
+    const QString pdfTitle =
+        QFileInfo(design->designFileName).completeBaseName() + QStringLiteral(" - Colourways");
+    dialog.SetPdfTarget(TPdfWithoutPrinter::PathFor(pdfTitle, design->designFolder));
+    if (dialog.exec() != QDialog::Accepted) return;
+    const TPdfWithoutPrinter pdf(pdfTitle, design->designFolder, dialog.ChosenPdf());
     if (pdf.Refused()) return;
     int32_t dpi = design->canvasInfo.DPI;
     if (dialog.HighResolution() && dialog.cbHigh->isEnabled()) dpi = StatusSettings::PrintingDpi();

@@ -244,10 +244,12 @@ bool TColorChartForm::ComposeChartPage(TMorvatBitmap& page, int width, int heigh
 }
 
 void TColorChartForm::PrintButtonClick() {
-    TCommonPrintForm dialog(this);
-    if (dialog.exec() != QDialog::Accepted) return;
     // Without a printer the chart goes to a PDF in the Documents folder.
-    const TPdfWithoutPrinter pdf(QStringLiteral("Color Chart"));
+    const QString pdfTitle = QStringLiteral("Color Chart");
+    TCommonPrintForm dialog(this);
+    dialog.SetPdfTarget(TPdfWithoutPrinter::PathFor(pdfTitle));
+    if (dialog.exec() != QDialog::Accepted) return;
+    const TPdfWithoutPrinter pdf(pdfTitle, QString(), dialog.ChosenPdf());
     if (pdf.Refused()) return;
     const TBusyCursor busy;
     const QPrinter& printer = Printer();

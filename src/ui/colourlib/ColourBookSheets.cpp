@@ -258,6 +258,7 @@ int PrintColourBookSheets(int bookKind, int chipSize, int start, int count, int 
 
 void StartLibraryPrint(QWidget* owner, int bookKind, int chipSize, int start, int count) {
     int copies = 1, method = 0;
+    QString chosen;
     // Without a printer the sheets still go into a PDF file; the user is
     // told first that no printer is there.
     if (!IsPrinterInstalled())
@@ -268,7 +269,9 @@ void StartLibraryPrint(QWidget* owner, int bookKind, int chipSize, int start, in
         if (dialog.exec() != QDialog::Accepted) return;
         copies = dialog.Copies();
         method = dialog.Method();
+        chosen = dialog.ChosenPdf();
     }
+    const TSheetPdfChoice sheetChoice(chosen);
     switch (bookKind) {
     case 1:
     case 2:

@@ -217,10 +217,34 @@ bool ComposeUserLibrarySheets(const TUserColorList& colors, const QString& file,
     return true;
 }
 
+namespace {
+struct TSheetChoice {
+    QString file;
+    bool used = false;
+};
+TSheetChoice& SheetChoice() {
+    static TSheetChoice choice;
+    return choice;
+}
+} // namespace
+
+TSheetPdfChoice::TSheetPdfChoice(const QString& chosen) {
+    SheetChoice() = {chosen, false};
+}
+
+TSheetPdfChoice::~TSheetPdfChoice() {
+    SheetChoice() = {};
+}
+
 bool PrintSheets(TMorvatBitmap& picture, const QString& title, int copies, int method,
                  QString* pdfPath) {
-    const TPdfWithoutPrinter pdf(title, SheetPdfFolder());
+    TSheetChoice& choice = SheetChoice();
+    const QString chosen = choice.file.isEmpty() || !choice.used
+                               ? choice.file
+                               : TPdfWithoutPrinter::FreeNameBeside(choice.file);
+    const TPdfWithoutPrinter pdf(title, SheetPdfFolder(), chosen);
     if (pdf.Refused()) return true;
+    if (!pdf.Path().isEmpty() && !chosen.isEmpty()) choice.used = true;
     if (!PrintBitmap(picture, title, copies, kSheetDpi, method, ppLeftTop, 0, 0)) return false;
     if (pdfPath && !pdf.Path().isEmpty()) *pdfPath = pdf.Path();
     return true;

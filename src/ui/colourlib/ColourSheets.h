@@ -36,6 +36,16 @@ bool ComposeUserLibrarySheets(const TUserColorList& colors, const QString& file,
 // existing file of that name nothing is printed (and true is returned).
 bool PrintSheets(TMorvatBitmap& picture, const QString& title, int copies, int method,
                  QString* pdfPath = nullptr);
+// While it lives, sheets printed without a printer go to the PDF file picked
+// in Printer Setup for this print (none when empty): the first to the file
+// itself, each further one to the next free numbered name beside it.
+class TSheetPdfChoice {
+public:
+    explicit TSheetPdfChoice(const QString& chosen);
+    ~TSheetPdfChoice();
+    TSheetPdfChoice(const TSheetPdfChoice&) = delete;
+    TSheetPdfChoice& operator=(const TSheetPdfChoice&) = delete;
+};
 // Tells the user where the sheets' PDF files went; nothing for none.
 void ReportSheetPdfs(const QStringList& paths);
 // Where sheets go without a printer (the documents folder unless set).

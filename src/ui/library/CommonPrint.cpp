@@ -1,5 +1,6 @@
 #include "CommonPrint.h"
 #include "FormHelpers.h"
+#include "PrintBitmap.h"
 #include "Printers.h"
 #include "Settings.h"
 #include "SpinEdit.h"
@@ -10,7 +11,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
@@ -62,13 +62,28 @@ int TCommonPrintForm::Copies() const { return PageEdit->value(); }
 int TCommonPrintForm::Method() const { return cbMethod->currentIndex() == 1 ? 1 : 0; }
 bool TCommonPrintForm::HighResolution() const { return cbHigh->isChecked(); }
 
+void TCommonPrintForm::SetPdfTarget(const QString& path) {
+    pdfTarget_ = path;
+    ShowPrinterName();
+}
+
 void TCommonPrintForm::ShowPrinterName() {
-    lbPrinter->setText(CommonTable().GetString(87) + QStringLiteral(" : ") + Printer().printerName());
+    QString name = Printer().printerName();
+    if (PrintsToPdf() || !chosenPdf_.isEmpty()) {
+        QString file = chosenPdf_;
+        if (file.isEmpty() && Printer().outputFormat() == QPrinter::PdfFormat)
+            file = Printer().outputFileName();
+        if (file.isEmpty()) file = pdfTarget_;
+        name = file.isEmpty() ? QStringLiteral("PDF")
+                              : QStringLiteral("PDF (") + file + QLatin1Char(')');
+    }
+    lbPrinter->setText(CommonTable().GetString(87) + QStringLiteral(" : ") + name);
 }
 
 void TCommonPrintForm::btnSetupClick() {
-    QPrintDialog setup(&Printer(), this);
-    setup.exec();
+    if (const auto picked = RunPrinterSetupDialog(
+            this, !chosenPdf_.isEmpty() ? chosenPdf_ : pdfTarget_, pdfTarget_))
+        chosenPdf_ = *picked;
     ShowPrinterName(); // the user may have chosen another printer
 }
 

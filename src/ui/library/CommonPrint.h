@@ -5,6 +5,7 @@
 // resolution. It prints nothing: the caller reads the choices after OK. The
 // method is remembered in "status.ini" [Printer] "Method" on every close.
 #include <QDialog>
+#include <QString>
 
 class QCheckBox;
 class QComboBox;
@@ -19,6 +20,11 @@ public:
     int Copies() const;           // 1 to 100
     int Method() const;           // 0 or 1
     bool HighResolution() const;  // ticked (meaningful only when shown)
+    // The PDF the print goes to when no printer takes it, as the caller
+    // names it: the printer line shows it and Printer Setup offers it.
+    void SetPdfTarget(const QString& path);
+    // The PDF file picked in Printer Setup for this print, empty when none.
+    const QString& ChosenPdf() const { return chosenPdf_; }
 
     QLabel* lbPrinter = nullptr;
     QComboBox* cbMethod = nullptr;
@@ -34,4 +40,7 @@ protected:
 private:
     void btnSetupClick();
     void ShowPrinterName();
+
+    QString pdfTarget_;
+    QString chosenPdf_;
 };

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -227,17 +228,43 @@ QString TPdfWithoutPrinter::PathFor(const QString& title, const QString& folder)
     return QDir(dir).filePath(base + QStringLiteral(".pdf"));
 }
 
-TPdfWithoutPrinter::TPdfWithoutPrinter(const QString& title, const QString& folder) {
+bool PrintsToPdf() {
+    return !IsPrinterInstalled() || Printer().outputFormat() == QPrinter::PdfFormat;
+}
+
+QString TPdfWithoutPrinter::FreeNameBeside(const QString& path) {
+    const QFileInfo info(path);
+    const QString base = info.completeBaseName();
+    for (int n = 2;; ++n) {
+        const QString candidate =
+            info.dir().filePath(QStringLiteral("%1 (%2).pdf").arg(base).arg(n));
+        if (!QFileInfo::exists(candidate)) return candidate;
+    }
+}
+
+TPdfWithoutPrinter::TPdfWithoutPrinter(const QString& title, const QString& folder,
+                                       const QString& chosen) {
+    if (chosen.isEmpty() && !PrintsToPdf()) return;
     QPrinter& printer = Printer();
-    if (IsPrinterInstalled()) return;
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        return;
-    const QString path = PathFor(title, folder);
-    if (QFileInfo::exists(path) &&
-        ShowMessageBox(MessageTable().GetString(72) + QLatin1Char('\n') + path,
-                       QStringLiteral("Warning"), MB_OKCANCEL) != IDOK) {
-        refused_ = true;
-        return;
+    // A file already set on the printer stands for the printer's own choice.
+    QString path =
+        !chosen.isEmpty() ? chosen
+        : printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()
+            ? printer.outputFileName()
+            : PathFor(title, folder);
+    if (QFileInfo::exists(path)) {
+        const QString other = FreeNameBeside(path);
+        const TStringTable& texts = MessageTable();
+        const int answer =
+            ShowMessageBox(texts.GetString(72) + QLatin1Char('\n') + path + QStringLiteral("\n\n") +
+                               texts.GetString(109) + QLatin1Char('\n') + other,
+                           QStringLiteral("Warning"), MB_YESNOCANCEL);
+        if (answer == IDNO) {
+            path = other;
+        } else if (answer != IDYES) {
+            refused_ = true;
+            return;
+        }
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
     oldName_ = printer.outputFileName();
@@ -258,4 +285,29 @@ TPdfWithoutPrinter::~TPdfWithoutPrinter() {
     QPrinter& printer = Printer();
     printer.setOutputFileName(oldName_);
     printer.setOutputFormat(QPrinter::OutputFormat(oldFormat_));
+}
+
+std::optional<QString> RunPrinterSetupDialog(QWidget* parent, const QString& offered,
+                                             const QString& ownPdf) {
+    QPrinter& printer = Printer();
+    const QString ownFile = printer.outputFileName();
+    if (PrintsToPdf() || !offered.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(offered);
+    }
+    QPrintDialog setup(&printer, parent);
+    const bool accepted = setup.exec() == QDialog::Accepted;
+    if (printer.outputFormat() != QPrinter::PdfFormat)
+        return accepted ? std::optional<QString>(QString()) : std::nullopt;
+    const QString picked = printer.outputFileName();
+    // The file belongs to the print it was picked for: the printer keeps
+    // writing PDF files, but not into this one. An empty name would turn the
+    // printer back to its native output, so the format is set again.
+    printer.setOutputFileName(ownFile);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    if (!accepted) return std::nullopt;
+    const auto same = [](const QString& a, const QString& b) {
+        return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+    };
+    return picked.isEmpty() || same(picked, ownPdf) ? QString() : picked;
 }

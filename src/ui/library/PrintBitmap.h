@@ -6,6 +6,7 @@
 #include "PrintLayout.h"
 
 #include <QString>
+#include <optional>
 
 class TMorvatBitmap;
 
@@ -23,6 +24,7 @@ bool PrintBitmapPage(TMorvatBitmap& bitmap, const QString& title, int copies, do
                      bool foldSlivers = false);
 
 class QPainter;
+class QWidget;
 
 // One job on the current printer. When the printer writes a PDF file the
 // job writes a new file beside it and puts it in place only once the whole
@@ -47,17 +49,22 @@ private:
 // printed on.
 bool IsPrinterInstalled();
 
-// While it lives and no printer is installed (and the current printer is not
-// already set to a PDF file of the user's choosing), the current printer
-// writes a PDF named after the title (the design printed, and the page kind
-// where a design prints several) in the folder (the user's Documents folder
-// when empty). An existing file of that name is replaced only when the user
-// says so; otherwise nothing may be printed (Refused). The printer's own
-// output comes back afterwards, so that no later print, of this design or
-// another, writes into this file.
+// Whether the pages of a print go to a PDF file: no printer is installed, or
+// the current printer was set to write PDF files.
+bool PrintsToPdf();
+
+// While it lives and the pages go to a PDF file (PrintsToPdf), the current
+// printer writes the PDF the user chose in Printer Setup for this print
+// (chosen), else a PDF named after the title (the design printed, and the
+// page kind where a design prints several) in the folder (the user's
+// Documents folder when empty). An existing file is replaced only when the
+// user says so: No takes the next free numbered name beside it, Cancel
+// prints nothing (Refused). The printer's own output comes back afterwards,
+// so that no later print, of this design or another, writes into this file.
 class TPdfWithoutPrinter {
 public:
-    explicit TPdfWithoutPrinter(const QString& title, const QString& folder = QString());
+    explicit TPdfWithoutPrinter(const QString& title, const QString& folder = QString(),
+                                const QString& chosen = QString());
     ~TPdfWithoutPrinter();
     TPdfWithoutPrinter(const TPdfWithoutPrinter&) = delete;
     TPdfWithoutPrinter& operator=(const TPdfWithoutPrinter&) = delete;
@@ -69,6 +76,9 @@ public:
     void ReportWritten() const;
     // The PDF a title gets in a folder (the default folder when empty).
     static QString PathFor(const QString& title, const QString& folder = QString());
+    // The first of "name (2).pdf", "name (3).pdf", ... beside path that does
+    // not exist yet.
+    static QString FreeNameBeside(const QString& path);
     // The folder used when none is given (the Documents folder when empty).
     static void SetDefaultFolder(const QString& folder);
 
@@ -78,3 +88,11 @@ private:
     int oldFormat_ = 0;
     bool refused_ = false;
 };
+
+// Printer Setup: the toolkit's printer dialog on the current printer,
+// offering the file offered when the pages go to a PDF. After OK, the file
+// picked for this print: empty when a printer takes the pages or when they
+// keep their own PDF (ownPdf); nothing after Cancel. The file is not left in
+// the printer, so that it holds for the print it was picked for only.
+std::optional<QString> RunPrinterSetupDialog(QWidget* parent, const QString& offered,
+                                             const QString& ownPdf);

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <vector>
 
 std::function<int(TPrintForm&)> RunPrintDialog;
 
@@ -59,6 +61,46 @@ QString DesignPdfTitle(const TMainImageForm& design, int32_t kind) {
     return name + QStringLiteral(" - ") + QString::fromLatin1(kKindNames[kind]);
 }
 
+namespace {
+
+// The design a Printer Setup file was picked for: the window and the file it
+// shows, so that a window reused for another design does not inherit it.
+struct TChosenPdf {
+    const TMainImageForm* design = nullptr;
+    QString designPath;
+    QString pdf;
+};
+
+std::vector<TChosenPdf>& ChosenPdfs() {
+    static std::vector<TChosenPdf> chosen;
+    return chosen;
+}
+
+QString DesignPath(const TMainImageForm& design) {
+    return QDir(design.designFolder).filePath(design.designFileName);
+}
+
+} // namespace
+
+QString ChosenDesignPdf(const TMainImageForm& design) {
+    for (const TChosenPdf& c : ChosenPdfs())
+        if (c.design == &design && c.designPath == DesignPath(design)) return c.pdf;
+    return QString();
+}
+
+void SetChosenDesignPdf(const TMainImageForm& design, const QString& path) {
+    auto& chosen = ChosenPdfs();
+    std::erase_if(chosen, [&design](const TChosenPdf& c) { return c.design == &design; });
+    if (!path.isEmpty()) chosen.push_back({&design, DesignPath(design), path});
+}
+
+QString DesignPdfPath(const TMainImageForm& design, int32_t kind) {
+    const QString chosen = ChosenDesignPdf(design);
+    return !chosen.isEmpty()
+               ? chosen
+               : TPdfWithoutPrinter::PathFor(DesignPdfTitle(design, kind), design.designFolder);
+}
+
 void RegisterPrint() {
     FramePlugIns().PrintCommand = [] {
         TMainImageForm* design = CurrentMainImageForm();
@@ -90,7 +132,8 @@ void PrintCurrentDesign(QWidget* owner) {
     const int copies = dialog.spPage->value();
     const TPrintKind kind = dialog.PrintKind;
     // Without a printer the page goes to a PDF of its own beside the design.
-    const TPdfWithoutPrinter pdf(DesignPdfTitle(*design, kind), design->designFolder);
+    const TPdfWithoutPrinter pdf(DesignPdfTitle(*design, kind), design->designFolder,
+                                 ChosenDesignPdf(*design));
     if (pdf.Refused()) return;
     if (kind == pkProductDataC) {
         if (PrintProductDataC(title, copies)) pdf.ReportWritten();

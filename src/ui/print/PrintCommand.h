@@ -17,6 +17,12 @@ class TMainImageForm;
 // The name of the PDF a design's page of a kind goes to when no printer is
 // installed: the design's name and the page kind ("Gingham - Image").
 QString DesignPdfTitle(const TMainImageForm& design, int32_t kind);
+// The PDF file picked in Printer Setup for a design (empty when none): it
+// holds for that design only, whatever page kind it prints.
+QString ChosenDesignPdf(const TMainImageForm& design);
+void SetChosenDesignPdf(const TMainImageForm& design, const QString& path);
+// The PDF a design's page of a kind goes to when no printer takes it.
+QString DesignPdfPath(const TMainImageForm& design, int32_t kind);
 
 // Puts the command into FramePlugIns(): File > Printing and the canvas
 // tab's Print reach it.

@@ -32,7 +32,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -262,17 +261,22 @@ int TPrintForm::TakePrintPosition(double& x, double& y) {
     return ppFree;
 }
 
+QString TPrintForm::PdfTarget() const {
+    const TMainImageForm* design = Design();
+    QString file = design ? ChosenDesignPdf(*design) : QString();
+    if (file.isEmpty()) file = Printer().outputFileName();
+    if (file.isEmpty() && design) file = DesignPdfPath(*design, PrintKind);
+    return file;
+}
+
 void TPrintForm::UpdatePrinterLine() {
     QString name = QStringLiteral("Not Available");
-    if (IsPrinterInstalled() && Printer().outputFormat() != QPrinter::PdfFormat)
+    const TMainImageForm* design = Design();
+    const bool chosen = design && !ChosenDesignPdf(*design).isEmpty();
+    if (!PrintsToPdf() && !chosen)
         name = Printer().printerName();
-    else if (PrinterAvailable()) {
-        QString file = Printer().outputFileName();
-        if (const TMainImageForm* design = Design(); file.isEmpty() && design)
-            file = TPdfWithoutPrinter::PathFor(DesignPdfTitle(*design, PrintKind),
-                                               design->designFolder);
-        name = QStringLiteral("PDF (") + file + QLatin1Char(')');
-    }
+    else if (PrinterAvailable() || chosen)
+        name = QStringLiteral("PDF (") + PdfTarget() + QLatin1Char(')');
     lbPrinter->setText(CommonTable().GetString(87) + QStringLiteral(" : ") + name);
 }
 
@@ -387,8 +391,14 @@ void TPrintForm::PrinterSetupBtnClick() {
     if (RunPrinterSetup) {
         RunPrinterSetup();
     } else {
-        QPrintDialog dialog(&Printer(), this);
-        dialog.exec();
+        // A file picked there is this design's, not every later print's.
+        const TMainImageForm* design = Design();
+        const QString ownPdf = design
+                                   ? TPdfWithoutPrinter::PathFor(DesignPdfTitle(*design, PrintKind),
+                                                                 design->designFolder)
+                                   : QString();
+        if (const auto picked = RunPrinterSetupDialog(this, PdfTarget(), ownPdf); design && picked)
+            SetChosenDesignPdf(*design, *picked);
     }
     UpdatePrinterLine();
     CountPages();

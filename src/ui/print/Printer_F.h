@@ -131,6 +131,10 @@ protected:
 private:
     void BuildControls();
     void UpdatePrinterLine();
+    // The PDF the print goes to when no printer takes it: the file picked
+    // for the design in Printer Setup, else the one named after the design
+    // and the page kind.
+    QString PdfTarget() const;
     void SetPreviewShown(bool shown);
     // The printer page at a resolution (an A4 page without a printer).
     QSize PrinterPageAt(int32_t dpi) const;

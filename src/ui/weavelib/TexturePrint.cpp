@@ -3,6 +3,7 @@
 #include "Configuration.h"
 #include "FormHelpers.h"
 #include "LibraryTexts.h"
+#include "PrintBitmap.h"
 #include "Printers.h"
 #include "Settings.h"
 #include "SpinEdit.h"
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -39,12 +39,6 @@ public:
         return false;
     }
 };
-
-// Printing to a file has no printer name: the file stands for it.
-QString PrinterShown() {
-    const QPrinter& printer = Printer();
-    return printer.printerName().isEmpty() ? printer.outputFileName() : printer.printerName();
-}
 
 } // namespace
 
@@ -127,9 +121,22 @@ TTexturePrintForm::~TTexturePrintForm() {
     StatusSettings::WritePrinterMethodFlag(cbMethod->currentIndex() != 0);
 }
 
+void TTexturePrintForm::SetPdfTarget(const QString& path) {
+    pdfTarget_ = path;
+    ShowPrinterName();
+}
+
 void TTexturePrintForm::ShowPrinterName() {
+    // Printing to a file has no printer name: the file stands for it.
+    QString name = Printer().printerName();
+    if (PrintsToPdf() || !chosenPdf_.isEmpty()) {
+        name = chosenPdf_;
+        if (name.isEmpty() && Printer().outputFormat() == QPrinter::PdfFormat)
+            name = Printer().outputFileName();
+        if (name.isEmpty()) name = pdfTarget_;
+    }
     lbPrinter->setText(TextOr(CommonTable(), 0x57, QStringLiteral("Printer")) +
-                       QStringLiteral(" : ") + PrinterShown());
+                       QStringLiteral(" : ") + name);
 }
 
 int TTexturePrintForm::SizeIndex() const {
@@ -147,8 +154,9 @@ int TTexturePrintForm::CellSize() const {
 }
 
 void TTexturePrintForm::btnSetupClick() {
-    QPrintDialog setup(&Printer(), this);
-    setup.exec();
+    if (const auto picked = RunPrinterSetupDialog(
+            this, !chosenPdf_.isEmpty() ? chosenPdf_ : pdfTarget_, pdfTarget_))
+        chosenPdf_ = *picked;
     ShowPrinterName();
 }
 

@@ -45,10 +45,18 @@ public:
     int CellSize() const;
     int SizeIndex() const;
     void SetSizeIndex(int index);
+    // The PDF the sheet goes to when no printer takes it, as the caller
+    // names it: the printer line shows it and Printer Setup offers it.
+    void SetPdfTarget(const QString& path);
+    // The PDF file picked in Printer Setup for this print, empty when none.
+    const QString& ChosenPdf() const { return chosenPdf_; }
 
     void btnSetupClick();
     void btnSaveClick();
 
 private:
     void ShowPrinterName();
+
+    QString pdfTarget_;
+    QString chosenPdf_;
 };

@@ -104,11 +104,15 @@ void Fail(ErrorCode code, const char* routine, int line) {
 
 void SheetPrint(QWidget* owner, const TWeaveSheetData& data) {
     // Without a printer the sheet goes to a PDF in the Documents folder, as
-    // every other sheet of the program does.
-    TPdfWithoutPrinter pdf(QStringLiteral("Texture"));
+    // every other sheet of the program does, named after the weave and its size.
+    const QString pdfTitle =
+        QStringLiteral("%1 %2 x %3 - Weave Sheet").arg(data.Title).arg(data.Width).arg(data.Height);
     TTexturePrintForm dialog(owner);
+    dialog.SetPdfTarget(TPdfWithoutPrinter::PathFor(pdfTitle));
     dialog.OnSave = [&](int p, int q, int b) { ExportSheetPicture(&dialog, data, p, q, b); };
     if (dialog.exec() != QDialog::Accepted) return;
+    const TPdfWithoutPrinter pdf(pdfTitle, QString(), dialog.ChosenPdf());
+    if (pdf.Refused()) return;
     TMorvatBitmap sheet;
     if (!ComposeWeaveSheet(sheet, data, dialog.spEditX->value(), dialog.spEditY->value(),
                            dialog.CellSize(), true)) {
@@ -117,15 +121,11 @@ void SheetPrint(QWidget* owner, const TWeaveSheetData& data) {
     }
     if (PrintBitmap(sheet, QStringLiteral("Texture"), dialog.spPage->value(), 160,
                     dialog.cbMethod->currentIndex(), ppLeftTop, 0, 0)) {
-        if (!pdf.Path().isEmpty())
-            ShowMessageBox(MessageTable().GetString(104) + QLatin1Char('\n') + pdf.Path(),
-                           QStringLiteral("Information"), MB_OK);
+        pdf.ReportWritten();
         return;
     }
     // Nothing or not all was printed: the user is told, not left guessing.
-    const bool noPrinter = !IsPrinterInstalled() && Printer().outputFileName().isEmpty();
-    ShowMessageBox(MessageTable().GetString(noPrinter ? 103 : 32), QStringLiteral("Warning"),
-                   MB_OK);
+    ShowMessageBox(MessageTable().GetString(32), QStringLiteral("Warning"), MB_OK);
 }
 
 QString DirectoryIniPath() {

@@ -12,19 +12,23 @@
 #include "PColorGrid.h"
 #include "PdfPrinting.h"
 #include "PrintBitmap.h"
+#include "PrinterSetupInput.h"
 #include "Printers.h"
 #include "TPWeaveImage.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QMouseEvent>
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace designtest;
@@ -288,6 +292,86 @@ TEST_F(ColorChangeTest, ThePrintPageHoldsTheFourColourwaysAndPrintsIntoAPdf) {
     EXPECT_GT(chip.red(), 200);
     EXPECT_GT(chip.green(), 200);
     EXPECT_LT(chip.blue(), 60);
+}
+
+// The colourways printed without a printer: the print dialog names the
+// design's own PDF; a file typed in its Printer Setup takes that print only;
+// the next print goes back to the design's own PDF and, once that exists,
+// asks first, No writing the next free numbered name.
+TEST_F(ColorChangeTest, ColourwaysWithoutAPrinterGoToTheirOwnPdfOrTheOneSetUpForThatPrint) {
+    if (!PrinterNames().isEmpty()) GTEST_SKIP() << "a printer is installed here";
+    LoadEnglishTexts(sandbox_.Install(),
+                     "[Message]\nLength=110\n"
+                     "72=A file with this name already exists. Do you want to overwrite it?\n"
+                     "104=The pages were written to:\n"
+                     "108=No keeps that file and writes the pages to this one instead:\n",
+                     "[ColorChangeForm]\nLength=1\n0=Too many colours\n");
+    Printer().setOutputFileName(QString());
+    QTemporaryDir documents;
+    TPdfWithoutPrinter::SetDefaultFolder(documents.path());
+    struct DefaultFolderBack {
+        ~DefaultFolderBack() { TPdfWithoutPrinter::SetDefaultFolder(QString()); }
+    } folderBack;
+    TColorChangeForm& form = Open();
+    ASSERT_TRUE(form.InitColorways());
+    const QString own = documents.filePath(QFileInfo(design_->designFileName).completeBaseName() +
+                                           " - Colourways.pdf");
+    // Printing with the dialog's OK, after Printer Setup when typed is not
+    // empty; the dialog's printer line before OK is returned.
+    const auto print = [&form](const QString& typed) {
+        QString line;
+        QTimer::singleShot(0, [&line, typed] {
+            auto* dialog = dynamic_cast<TCommonPrintForm*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                ADD_FAILURE() << "the print dialog is not shown";
+                return;
+            }
+            if (!typed.isEmpty()) {
+                userinput::ClosePrinterSetupWhenShown(typed);
+                userinput::ClickOn(dialog->btnSetup);
+            }
+            line = dialog->lbPrinter->text();
+            userinput::ClickOn(dialog->btnOK);
+        });
+        form.Printing();
+        return line;
+    };
+    // The messages and questions shown, as gtest prints them.
+    const auto told = [] {
+        std::vector<std::string> texts;
+        for (const auto& shown : TestPrompter().shown())
+            texts.push_back(shown.text.toStdString());
+        return texts;
+    };
+    const auto writtenTo = [](const QString& pdf) {
+        return ("The pages were written to:\n" + pdf).toStdString();
+    };
+    const auto names = [](const std::string& text, const QString& pdf) {
+        return text.find(pdf.toStdString()) != std::string::npos;
+    };
+
+    const QString picked = documents.filePath("picked.pdf");
+    EXPECT_TRUE(print(picked).endsWith("PDF (" + picked + ")"));
+    EXPECT_EQ(told(), std::vector{writtenTo(picked)});
+    EXPECT_EQ(ReadTestFile(picked).left(5), "%PDF-");
+    EXPECT_FALSE(QFile::exists(own));
+
+    TestPrompter().Clear();
+    EXPECT_TRUE(print(QString()).endsWith("PDF (" + own + ")"));
+    EXPECT_EQ(told(), std::vector{writtenTo(own)});
+    const QByteArray ownBytes = ReadTestFile(own);
+    EXPECT_EQ(ownBytes.left(5), "%PDF-");
+
+    const QString again = documents.filePath(QFileInfo(own).completeBaseName() + " (2).pdf");
+    TestPrompter().Clear();
+    TestPrompter().Answer(IDNO);
+    print(QString());
+    ASSERT_EQ(told().size(), 2u);
+    EXPECT_TRUE(names(told()[0], own) && names(told()[0], again)) << told()[0];
+    EXPECT_EQ(told()[1], writtenTo(again));
+    EXPECT_EQ(ReadTestFile(again).left(5), "%PDF-");
+    EXPECT_EQ(ReadTestFile(own), ownBytes);
+    EXPECT_TRUE(Printer().outputFileName().isEmpty());
 }
 
 TEST_F(ColorChangeTest, AColourFileIsWrittenAndReadBackIntoColourwayMode) {

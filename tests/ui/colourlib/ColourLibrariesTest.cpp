@@ -7,12 +7,15 @@
 #include "ColorLibrary.h"
 #include "ColourBookSheets.h"
 #include "ColourSheets.h"
+#include "CommonPrint.h"
 #include "Configuration.h"
 #include "DTPColorLibrary_F.h"
 #include "FramePlugIns.h"
 #include "MadeUpBooks.h"
 #include "MorvatBitmap.h"
 #include "Palettes.h"
+#include "PrinterSetupInput.h"
+#include "Printers.h"
 #include "StringTable.h"
 #include "TestEnvironment.h"
 #include "UserColorData_F.h"
@@ -181,6 +184,50 @@ TEST_F(ColourLibrariesTest, PantoneBookPrintsToPdfWithoutPrinter) {
     window.PictureFilterIndex = 5;
     ASSERT_TRUE(window.PrintLibrary(1, 1, 1, 1, 2));
     EXPECT_TRUE(QImage(sandbox_.Root() + "/sheets.png").width() > 0);
+}
+
+// A book printed from the print page without a printer: a file typed in
+// its Printer Setup takes that print, and the next print goes back to the
+// book's own PDF in the sheet folder; the user is told where each went.
+TEST_F(ColourLibrariesTest, APrinterSetupFileTakesOneBookPrintOnly) {
+    if (!PrinterNames().isEmpty()) GTEST_SKIP() << "a printer is installed here";
+    ASSERT_TRUE(WritePantoneBook(ColorDir + "/Pantone/Hand Made.pcl", Book(36)));
+    TDTPColorLibraryForm window(nullptr);
+    window.SelectBook(0, "Hand Made", 0);
+    DTPColorLibraryForm = &window;
+    const auto print = [&window](const QString& typed) {
+        QTimer::singleShot(0, [typed] {
+            auto* dialog = dynamic_cast<TCommonPrintForm*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                ADD_FAILURE() << "the print page is not shown";
+                return;
+            }
+            if (!typed.isEmpty()) {
+                userinput::ClosePrinterSetupWhenShown(typed);
+                userinput::ClickOn(dialog->btnSetup);
+            }
+            userinput::ClickOn(dialog->btnOK);
+        });
+        StartLibraryPrint(&window, 5, 0, 1, 1);
+    };
+    const QString picked = sandbox_.Root() + "/picked.pdf";
+    const QDir sheets(sandbox_.Root() + "/pdf");
+    TestPrompter().Clear();
+    print(picked);
+    EXPECT_EQ(PdfPages(picked), 1);
+    ASSERT_EQ(TestPrompter().shown().size(), 2u); // no printer; where the sheets went
+    EXPECT_TRUE(TestPrompter().shown()[1].text.contains(picked));
+    EXPECT_TRUE(sheets.entryList({"*.pdf"}).isEmpty());
+
+    TestPrompter().Clear();
+    print(QString());
+    const QStringList own = sheets.entryList({"*.pdf"});
+    ASSERT_EQ(own.size(), 1);
+    EXPECT_TRUE(own[0].startsWith("DTP Color Library - ")) << own[0].toStdString();
+    EXPECT_EQ(PdfPages(sheets.filePath(own[0])), 1);
+    ASSERT_EQ(TestPrompter().shown().size(), 2u);
+    EXPECT_TRUE(TestPrompter().shown()[1].text.contains(sheets.filePath(own[0])));
+    EXPECT_FALSE(QFile::exists(sandbox_.Root() + "/picked (2).pdf"));
 }
 
 TEST_F(ColourLibrariesTest, UserLibraryWindowFilesAndEdits) {

@@ -6,18 +6,19 @@
 #include "ErrorLog.h"
 #include "File.h"
 #include "FramePlugIns.h"
-#include "PageSave.h"
 #include "IniFile.h"
 #include "MainImage.h"
 #include "NewProductData.h"
 #include "NumEdit.h"
 #include "OldProductData.h"
+#include "PageSave.h"
 #include "Palettes.h"
 #include "Plan.h"
 #include "PlanProductData.h"
-#include "PrintCommand.h"
-#include "Printer_F.h"
 #include "PrintBitmap.h"
+#include "PrintCommand.h"
+#include "PrinterSetupInput.h"
+#include "Printer_F.h"
 #include "Printers.h"
 #include "ProductDataSheet.h"
 #include "ProductData_TypeC.h"
@@ -28,14 +29,13 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QToolButton>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
-#include <QDir>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
@@ -45,9 +45,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <tuple>
 
@@ -67,7 +69,10 @@ protected:
     void SetUp() override {
         sandbox_.LoadFolders();
         LoadEnglishTexts(sandbox_.Install(),
-                         "[Message]\nLength=106\n4=This name already exists.\n"
+                         "[Message]\nLength=109\n4=This name already exists.\n"
+                         "72=A file with this name already exists. Do you want to overwrite it?\n"
+                         "104=The pages were written to:\n"
+                         "108=No keeps that file and writes the pages to this one instead:\n"
                          "[Common]\nLength=97\n8=Cancel\n17=Copies\n18=Printer Setup\n27=Print\n"
                          "31=Size\n87=Printer\n88=Method\n",
                          "[MainImage]\nLength=26\n4=No back side.\n5=Warp\n6=Weft\n7=Yarn\n"
@@ -328,7 +333,7 @@ TEST_F(PrintTest, WithoutAPrinterEachDesignPrintsIntoAPdfOfItsOwn) {
     EXPECT_TRUE(TestPrompter().shown()[0].text.contains(first));
     EXPECT_EQ(ReadTestFile(first), firstBytes);
     TestPrompter().Clear();
-    TestPrompter().Answer(IDOK);
+    TestPrompter().Answer(IDYES);
     PrintWith([](TPrintForm& d) { d.cbHigh->setChecked(false); });
     ASSERT_EQ(TestPrompter().shown().size(), 2u);
     EXPECT_TRUE(TestPrompter().shown()[1].text.contains(first));
@@ -345,6 +350,135 @@ TEST_F(PrintTest, WithoutAPrinterEachDesignPrintsIntoAPdfOfItsOwn) {
     const QString named =
         documents + "/" + QFileInfo(unsaved->designFileName).completeBaseName() + " - Image.pdf";
     EXPECT_TRUE(QFile::exists(named)) << named.toStdString();
+}
+
+// Printer Setup without a printer, as a user goes through it: the print
+// dialog shown by the print command, Printer Setup pressed, the toolkit's
+// printer dialog closed with its Print button (a file typed there or not),
+// then Print. The file Printer Setup offers is the design's own PDF; a file
+// typed there holds for that design only; another design prints into a PDF
+// of its own name. Every PDF that would replace a file asks first, and the
+// user is told where each went.
+TEST_F(PrintTest, PrinterSetupWithoutAPrinterKeepsEveryDesignsPdfItsOwn) {
+    if (!PrinterNames().isEmpty()) GTEST_SKIP() << "a printer is installed here";
+    Printer().setOutputFileName(QString());
+    RegisterPrint();
+    const QString folder = sandbox_.Root() + "/designs";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(design_->SaveToFile(folder, "First.trl", 1, 2), 0u);
+    auto second = NewSmallDesign(200, 160);
+    MakeTwillDesign(*second);
+    second->Reweave();
+    ASSERT_EQ(second->SaveToFile(folder, "Second.trl", 1, 2), 0u);
+
+    // The print command on a design; with a setup step, Printer Setup is
+    // pressed first and typed (when not empty) goes into its file field.
+    struct Seen {
+        QString offered;     // the file field of the printer dialog
+        QString printerLine; // the print dialog's printer line before Print
+    };
+    const auto print = [](TMainImageForm& design, bool setup, const QString& typed) {
+        Seen seen;
+        design.FormActivate();
+        QTimer::singleShot(0, [&seen, setup, typed] {
+            auto* dialog = qobject_cast<TPrintForm*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                ADD_FAILURE() << "the print dialog is not shown";
+                return;
+            }
+            if (dialog->cbHigh->isChecked()) userinput::ClickOn(dialog->cbHigh);
+            if (setup) {
+                userinput::ClosePrinterSetupWhenShown(typed, &seen.offered);
+                userinput::ClickOn(dialog->PrinterSetupBtn);
+            }
+            seen.printerLine = dialog->lbPrinter->text();
+            userinput::ClickOn(dialog->PrintBtn);
+        });
+        FramePlugIns().PrintCommand();
+        return seen;
+    };
+    const auto pages = [](const QString& pdf) {
+        QProcess info;
+        info.start("pdfinfo", {pdf});
+        EXPECT_TRUE(info.waitForFinished(30000));
+        const QRegularExpressionMatch m =
+            QRegularExpression("Pages:\\s+(\\d+)")
+                .match(QString::fromUtf8(info.readAllStandardOutput()));
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    };
+    // The messages and questions shown, as gtest prints them.
+    const auto told = [] {
+        std::vector<std::string> texts;
+        for (const auto& shown : TestPrompter().shown())
+            texts.push_back(shown.text.toStdString());
+        return texts;
+    };
+    const auto writtenTo = [](const QString& pdf) {
+        return ("The pages were written to:\n" + pdf).toStdString();
+    };
+    const auto names = [](const std::string& text, const QString& pdf) {
+        return text.find(pdf.toStdString()) != std::string::npos;
+    };
+    const QString firstPdf = folder + "/First - Image.pdf";
+    const QString secondPdf = folder + "/Second - Image.pdf";
+
+    // Printer Setup closed with Print as it came: the design's own PDF.
+    TestPrompter().Clear();
+    Seen seen = print(*design_, true, QString());
+    EXPECT_EQ(seen.offered, firstPdf);
+    EXPECT_TRUE(seen.printerLine.endsWith("PDF (" + firstPdf + ")"))
+        << seen.printerLine.toStdString();
+    EXPECT_GE(pages(firstPdf), 1);
+    EXPECT_EQ(told(), std::vector{writtenTo(firstPdf)});
+    const QByteArray firstBytes = ReadTestFile(firstPdf);
+    EXPECT_TRUE(Printer().outputFileName().isEmpty());
+
+    // Another design afterwards prints into a PDF of its own name.
+    TestPrompter().Clear();
+    seen = print(*second, false, QString());
+    EXPECT_TRUE(seen.printerLine.endsWith("PDF (" + secondPdf + ")"))
+        << seen.printerLine.toStdString();
+    EXPECT_GE(pages(secondPdf), 1);
+    EXPECT_EQ(told(), std::vector{writtenTo(secondPdf)});
+    EXPECT_EQ(ReadTestFile(firstPdf), firstBytes);
+    const QByteArray secondBytes = ReadTestFile(secondPdf);
+
+    // A file typed in Printer Setup takes the first design's pages.
+    const QString picked = sandbox_.Root() + "/picked.pdf";
+    TestPrompter().Clear();
+    seen = print(*design_, true, picked);
+    EXPECT_TRUE(seen.printerLine.endsWith("PDF (" + picked + ")"))
+        << seen.printerLine.toStdString();
+    EXPECT_GE(pages(picked), 1);
+    EXPECT_EQ(told(), std::vector{writtenTo(picked)});
+    EXPECT_EQ(ReadTestFile(firstPdf), firstBytes);
+
+    // It is not the second design's: that one asks before replacing its own
+    // PDF, and No puts the pages beside it under the next free number.
+    const QString secondAgain = folder + "/Second - Image (2).pdf";
+    TestPrompter().Clear();
+    TestPrompter().Answer(IDNO);
+    print(*second, false, QString());
+    ASSERT_EQ(told().size(), 2u);
+    EXPECT_TRUE(names(told()[0], secondPdf) && names(told()[0], secondAgain)) << told()[0];
+    EXPECT_EQ(told()[1], writtenTo(secondAgain));
+    EXPECT_GE(pages(secondAgain), 1);
+    EXPECT_EQ(ReadTestFile(secondPdf), secondBytes);
+
+    // The first design keeps its file: asked about it, Yes replaces it.
+    const QByteArray pickedBytes = ReadTestFile(picked);
+    TestPrompter().Clear();
+    TestPrompter().Answer(IDYES);
+    seen = print(*design_, false, QString());
+    EXPECT_TRUE(seen.printerLine.endsWith("PDF (" + picked + ")"))
+        << seen.printerLine.toStdString();
+    ASSERT_EQ(told().size(), 2u);
+    EXPECT_TRUE(names(told()[0], picked)) << told()[0];
+    EXPECT_EQ(told()[1], writtenTo(picked));
+    EXPECT_GE(pages(picked), 1);
+    EXPECT_EQ(ReadTestFile(firstPdf), firstBytes);
+    EXPECT_FALSE(QFile::exists(sandbox_.Root() + "/picked (2).pdf"));
+    EXPECT_EQ(QDir(folder).entryList({"*.pdf"}, QDir::Files).size(), 3);
 }
 
 TEST_F(PrintTest, PreviewPlacesTheImageByButtonAndByDragging) {

@@ -271,7 +271,7 @@ TEST_F(WriterFaultTest, APdfIsWholeOrTheOldOneStays) {
     Compose(page);
     CheckUnderFaults({"PDF without a printer", "Sheet.pdf", [&](const QString& folder) {
                           TestPrompter().Clear();
-                          TestPrompter().Answer(IDOK); // replace the PDF that is there
+                          TestPrompter().Answer(IDYES); // replace the PDF that is there
                           const TPdfWithoutPrinter pdf("Sheet", folder);
                           return !pdf.Refused() &&
                                  PrintBitmap(page, "Sheet", 1, 160, pmKitFirst, ppLeftTop, 0, 0);
@@ -296,7 +296,7 @@ TEST_F(WriterFaultTest, APdfIsWholeOrTheOldOneStays) {
         return int(QDialog::Accepted);
     };
     TestPrompter().Clear();
-    TestPrompter().Answer(IDOK); // replace the PDF that is there
+    TestPrompter().Answer(IDYES); // replace the PDF that is there
     {
         const FileSizeLimit full(4096);
         PrintCurrentDesign(nullptr);

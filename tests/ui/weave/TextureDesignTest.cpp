@@ -7,19 +7,29 @@
 #include "FramePlugIns.h"
 #include "IniFile.h"
 #include "NumEdit.h"
+#include "PrintBitmap.h"
+#include "PrinterSetupInput.h"
+#include "Printers.h"
 #include "Ruler.h"
 #include "TestEnvironment.h"
 #include "Texture.h"
+#include "TexturePrint.h"
 #include "UserInput.h"
+#include "WeaveLibrary.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -67,7 +77,11 @@ protected:
     void SetUp() override {
         sandbox_.LoadFolders();
         LoadEnglishTexts(sandbox_.Install(),
-                         "[Message]\nLength=10\n1=x\n[Common]\nLength=70\n8=Cancel\n26=Apply\n",
+                         "[Message]\nLength=109\n1=x\n"
+                         "72=A file with this name already exists. Do you want to overwrite it?\n"
+                         "104=The pages were written to:\n"
+                         "108=No keeps that file and writes the pages to this one instead:\n"
+                         "[Common]\nLength=70\n8=Cancel\n26=Apply\n",
                          "[TextureDesign]\nLength=35\n0=Weave Designer\n");
         TestPrompter().Clear();
         saved_ = FramePlugIns();
@@ -703,3 +717,111 @@ TEST(WeaveDesignerModeTest, TextureDesignOpensTheDesignerAndKeepsTheYarnModes) {
 }
 
 } // namespace
+
+namespace {
+
+// Print pressed in the designer; the print options are closed with OK after
+// Printer Setup when typed is not empty (typed going into the printer
+// dialog's file field). The options' printer line before OK is returned.
+QString PrintSheet(QToolButton* printButton, const QString& typed = QString()) {
+    QString line;
+    QTimer::singleShot(0, [&line, typed] {
+        auto* options = qobject_cast<TTexturePrintForm*>(QApplication::activeModalWidget());
+        if (!options) {
+            ADD_FAILURE() << "the print options are not shown";
+            return;
+        }
+        if (!typed.isEmpty()) {
+            userinput::ClosePrinterSetupWhenShown(typed);
+            userinput::ClickOn(options->btnSetup);
+        }
+        line = options->lbPrinter->text();
+        userinput::ClickOn(options->btnOK);
+    });
+    userinput::ClickOn(printButton);
+    return line;
+}
+
+int PdfPages(const QString& pdf) {
+    QProcess info;
+    info.start("pdfinfo", {pdf});
+    EXPECT_TRUE(info.waitForFinished(30000));
+    const QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)")
+                                          .match(QString::fromUtf8(info.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+} // namespace
+
+// Print without a printer: each weave sheet goes to a PDF in the documents
+// folder named after the weave and its size, and the user is told where.
+// The same sheet again shows its options first, then asks before replacing
+// the file, No taking the next free numbered name; a file typed in Printer
+// Setup takes that one print only.
+TEST_F(TextureDesignTest, WeaveSheetsPrintedWithoutAPrinterEachKeepAPdf) {
+    if (!PrinterNames().isEmpty()) GTEST_SKIP() << "a printer is installed here";
+    RegisterWeaveLibrary();
+    Printer().setOutputFileName(QString());
+    QTemporaryDir documents;
+    TPdfWithoutPrinter::SetDefaultFolder(documents.path());
+    struct DefaultFolderBack {
+        ~DefaultFolderBack() { TPdfWithoutPrinter::SetDefaultFolder(QString()); }
+    } folderBack;
+    // The messages and questions shown, as gtest prints them.
+    const auto told = [] {
+        std::vector<std::string> texts;
+        for (const auto& shown : TestPrompter().shown())
+            texts.push_back(shown.text.toStdString());
+        return texts;
+    };
+    const auto writtenTo = [](const QString& pdf) {
+        return ("The pages were written to:\n" + pdf).toStdString();
+    };
+    const auto names = [](const std::string& text, const QString& pdf) {
+        return text.find(pdf.toStdString()) != std::string::npos;
+    };
+    const QString twill = documents.filePath("Texture 4 x 4 - Weave Sheet.pdf");
+    ASSERT_TRUE(F().RunMakeMark(
+        ResultOf(ByRule(4, 4, [](int e, int p) { return ((e - p) % 4 + 4) % 4 < 2; }))));
+
+    EXPECT_EQ(PrintSheet(F().sbPrint), "Printer : " + twill);
+    EXPECT_GE(PdfPages(twill), 1);
+    EXPECT_EQ(told(), std::vector{writtenTo(twill)});
+    const QByteArray firstSheet = ReadTestFile(twill);
+
+    // The same sheet again: the options name the file, then the question
+    // names it and the other name; No keeps it.
+    const QString twillAgain = documents.filePath("Texture 4 x 4 - Weave Sheet (2).pdf");
+    TestPrompter().Clear();
+    TestPrompter().Answer(IDNO);
+    EXPECT_EQ(PrintSheet(F().sbPrint), "Printer : " + twill);
+    ASSERT_EQ(told().size(), 2u);
+    EXPECT_TRUE(names(told()[0], twill) && names(told()[0], twillAgain)) << told()[0];
+    EXPECT_EQ(told()[1], writtenTo(twillAgain));
+    EXPECT_GE(PdfPages(twillAgain), 1);
+    EXPECT_EQ(ReadTestFile(twill), firstSheet);
+
+    // Cancel at the question prints nothing.
+    TestPrompter().Clear();
+    TestPrompter().Answer(IDCANCEL);
+    PrintSheet(F().sbPrint);
+    EXPECT_EQ(told().size(), 1u);
+    EXPECT_EQ(ReadTestFile(twill), firstSheet);
+    EXPECT_FALSE(QFile::exists(documents.filePath("Texture 4 x 4 - Weave Sheet (3).pdf")));
+
+    // Another weave, its own file; a file typed in Printer Setup takes one
+    // print, and the next goes back to the sheet's own name.
+    ASSERT_TRUE(
+        F().RunMakeMark(ResultOf(ByRule(2, 2, [](int e, int p) { return (e + p) % 2 == 0; }))));
+    const QString picked = documents.filePath("picked.pdf");
+    TestPrompter().Clear();
+    EXPECT_EQ(PrintSheet(F().sbPrint, picked), "Printer : " + picked);
+    EXPECT_GE(PdfPages(picked), 1);
+    EXPECT_EQ(told(), std::vector{writtenTo(picked)});
+    const QString plain = documents.filePath("Texture 2 x 2 - Weave Sheet.pdf");
+    TestPrompter().Clear();
+    EXPECT_EQ(PrintSheet(F().sbPrint), "Printer : " + plain);
+    EXPECT_GE(PdfPages(plain), 1);
+    EXPECT_EQ(told(), std::vector{writtenTo(plain)});
+    EXPECT_TRUE(Printer().outputFileName().isEmpty());
+}

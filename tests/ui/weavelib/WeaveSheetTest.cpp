@@ -345,8 +345,8 @@ TEST_F(TexturePrintFormTest, OKPrintsTheSheetThroughThePrinter) {
 }
 
 // Without a printer and without an output file the sheet goes to a PDF
-// named after it, and the user is told where; the printer's own output comes
-// back afterwards.
+// named after the weave and its size, and the user is told where; the
+// printer's own output comes back afterwards.
 TEST_F(TexturePrintFormTest, OKWithoutAPrinterWritesTheSheetToAPdfAndSaysWhere) {
     if (!PrinterNames().isEmpty()) GTEST_SKIP() << "a printer is installed here";
     QPrinter& printer = Printer();
@@ -354,6 +354,8 @@ TEST_F(TexturePrintFormTest, OKWithoutAPrinterWritesTheSheetToAPdfAndSaysWhere) 
     printer.setOutputFormat(QPrinter::NativeFormat);
     TPdfWithoutPrinter::SetDefaultFolder(dir_.path());
     TestPrompter().Clear();
+    TWeaveSheetData sheet = Twill4();
+    sheet.Title = "Texture";
     QString shownBefore;
     QTimer::singleShot(0, [&shownBefore] {
         auto* dialog = qobject_cast<TTexturePrintForm*>(QApplication::activeModalWidget());
@@ -361,9 +363,9 @@ TEST_F(TexturePrintFormTest, OKWithoutAPrinterWritesTheSheetToAPdfAndSaysWhere) 
         shownBefore = dialog->lbPrinter->text();
         dialog->btnOK->click();
     });
-    FramePlugIns().WeaveSheetPrint(nullptr, Twill4());
+    FramePlugIns().WeaveSheetPrint(nullptr, sheet);
     TPdfWithoutPrinter::SetDefaultFolder(QString());
-    const QString written = dir_.filePath("Texture.pdf");
+    const QString written = dir_.filePath("Texture 4 x 4 - Weave Sheet.pdf");
     ASSERT_TRUE(QFile::exists(written));
     EXPECT_TRUE(shownBefore.endsWith(" : " + written)) << shownBefore.toStdString();
     ASSERT_EQ(TestPrompter().shown().size(), 1u);
@@ -375,7 +377,8 @@ TEST_F(TexturePrintFormTest, OKWithoutAPrinterWritesTheSheetToAPdfAndSaysWhere) 
     EXPECT_TRUE(QString::fromLocal8Bit(info.readAllStandardOutput())
                     .contains(QRegularExpression("Pages:\\s+[1-9]")));
 
-    // A file the user chose stands for the printer and is printed to.
+    // A file set on the printer stands for it: the sheet is printed there
+    // and the user is told so.
     const QString pdf = dir_.filePath("after.pdf");
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
@@ -386,12 +389,12 @@ TEST_F(TexturePrintFormTest, OKWithoutAPrinterWritesTheSheetToAPdfAndSaysWhere) 
         shown = dialog->lbPrinter->text();
         dialog->btnOK->click();
     });
-    FramePlugIns().WeaveSheetPrint(nullptr, Twill4());
+    FramePlugIns().WeaveSheetPrint(nullptr, sheet);
     EXPECT_TRUE(QFile::exists(pdf));
-    // The file stands for the printer; no PDF of the program's own is made.
     EXPECT_TRUE(shown.endsWith(" : " + pdf)) << shown.toStdString();
-    EXPECT_EQ(TestPrompter().shown().size(), 1u);
-    EXPECT_FALSE(QFile::exists(dir_.filePath("Texture (2).pdf")));
+    ASSERT_EQ(TestPrompter().shown().size(), 2u);
+    EXPECT_EQ(TestPrompter().shown()[1].text, "The pages were written to:\n" + pdf);
+    EXPECT_EQ(printer.outputFileName(), pdf);
 }
 
 } // namespace

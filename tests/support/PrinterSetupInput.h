@@ -1,0 +1,36 @@
+#pragma once
+// Printer Setup as a user goes through it: the toolkit's printer dialog,
+// once shown, gets a file typed into its file field and is closed with its
+// Print button.
+#include "UserInput.h"
+
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QTimer>
+
+namespace userinput {
+
+// Call before the click that opens the printer dialog. typed (when not
+// empty) replaces the file the dialog offers; the file offered goes to
+// offered (when given).
+inline void ClosePrinterSetupWhenShown(const QString& typed, QString* offered = nullptr) {
+    QTimer::singleShot(0, [typed, offered] {
+        QWidget* shown = QApplication::activeModalWidget();
+        auto* setup = qobject_cast<QPrintDialog*>(shown);
+        auto* file = setup ? setup->findChild<QLineEdit*>(QStringLiteral("filename")) : nullptr;
+        auto* buttons = setup ? setup->findChild<QDialogButtonBox*>() : nullptr;
+        if (!file || !buttons) {
+            ADD_FAILURE() << "the printer dialog is not shown";
+            if (shown) shown->close();
+            return;
+        }
+        if (offered) *offered = file->text();
+        ShowActive(setup);
+        if (!typed.isEmpty()) TypeOver(file, typed);
+        ClickOn(buttons->button(QDialogButtonBox::Ok));
+    });
+}
+
+} // namespace userinput
