@@ -641,32 +641,33 @@ ErrorCode ReadBlock(BinaryReader& file, const TQbVersion& version, uint16_t reso
 
 } // namespace
 
-ErrorCode TYarnArrange::LoadFromFile(BinaryReader& file, const TQbVersion& version,
-                                     uint16_t resolution) {
+namespace {
+
+// Reads the block into the arrangement, which changes only when it read.
+ErrorCode LoadInto(TYarnArrange& arrange, BinaryReader& file, const TQbVersion& version,
+                   uint16_t resolution, const TYarnReading* reading) {
     if (version.Morvat != 'P') return 0;
     Block block;
-    if (ErrorCode code = ReadBlock(file, version, resolution, nullptr, block)) return code;
-    YarnCount = block.YarnCount;
-    Slots = std::move(block.Slots);
-    Rows = std::move(block.Rows);
-    ProductRows = std::move(block.ProductRows);
-    WarpReady = 1;
-    WeftReady = 1;
+    if (ErrorCode code = ReadBlock(file, version, resolution, reading, block)) return code;
+    arrange.YarnCount = block.YarnCount;
+    arrange.Slots = std::move(block.Slots);
+    arrange.Rows = std::move(block.Rows);
+    arrange.ProductRows = std::move(block.ProductRows);
+    arrange.WarpReady = 1;
+    arrange.WeftReady = 1;
     return 0;
+}
+
+} // namespace
+
+ErrorCode TYarnArrange::LoadFromFile(BinaryReader& file, const TQbVersion& version,
+                                     uint16_t resolution) {
+    return LoadInto(*this, file, version, resolution, nullptr);
 }
 
 ErrorCode TYarnArrange::LoadFromFile(BinaryReader& file, const TQbVersion& version,
                                      uint16_t resolution, const TYarnReading& reading) {
-    if (version.Morvat != 'P') return 0;
-    Block block;
-    if (ErrorCode code = ReadBlock(file, version, resolution, &reading, block)) return code;
-    YarnCount = block.YarnCount;
-    Slots = std::move(block.Slots);
-    Rows = std::move(block.Rows);
-    ProductRows = std::move(block.ProductRows);
-    WarpReady = 1;
-    WeftReady = 1;
-    return 0;
+    return LoadInto(*this, file, version, resolution, &reading);
 }
 
 int TYarnArrange::Disagreements() const {
