@@ -5,8 +5,10 @@
 #include "FormHelpers.h"
 #include "Formats.h"
 #include "FramePlugIns.h"
+#include "Prompter.h"
 #include "Settings.h"
 #include "SpinEdit.h"
+#include "StringTable.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -354,8 +356,15 @@ void TGridForm::OKBtnClick() {
     // The opener stores the gaps it gets back: only numbers above 0 leave.
     double x = 0.0, y = 0.0;
     if (!ReadGaps(x, y) || !(x > 0) || !(y > 0)) {
-        QApplication::beep();
-        (ReadNumber(rceGapX, x) && x > 0 ? rceGapY : rceGapX)->setFocus();
+        // The message names the field and what it takes; the field gets the focus.
+        const bool xGood = ReadNumber(rceGapX, x) && x > 0;
+        QLineEdit* field = xGood ? rceGapY : rceGapX;
+        const QString name = CommonTable().GetString(xGood ? 5 : 4);
+        QString text = texts_.GetString(8);
+        if (text.isEmpty()) text = QStringLiteral("%1: enter a gap above 0.");
+        MessageDlg(text.arg(name), mtWarning, mbOK);
+        field->setFocus();
+        field->selectAll();
         return;
     }
     accept();

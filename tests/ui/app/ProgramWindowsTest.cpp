@@ -705,6 +705,7 @@ TEST_P(ProgramWindowsTest, EveryWindowFitsTheScreenAndSpeaksItsLanguage) {
     const std::map<QString, std::set<int>> elsewhere{
         {"ExceptionReport", {9, 12, 13}},
         {"FileManager", {37, 38, 39, 40}},
+        {"Grid", {8}},
         {"PalFileManager", {4, 5, 6, 7, 10, 11}},
         {"ColorChangeForm", {0}},
         {"Common", {77}},

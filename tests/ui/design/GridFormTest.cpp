@@ -2,14 +2,18 @@
 #include "Grid_F.h"
 #include "IniFile.h"
 #include "Settings.h"
+#include "StringTable.h"
 #include "TestEnvironment.h"
 #include "UserInput.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,9 +55,24 @@ TEST_F(GridFormTest, GapsThatAreNotNumbersKeepTheUnit) {
     EXPECT_EQ(form.CurrentUnit(), 0);
     EXPECT_EQ(form.rgUnit->checkedId(), 0);
     EXPECT_EQ(form.rceGapX->text(), "wide");
-    // Nor can they leave with OK.
-    form.OKBtnClick();
-    EXPECT_NE(form.result(), QDialog::Accepted);
+}
+
+// OK with a gap that is no number above 0 keeps the dialog, says which
+// field and what it takes, and puts the focus there.
+TEST_F(GridFormTest, OKWithAGapThatIsNoNumberSaysWhichFieldAndWhatItTakes) {
+    TGridForm form;
+    userinput::ShowActive(&form);
+    for (const char* typed : {"wide", "0", "-2"}) {
+        userinput::TypeOver(form.rceGapY, QString::fromLatin1(typed));
+        TestPrompter().Clear();
+        QTest::mouseClick(form.OKBtn, Qt::LeftButton);
+        EXPECT_NE(form.result(), QDialog::Accepted) << typed;
+        ASSERT_EQ(TestPrompter().shown().size(), 1u) << typed;
+        const QString text = TestPrompter().shown()[0].text;
+        EXPECT_TRUE(text.contains(CommonTable().GetString(5)) && text.contains("0"))
+            << text.toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), form.rceGapY) << typed;
+    }
 }
 
 // The lines per section take what is typed, into 0 to 1000; Enter in the
