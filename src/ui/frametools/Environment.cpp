@@ -30,8 +30,8 @@ namespace {
 
 constexpr double kInchPerCm = 0.39370078740157477;
 const char* const kUnitWords[] = {"Dot", "Inch", "Cm"};
-const char* const kPaperNames[] = {"cstA4", "cstA3", "cstA2", "cstA1", "cstA0",
-                                   "cstLetter", "cstLegal", "cstTabloid"};
+const char* const kPaperNames[] = {"cstA4", "cstA3",     "cstA2",    "cstA1",
+                                   "cstA0", "cstLetter", "cstLegal", "cstTabloid"};
 
 QColor ToColor(int color) {
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
@@ -94,9 +94,11 @@ protected:
         p.drawText(390, 105 + 10, QStringLiteral("X"));
         p.setPen(QColor(0, 0, 255));
         QPolygon line;
-        for (int i = 0; i < 7; ++i) line << QPoint(20 + 60 * i, PointY(values[size_t(i)]));
+        for (int i = 0; i < 7; ++i)
+            line << QPoint(20 + 60 * i, PointY(values[size_t(i)]));
         p.drawPolyline(line);
-        for (const QPoint& point : line) p.drawRect(point.x() - 3, point.y() - 3, 6, 6);
+        for (const QPoint& point : line)
+            p.drawRect(point.x() - 3, point.y() - 3, 6, 6);
     }
     void mousePressEvent(QMouseEvent* e) override {
         const int x = int(e->position().x()), y = int(e->position().y());
@@ -206,7 +208,8 @@ TEnvironmentForm::TEnvironmentForm(QWidget* owner) : QDialog(owner) {
     }
     Image1->OnChange = [this] {
         for (int i = 0; i < 7; ++i)
-            StaticText[size_t(i)]->setText(FormatFixed(Image1->values[size_t(i)], 3).rightJustified(5));
+            StaticText[size_t(i)]->setText(
+                FormatFixed(Image1->values[size_t(i)], 3).rightJustified(5));
     };
 
     // Paper, unit and print resolution.
@@ -262,6 +265,10 @@ TEnvironmentForm::TEnvironmentForm(QWidget* owner) : QDialog(owner) {
         edit->SetMaxLength(15);
         edit->setGeometry(x + 104, y, 100, 22);
         Coefficients[size_t(i)] = edit;
+        static const char* const kEnglish[8] = {"Warp",   "Weft",    "Vor",    "Denier",
+                                                "Cotton", "Worsted", "Woolen", "Linen"};
+        CoefficientNames[size_t(i)] =
+            captions[i].isEmpty() ? QString::fromLatin1(kEnglish[i]) : captions[i];
     }
 
     // JPEG copy.
@@ -284,7 +291,8 @@ TEnvironmentForm::TEnvironmentForm(QWidget* owner) : QDialog(owner) {
     connect(rceGapX, &QLineEdit::textChanged, this, [this] { View(); });
     connect(rceGapY, &QLineEdit::textChanged, this, [this] { View(); });
     connect(seSectionNumber, &QSpinBox::valueChanged, this, [this] { View(); });
-    connect(sbGridColor, &QToolButton::clicked, this, [this] { ChooseColor(shGridColor, gridColor_); });
+    connect(sbGridColor, &QToolButton::clicked, this,
+            [this] { ChooseColor(shGridColor, gridColor_); });
     connect(sbSectionColor, &QToolButton::clicked, this,
             [this] { ChooseColor(shSectionColor, sectionColor_); });
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
@@ -332,8 +340,10 @@ void TEnvironmentForm::FormCreate() {
     RadioGroup1->button(StatusSettings::MainImageUnit() == kStatusUnitCm ? 0 : 1)->setChecked(true);
     spEditDPI->setValue(StatusSettings::PrintingDpi());
     const TCorrectionSettings c = StatusSettings::Correction();
-    const double values[8] = {c.Warp, c.Weft, c.Vor, c.Denier, c.Cotton, c.Worsted, c.Woolen, c.Linen};
-    for (int i = 0; i < 8; ++i) Coefficients[size_t(i)]->setText(FormatGeneral(values[i]));
+    const double values[8] = {c.Warp,   c.Weft,    c.Vor,    c.Denier,
+                              c.Cotton, c.Worsted, c.Woolen, c.Linen};
+    for (int i = 0; i < 8; ++i)
+        Coefficients[size_t(i)]->setText(FormatGeneral(values[i]));
     RadioGroup2->button(PaperItemOfType(StatusSettings::MainImageSize()))->setChecked(true);
     cbAutoSaveJpg->setChecked(StatusSettings::AutoSaveJpg());
     View();
@@ -364,13 +374,17 @@ void TEnvironmentForm::View() {
     preview.fill(Qt::white);
     QPainter painter(&preview);
     painter.setPen(ToColor(gridColor_));
-    for (int x = 0; x < preview.width(); x += 5) painter.drawLine(x, 0, x, preview.height() - 1);
-    for (int y = 0; y < preview.height(); y += 5) painter.drawLine(0, y, preview.width() - 1, y);
+    for (int x = 0; x < preview.width(); x += 5)
+        painter.drawLine(x, 0, x, preview.height() - 1);
+    for (int y = 0; y < preview.height(); y += 5)
+        painter.drawLine(0, y, preview.width() - 1, y);
     const int n = seSectionNumber->value();
     if (n > 0) {
         painter.setPen(ToColor(sectionColor_));
-        for (int x = 0; x < preview.width(); x += 5 * n) painter.drawLine(x, 0, x, preview.height() - 1);
-        for (int y = 0; y < preview.height(); y += 5 * n) painter.drawLine(0, y, preview.width() - 1, y);
+        for (int x = 0; x < preview.width(); x += 5 * n)
+            painter.drawLine(x, 0, x, preview.height() - 1);
+        for (int y = 0; y < preview.height(); y += 5 * n)
+            painter.drawLine(0, y, preview.width() - 1, y);
     }
     painter.end();
     Image->setPixmap(QPixmap::fromImage(preview));
@@ -378,7 +392,8 @@ void TEnvironmentForm::View() {
 
 void TEnvironmentForm::rgUnitClick(int unit) {
     QString x, y;
-    if (!SwitchGapUnit(rceGapX->text(), rceGapY->text(), rememberedUnit_, unit, seDPI->value(), x, y))
+    if (!SwitchGapUnit(rceGapX->text(), rceGapY->text(), rememberedUnit_, unit, seDPI->value(), x,
+                       y))
         return;
     rememberedUnit_ = uint8_t(unit);
     // Long conversions show from their first digit.
@@ -416,7 +431,9 @@ void TEnvironmentForm::lbGridDblClick() {
     const QStringList pieces =
         item->text().split(QRegularExpression(QStringLiteral("[) ]")), Qt::SkipEmptyParts);
     if (pieces.size() < 4) return;
-    const int unit = pieces[0] == QLatin1String("Cm") ? 2 : pieces[0] == QLatin1String("Inch") ? 1 : 0;
+    const int unit = pieces[0] == QLatin1String("Cm")     ? 2
+                     : pieces[0] == QLatin1String("Inch") ? 1
+                                                          : 0;
     if (unit != rgUnit->checkedId()) {
         rgUnit->button(unit)->setChecked(true);
         rgUnitClick(unit);
@@ -433,8 +450,9 @@ bool TEnvironmentForm::Collect(TEnvironmentSettings& e, QString& error) const {
     double values[8] = {};
     for (int i = 0; i < 8; ++i) {
         if (!TextToFloat(Coefficients[size_t(i)]->text(), values[i])) {
-            error = QStringLiteral("'%1' is not a valid floating point value")
-                        .arg(Coefficients[size_t(i)]->text());
+            // The message names the field, which gets the focus.
+            error = QStringLiteral("%1 '%2' is not a valid floating point value")
+                        .arg(CoefficientNames[size_t(i)], Coefficients[size_t(i)]->text());
             Coefficients[size_t(i)]->setFocus();
             return false;
         }
@@ -447,7 +465,8 @@ bool TEnvironmentForm::Collect(TEnvironmentSettings& e, QString& error) const {
     e.Grid.LinesPerSection = seSectionNumber->value();
     e.Grid.SectionColor = sectionColor_;
     e.Catalog.clear();
-    for (int i = 0; i < lbGrid->count(); ++i) e.Catalog << lbGrid->item(i)->text();
+    for (int i = 0; i < lbGrid->count(); ++i)
+        e.Catalog << lbGrid->item(i)->text();
     e.Brightness = Image1->values;
     const int unitItem = RadioGroup1->checkedId() == 1 ? 1 : 0;
     e.MainImageUnit = unitItem;

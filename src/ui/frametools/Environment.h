@@ -46,7 +46,9 @@ public:
     QButtonGroup* RadioGroup2 = nullptr; // paper
     QButtonGroup* RadioGroup1 = nullptr; // unit: 0 Cm, 1 Inch
     QSpinBox* spEditDPI = nullptr;
-    std::array<TNumEdit*, 8> Coefficients{}; // Warp, Weft, Vor, Denier, Cotton, Worsted, Woolen, Linen
+    std::array<TNumEdit*, 8>
+        Coefficients{}; // Warp, Weft, Vor, Denier, Cotton, Worsted, Woolen, Linen
+    std::array<QString, 8> CoefficientNames; // their captions, for the messages
     QCheckBox* cbAutoSaveJpg = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;

@@ -84,6 +84,15 @@ bool TNumEdit::DigitOverflows(QChar typed) {
 }
 
 void TNumEdit::keyPressEvent(QKeyEvent* event) {
+    // A decimal comma, as many keyboards give it, is the field's point: "1,3"
+    // is 1.3, never 13.
+    if (!integerOnly_ && event->text() == QLatin1String(",")) {
+        QKeyEvent point(event->type(), Qt::Key_Period, event->modifiers(), QStringLiteral("."),
+                        event->isAutoRepeat(), ushort(event->count()));
+        keyPressEvent(&point);
+        event->setAccepted(point.isAccepted());
+        return;
+    }
     int key = event->key();
     KeyDown(key, event->modifiers());
     if (key == 0) return;

@@ -12,6 +12,7 @@
 #include "UserInput.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -22,6 +23,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -29,7 +32,8 @@ namespace {
 
 void Mouse(QWidget* w, QEvent::Type type, QPoint at) {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent event(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &event);
 }
@@ -53,8 +57,10 @@ TEST_F(EnvironmentTest, OpensWithTheDefaults) {
     EXPECT_EQ(form.RadioGroup2->checkedId(), 0); // A4
     EXPECT_EQ(form.RadioGroup1->checkedId(), 0); // Cm
     EXPECT_EQ(form.spEditDPI->value(), 480);
-    const char* coefficients[] = {"1.1", "1", "1093.6", "9842.4", "0.5399", "0.81", "1.7718", "1.512"};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(form.Coefficients[size_t(i)]->text(), coefficients[i]);
+    const char* coefficients[] = {"1.1",    "1",    "1093.6", "9842.4",
+                                  "0.5399", "0.81", "1.7718", "1.512"};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(form.Coefficients[size_t(i)]->text(), coefficients[i]);
     EXPECT_FALSE(form.cbAutoSaveJpg->isChecked());
 }
 
@@ -116,10 +122,10 @@ TEST_F(EnvironmentTest, OkWritesAllOrNothing) {
     TEnvironmentForm form;
     EXPECT_EQ(form.RadioGroup2->checkedId(), 7); // Tabloid
     EXPECT_EQ(form.Coefficients[5]->text(), "0.75");
-    form.RadioGroup2->button(5)->click();        // Letter
+    form.RadioGroup2->button(5)->click(); // Letter
     form.RadioGroup1->button(1)->click();
     form.seSectionNumber->setValue(4);
-    form.Coefficients[3]->setText("");           // a blank coefficient is no number
+    form.Coefficients[3]->setText(""); // a blank coefficient is no number
     form.cbAutoSaveJpg->setChecked(true);
     QString shown;
     form.ShowError = [&](const QString& m) { shown = m; };
@@ -279,6 +285,38 @@ TEST_F(EnvironmentTest, TheChosenUnitServesTheNextCanvasAtOnce) {
     // The next start reads the unit from the file.
     sandbox.LoadFolders();
     EXPECT_EQ(UnitsName, "uCm");
+}
+
+} // namespace
+
+namespace {
+
+// Typed into a coefficient, "1,3" is 1.3 (the comma is the point); an
+// emptied coefficient is refused at OK by a message that names the field,
+// which gets the focus.
+TEST_F(EnvironmentTest, ACommaIsThePointAndAnEmptiedFieldIsNamed) {
+    TEnvironmentForm form;
+    userinput::ShowActive(&form);
+    for (int page = 0; page < form.Pages->count(); ++page) {
+        form.Pages->setCurrentIndex(page);
+        if (form.Coefficients[0]->isVisible()) break;
+    }
+    ASSERT_TRUE(form.Coefficients[0]->isVisible());
+    userinput::TypeOver(form.Coefficients[0], QStringLiteral("1,3"));
+    EXPECT_EQ(form.Coefficients[0]->text(), "1.3");
+    userinput::TypeOver(form.Coefficients[1], QString());
+    userinput::Press(Qt::Key_Delete);
+    QString shown;
+    form.ShowError = [&](const QString& m) { shown = m; };
+    QTest::mouseClick(form.btnOK, Qt::LeftButton);
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(shown.startsWith(form.CoefficientNames[1])) << shown.toStdString();
+    EXPECT_FALSE(form.CoefficientNames[1].isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), form.Coefficients[1]);
+    userinput::TypeOver(form.Coefficients[1], QStringLiteral("2"));
+    QTest::mouseClick(form.btnOK, Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(StatusSettings::Correction().Warp, 1.3);
 }
 
 } // namespace
