@@ -270,16 +270,16 @@ TEST_F(DesignReopenInFrameTest, ACheckOfTwoShippedYarnsSavedAndReadBackIsTheSame
     // The warp: 24 ends of each yarn, typed row by row; the weft the same.
     TYarnArrangeForm* editor = YarnArrangeForm;
     userinput::ShowActive(editor);
-    const uint8_t navy = MakeYarnCode(0, 0), red = MakeYarnCode(1, 0);
-    TypeIntoCell(editor->ArrayGrid, 1, 1, QString::number(navy));
+    const uint8_t navyCode = MakeYarnCode(0, 0), redCode = MakeYarnCode(1, 0);
+    TypeIntoCell(editor->ArrayGrid, 1, 1, QString::number(navyCode));
     TypeAndEnter(QStringLiteral("24"));
-    TypeIntoCell(editor->ArrayGrid, 2, 1, QString::number(red));
+    TypeIntoCell(editor->ArrayGrid, 2, 1, QString::number(redCode));
     TypeAndEnter(QStringLiteral("24"));
     userinput::ClickOn(editor->sbWeft);
     userinput::ClickOn(editor->sbSameWarp);
     ASSERT_EQ(yarns.RowCount(kWarpSide), 2);
-    EXPECT_EQ(yarns.GetRow(0, kWarpSide)->YarnCode, navy);
-    EXPECT_EQ(yarns.GetRow(1, kWarpSide)->YarnCode, red);
+    EXPECT_EQ(yarns.GetRow(0, kWarpSide)->YarnCode, navyCode);
+    EXPECT_EQ(yarns.GetRow(1, kWarpSide)->YarnCode, redCode);
     EXPECT_EQ(yarns.GetRow(0, kWarpSide)->ThreadCount, 24);
     EXPECT_EQ(yarns.GetRow(1, kWarpSide)->ThreadCount, 24);
     EXPECT_EQ(yarns.Rows[kWeftSide], yarns.Rows[kWarpSide]);
@@ -313,8 +313,9 @@ TEST_F(DesignReopenInFrameTest, ACheckOfTwoShippedYarnsSavedAndReadBackIsTheSame
     EXPECT_EQ(WeavingForm, nullptr);
     ASSERT_TRUE(design->plan->IsWoven());
     const std::vector<uint16_t> fabric = Pixels(*design->iMainImage->Bitmap);
-    // Both yarns show in the check, each in the palette colour its colourway
-    // took.
+    // Both yarns show in the check, each in the colour its colourway took:
+    // a new slot's colourway takes the next palette entries (2, then 3), not
+    // the colour the yarn file was made in.
     const auto [first, second] = NearerToEach(fabric, (*yarns.Slots[0].Colorways[0])[0].Shades[3],
                                               (*yarns.Slots[1].Colorways[0])[0].Shades[3]);
     EXPECT_GT(first, fabric.size() / 10);
@@ -396,6 +397,7 @@ TEST_F(DesignReopenInFrameTest, ACheckOfTwoShippedYarnsSavedAndReadBackIsTheSame
     userinput::ShowActive(WeavingForm);
     userinput::ClickOn(WeavingForm->btnOK);
     Flush();
+    EXPECT_EQ(WeavingForm, nullptr);
     EXPECT_TRUE(Pixels(*reopened->iMainImage->Bitmap) == fabric);
     EXPECT_TRUE(TestPrompter().shown().empty());
 }
