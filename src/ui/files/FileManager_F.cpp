@@ -943,8 +943,10 @@ void TFileManagerForm::ListViewDblClick() {
         return;
     }
     case fmoSave:
-        if (MessageDlg(MessageTable().GetString(72), mtConfirmation, mbOK | mbCancel,
-                       StringTable.GetString(23)) == mrOk) {
+        // The question names the file it would replace.
+        if (MessageDlg(MessageTable().GetString(72) + QLatin1Char('\n') +
+                           JoinPath(CurrentDirectory, SelectedName),
+                       mtConfirmation, mbOK | mbCancel, StringTable.GetString(23)) == mrOk) {
             TBusyCursor hourGlass;
             if (OnSave) SaveFile(SelectedName);
         }
@@ -1030,8 +1032,9 @@ void TFileManagerForm::PopupSaveClick() {
     const int row = CurrentRow();
     if (row < 0) return;
     SelectedName = ItemText(row, 0);
-    if (MessageDlg(MessageTable().GetString(72), mtConfirmation, mbOK | mbCancel,
-                   StringTable.GetString(23)) == mrOk) {
+    if (MessageDlg(MessageTable().GetString(72) + QLatin1Char('\n') +
+                       JoinPath(CurrentDirectory, SelectedName),
+                   mtConfirmation, mbOK | mbCancel, StringTable.GetString(23)) == mrOk) {
         TBusyCursor hourGlass;
         if (OnSave) SaveFile(SelectedName);
     }
@@ -1156,7 +1159,7 @@ void TFileManagerForm::Paste1Click() {
             if (QFile::copy(source, target)) {
                 if (CutMode) RemoveFile(source);
             } else if (QFileInfo::exists(source) &&
-                       ShowMessageBox(QStringLiteral("Do you want to overwrite?"),
+                       ShowMessageBox(MessageTable().GetString(49) + QLatin1Char('\n') + target,
                                       QStringLiteral("File already exists"),
                                       MB_YESNO | MB_ICONQUESTION) == IDYES) {
                 // A file pasted onto itself stays where it is.
@@ -1214,7 +1217,8 @@ void TFileManagerForm::InputKeyDown(int key) {
                 exists = exists || listed.toLower() == name.toLower();
             bool save = true;
             if (exists) {
-                const QString extra = MessageTable().GetString(49);
+                const QString extra =
+                    MessageTable().GetString(49) + QLatin1Char('\n') + target.filePath();
                 save = ShowErrorMessage(0x80000004, mbOK | mbCancel, &extra) == mrOk;
             }
             // Only a design really written is no longer modified; a DY

@@ -350,7 +350,7 @@ void TPFMForm::ApplyTypedName() {
                 if (listed.toLower() == name.toLower()) exists = true;
             bool write = true;
             if (exists) {
-                const QString extra = MessageTable().GetString(49);
+                const QString extra = MessageTable().GetString(49) + QLatin1Char('\n') + path;
                 write = ShowErrorMessage(0x80000004, mbOK | mbCancel, &extra) == mrOk;
             }
             if (write) {

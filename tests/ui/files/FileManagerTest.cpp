@@ -581,7 +581,10 @@ TEST_F(FileManagerInFrameTest, SaveAsAsksBeforeReplacingAFileTheListDoesNotShow)
         QTest::keyClicks(QApplication::focusWidget(), ".x");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         ASSERT_EQ(TestPrompter().shown().size(), 1u);
-        EXPECT_TRUE(TestPrompter().shown()[0].text.contains(MessageTable().GetString(49)));
+        // The question names the file it would replace.
+        EXPECT_TRUE(TestPrompter().shown()[0].text.endsWith(MessageTable().GetString(49) + "\n" +
+                                                            JoinPath(folder_, ".x.trl")))
+            << TestPrompter().shown()[0].text.toStdString();
         if (answer == mrCancel) {
             EXPECT_EQ(ReadTestFile(JoinPath(folder_, ".x.trl")), "the hidden design");
         }
