@@ -8,6 +8,7 @@
 #include "DIB256Palette.h"
 #include "DesignHost.h"
 #include "FolderTree.h"
+#include "FormHelpers.h"
 #include "FramePlugIns.h"
 #include "MainImage.h"
 #include "MorvatBitmap.h"
@@ -503,7 +504,7 @@ void TUserColorLibForm::FileEditEnter() {
     if (name.isEmpty()) return;
     // A typed name names a file of the folder shown, nothing outside it.
     if (!IsPlainFileName(name) && (FileCommand == 2 || FileCommand == 4 || FileCommand == 5)) {
-        ShowErrorMessage(0xC0000013);
+        RefuseFileName(name);
         return;
     }
     if (FileCommand == 2) SaveLibraryAs(name);

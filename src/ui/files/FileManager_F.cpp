@@ -993,7 +993,7 @@ void TFileManagerForm::RenameSelected() {
 }
 
 void TFileManagerForm::RefuseName(const QString& name) {
-    ShowMessageBox(StringTable.GetString(39).arg(name), QString(), MB_OK);
+    RefuseFileName(name);
 }
 
 bool TFileManagerForm::SaveFile(const QString& name) {

@@ -1,5 +1,8 @@
 #include "FormHelpers.h"
 
+#include "Prompter.h"
+#include "StringTable.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -110,4 +113,12 @@ private:
 
 void KeepEnterInFields(QDialog* dialog) {
     if (dialog) dialog->installEventFilter(new TFieldEnter(dialog));
+}
+
+void RefuseFileName(const QString& name) {
+    QString text = MessageTable().GetString(110);
+    if (text.isEmpty())
+        text = QStringLiteral("The name \"%1\" cannot be used: a file name may not contain \"/\" "
+                              "and may not be \".\" or \"..\".");
+    ShowMessageBox(text.arg(name), QString(), MB_OK);
 }

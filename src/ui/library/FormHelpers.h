@@ -34,3 +34,7 @@ bool FocusNextControl(QWidget* from);
 // that it never reaches the dialog's default button. Buttons and check
 // boxes keep the dialog's own Enter.
 void KeepEnterInFields(QDialog* dialog);
+
+// Refuses a typed file name that would leave its folder ("/", "." or ".."),
+// with the one message every window gives for it, naming the name.
+void RefuseFileName(const QString& name);

@@ -333,7 +333,7 @@ void TPFMForm::ApplyTypedName() {
     // A typed name names a file of the folder shown, nothing outside it.
     if (!name.isEmpty() && !IsPlainFileName(name) &&
         (Operation == opSaveAs || Operation == opRename)) {
-        ShowErrorMessage(0xC0000013);
+        RefuseFileName(name);
     } else if (Operation == opSaveAs) {
         if (name.isEmpty()) {
             QApplication::beep();

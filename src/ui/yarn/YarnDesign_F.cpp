@@ -8,6 +8,7 @@
 #include "FormHelpers.h"
 #include "IniFile.h"
 #include "MainImage.h"
+#include "PlainFileName.h"
 #include "Prompter.h"
 #include "Random.h"
 #include "Ruler.h"
@@ -1296,6 +1297,11 @@ void TYarnDesignForm::SaveAs() {
     if (!CurrentPrompter().InputQuery(TextOr(common, 75, QStringLiteral("Yarn")),
                                       TextOr(common, 21, QStringLiteral("Save As")), answer))
         return;
+    // A name that would leave the folder is refused as every window does.
+    if (!IsPlainFileName(answer)) {
+        RefuseFileName(answer);
+        return;
+    }
     const QString name = AddYanExtension(answer);
     const QString path = FileFolder() + QLatin1Char('/') + name;
     if (QFileInfo::exists(path)) {
@@ -1330,6 +1336,10 @@ void TYarnDesignForm::RenameYarnFile(const QString& path) {
     if (!CurrentPrompter().InputQuery(TextOr(common, 75, QStringLiteral("Yarn")),
                                       TextOr(common, 23, QStringLiteral("Rename")), answer))
         return;
+    if (!IsPlainFileName(answer)) {
+        RefuseFileName(answer);
+        return;
+    }
     const QString name = AddYanExtension(answer);
     bool listed = false;
     if (YarnTableForm)

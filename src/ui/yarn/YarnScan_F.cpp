@@ -6,6 +6,7 @@
 #include "ErrorLog.h"
 #include "FormHelpers.h"
 #include "IniFile.h"
+#include "PlainFileName.h"
 #include "Prompter.h"
 #include "SpinEdit.h"
 #include "WindowPlace.h"
@@ -490,6 +491,12 @@ void TYarnScanForm::SaveYarnAs() {
         if (!CurrentPrompter().InputQuery(TextOr(common, 21, "Save As"), TextOr(common, 75, "Yarn"),
                                           answer))
             return;
+        // A name that would leave the folder is refused as every window
+        // does, and asked again.
+        if (!IsPlainFileName(answer)) {
+            RefuseFileName(answer);
+            continue;
+        }
         const QString path = folder + QLatin1Char('/') + AddYanExtension(answer);
         // Existing files are never overwritten: the name is asked again.
         if (QFileInfo::exists(path)) {

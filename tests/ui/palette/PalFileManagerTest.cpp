@@ -250,8 +250,10 @@ TEST_F(PalFileManagerTest, TypedNamesThatLeaveTheFolderAreRefused) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(QApplication::focusWidget(), typed);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            // One message, the one every window gives, naming what was typed.
             ASSERT_EQ(TestPrompter().shown().size(), 1u);
-            EXPECT_EQ(TestPrompter().shown()[0].type, mtInformation);
+            EXPECT_TRUE(TestPrompter().shown()[0].text.contains(QString::fromLatin1(typed)))
+                << TestPrompter().shown()[0].text.toStdString();
             EXPECT_TRUE(QFile::exists(mine));
             EXPECT_EQ(QDir(folder_).entryList(QDir::Files | QDir::Hidden), QStringList{"mine.fcr"});
             EXPECT_EQ(QDir(outside).entryList({"x*"}, QDir::Files), QStringList());

@@ -382,6 +382,28 @@ TEST_F(YarnDesignTest, SaveAsAndRenameNeverReplaceAFile) {
     EXPECT_TRUE(QFileInfo::exists(folder_ + "/other.yan"));
 }
 
+// Save As and Rename refuse a name that would leave the folder with the
+// message every window gives for it, naming what was typed, and write
+// nothing anywhere.
+TEST_F(YarnDesignTest, NamesThatWouldLeaveTheFolderAreRefusedByName) {
+    MakeTwoPlyMelange();
+    const QString mine = folder_ + "/mine.yan";
+    TestPrompter().AnswerText("mine");
+    form_->SaveAs();
+    ASSERT_TRUE(QFileInfo::exists(mine));
+    for (const bool rename : {false, true}) {
+        SCOPED_TRACE(rename);
+        TestPrompter().Clear();
+        TestPrompter().AnswerText("../../x");
+        rename ? form_->RenameYarnFile(mine) : form_->SaveAs();
+        ASSERT_FALSE(TestPrompter().shown().empty());
+        EXPECT_TRUE(TestPrompter().shown().back().text.contains("\"../../x\""))
+            << TestPrompter().shown().back().text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder_ + "/x.yan"));
+        EXPECT_TRUE(QFileInfo::exists(mine));
+    }
+}
+
 TEST_F(YarnDesignTest, DeleteAsksAndMovesTheFileToTheTrash) {
     const QString path = folder_ + "/gone.yan";
     WriteTestFile(path, "yarn");
