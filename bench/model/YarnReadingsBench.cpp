@@ -16,6 +16,7 @@
 // plan with the answers of the reading the program wrote known: no search,
 // no choice.
 #include "BinaryStream.h"
+#include "Configuration.h"
 #include "File.h"
 #include "HostileYarnBlock.h"
 #include "Plan.h"
@@ -25,6 +26,7 @@
 #include "YarnReadings.h"
 
 #include <QBuffer>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <string>
@@ -164,6 +166,10 @@ BENCHMARK(BM_ReadSameBlockFloor)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
+    // The records the reader logs (a reading chosen among rivals) go to a
+    // private folder, never into the working folder.
+    QTemporaryDir logs;
+    ConfigDir = logs.path();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
