@@ -2,6 +2,7 @@
 // Printer Setup as a user goes through it: the toolkit's printer dialog,
 // once shown, gets a file typed into its file field and is closed with its
 // Print button.
+#include "TestEnvironment.h"
 #include "UserInput.h"
 
 #include <QDialogButtonBox>
@@ -9,6 +10,8 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <string>
+#include <vector>
 
 namespace userinput {
 
@@ -31,6 +34,24 @@ inline void ClosePrinterSetupWhenShown(const QString& typed, QString* offered = 
         if (!typed.isEmpty()) TypeOver(file, typed);
         ClickOn(buttons->button(QDialogButtonBox::Ok));
     });
+}
+
+// The messages and questions shown, as gtest prints them.
+inline std::vector<std::string> ToldTexts() {
+    std::vector<std::string> texts;
+    for (const auto& shown : TestPrompter().shown())
+        texts.push_back(shown.text.toStdString());
+    return texts;
+}
+
+// The message that says where the pages went.
+inline std::string PagesWrittenTo(const QString& pdf) {
+    return ("The pages were written to:\n" + pdf).toStdString();
+}
+
+// Whether a message names the file.
+inline bool TextNames(const std::string& text, const QString& pdf) {
+    return text.find(pdf.toStdString()) != std::string::npos;
 }
 
 } // namespace userinput

@@ -336,19 +336,9 @@ TEST_F(ColorChangeTest, ColourwaysWithoutAPrinterGoToTheirOwnPdfOrTheOneSetUpFor
         form.Printing();
         return line;
     };
-    // The messages and questions shown, as gtest prints them.
-    const auto told = [] {
-        std::vector<std::string> texts;
-        for (const auto& shown : TestPrompter().shown())
-            texts.push_back(shown.text.toStdString());
-        return texts;
-    };
-    const auto writtenTo = [](const QString& pdf) {
-        return ("The pages were written to:\n" + pdf).toStdString();
-    };
-    const auto names = [](const std::string& text, const QString& pdf) {
-        return text.find(pdf.toStdString()) != std::string::npos;
-    };
+    const auto told = userinput::ToldTexts;
+    const auto writtenTo = userinput::PagesWrittenTo;
+    const auto names = userinput::TextNames;
 
     const QString picked = documents.filePath("picked.pdf");
     EXPECT_TRUE(print(picked).endsWith("PDF (" + picked + ")"));

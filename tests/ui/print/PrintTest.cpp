@@ -406,19 +406,9 @@ TEST_F(PrintTest, PrinterSetupWithoutAPrinterKeepsEveryDesignsPdfItsOwn) {
                 .match(QString::fromUtf8(info.readAllStandardOutput()));
         return m.hasMatch() ? m.captured(1).toInt() : 0;
     };
-    // The messages and questions shown, as gtest prints them.
-    const auto told = [] {
-        std::vector<std::string> texts;
-        for (const auto& shown : TestPrompter().shown())
-            texts.push_back(shown.text.toStdString());
-        return texts;
-    };
-    const auto writtenTo = [](const QString& pdf) {
-        return ("The pages were written to:\n" + pdf).toStdString();
-    };
-    const auto names = [](const std::string& text, const QString& pdf) {
-        return text.find(pdf.toStdString()) != std::string::npos;
-    };
+    const auto told = userinput::ToldTexts;
+    const auto writtenTo = userinput::PagesWrittenTo;
+    const auto names = userinput::TextNames;
     const QString firstPdf = folder + "/First - Image.pdf";
     const QString secondPdf = folder + "/Second - Image.pdf";
 

@@ -767,19 +767,9 @@ TEST_F(TextureDesignTest, WeaveSheetsPrintedWithoutAPrinterEachKeepAPdf) {
     struct DefaultFolderBack {
         ~DefaultFolderBack() { TPdfWithoutPrinter::SetDefaultFolder(QString()); }
     } folderBack;
-    // The messages and questions shown, as gtest prints them.
-    const auto told = [] {
-        std::vector<std::string> texts;
-        for (const auto& shown : TestPrompter().shown())
-            texts.push_back(shown.text.toStdString());
-        return texts;
-    };
-    const auto writtenTo = [](const QString& pdf) {
-        return ("The pages were written to:\n" + pdf).toStdString();
-    };
-    const auto names = [](const std::string& text, const QString& pdf) {
-        return text.find(pdf.toStdString()) != std::string::npos;
-    };
+    const auto told = userinput::ToldTexts;
+    const auto writtenTo = userinput::PagesWrittenTo;
+    const auto names = userinput::TextNames;
     const QString twill = documents.filePath("Texture 4 x 4 - Weave Sheet.pdf");
     ASSERT_TRUE(F().RunMakeMark(
         ResultOf(ByRule(4, 4, [](int e, int p) { return ((e - p) % 4 + 4) % 4 < 2; }))));
