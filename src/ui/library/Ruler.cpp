@@ -183,6 +183,9 @@ void TPRuler2D::UpdateMarker(QPoint point) {
 }
 
 void TPRuler2D::PositionBar(QPoint point) {
+    // The design window asks several times a second; a marker that has not
+    // moved costs no repaint.
+    if (MarkerShown && point == LastMarker) return;
     // The old marker goes with the repaint of its strips.
     if (MarkerShown) UpdateMarker(LastMarker);
     LastMarker = point;
@@ -383,6 +386,7 @@ QLine TRuler::Marker(int32_t position) const {
 }
 
 void TRuler::PositionBar(int32_t position) {
+    if (MarkerShown && position == LastMarker) return;
     if (MarkerShown) update(LineArea(Marker(LastMarker)));
     LastMarker = position;
     MarkerShown = true;

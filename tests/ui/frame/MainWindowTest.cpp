@@ -209,6 +209,29 @@ TEST_F(MainWindowTest, ClosingTheLastDesignClearsItsStatusTexts) {
         EXPECT_EQ(form.StatusBar->PanelText(panel), "") << panel;
 }
 
+// The status and ruler timers keep running while a design is open; with the
+// pointer still, nothing is painted again.
+TEST_F(MainWindowTest, AnIdleDesignPaintsNothing) {
+    TMainForm form;
+    form.show();
+    form.FormActivate();
+    ASSERT_EQ(form.DesignWindows().size(), 1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::qWait(500); // the first paints and the first timer rounds
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    qApp->installEventFilter(&counter);
+    QTest::qWait(1300);
+    qApp->removeEventFilter(&counter);
+    EXPECT_TRUE(form.Timer200ms->isActive());
+    EXPECT_EQ(counter.paints, 0);
+}
+
 TEST_F(MainWindowTest, UnknownPaperNamesStartOnA4AndWriteNothing) {
     PaperSizeName = "cstB5";
     TMainForm form;
