@@ -931,6 +931,81 @@ TEST_F(MainWindowTest, AFloodOfHandedOverPathsGivesOneMessageAndBoundedLogs) {
     EXPECT_LE(attached, kMaxReportAttachmentBytes);
 }
 
+// A box that waits for the user, as a message box does: its own event loop
+// runs while it is up. The first box sends a flood of hand-overs, then closes.
+class FloodWhileUpPrompter : public ScriptedPrompter {
+public:
+    std::function<void()> whileFirstIsUp;
+    int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                   const QString& caption) override {
+        const bool first = shown().empty();
+        const int answer = ScriptedPrompter::MessageDlg(text, type, buttons, caption);
+        if (first && whileFirstIsUp) whileFirstIsUp();
+        return answer;
+    }
+};
+
+// Whatever put a failure box up (a handed-over path or the user's own open),
+// paths handed over while it is up are opened once it closes, and their
+// failures are summed up in one more box.
+TEST_F(MainWindowTest, AFloodWhileAFailureBoxIsUpIsSummedUpOnceItCloses) {
+    MakeDesignFile("good.trl");
+    WriteTestFile(folder_ + "/broken.trl", "not a design");
+    for (const bool boxFromHandOver : {true, false}) {
+        SCOPED_TRACE(boxFromHandOver ? "box from a handed-over path" : "box from an open");
+        TMainForm form;
+        form.ActivationState = 2;
+        const QString name = InstanceServerName();
+        TInstanceLink link(name);
+        ASSERT_TRUE(link.Listen());
+        DeliverHandOvers(link, form);
+        QStringList flood = {folder_ + "/good.trl"};
+        for (int i = 0; flood.size() < 400; ++i)
+            flood << folder_ + QStringLiteral("/missing%1.trl").arg(i);
+        FloodWhileUpPrompter prompter;
+        std::atomic<int> taken = 0;
+        prompter.whileFirstIsUp = [&] {
+            std::atomic<int> sent = 0;
+            std::thread sender([&] {
+                for (const QString& path : flood) {
+                    taken += TInstanceLink::HandOver(name, path, 5000) ==
+                             TInstanceLink::THandOver::Taken;
+                    ++sent;
+                }
+            });
+            RunEventsUntil([&] { return sent == flood.size(); }, 60000);
+            sender.join();
+            QTest::qWait(2 * 200); // the user reads the box for a while
+        };
+        SetPrompter(&prompter);
+        if (boxFromHandOver) {
+            auto handOver = std::async(std::launch::async, [&] {
+                return TInstanceLink::HandOver(name, folder_ + "/broken.trl", 5000);
+            });
+            RunEventsUntil([&] { return !prompter.shown().empty(); }, 10000);
+            ASSERT_EQ(handOver.get(), TInstanceLink::THandOver::Taken);
+        } else {
+            form.OpenFile(folder_, "broken.trl");
+        }
+        const bool summed = RunEventsUntil([&] { return prompter.shown().size() >= 2; }, 20000);
+        SetPrompter(&TestPrompter());
+        ASSERT_EQ(taken, flood.size());
+        ASSERT_TRUE(summed);
+        Flush();
+        ASSERT_EQ(prompter.shown().size(), 2u);
+        EXPECT_TRUE(prompter.shown()[0].text.contains(folder_ + "/broken.trl"));
+        const QStringList lines = prompter.shown()[1].text.split('\n');
+        ASSERT_EQ(lines.size(), 22);
+        EXPECT_EQ(lines[1], folder_ + "/missing0.trl");
+        // 256 wait, the rest were refused; all but the one design failed.
+        EXPECT_EQ(lines[21], QStringLiteral("\u2026 (%1)").arg(400 - 1 - 20));
+        ASSERT_EQ(form.DesignWindows().size(), 1);
+        EXPECT_EQ(form.DesignWindows()[0]->designFileName, "good.trl");
+        for (TMainImageForm* window : form.DesignWindows())
+            window->SetModified(false);
+    }
+}
+
 // The splash finds the picture the build draws into the module folder.
 TEST_F(MainWindowTest, TheSplashShowsTheShippedPicture) {
     sandbox_.SetRegistryValue("Directory", "Bin", QUILBA_TREE "/Bin");
