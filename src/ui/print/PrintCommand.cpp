@@ -90,8 +90,18 @@ QString ChosenDesignPdf(const TMainImageForm& design) {
 
 void SetChosenDesignPdf(const TMainImageForm& design, const QString& path) {
     auto& chosen = ChosenPdfs();
-    std::erase_if(chosen, [&design](const TChosenPdf& c) { return c.design == &design; });
-    if (!path.isEmpty()) chosen.push_back({&design, DesignPath(design), path});
+    const TMainImageForm* window = &design;
+    const bool known = std::erase_if(chosen, [window](const TChosenPdf& c) {
+                           return c.design == window;
+                       }) > 0;
+    if (path.isEmpty()) return;
+    chosen.push_back({window, DesignPath(design), path});
+    // The choice ends with the window: a later window at the same address
+    // showing the same file starts without it.
+    if (!known)
+        QObject::connect(window, &QObject::destroyed, [window] {
+            std::erase_if(ChosenPdfs(), [window](const TChosenPdf& c) { return c.design == window; });
+        });
 }
 
 QString DesignPdfPath(const TMainImageForm& design, int32_t kind) {

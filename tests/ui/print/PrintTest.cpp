@@ -49,6 +49,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
+#include <new>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <tuple>
@@ -469,6 +470,19 @@ TEST_F(PrintTest, PrinterSetupWithoutAPrinterKeepsEveryDesignsPdfItsOwn) {
     EXPECT_EQ(ReadTestFile(firstPdf), firstBytes);
     EXPECT_FALSE(QFile::exists(sandbox_.Root() + "/picked (2).pdf"));
     EXPECT_EQ(QDir(folder).entryList({"*.pdf"}, QDir::Files).size(), 3);
+
+    // The choice ends with its window: another window in the same place,
+    // showing the same file, starts on the design's own name.
+    alignas(TMainImageForm) unsigned char place[sizeof(TMainImageForm)];
+    for (int round = 0; round < 2; ++round) {
+        auto* window = new (place) TMainImageForm;
+        window->designFolder = folder;
+        window->designFileName = "First.trl";
+        EXPECT_EQ(ChosenDesignPdf(*window), QString()) << round;
+        SetChosenDesignPdf(*window, picked);
+        EXPECT_EQ(ChosenDesignPdf(*window), picked);
+        window->~TMainImageForm();
+    }
 }
 
 TEST_F(PrintTest, PreviewPlacesTheImageByButtonAndByDragging) {
