@@ -38,8 +38,8 @@ TBaseYarnDesignForm::TBaseYarnDesignForm(QWidget* owner) : QDialog(owner) {
     top->addWidget(new QLabel(TextOr(Texts, 0, "Type"), this));
     cbType = new QComboBox(this);
     cbType->setObjectName(QStringLiteral("cbType"));
-    cbType->addItems(
-        {QStringLiteral("Normal"), QStringLiteral("Melange"), QStringLiteral("Rainbow")});
+    cbType->addItems({TextOr(Texts, 15, "Normal"), TextOr(Texts, 16, "Melange"),
+                      TextOr(Texts, 17, "Rainbow")});
     top->addWidget(cbType);
     top->addWidget(new QLabel(TextOr(Texts, 2, "Colors"), this));
     seColors = new TSpinEdit(this, 1, 32, 1);

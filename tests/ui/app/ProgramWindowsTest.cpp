@@ -352,8 +352,8 @@ const std::multimap<QString, std::set<QString>> kEnglishKept{
     // "QB Textile".
     {"TPaletteForm", {"Printer Color", "User Color"}},
     {"UserColorDataForm", {"Printer Color"}},
-    // The component yarn's types and the page of a Normal yarn.
-    {"TBaseYarnDesignForm", {"None", "Normal"}},
+    // The density/length page of a Normal yarn.
+    {"TBaseYarnDesignForm", {"None"}},
     // The properties box of a file keeps its captions.
     {"TFileManagerForm", {"OK"}},
     // The print size item beside A4 and Free.
@@ -377,7 +377,7 @@ const std::multimap<QString, std::set<QString>> kEnglishKept{
      {"Printer Color", "User Color", "CMY", "HLS", "RGB", "PANTONE® Color", "QB Standard",
       "QB Textile"}},
     {"TPrintForm", {"One Repeat", "LB", "LM", "LT", "MB", "MM", "MT", "RB", "RM", "RT"}},
-    {"TBaseYarnDesignForm", {"None", "Normal", "CMY", "HLS", "TPI", "Vor"}},
+    {"TBaseYarnDesignForm", {"None", "CMY", "HLS", "TPI", "Vor"}},
     {"TYarnDesignForm", {"Cm", "TPI", "Vor"}},
     // The colour books' names, as the book lists and titles write them.
     {"TColorLibraryForm", {"QB Standard Color", "QB Textile Color"}},
@@ -390,10 +390,9 @@ const std::multimap<QString, std::set<QString>> kEnglishKept{
      {"OK", "Location :", "File Size :", "Create Date :", "Change Date :", "Last Used :",
       "DY File (*.dy)", "Quilba Trelin File (*.trl)", "Quilba Trelin File - V10.0 (*.trl)",
       "Quilba Trelin File - V7.01 (*.trv)"}},
-    // Texts the program writes as they stand in every language: the yarn
-    // kinds' names, the ply rows ("2) None"), the book colour's "No Change"
-    // and "Normal Color", and the file list's count of patterns.
-    {"TBaseYarnDesignForm", {"Melange", "Rainbow"}},
+    // Texts the program writes as they stand in every language: the ply
+    // rows ("2) None"), the book colour's "No Change" and "Normal Color",
+    // and the file list's count of patterns.
     {"TYarnDesignForm", {"2) None", "3) None", "4) None"}},
     {"UserColorDataForm", {"No Change", "Normal Color"}},
     {"TFileManagerForm", {"0 Patterns"}},
