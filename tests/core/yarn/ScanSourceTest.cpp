@@ -1,5 +1,7 @@
 #include "ScanSource.h"
 
+#include "SaneTestScanner.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -11,13 +13,7 @@ class ScanSourceTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir().isValid());
-        QFile::remove(dir().filePath("test.conf"));
-        QFile dll(dir().filePath("dll.conf"));
-        ASSERT_TRUE(dll.open(QIODevice::WriteOnly));
-        dll.write("test\n");
-        dll.close();
-        previous_ = qgetenv("SANE_CONFIG_DIR");
-        qputenv("SANE_CONFIG_DIR", dir().path().toLocal8Bit());
+        previous_ = sanetest::UseTestScanner(dir().path());
     }
     void TearDown() override { qputenv("SANE_CONFIG_DIR", previous_); }
 

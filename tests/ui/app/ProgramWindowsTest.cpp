@@ -13,6 +13,7 @@
 #include "Main.h"
 #include "MainMenu.h"
 #include "Palette.h"
+#include "SaneTestScanner.h"
 #include "TestEnvironment.h"
 #include "TextureDesign_F.h"
 #include "UserColorData_F.h"
@@ -663,11 +664,7 @@ TEST_P(ProgramWindowsTest, EveryWindowFitsTheScreenAndSpeaksItsLanguage) {
     {
         const QString sane = sandbox_.Root() + "/sane";
         QDir().mkpath(sane);
-        QFile conf(sane + "/dll.conf");
-        ASSERT_TRUE(conf.open(QIODevice::WriteOnly) && conf.write("test\n") > 0);
-        conf.close();
-        const QByteArray previous = qgetenv("SANE_CONFIG_DIR");
-        qputenv("SANE_CONFIG_DIR", sane.toLocal8Bit());
+        const QByteArray previous = sanetest::UseTestScanner(sane);
         form.YYarnScanItem->trigger();
         Flush();
         LookAtWindows("yarn scanner");

@@ -2,6 +2,7 @@
 
 #include "../design/DesignTestSupport.h"
 #include "Configuration.h"
+#include "SaneTestScanner.h"
 #include "TestEnvironment.h"
 #include "UserInput.h"
 #include "Yarn.h"
@@ -36,11 +37,7 @@ protected:
         sandbox_.LoadFolders();
         LoadEnglishTexts(sandbox_.Install(), "[Common]\nLength=80\n");
         TestPrompter().Clear();
-        const QString sane = SaneDir();
-        WriteTestFile(sane + "/dll.conf", "test\n");
-        QFile::remove(sane + "/test.conf"); // the test backend's own two scanners
-        previous_ = qgetenv("SANE_CONFIG_DIR");
-        qputenv("SANE_CONFIG_DIR", sane.toLocal8Bit());
+        previous_ = sanetest::UseTestScanner(SaneDir());
         folder_ = sandbox_.Root() + "/yarns";
         QDir().mkpath(folder_);
         QDir().mkpath(YarnDir);
