@@ -4,6 +4,7 @@
 #include "DyeGrid.h"
 #include "FramePlugIns.h"
 #include "MainImage.h"
+#include "WindowPlace.h"
 #include "YarnAccount_F.h"
 #include "YarnArrange_F.h"
 
@@ -26,6 +27,8 @@ bool OpenYarnArrangeMode(TMainImageForm* design, QWidget* owner) {
     YarnArrangeForm = new TYarnArrangeForm(main);
     TYarnArrangeForm* editor = YarnArrangeForm;
     TYarnAccountForm* account = YarnAccountForm;
+    // The consumption table opens beside the editor's rows and totals.
+    KeepWindowClear(editor);
     account->OnAccountClosed = [editor] { editor->AccountClosed(); };
     editor->AccountVisible = [account] { return account->isVisible(); };
     editor->AccountRefresh = [account] { account->Refresh(); };

@@ -3,6 +3,7 @@
 #include "BusyCursor.h"
 #include "CommonTexts.h"
 #include "Configuration.h"
+#include "DialogOwner.h"
 #include "ErrorLog.h"
 #include "File.h"
 #include "FileListing.h"
@@ -1297,7 +1298,7 @@ bool TFileManagerForm::eventFilter(QObject* watched, QEvent* event) {
 
 void RegisterFileManager() {
     FramePlugIns().FileManager = [](TFileManagerRequest& request) {
-        TFileManagerForm form(QApplication::activeWindow(), request.FirstOpen);
+        TFileManagerForm form(DialogOwner(), request.FirstOpen);
         form.CanvasBitsPerPixel = request.ColorDepth;
         form.SetSaveEnabled(request.SaveEnabled);
         if (request.SaveEnabled) form.OnSave = request.OnSave;

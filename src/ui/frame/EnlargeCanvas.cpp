@@ -2,13 +2,13 @@
 
 #include "CanvasCheck.h"
 #include "Configuration.h"
+#include "DialogOwner.h"
 #include "ErrorCode.h"
 #include "FormHelpers.h"
 #include "Formats.h"
 #include "FramePlugIns.h"
 #include "NumEdit.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -193,7 +193,7 @@ void TEnlargeCanvasForm::OKBtnClick() {
 void RegisterEnlargeCanvas() {
     FramePlugIns().EnlargeCanvasDialog = [](const CanvasInfo& current, int32_t& width,
                                             int32_t& height) {
-        TEnlargeCanvasForm form(QApplication::activeWindow());
+        TEnlargeCanvasForm form(DialogOwner());
         form.Canvas = current;
         if (form.exec() != QDialog::Accepted) return false;
         width = form.NewWidth;

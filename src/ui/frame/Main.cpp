@@ -783,6 +783,9 @@ void TMainForm::changeEvent(QEvent* event) {
 void TMainForm::FormActivate() {
     if (ActivationState != 1) return;
     ActivationState = 2;
+    // The tool windows take their places in the window now shown, before
+    // the design opens: a message about it shows with the column in place.
+    ArrangeToolWindows();
     const QString argument = CommandLineArgument();
     if (argument.isEmpty()) {
         ErrorCode status = 0;
@@ -803,8 +806,6 @@ void TMainForm::FormActivate() {
         }
         if (status != 0) {
             delete window;
-            // The tool windows take their places before the message shows.
-            ArrangeToolWindows();
             ShowErrorMessage(status);
             return;
         }

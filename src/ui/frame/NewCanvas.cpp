@@ -2,6 +2,7 @@
 
 #include "CanvasCheck.h"
 #include "Configuration.h"
+#include "DialogOwner.h"
 #include "ErrorCode.h"
 #include "FormHelpers.h"
 #include "Formats.h"
@@ -10,7 +11,6 @@
 #include "Settings.h"
 #include "SpinEdit.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
@@ -339,7 +339,7 @@ void TNewCanvasForm::BtnOKClick() {
 
 void RegisterNewCanvas() {
     FramePlugIns().NewCanvasDialog = [](CanvasInfo& info) {
-        TNewCanvasForm form(QApplication::activeWindow());
+        TNewCanvasForm form(DialogOwner());
         if (form.exec() != QDialog::Accepted) return false;
         info = form.Canvas;
         return true;

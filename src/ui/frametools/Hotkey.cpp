@@ -1,5 +1,6 @@
 #include "Hotkey.h"
 #include "Configuration.h"
+#include "DialogOwner.h"
 #include "FormHelpers.h"
 #include "FramePlugIns.h"
 #include "Main.h"
@@ -107,7 +108,7 @@ bool TQbActionManager::LoadFromFile(const QString& shortcutFile, const QString& 
         if (ShowError)
             ShowError(message);
         else
-            QMessageBox::critical(nullptr, QApplication::applicationName(), message);
+            QMessageBox::critical(DialogOwner(), QApplication::applicationName(), message);
         return false;
     };
     if (!QFile::exists(shortcutFile) || !QFile::exists(descriptionFile)) return fail(0);

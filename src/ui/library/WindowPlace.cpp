@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QMainWindow>
 #include <QScreen>
+#include <QStatusBar>
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
@@ -85,28 +86,60 @@ bool CoversAny(const QRect& r, const std::vector<QRect>& areas) {
                        [&r](const QRect& a) { return a.intersects(r); });
 }
 
-// The corner in the room nearest `at` that leaves the tool windows
-// uncovered; the nearest corner in the room when there is none.
-QPoint BesideToolWindows(const QRect& room, QSize outer, QPoint at,
-                         const std::vector<QRect>& clear) {
+// The free width in the room beside a tool window's edge, over the rows
+// `band` spans: from the edge to the next tool window or the room's side.
+int FreeWidthRightOf(const QRect& room, int left, const QRect& band,
+                     const std::vector<QRect>& clear) {
+    int right = room.right();
+    for (const QRect& c : clear)
+        if (c.top() <= band.bottom() && c.bottom() >= band.top() && c.left() >= left)
+            right = std::min(right, c.left() - 1);
+    return right + 1 - left;
+}
+int FreeWidthLeftOf(const QRect& room, int right, const QRect& band,
+                    const std::vector<QRect>& clear) {
+    int left = room.left();
+    for (const QRect& c : clear)
+        if (c.top() <= band.bottom() && c.bottom() >= band.top() && c.right() <= right)
+            left = std::max(left, c.right() + 1);
+    return right + 1 - left;
+}
+
+// The place in the room nearest `at` that leaves the tool windows
+// uncovered, the window as large as it is or, where no such place is, as
+// narrow as `narrowest` at the least; the nearest place in the room when
+// there is none.
+QRect BesideToolWindows(const QRect& room, QSize outer, QPoint at, const std::vector<QRect>& clear,
+                        int narrowest) {
     const QPoint inRoom = Clamped(room, outer, at);
-    if (!CoversAny(QRect(inRoom, outer), clear)) return inRoom;
-    QPoint best = inRoom;
+    if (!CoversAny(QRect(inRoom, outer), clear)) return QRect(inRoom, outer);
+    QRect best(inRoom, outer);
     int bestDistance = -1;
+    const auto consider = [&](const QRect& r) {
+        if (CoversAny(r, clear)) return;
+        const int distance = (r.topLeft() - at).manhattanLength();
+        if (bestDistance < 0 || distance < bestDistance) {
+            best = r;
+            bestDistance = distance;
+        }
+    };
     for (const QRect& c : clear) {
         const QPoint tries[] = {{c.left() - outer.width(), at.y()},
                                 {c.right() + 1, at.y()},
                                 {at.x(), c.top() - outer.height()},
                                 {at.x(), c.bottom() + 1}};
-        for (const QPoint& t : tries) {
-            const QPoint p = Clamped(room, outer, t);
-            if (CoversAny(QRect(p, outer), clear)) continue;
-            const int distance = (p - at).manhattanLength();
-            if (bestDistance < 0 || distance < bestDistance) {
-                best = p;
-                bestDistance = distance;
-            }
-        }
+        for (const QPoint& t : tries)
+            consider(QRect(Clamped(room, outer, t), outer));
+    }
+    if (bestDistance >= 0 || narrowest >= outer.width()) return best;
+    // Narrowed into the gap beside a tool window, at the height asked for.
+    const QRect band(QPoint(room.left(), inRoom.y()), QSize(room.width(), outer.height()));
+    for (const QRect& c : clear) {
+        const int right =
+            std::min(outer.width(), FreeWidthRightOf(room, c.right() + 1, band, clear));
+        if (right >= narrowest) consider(QRect(c.right() + 1, band.top(), right, outer.height()));
+        const int left = std::min(outer.width(), FreeWidthLeftOf(room, c.left() - 1, band, clear));
+        if (left >= narrowest) consider(QRect(c.left() - left, band.top(), left, outer.height()));
     }
     return best;
 }
@@ -123,15 +156,24 @@ QRect WindowRoom(const QWidget* window, QPoint at) {
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return {};
     QRect room = screen->availableGeometry();
-    // A main window's menu bar across the top of the screen stays in view.
+    // A main window's menu bar across the top of the screen and its status
+    // bar across the bottom stay in view.
     for (const QWidget* top : QApplication::topLevelWidgets()) {
         const auto* main = qobject_cast<const QMainWindow*>(top);
         if (!main || main == window || !main->isVisible() || main->isMinimized()) continue;
         const QWidget* bar = main->menuWidget();
-        if (!bar || !bar->isVisible()) continue;
-        const QRect barArea(bar->mapToGlobal(QPoint(0, 0)), bar->size());
-        if (barArea.intersects(room) && barArea.top() < room.top() + room.height() / 4)
-            room.setTop(std::max(room.top(), barArea.bottom() + 1));
+        if (bar && bar->isVisible()) {
+            const QRect barArea(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+            if (barArea.intersects(room) && barArea.top() < room.top() + room.height() / 4)
+                room.setTop(std::max(room.top(), barArea.bottom() + 1));
+        }
+        const QWidget* status = main->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+        if (status && status->isVisible()) {
+            const QRect statusArea(status->mapToGlobal(QPoint(0, 0)), status->size());
+            if (statusArea.intersects(room) &&
+                statusArea.bottom() > room.bottom() - room.height() / 4)
+                room.setBottom(std::min(room.bottom(), statusArea.top() - 1));
+        }
     }
     return room;
 }
@@ -161,7 +203,16 @@ void PlaceWindow(QWidget* window, QPoint at) {
     const QSize inside = room.size().shrunkBy(margins);
     if (window->width() > inside.width() || window->height() > inside.height())
         window->resize(window->size().boundedTo(inside));
-    window->move(BesideToolWindows(room, window->size().grownBy(margins), at, ClearAreas(window)));
+    // A window with a layout may be narrowed to what its layout needs.
+    const int narrowest =
+        (window->layout() ? std::max(window->minimumSizeHint().width(), window->minimumWidth())
+                          : window->width()) +
+        margins.left() + margins.right();
+    const QRect place =
+        BesideToolWindows(room, window->size().grownBy(margins), at, ClearAreas(window), narrowest);
+    if (place.width() < window->width() + margins.left() + margins.right())
+        window->resize(place.width() - margins.left() - margins.right(), window->height());
+    window->move(place.topLeft());
 }
 
 void CentreWindow(QWidget* window) {

@@ -1,7 +1,8 @@
 #pragma once
 // Where the program's top-level windows open: wholly on the screen they
-// open on, below the main window's menu bar, and beside the floating tool
-// windows rather than over them wherever there is room for that.
+// open on, between the main window's menu bar and its status bar, and beside
+// the floating tool windows rather than over them wherever there is room for
+// that.
 #include <QPoint>
 #include <QRect>
 
@@ -14,7 +15,7 @@ void KeepWindowClear(QWidget* toolWindow);
 
 // The area a top-level window may cover on the screen that holds `at` (the
 // window's own screen when none does): the screen's free area less the
-// menu bar of a main window shown there.
+// menu bar and the status bar of a main window shown there.
 QRect WindowRoom(const QWidget* window, QPoint at);
 
 // The top-left corner nearest `at` at which the whole of a top-level window
@@ -23,7 +24,9 @@ QPoint KeepOnScreen(const QWidget* window, QPoint at);
 
 // Shrinks a top-level window to its room when it is larger, then moves its
 // corner to `at` when the window fits there, else to the nearest place in
-// the room, beside the floating tool windows when it would cover one.
+// the room, beside the floating tool windows when it would cover one; where
+// it finds no such place at its size, a window with a layout is narrowed
+// into the free width beside them, down to what its layout needs.
 void PlaceWindow(QWidget* window, QPoint at);
 // The same for a window centred in the room of its screen.
 void CentreWindow(QWidget* window);

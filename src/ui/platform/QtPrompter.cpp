@@ -1,6 +1,6 @@
 #include "QtPrompter.h"
+#include "DialogOwner.h"
 
-#include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -8,10 +8,6 @@
 #include <vector>
 
 namespace {
-
-QWidget* DialogParent() {
-    return QApplication::activeWindow();
-}
 
 struct ButtonMap {
     uint32_t button;
@@ -54,7 +50,7 @@ QMessageBox::Icon IconOf(TMsgDlgType type) {
 int QtPrompter::MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
                            const QString& caption) {
     QMessageBox box(IconOf(type), caption.isEmpty() ? DefaultDialogCaption(type) : caption, text,
-                    QMessageBox::NoButton, DialogParent());
+                    QMessageBox::NoButton, DialogOwner());
     std::vector<std::pair<QAbstractButton*, int>> added;
     for (const ButtonMap& b : kButtons) {
         if (!(buttons & b.button)) continue;
@@ -110,7 +106,7 @@ int QtPrompter::MessageBox(const QString& text, const QString& caption, uint32_t
     default:
         break;
     }
-    QMessageBox box(icon, caption, text, buttons, DialogParent());
+    QMessageBox box(icon, caption, text, buttons, DialogOwner());
     switch (box.exec()) {
     case QMessageBox::Ok:
         return IDOK;
@@ -134,7 +130,7 @@ int QtPrompter::MessageBox(const QString& text, const QString& caption, uint32_t
 bool QtPrompter::InputQuery(const QString& caption, const QString& prompt, QString& value) {
     bool ok = false;
     const QString text =
-        QInputDialog::getText(DialogParent(), caption, prompt, QLineEdit::Normal, value, &ok);
+        QInputDialog::getText(DialogOwner(), caption, prompt, QLineEdit::Normal, value, &ok);
     if (ok) value = text;
     return ok;
 }

@@ -3,9 +3,9 @@
 #include "ProductDataSheet.h"
 #include "ProductData_TypeC.h"
 
+#include "DialogOwner.h"
 #include "MainImageRecord.h"
 
-#include <QApplication>
 #include <memory>
 
 void ShowProductDataEditor(QWidget* owner) {
@@ -39,5 +39,5 @@ void RegisterProductData() {
     // Until a print dialog takes the Printing command (and opens the sheet
     // editor from its product data choice), the command opens the editor.
     if (!plugIns.PrintCommand)
-        plugIns.PrintCommand = [] { ShowProductDataEditor(QApplication::activeWindow()); };
+        plugIns.PrintCommand = [] { ShowProductDataEditor(DialogOwner()); };
 }

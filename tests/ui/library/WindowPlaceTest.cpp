@@ -6,7 +6,10 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStatusBar>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -108,4 +111,63 @@ TEST(WindowPlaceTest, ADialogMarkedToBeCentredOpensInTheMiddleOfTheScreen) {
     const QPoint middle = dialog.frameGeometry().center();
     EXPECT_NEAR(middle.x(), Room().center().x(), 2);
     EXPECT_NEAR(middle.y(), Room().center().y(), 2);
+}
+
+TEST(WindowPlaceTest, WindowsOpenAboveTheMainWindowsStatusBar) {
+    QMainWindow main;
+    main.menuBar()->addMenu(QStringLiteral("&File"));
+    main.statusBar()->showMessage(QStringLiteral("Ready"));
+    main.setGeometry(Room());
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    const int statusTop = main.statusBar()->mapToGlobal(QPoint(0, 0)).y();
+    ASSERT_GT(statusTop, Room().center().y());
+
+    QWidget window(&main, Qt::Tool);
+    window.resize(200, 150);
+    window.show();
+    PlaceWindow(&window, QPoint(40, Room().bottom() - 100));
+    EXPECT_EQ(window.x(), 40);
+    EXPECT_LT(window.frameGeometry().bottom(), statusTop);
+    // A window as high as the screen is cut to the room between the bars.
+    window.resize(200, Room().height());
+    PlaceWindow(&window, QPoint(40, 0));
+    EXPECT_LT(window.frameGeometry().bottom(), statusTop);
+    EXPECT_GE(window.frameGeometry().top(),
+              main.menuBar()->mapToGlobal(QPoint(0, main.menuBar()->height())).y());
+}
+
+// Between two marked windows there is a gap narrower than the window: a
+// window whose layout allows it opens in the gap, narrowed to it; one that
+// cannot be narrowed opens where it was asked.
+TEST(WindowPlaceTest, AWindowNarrowsIntoTheGapBetweenToolWindows) {
+    const QRect room = Room();
+    QWidget left(nullptr, Qt::Tool), right(nullptr, Qt::Tool);
+    left.setGeometry(room.left() + 10, room.top() + 10, 300, room.height() - 40);
+    right.setGeometry(room.left() + 560, room.top() + 10, room.width() - 580, room.height() - 40);
+    for (QWidget* w : {&left, &right}) {
+        w->show();
+        KeepWindowClear(w);
+    }
+    const int gap = right.frameGeometry().left() - left.frameGeometry().right() - 1;
+    ASSERT_GT(gap, 150);
+
+    QWidget table(nullptr, Qt::Tool);
+    auto* layout = new QVBoxLayout(&table);
+    layout->addWidget(new QScrollArea(&table));
+    table.resize(gap + 120, 200);
+    ASSERT_LT(table.minimumSizeHint().width(), gap);
+    table.show();
+    PlaceWindow(&table, QPoint(room.left() + 200, room.top() + 50));
+    EXPECT_FALSE(table.frameGeometry().intersects(left.frameGeometry()));
+    EXPECT_FALSE(table.frameGeometry().intersects(right.frameGeometry()));
+    EXPECT_EQ(table.frameGeometry().width(), gap);
+    EXPECT_EQ(table.y(), room.top() + 50);
+
+    QWidget fixed(nullptr, Qt::Tool);
+    fixed.resize(gap + 120, 200);
+    fixed.show();
+    PlaceWindow(&fixed, QPoint(room.left() + 200, room.top() + 50));
+    EXPECT_EQ(fixed.width(), gap + 120);
+    EXPECT_EQ(fixed.pos(), QPoint(room.left() + 200, room.top() + 50));
 }

@@ -1,0 +1,263 @@
+// Where the program's windows and questions open, on a laptop's 1366 x 768
+// screen and on a full HD one: a question or a dialog opens centred on the
+// main window whichever tool window the user clicked last; the tool windows
+// stand in their column before a message about a damaged design shows; and
+// the editors' windows open clear of the menu bar, the status bar and the
+// windows beside them.
+#include "Configuration.h"
+#include "FramePlugIns.h"
+#include "FrameTools.h"
+#include "FullView.h"
+#include "Main.h"
+#include "MainImage.h"
+#include "MainMenu.h"
+#include "Palette.h"
+#include "ProgramWindows.h"
+#include "QtPrompter.h"
+#include "TestEnvironment.h"
+#include "TextureArrange_F.h"
+#include "UserInput.h"
+#include "YarnAccount_F.h"
+#include "YarnArrange_F.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+void Flush() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QRect ScreenArea(const QWidget* w) {
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+// What the user sees of the modal window that comes while `act` runs: its
+// class and its frame on the screen. Escape then closes it, as Cancel.
+struct SeenModal {
+    QString className;
+    QRect frame;
+};
+SeenModal FirstModal(const std::function<void()>& act) {
+    SeenModal seen;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        if (seen.className.isEmpty()) {
+            seen.className = modal->metaObject()->className();
+            seen.frame = modal->frameGeometry();
+        }
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    user.start();
+    act();
+    user.stop();
+    Flush();
+    return seen;
+}
+
+void ExpectCentredOn(const QRect& inner, const QRect& outer, const std::string& what) {
+    EXPECT_NEAR(inner.center().x(), outer.center().x(), 2) << what;
+    EXPECT_NEAR(inner.center().y(), outer.center().y(), 2) << what;
+}
+
+// A scripted prompter that notes where the tool windows stand when it is
+// asked.
+class NotingPrompter : public ScriptedPrompter {
+public:
+    std::function<void()> OnAsked;
+    int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                   const QString& caption) override {
+        if (OnAsked) OnAsked();
+        return ScriptedPrompter::MessageDlg(text, type, buttons, caption);
+    }
+    int MessageBox(const QString& text, const QString& caption, uint32_t flags) override {
+        if (OnAsked) OnAsked();
+        return ScriptedPrompter::MessageBox(text, caption, flags);
+    }
+};
+
+class WindowPlacesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        sandbox_.SetRegistryValue("Directory", "Bin", QUILBA_TREE "/Bin");
+        sandbox_.LoadFolders();
+        LanguageName = QStringLiteral("English");
+        FramePlugIns() = TFramePlugIns{};
+        TestPrompter().Clear();
+        RegisterFrameTools();
+        RegisterProgramWindows();
+        design_ = sandbox_.Root() + "/Gingham.trl";
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUILBA_TREE "/Samples/Gingham.trl"), design_));
+        QFile::setPermissions(design_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        SetCommandLineArgument(design_);
+    }
+    void TearDown() override {
+        SetPrompter(&TestPrompter());
+        FramePlugIns() = TFramePlugIns{};
+        SetCommandLineArgument(QString());
+        TestPrompter().Clear();
+        Flush();
+    }
+
+    // The program started as the user starts it, the sample open.
+    void Start(TMainForm& form) {
+        ASSERT_TRUE(form.Created());
+        form.showMaximized();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        Flush();
+        ASSERT_EQ(form.DesignWindows().size(), 1) << "the sample did not open";
+    }
+
+    // What a window covers that it must leave in view: the main window's
+    // menu bar and status bar, and the other windows shown.
+    static std::string Covered(QWidget* window, TMainForm& form) {
+        QStringList covered;
+        const QRect frame = window->frameGeometry();
+        if (frame.intersects(ScreenArea(form.menuBar()))) covered << "the menu bar";
+        if (frame.intersects(ScreenArea(form.statusBar()))) covered << "the status bar";
+        for (QWidget* other : QApplication::topLevelWidgets())
+            if (other != window && other != &form && other->isVisible() &&
+                !qobject_cast<QMenu*>(other) && other->windowType() != Qt::ToolTip &&
+                frame.intersects(other->frameGeometry()))
+                covered << other->metaObject()->className();
+        return covered.join(", ").toStdString();
+    }
+
+    TestSandbox sandbox_;
+    QString design_;
+};
+
+// The user changes a colour in the palette, clicks a tool window and closes
+// the design or the program: the question comes up in the middle of the
+// main window, not over the tool column, and Cancel keeps the design.
+TEST_F(WindowPlacesTest, TheQuestionOnAChangedDesignOpensCentredOnTheMainWindow) {
+    TMainForm form;
+    Start(form);
+    ASSERT_NE(PaletteForm, nullptr);
+    userinput::ShowActive(PaletteForm);
+    userinput::ClickOn(PaletteForm->sbCMYHLS);
+    userinput::ClickOn(PaletteForm->rzSpinEditA);
+    ASSERT_EQ(userinput::Focused(), PaletteForm->rzSpinEditA);
+    userinput::TypeOver(PaletteForm->rzSpinEditA, "0");
+    userinput::Press(Qt::Key_Tab);
+    userinput::ClickOn(PaletteForm->sbCMYHLS);
+    ASSERT_TRUE(form.DesignWindows()[0]->Modified());
+
+    QtPrompter real;
+    SetPrompter(&real);
+    for (QWidget* tool : {static_cast<QWidget*>(FullViewForm), static_cast<QWidget*>(PaletteForm)})
+        for (QAction* road : {form.FCloseItem, form.FExitItem}) {
+            const std::string what = std::string(tool->metaObject()->className()) + ", " +
+                                     road->text().remove('&').toStdString();
+            userinput::ShowActive(tool);
+            userinput::ClickOn(tool);
+            const SeenModal question = FirstModal([&] { road->trigger(); });
+            ASSERT_EQ(question.className, "QMessageBox") << what;
+            ExpectCentredOn(question.frame, form.frameGeometry(), what);
+            EXPECT_FALSE(question.frame.intersects(tool->frameGeometry())) << what;
+            ASSERT_EQ(form.DesignWindows().size(), 1) << what << ": Cancel closed the design";
+        }
+
+    SetPrompter(&TestPrompter());
+    TestPrompter().Answer(mrNo);
+    form.FCloseItem->trigger();
+    Flush();
+    EXPECT_TRUE(form.DesignWindows().isEmpty());
+}
+
+// Ctrl+N, Ctrl+O and Ctrl+P pressed while the Full View has the focus open
+// their dialogs in the middle of the main window.
+TEST_F(WindowPlacesTest, DialogsOpenedFromTheFullViewOpenCentredOnTheMainWindow) {
+    TMainForm form;
+    Start(form);
+    ASSERT_NE(FullViewForm, nullptr);
+    const struct {
+        Qt::Key key;
+        const char* dialog;
+    } cases[] = {
+        {Qt::Key_N, "TNewCanvasForm"}, {Qt::Key_O, "TFileManagerForm"}, {Qt::Key_P, "TPrintForm"}};
+    for (const auto& c : cases) {
+        userinput::ShowActive(FullViewForm);
+        userinput::ClickOn(FullViewForm->LabelZoom);
+        const SeenModal dialog = FirstModal([&] { userinput::Press(c.key, Qt::ControlModifier); });
+        ASSERT_EQ(dialog.className, c.dialog);
+        ExpectCentredOn(dialog.frame, form.frameGeometry(), c.dialog);
+    }
+    EXPECT_EQ(form.DesignWindows().size(), 1);
+}
+
+// Started with a damaged design named on the command line, the program
+// shows its message with the tool windows already in their column at the
+// main window's right side, where they stay.
+TEST_F(WindowPlacesTest, AMessageAtStartFindsTheToolWindowsInTheirColumn) {
+    QFile damaged(design_);
+    ASSERT_TRUE(damaged.resize(damaged.size() / 3));
+    NotingPrompter noting;
+    QRect fullViewAsked, paletteAsked, menuAsked;
+    noting.OnAsked = [&] {
+        if (!fullViewAsked.isNull()) return;
+        fullViewAsked = FullViewForm->frameGeometry();
+        paletteAsked = PaletteForm->frameGeometry();
+        menuAsked = MainMenuForm->frameGeometry();
+    };
+    SetPrompter(&noting);
+    TMainForm form;
+    ASSERT_TRUE(form.Created());
+    form.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    Flush();
+    ASSERT_TRUE(form.DesignWindows().isEmpty());
+    ASSERT_FALSE(noting.shown().empty()) << "no message about the damaged design";
+    EXPECT_EQ(fullViewAsked, FullViewForm->frameGeometry());
+    EXPECT_EQ(paletteAsked, PaletteForm->frameGeometry());
+    EXPECT_EQ(menuAsked, MainMenuForm->frameGeometry());
+    const QRect main = form.frameGeometry();
+    EXPECT_NEAR(fullViewAsked.right(), main.right(), 8);
+    EXPECT_FALSE(fullViewAsked.intersects(ScreenArea(form.menuBar())));
+    EXPECT_NEAR(paletteAsked.right(), main.right(), 8);
+}
+
+// The weave arrangement editor, the yarn arrangement editor and its
+// consumption table open where they cover neither bar of the main window,
+// nor the tool column, nor each other.
+TEST_F(WindowPlacesTest, TheEditorsWindowsOpenClearOfTheBarsAndOfEachOther) {
+    TMainForm form;
+    Start(form);
+    ASSERT_NE(MainMenuForm, nullptr);
+    QTest::mouseClick(MainMenuForm->sbTexture, Qt::LeftButton);
+    Flush();
+    ASSERT_NE(TextureArrangeForm, nullptr);
+    EXPECT_EQ(Covered(TextureArrangeForm, form), "");
+    QTest::mouseClick(MainMenuForm->sbTexture, Qt::LeftButton);
+    Flush();
+
+    QTest::mouseClick(MainMenuForm->sbYarn, Qt::LeftButton);
+    Flush();
+    ASSERT_NE(YarnArrangeForm, nullptr);
+    EXPECT_EQ(Covered(YarnArrangeForm, form), "");
+    QTest::mouseClick(YarnArrangeForm->rzchkbxAccount, Qt::LeftButton);
+    Flush();
+    ASSERT_TRUE(YarnAccountForm && YarnAccountForm->isVisible());
+    EXPECT_EQ(Covered(YarnAccountForm, form), "");
+    QTest::mouseClick(MainMenuForm->sbYarn, Qt::LeftButton);
+    Flush();
+}
+
+} // namespace
