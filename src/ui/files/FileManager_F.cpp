@@ -1160,7 +1160,7 @@ void TFileManagerForm::Paste1Click() {
                 if (CutMode) RemoveFile(source);
             } else if (QFileInfo::exists(source) &&
                        ShowMessageBox(MessageTable().GetString(49) + QLatin1Char('\n') + target,
-                                      QStringLiteral("File already exists"),
+                                      MessageTable().GetString(148),
                                       MB_YESNO | MB_ICONQUESTION) == IDYES) {
                 // A file pasted onto itself stays where it is.
                 const bool same =

@@ -5,6 +5,7 @@
 #include "Main.h"
 #include "MainImage.h"
 #include "MainMenu.h"
+#include "Prompter.h"
 #include "Settings.h"
 #include "WinKeys.h"
 
@@ -107,7 +108,7 @@ bool TQbActionManager::LoadFromFile(const QString& shortcutFile, const QString& 
         if (ShowError)
             ShowError(message);
         else
-            QMessageBox::critical(nullptr, QApplication::applicationName(), message);
+            QMessageBox::critical(nullptr, ProgramCaption(), message);
         return false;
     };
     if (!QFile::exists(shortcutFile) || !QFile::exists(descriptionFile)) return fail(0);

@@ -53,8 +53,8 @@ QMessageBox::Icon IconOf(TMsgDlgType type) {
 
 int QtPrompter::MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
                            const QString& caption) {
-    QMessageBox box(IconOf(type), caption.isEmpty() ? DefaultDialogCaption(type) : caption, text,
-                    QMessageBox::NoButton, DialogParent());
+    QMessageBox box(IconOf(type), ShownDialogCaption(type, caption), text, QMessageBox::NoButton,
+                    DialogParent());
     std::vector<std::pair<QAbstractButton*, int>> added;
     for (const ButtonMap& b : kButtons) {
         if (!(buttons & b.button)) continue;
@@ -110,7 +110,7 @@ int QtPrompter::MessageBox(const QString& text, const QString& caption, uint32_t
     default:
         break;
     }
-    QMessageBox box(icon, caption, text, buttons, DialogParent());
+    QMessageBox box(icon, ShownBoxCaption(caption), text, buttons, DialogParent());
     switch (box.exec()) {
     case QMessageBox::Ok:
         return IDOK;

@@ -1318,7 +1318,7 @@ void TTextureDesignForm::ReadWindow(const TVorBitData& weave) {
                                .arg(weave.Height)
                                .arg(target.Width)
                                .arg(target.Height),
-                       QStringLiteral("Warning"), MB_OK);
+                       DefaultDialogCaption(mtWarning), MB_OK);
         return;
     }
     TempBitmap = GridFromPicks(weave.Cells.data(), weave.Width, weave.Height);

@@ -276,7 +276,7 @@ void TMarkForm::OKBtnClick() {
                       .arg(repeat)
                       .arg(kMaxMarkSize)
                 : TextOr(Texts, 8, QStringLiteral("The weave cannot be made from these numbers."));
-        ShowMessageBox(text, QStringLiteral("Warning"), MB_OK);
+        ShowMessageBox(text, DefaultDialogCaption(mtWarning), MB_OK);
         return;
     }
     if (OnResult) OnResult(Rules);
