@@ -905,7 +905,14 @@ void TFileManagerForm::ListViewDblClick() {
     switch (Operation) {
     case fmoRead: {
         if (FileKind == 4) {
-            ShowMessageBox(MessageTable().GetString(25), MessageTable().GetString(25), MB_OK);
+            // DY files are written for the loom and never read back: the
+            // message names the file and says why it does not open.
+            const QString path = JoinPath(selectedPath_, SelectedName);
+            if (!QFileInfo::exists(path)) {
+                ShowErrorMessage(0x40000102, mbOK, &path);
+                return;
+            }
+            MessageDlg(MessageTable().GetString(146) + QLatin1Char('\n') + path, mtError, mbOK);
             return;
         }
         ErrorCode status = 0;
