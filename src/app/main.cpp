@@ -29,7 +29,7 @@ int ReportRunningProgramBusy() {
     if (text.isEmpty())
         text = QStringLiteral("Trelin is already running and does not answer. "
                               "Try again when it is free.");
-    ShowMessageBox(text, QStringLiteral("Warning"), MB_OK);
+    ShowMessageBox(text, DefaultDialogCaption(mtWarning), MB_OK);
     return 1;
 }
 

@@ -305,8 +305,12 @@ void TPageComposer::DrawProductDataBValues(TMorvatBitmap& page, int32_t y) {
         c.drawLine(10, top + 40 * r, 410, top + 40 * r);
     for (int32_t x : {10, 210, 410})
         c.drawLine(x, top, x, top + 280);
+    // The weight shows four decimals as in the dialogs, also when an older
+    // file kept it shorter ("0.267").
+    double weight = 0.0;
+    const QString weightText = TextToFloat(t[8], weight) ? FormatFixed(weight, 4) : t[8];
     const QString values[7] = {t[0] + QStringLiteral(" M x ") + t[1] + QStringLiteral(" = ") + t[2],
-                               t[3], t[4], t[5], t[6], t[7], t[8]};
+                               t[3], t[4], t[5], t[6], t[7], weightText};
     for (int r = 0; r < 7; ++r) {
         const QString label = form_.texts.GetString(14 + r);
         Font(c, 12, kTableBlue);

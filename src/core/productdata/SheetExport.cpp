@@ -203,6 +203,6 @@ bool TProductDataCtype::SaveExcelFile(const QString& fileName) const {
     TXlsxSheet sheet;
     BuildExcelSheet(sheet);
     if (sheet.Save(fileName)) return true;
-    MessageDlg(MessageTable().GetString(30), mtWarning, mbOK, QStringLiteral("Warning"));
+    MessageDlg(MessageTable().GetString(30), mtWarning, mbOK);
     return false;
 }

@@ -3,6 +3,7 @@
 // program can hold, before anything is allocated for it.
 #include "CanvasInfo.h"
 
+#include <QString>
 #include <cstdint>
 
 // The most bytes one picture may take.
@@ -14,3 +15,8 @@ inline constexpr int32_t kMaxPictureSide = 65535;
 // bytes, take at most 2 GiB. Named paper types are measured from their paper
 // and resolution, the user-defined type by its stored dots.
 bool IsCanvasInfoUsable(const CanvasInfo& info, int bitsPerPixel = 16);
+
+// The side lengths a canvas dialog takes, as texts in its unit (0 dots,
+// 1 inches, 2 centimetres) at a resolution: whole dots, else two decimals
+// rounded inward, so that both texts give sides of 1 to kMaxPictureSide dots.
+void CanvasSideRange(int unit, int dpi, QString& lowest, QString& highest);

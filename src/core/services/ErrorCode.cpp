@@ -82,3 +82,18 @@ int ShowErrorMessage(ErrorCode code, TMsgDlgButtons buttons, const QString* extr
     const QString message = extraText ? text + QLatin1Char('\n') + *extraText : text;
     return MessageDlg(message, type, buttons);
 }
+
+QString RangeMessage(const QString& field, const QString& lowest, const QString& highest) {
+    QString text = MessageTable().GetString(140);
+    if (text.isEmpty()) text = QStringLiteral("%1 must be between %2 and %3.");
+    // A caption's accelerator mark and closing colon are no part of its name.
+    QString name = field;
+    name.remove(QLatin1Char('&'));
+    while (name.endsWith(QLatin1Char(':')) || name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    return text.arg(name, lowest, highest);
+}
+
+int ShowRangeMessage(const QString& field, const QString& lowest, const QString& highest) {
+    return MessageDlg(RangeMessage(field, lowest, highest), mtWarning, mbOK);
+}

@@ -18,4 +18,11 @@ int ErrorMessageIndex(ErrorCode code);
 // code's text after a line feed. Returns the modal result, 0 when a code of
 // severity 00 shows nothing.
 int ShowErrorMessage(ErrorCode code, TMsgDlgButtons buttons, const QString* extraText = nullptr);
-inline int ShowErrorMessage(ErrorCode code) { return ShowErrorMessage(code, mbOK, nullptr); }
+inline int ShowErrorMessage(ErrorCode code) {
+    return ShowErrorMessage(code, mbOK, nullptr);
+}
+
+// The warning of a value outside its range (code 0x80000002), naming the
+// field by its caption and the range it takes.
+QString RangeMessage(const QString& field, const QString& lowest, const QString& highest);
+int ShowRangeMessage(const QString& field, const QString& lowest, const QString& highest);

@@ -1,5 +1,7 @@
 #include "Prompter.h"
 
+#include "StringTable.h"
+
 namespace {
 
 ScriptedPrompter& QuietPrompter() {
@@ -30,6 +32,13 @@ int FirstBoxResult(uint32_t flags) {
     }
 }
 
+// A caption of the "Message" table, or its English text while the table
+// has none (before the tables are loaded).
+QString MessageCaption(int index, const char* english) {
+    const QString text = MessageTable().GetString(index);
+    return text.isEmpty() ? QString::fromLatin1(english) : text;
+}
+
 } // namespace
 
 Prompter& CurrentPrompter() { return g_prompter ? *g_prompter : QuietPrompter(); }
@@ -38,13 +47,25 @@ void SetPrompter(Prompter* prompter) { g_prompter = prompter; }
 
 QString DefaultDialogCaption(TMsgDlgType type) {
     switch (type) {
-    case mtWarning: return QStringLiteral("Warning");
-    case mtError: return QStringLiteral("Error");
-    case mtInformation: return QStringLiteral("Information");
-    case mtConfirmation: return QStringLiteral("Confirm");
+    case mtWarning: return MessageCaption(141, "Warning");
+    case mtError: return MessageCaption(142, "Error");
+    case mtInformation: return MessageCaption(143, "Information");
+    case mtConfirmation: return MessageCaption(144, "Confirm");
     case mtCustom: break;
     }
     return QString();
+}
+
+QString ProgramCaption() {
+    return MessageCaption(145, "Quilba Design CAD System - Trelin (Professional)");
+}
+
+QString ShownDialogCaption(TMsgDlgType type, const QString& caption) {
+    return caption.isEmpty() ? DefaultDialogCaption(type) : caption;
+}
+
+QString ShownBoxCaption(const QString& caption) {
+    return caption.isEmpty() ? ProgramCaption() : caption;
 }
 
 int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
@@ -58,8 +79,8 @@ int ShowMessageBox(const QString& text, const QString& caption, uint32_t flags) 
 
 int ScriptedPrompter::MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
                                  const QString& caption) {
-    shown_.push_back(Shown{text, caption.isEmpty() ? DefaultDialogCaption(type) : caption,
-                           static_cast<int>(type), buttons});
+    shown_.push_back(
+        Shown{text, ShownDialogCaption(type, caption), static_cast<int>(type), buttons});
     if (answers_.empty()) return FirstButtonResult(buttons);
     const int r = answers_.front();
     answers_.pop_front();
@@ -67,7 +88,7 @@ int ScriptedPrompter::MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgB
 }
 
 int ScriptedPrompter::MessageBox(const QString& text, const QString& caption, uint32_t flags) {
-    shown_.push_back(Shown{text, caption, -1, flags});
+    shown_.push_back(Shown{text, ShownBoxCaption(caption), -1, flags});
     if (answers_.empty()) return FirstBoxResult(flags);
     const int r = answers_.front();
     answers_.pop_front();

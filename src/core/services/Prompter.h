@@ -74,8 +74,16 @@ Prompter& CurrentPrompter();
 // Installs a prompter (not owned); null goes back to the quiet default.
 void SetPrompter(Prompter* prompter);
 
-// The default caption of a message dialog type ("Error", "Warning", ...).
+// The default caption of a message dialog type ("Error", "Warning", ...),
+// in the program's language.
 QString DefaultDialogCaption(TMsgDlgType type);
+// The program's name, in its language: the caption of a plain message box
+// given none.
+QString ProgramCaption();
+// The captions a dialog and a plain message box show: the one given, else
+// the default above.
+QString ShownDialogCaption(TMsgDlgType type, const QString& caption);
+QString ShownBoxCaption(const QString& caption);
 
 // Shortcuts through the current prompter.
 int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
@@ -89,8 +97,8 @@ public:
     struct Shown {
         QString text;
         QString caption;
-        int type = -1;          // TMsgDlgType, or -1 for a plain message box
-        uint32_t buttons = 0;   // TMsgDlgButtons or MB_* flags
+        int type = -1;        // TMsgDlgType, or -1 for a plain message box
+        uint32_t buttons = 0; // TMsgDlgButtons or MB_* flags
     };
 
     void Answer(int result) { answers_.push_back(result); }

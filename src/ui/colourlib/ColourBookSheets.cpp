@@ -263,7 +263,7 @@ void StartLibraryPrint(QWidget* owner, int bookKind, int chipSize, int start, in
     // told first that no printer is there.
     if (!IsPrinterInstalled())
         CurrentPrompter().MessageDlg(MessageTable().GetString(103), mtWarning, mbOK,
-                                     QStringLiteral("Warning"));
+                                     DefaultDialogCaption(mtWarning));
     if (owner) {
         TCommonPrintForm dialog(owner);
         if (dialog.exec() != QDialog::Accepted) return;

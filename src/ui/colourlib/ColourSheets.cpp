@@ -254,5 +254,5 @@ void ReportSheetPdfs(const QStringList& paths) {
     if (paths.isEmpty()) return;
     ShowMessageBox(MessageTable().GetString(104) + QLatin1Char('\n') +
                        paths.join(QLatin1Char('\n')),
-                   QStringLiteral("Information"), MB_OK);
+                   DefaultDialogCaption(mtInformation), MB_OK);
 }

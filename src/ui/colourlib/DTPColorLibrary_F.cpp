@@ -176,7 +176,7 @@ bool TDTPColorLibraryForm::EnsureWorkingFolder() {
     const QString folder = QFileInfo(WorkingCopyPath).absolutePath();
     if (QFileInfo(folder).isDir() || QDir().mkpath(folder)) return true;
     CurrentPrompter().MessageBox(QStringLiteral("The Directory can not be created."),
-                                 QStringLiteral("Warning"), MB_OK | MB_ICONWARNING);
+                                 DefaultDialogCaption(mtWarning), MB_OK | MB_ICONWARNING);
     return false;
 }
 

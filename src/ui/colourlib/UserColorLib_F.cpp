@@ -358,7 +358,7 @@ void TUserColorLibForm::SaveToFile(const QString& path) {
     if (Colors.empty()) return;
     if (QFileInfo::exists(path) &&
         CurrentPrompter().MessageDlg(MessageTable().GetString(72), mtWarning, mbOK | mbCancel,
-                                     QStringLiteral("Warning")) != mrOk)
+                                     DefaultDialogCaption(mtWarning)) != mrOk)
         return;
     const ErrorCode code = SaveUserColorLibrary(path, Colors);
     if (code != 0) {

@@ -318,7 +318,7 @@ ErrorCode TMainImageForm::SaveToFile(const QString& folder, const QString& name,
     SetFileCaption();
     SetModified(false);
     if (DesignHostOrNone().AutoSaveJpgChoice() &&
-        ShowMessageBox(texts.GetString(25), QStringLiteral("Information"),
+        ShowMessageBox(texts.GetString(25), DefaultDialogCaption(mtInformation),
                        MB_OKCANCEL | MB_ICONINFORMATION) == IDOK &&
         !WriteJpegCopy(folder, name)) {
         QB_LOG(0x40000105, "TMainImageForm::SaveToFile");

@@ -906,7 +906,14 @@ void TFileManagerForm::ListViewDblClick() {
     switch (Operation) {
     case fmoRead: {
         if (FileKind == 4) {
-            ShowMessageBox(MessageTable().GetString(25), MessageTable().GetString(25), MB_OK);
+            // DY files are written for the loom and never read back: the
+            // message names the file and says why it does not open.
+            const QString path = JoinPath(selectedPath_, SelectedName);
+            if (!QFileInfo::exists(path)) {
+                ShowErrorMessage(0x40000102, mbOK, &path);
+                return;
+            }
+            MessageDlg(MessageTable().GetString(146) + QLatin1Char('\n') + path, mtError, mbOK);
             return;
         }
         ErrorCode status = 0;
@@ -1161,7 +1168,7 @@ void TFileManagerForm::Paste1Click() {
                 if (CutMode) RemoveFile(source);
             } else if (QFileInfo::exists(source) &&
                        ShowMessageBox(MessageTable().GetString(49) + QLatin1Char('\n') + target,
-                                      QStringLiteral("File already exists"),
+                                      MessageTable().GetString(148),
                                       MB_YESNO | MB_ICONQUESTION) == IDYES) {
                 // A file pasted onto itself stays where it is.
                 const bool same =

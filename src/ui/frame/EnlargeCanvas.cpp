@@ -184,7 +184,18 @@ void TEnlargeCanvasForm::OKBtnClick() {
     grown.Width = NewWidth;
     grown.Height = NewHeight;
     if (!IsCanvasInfoUsable(grown)) {
-        ShowErrorMessage(NewWidth < 1 || NewHeight < 1 ? 0x80000002 : 0x80000006);
+        if (NewWidth >= 1 && NewHeight >= 1) {
+            ShowErrorMessage(0x80000006);
+            return;
+        }
+        // The side that is too small is named with the range of its unit,
+        // and gets the focus for the correction.
+        const bool width = NewWidth < 1;
+        QString lowest, highest;
+        CanvasSideRange(Unit, Canvas.DPI ? Canvas.DPI : 160, lowest, highest);
+        ShowRangeMessage(CommonTable().GetString(width ? 0x2A : 0x29), lowest,
+                         highest + QLatin1Char(' ') + lbNSWidthUnit->text());
+        (width ? edNSWidth : edNSHeight)->setFocus();
         return;
     }
     accept();

@@ -532,7 +532,7 @@ bool TMainForm::PlayTutorial(const QString& movie) {
                          (StartTutorialPlayer ? StartTutorialPlayer(player, {path}, folder)
                                               : QProcess::startDetached(player, {path}, folder));
     if (!started)
-        ShowMessageBox(QStringLiteral("can't play screencam movie."), ApplicationTitle(), MB_OK);
+        ShowMessageBox(QStringLiteral("can't play screencam movie."), ProgramCaption(), MB_OK);
     return started;
 }
 
@@ -961,8 +961,8 @@ bool TMainForm::LeaveMode(bool force) {
     if (MainMode == 0) return true;
     if (!force) {
         const int text = MainMode == 1 ? 0x4A : MainMode == 2 ? 0x4B : 0x3D;
-        if (ShowMessageBox(MainTexts.GetString(text), QStringLiteral("Warning"), MB_OKCANCEL) !=
-            IDOK)
+        if (ShowMessageBox(MainTexts.GetString(text), DefaultDialogCaption(mtWarning),
+                           MB_OKCANCEL) != IDOK)
             return false;
     }
     if (FramePlugIns().FreeModeWindows) FramePlugIns().FreeModeWindows(MainMode);
@@ -1090,7 +1090,7 @@ void TMainForm::FEnlargeCanvasItemClick() {
 
 void TMainForm::FPrinterSetupItemClick() {
     if (!IsPrinterInstalled()) {
-        ShowMessageBox(MessageTable().GetString(103), QStringLiteral("Warning"), MB_OK);
+        ShowMessageBox(MessageTable().GetString(103), DefaultDialogCaption(mtWarning), MB_OK);
         return;
     }
     QPageSetupDialog dialog(&Printer(), this);

@@ -182,7 +182,7 @@ void TMainMenuForm::ModeButtonClick(int mode, QToolButton* button) {
     if (wasOpen) return; // a second click closes the mode
     button->setChecked(false);
     if (mode == 5 && !ColourwaysMayOpen(CurrentMainImageForm())) {
-        ShowMessageBox(MenuTexts.GetString(10), QStringLiteral("Warning"), MB_OK);
+        ShowMessageBox(MenuTexts.GetString(10), DefaultDialogCaption(mtWarning), MB_OK);
         return;
     }
     OpenMode(mode, button);

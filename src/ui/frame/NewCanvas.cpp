@@ -328,10 +328,20 @@ void TNewCanvasForm::BtnOKClick() {
     // A typed size that is zero, negative or beyond what one picture may
     // take is refused here, before the design window allocates anything.
     if (!IsCanvasInfoUsable(Canvas)) {
-        ShowErrorMessage(Canvas.SizeType == cstUserDefined &&
-                                 (Canvas.Width < 1 || Canvas.Height < 1)
-                             ? 0x80000002
-                             : 0x80000006);
+        const int32_t w = Canvas.Landscape ? Canvas.Height : Canvas.Width;
+        const int32_t h = Canvas.Landscape ? Canvas.Width : Canvas.Height;
+        if (Canvas.SizeType != cstUserDefined || (w >= 1 && h >= 1)) {
+            ShowErrorMessage(0x80000006);
+            return;
+        }
+        // The side that is too small is named with the range of its unit,
+        // and gets the focus for the correction.
+        const bool width = w < 1;
+        QString lowest, highest;
+        CanvasSideRange(Unit, Canvas.DPI, lowest, highest);
+        ShowRangeMessage((width ? Label2 : Label4)->text(), lowest,
+                         highest + QLatin1Char(' ') + Label3->text());
+        (width ? edWidth : edHeight)->setFocus();
         return;
     }
     accept();

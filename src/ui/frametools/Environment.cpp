@@ -4,7 +4,9 @@
 #include "FormHelpers.h"
 #include "Formats.h"
 #include "NumEdit.h"
+#include "Prompter.h"
 #include "SpinEdit.h"
+#include "StringTable.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -159,6 +161,8 @@ TEnvironmentForm::TEnvironmentForm(QWidget* owner) : QDialog(owner) {
         radio->setGeometry(8 + i * 58, 22, 56, 22);
         rgUnit->addButton(radio, i);
     }
+    GapNames = {CommonText(4, QStringLiteral("Horizontal")),
+                CommonText(5, QStringLiteral("Vertical"))};
     auto* gapXLabel = new QLabel(common.GetString(4), grid);
     gapXLabel->setGeometry(8, 90, 70, 22);
     MakeGapEdit(rceGapX, grid)->setGeometry(80, 90, 158, 22);
@@ -447,16 +451,24 @@ std::array<double, 7> TEnvironmentForm::Brightness() const {
 }
 
 bool TEnvironmentForm::Collect(TEnvironmentSettings& e, QString& error) const {
+    // A field that does not read as a number is named by the message, and
+    // gets the focus on its page.
+    const auto refuse = [&](QLineEdit* field, const QString& name) {
+        QString text = MessageTable().GetString(147);
+        if (text.isEmpty()) text = QStringLiteral("%1: \"%2\" is not a number.");
+        error = text.arg(name, field->text());
+        for (int page = 0; page < Pages->count(); ++page)
+            if (Pages->widget(page)->isAncestorOf(field)) Pages->setCurrentIndex(page);
+        field->setFocus();
+        return false;
+    };
+    double gap = 0;
+    if (!TextToFloat(rceGapX->text(), gap)) return refuse(rceGapX, GapNames[0]);
+    if (!TextToFloat(rceGapY->text(), gap)) return refuse(rceGapY, GapNames[1]);
     double values[8] = {};
-    for (int i = 0; i < 8; ++i) {
-        if (!TextToFloat(Coefficients[size_t(i)]->text(), values[i])) {
-            // The message names the field, which gets the focus.
-            error = QStringLiteral("%1 '%2' is not a valid floating point value")
-                        .arg(CoefficientNames[size_t(i)], Coefficients[size_t(i)]->text());
-            Coefficients[size_t(i)]->setFocus();
-            return false;
-        }
-    }
+    for (int i = 0; i < 8; ++i)
+        if (!TextToFloat(Coefficients[size_t(i)]->text(), values[i]))
+            return refuse(Coefficients[size_t(i)], CoefficientNames[size_t(i)]);
     e.CanvasDpi = seDPI->value();
     e.Grid.Unit = rgUnit->checkedId();
     e.Grid.GapX = rceGapX->text();
@@ -489,7 +501,7 @@ void TEnvironmentForm::btnOKClick() {
         if (ShowError)
             ShowError(error);
         else
-            QMessageBox::warning(this, windowTitle(), error);
+            MessageDlg(error, mtWarning, mbOK, windowTitle());
         return;
     }
     if (!StatusSettings::WriteEnvironment(settings)) return; // the failure was shown

@@ -49,6 +49,7 @@ public:
     std::array<TNumEdit*, 8>
         Coefficients{}; // Warp, Weft, Vor, Denier, Cotton, Worsted, Woolen, Linen
     std::array<QString, 8> CoefficientNames; // their captions, for the messages
+    std::array<QString, 2> GapNames;         // the captions of rceGapX and rceGapY
     QCheckBox* cbAutoSaveJpg = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;

@@ -6,6 +6,7 @@
 #include "Main.h"
 #include "MainImage.h"
 #include "MainMenu.h"
+#include "Prompter.h"
 #include "Settings.h"
 #include "WinKeys.h"
 
@@ -108,7 +109,7 @@ bool TQbActionManager::LoadFromFile(const QString& shortcutFile, const QString& 
         if (ShowError)
             ShowError(message);
         else
-            QMessageBox::critical(DialogOwner(), QApplication::applicationName(), message);
+            QMessageBox::critical(DialogOwner(), ProgramCaption(), message);
         return false;
     };
     if (!QFile::exists(shortcutFile) || !QFile::exists(descriptionFile)) return fail(0);

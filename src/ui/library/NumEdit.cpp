@@ -1,5 +1,6 @@
 #include "NumEdit.h"
 
+#include "Formats.h"
 #include "NumEditRules.h"
 
 #include <QKeyEvent>
@@ -34,13 +35,19 @@ int64_t TNumEdit::GetIntValue() const {
     return static_cast<int64_t>(t);
 }
 
+QString TNumEdit::TextOf(double value) const {
+    if (fixedDecimals_ && decimals_ > 0 && std::isfinite(value))
+        return FormatFixed(RoundValue(value, decimals_), decimals_);
+    return ValueText(value);
+}
+
 void TNumEdit::SetTextOf(double value) {
-    setText(ValueText(value));
+    setText(TextOf(value));
 }
 
 void TNumEdit::SetValue(double value) {
     const double rounded = RoundValue(value, decimals_);
-    const QString text = ValueText(rounded);
+    const QString text = TextOf(rounded);
     if (text.isEmpty() || !std::isfinite(rounded)) return;
     value_ = rounded;
     lastValid_ = rounded;
@@ -175,6 +182,7 @@ void TNumEdit::EditChange() {
     const auto rangeStep = [this] {
         if (!checkRange_ || !(max_ > min_)) return;
         if (value_ > max_) {
+            if (!limitWhileTyping_) return;
             value_ = max_;
             SetTextOf(max_);
         } else if (value_ < min_) {

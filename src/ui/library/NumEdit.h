@@ -39,6 +39,15 @@ public:
     void SetMin(double v) { min_ = v; }
     void SetMax(double v) { max_ = v; }
     void SetRangeOverAction(TRangeOverAction a) { rangeOverAction_ = a; }
+    // Off: a typed value above Max stays as typed (text and value) until
+    // Enter or leaving the edit puts it to the limit; on (the default) it
+    // becomes Max at once.
+    void SetLimitWhileTyping(bool on) { limitWhileTyping_ = on; }
+    bool LimitWhileTyping() const { return limitWhileTyping_; }
+    // On: every value is shown with all its Decimals places ("0.2670"),
+    // not in the shortest form ("0.267").
+    void SetFixedDecimals(bool on) { fixedDecimals_ = on; }
+    bool FixedDecimals() const { return fixedDecimals_; }
     // 15 at most.
     void SetMaxLength(int n);
     void SetAlignment(TAlignment alignment);
@@ -73,6 +82,7 @@ private:
     void Refuse();
     void RangeOnLeave();
     void SetTextOf(double value);
+    QString TextOf(double value) const;
     // The character a key event types, or null for keys that type none.
     static QChar TypedCharacter(const QKeyEvent* event);
 
@@ -89,6 +99,8 @@ private:
     double max_ = 0.0;
     bool keyTyped_ = false;
     bool enterCorrected_ = false;
+    bool limitWhileTyping_ = true;
+    bool fixedDecimals_ = false;
     int caretAtKey_ = 0;
     TAlignment alignment_ = taRightJustify;
     TRangeOverAction rangeOverAction_ = keepOldValue;

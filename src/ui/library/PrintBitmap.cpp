@@ -258,7 +258,7 @@ TPdfWithoutPrinter::TPdfWithoutPrinter(const QString& title, const QString& fold
         const int answer =
             ShowMessageBox(texts.GetString(72) + QLatin1Char('\n') + path + QStringLiteral("\n\n") +
                                texts.GetString(109) + QLatin1Char('\n') + other,
-                           QStringLiteral("Warning"), MB_YESNOCANCEL);
+                           DefaultDialogCaption(mtWarning), MB_YESNOCANCEL);
         if (answer == IDNO) {
             path = other;
         } else if (answer != IDYES) {
@@ -277,7 +277,7 @@ TPdfWithoutPrinter::TPdfWithoutPrinter(const QString& title, const QString& fold
 void TPdfWithoutPrinter::ReportWritten() const {
     if (path_.isEmpty()) return;
     ShowMessageBox(MessageTable().GetString(104) + QLatin1Char('\n') + path_,
-                   QStringLiteral("Information"), MB_OK);
+                   DefaultDialogCaption(mtInformation), MB_OK);
 }
 
 TPdfWithoutPrinter::~TPdfWithoutPrinter() {

@@ -162,6 +162,11 @@ void TPaletteForm::CreateEditorPage() {
     rzSpinEditRed = spin(rzpnlEditRgb, "rzSpinEditRed", 16, 255);
     rzSpinEditGreen = spin(rzpnlEditRgb, "rzSpinEditGreen", 82, 255);
     rzSpinEditBlue = spin(rzpnlEditRgb, "rzSpinEditBlue", 148, 255);
+    // A channel takes what is typed when Enter or leaving commits it, put
+    // to 255 when beyond: the colour never takes the number typed so far
+    // (30 on the way to 300).
+    for (QSpinBox* channel : {rzSpinEditRed, rzSpinEditGreen, rzSpinEditBlue})
+        channel->setKeyboardTracking(false);
     rzpnlEditRgb->hide();
 
     lbColorName = new QLabel(pnCMYHLS);

@@ -49,8 +49,8 @@ QMessageBox::Icon IconOf(TMsgDlgType type) {
 
 int QtPrompter::MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
                            const QString& caption) {
-    QMessageBox box(IconOf(type), caption.isEmpty() ? DefaultDialogCaption(type) : caption, text,
-                    QMessageBox::NoButton, DialogOwner());
+    QMessageBox box(IconOf(type), ShownDialogCaption(type, caption), text, QMessageBox::NoButton,
+                    DialogOwner());
     std::vector<std::pair<QAbstractButton*, int>> added;
     for (const ButtonMap& b : kButtons) {
         if (!(buttons & b.button)) continue;
@@ -106,7 +106,7 @@ int QtPrompter::MessageBox(const QString& text, const QString& caption, uint32_t
     default:
         break;
     }
-    QMessageBox box(icon, caption, text, buttons, DialogOwner());
+    QMessageBox box(icon, ShownBoxCaption(caption), text, buttons, DialogOwner());
     switch (box.exec()) {
     case QMessageBox::Ok:
         return IDOK;

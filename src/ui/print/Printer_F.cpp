@@ -791,7 +791,8 @@ void TPrintForm::SaveBtnClick() {
         }
     };
     const auto confirm = [] {
-        return ShowMessageBox(MessageTable().GetString(4), QStringLiteral("Warning"), MB_OKCANCEL) == IDOK;
+        return ShowMessageBox(MessageTable().GetString(4), DefaultDialogCaption(mtWarning),
+                              MB_OKCANCEL) == IDOK;
     };
     const TPageSaveResult result = SavePageReplacing(path, confirm, write);
     if (result == TPageSaveResult::Saved) {

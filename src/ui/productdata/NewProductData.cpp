@@ -108,6 +108,7 @@ TNewProductDataForm::TNewProductDataForm(QWidget* owner) : QDialog(owner) {
     edWidth = ProductNumberField(panel, 4);
     edWeft = ProductNumberField(panel, 4);
     edWeight = ProductNumberField(panel, 4);
+    edWeight->SetFixedDecimals(true);
     edWeight->setEnabled(false);
     auto* warping = new QHBoxLayout;
     warping->addWidget(edWarpingFront);

@@ -101,6 +101,8 @@ TProductDataForm::TProductDataForm(QWidget* owner) : QDialog(owner) {
     edWeights = ProductNumberField(this, 4);
     for (TNumEdit* computed : {edWarpCount, edWeight, edWeights})
         computed->setEnabled(false);
+    for (TNumEdit* weight : {edWeight, edWeights})
+        weight->SetFixedDecimals(true);
     const std::pair<QLabel*, TNumEdit*> pairs[] = {
         {lbarWidth, edWidth},       {lbWeftDensity, edWeft},
         {lbWeftWidth, edWeftWidth}, {lbTotalWarpCount, edWarpCount},
@@ -374,7 +376,7 @@ void TProductDataForm::btOKClick() {
         plan_->productValue1 = RoundTo(MeasureOfField(edWeftWidth, Length, LengthFactor), -4);
         plan_->productValue2 = edWeights->GetValue();
         // The weight per yard, as dialog B and page B give it.
-        plan_->productTexts[8] = FormatGeneral(RoundTo(WeightPerYard[0] + WeightPerYard[1], -4));
+        plan_->productTexts[8] = FormatFixed(RoundTo(WeightPerYard[0] + WeightPerYard[1], -4), 4);
         plan_->productTexts[3] = FormatGeneral(edWarpCount->GetValue());
         TMainImageForm* design = CurrentMainImageForm();
         if (design && design->plan.get() == plan_ &&
@@ -385,6 +387,6 @@ void TProductDataForm::btOKClick() {
     Result.WeftDensityText = FormatFixed(edWeft->GetValue(), 2);
     Result.LengthText = FormatFixed(edWeftWidth->GetValue(), 2);
     Result.WarpCountText = QString::number(edWarpCount->GetIntValue());
-    Result.WeightText = FormatGeneral(edWeight->GetValue());
-    Result.TotalWeightText = FormatGeneral(edWeights->GetValue());
+    Result.WeightText = FormatFixed(edWeight->GetValue(), 4);
+    Result.TotalWeightText = FormatFixed(edWeights->GetValue(), 4);
 }

@@ -560,8 +560,9 @@ void TProductDataTypeCForm::btnSaveExcelClick() {
     QString target;
     if (!ChooseExportFile || !ChooseExportFile(target)) return;
     if (!target.endsWith(QLatin1String(".xlsx"))) target += QStringLiteral(".xlsx");
-    if (QFileInfo::exists(target) && MessageDlg(MessageTable().GetString(4), mtWarning,
-                                                mbOK | mbCancel, QStringLiteral("Warning")) != mrOk)
+    if (QFileInfo::exists(target) &&
+        MessageDlg(MessageTable().GetString(4), mtWarning, mbOK | mbCancel,
+                   DefaultDialogCaption(mtWarning)) != mrOk)
         return;
     // The workbook is written beside the target and takes its place only
     // when whole: a failed export leaves the old file as it was.

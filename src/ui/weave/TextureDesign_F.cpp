@@ -117,6 +117,8 @@ TNumEdit* SizeEdit(QWidget* parent, int max) {
     e->SetMax(max);
     e->SetMaxLength(3);
     e->SetCheckRange(true);
+    // Every digit typed stays until Enter or leaving puts the value in range.
+    e->SetLimitWhileTyping(false);
     e->SetAllowBlank(true);
     e->SetBlankValue(2);
     e->SetValue(20);
@@ -194,7 +196,8 @@ void TTextureDesignForm::BuildControls() {
     EditRow = SizeEdit(sizes, 999);
     EditShaft = SizeEdit(sizes, 20);
     EditShaft->setEnabled(false);
-    ShaftLabel = new QLabel(QStringLiteral("(2 - 20)"), sizes);
+    ShaftLabel = new QLabel(sizes);
+    ShowShaftRange();
     grid->addWidget(new QLabel(TextOr(t, 4, QStringLiteral("Ends")), sizes), 0, 0);
     grid->addWidget(EditCol, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("(2 - 999)"), sizes), 0, 2);
@@ -560,6 +563,13 @@ int32_t TTextureDesignForm::EditValue(const TNumEdit* edit) const {
     return int32_t(std::clamp<int64_t>(edit->GetIntValue(), -1, 100000));
 }
 
+void TTextureDesignForm::ShowShaftRange() {
+    const int32_t most = std::clamp(EditValue(EditCol), kMinDetailShafts, kMaxDetailShafts);
+    EditShaft->SetMin(kMinDetailShafts);
+    EditShaft->SetMax(most);
+    ShaftLabel->setText(QStringLiteral("(%1 - %2)").arg(kMinDetailShafts).arg(most));
+}
+
 void TTextureDesignForm::RepaintImage() {
     Image->View.Window = HasWindow() ? QRect(WindowRect.Left, WindowRect.Top, WindowRect.Width(),
                                              WindowRect.Height())
@@ -719,9 +729,8 @@ void TTextureDesignForm::EditChange(TNumEdit* edit) {
     if (edit->GetValue() > 0) {
         rzbtnRun->setEnabled(true);
         rzbtnCancel->setEnabled(true);
-        if (CurrentMode == 1 && edit == EditCol)
-            ShaftLabel->setText(QStringLiteral("(2 - %1)").arg(EditValue(EditCol)));
     }
+    if (edit == EditCol) ShowShaftRange();
 }
 
 void TTextureDesignForm::rgModeClick() {
@@ -1267,6 +1276,7 @@ void TTextureDesignForm::ReadNormal(const TVorBitData& weave) {
     }
     const int32_t w = weave.Width, h = weave.Height;
     ShowValue(EditCol, w);
+    ShowShaftRange();
     ShowValue(EditRow, h);
     if (CurrentMode == 1) {
         // Loom data beyond the designer's shafts are derived again instead.
@@ -1318,7 +1328,7 @@ void TTextureDesignForm::ReadWindow(const TVorBitData& weave) {
                                .arg(weave.Height)
                                .arg(target.Width)
                                .arg(target.Height),
-                       QStringLiteral("Warning"), MB_OK);
+                       DefaultDialogCaption(mtWarning), MB_OK);
         return;
     }
     TempBitmap = GridFromPicks(weave.Cells.data(), weave.Width, weave.Height);
@@ -1779,6 +1789,7 @@ void TTextureDesignForm::UndoStep(bool undo) {
         std::swap(Weave, record->First);
         if (Weave.Width != record->First.Width || Weave.Height != record->First.Height) {
             ShowValue(EditCol, Weave.Width);
+            ShowShaftRange();
             ShowValue(EditRow, Weave.Height);
             UpdateScrollBars();
             EnableRotate(Weave.Width == Weave.Height);
@@ -1797,6 +1808,7 @@ void TTextureDesignForm::UndoStep(bool undo) {
                              threading.Height != Threading.Height;
         if (resized && mode == 3) {
             ShowValue(EditCol, threading.Width);
+            ShowShaftRange();
             ShowValue(EditRow, lift.Height);
             ShowValue(EditShaft, threading.Height);
             SetLocateImage();
@@ -1833,6 +1845,7 @@ void TTextureDesignForm::rzbtnCancelClick() {
     DropPendingLine();
     CancelFunction();
     ShowValue(EditCol, Weave.Width);
+    ShowShaftRange();
     ShowValue(EditRow, Weave.Height);
     CurrentMode = sbWinOn->isEnabled() ? 0 : 1;
     {
@@ -1896,6 +1909,7 @@ bool TTextureDesignForm::RunMakeMark(const TWeaveGeneratorResult& result) {
     ZoomText->setText(QStringLiteral("5"));
     Ruler->SetZoom(16.0);
     ShowValue(EditCol, w);
+    ShowShaftRange();
     ShowValue(EditRow, h);
     rzbtnRun->setEnabled(false);
     EnableRotate(w == h);

@@ -254,6 +254,9 @@ private:
     void SetDrawValue(Qt::MouseButton button);
     void Transform(int transform);
     int32_t EditValue(const TNumEdit* edit) const;
+    // The shafts box takes 2 up to the ends in the ends box, 20 at most; its
+    // label shows that range.
+    void ShowShaftRange();
     void ShowWindowOutline();
     void ReleaseFunctionButtons();
     // The detail views' data and layout after the three sizes changed.

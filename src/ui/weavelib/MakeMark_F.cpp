@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -56,7 +57,11 @@ QTableWidget* NumberGrid(QWidget* parent) {
     grid->setFixedSize(20 * TMarkRules::kNumberCells + 2 * grid->frameWidth(),
                        20 + 2 * grid->frameWidth());
     grid->setItemDelegate(new TNumberCellDelegate(grid));
-    grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    // A click on the current cell opens its editor at once (the event filter
+    // does it), not after the double-click time: a digit typed right after
+    // the click goes into the cell.
+    grid->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked |
+                          QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     return grid;
 }
@@ -129,6 +134,7 @@ TMarkForm::TMarkForm(QWidget* owner) : QDialog(owner, Qt::Tool) {
         for (int c = 0; c < grid->columnCount(); ++c)
             grid->setItem(0, c, new QTableWidgetItem);
         grid->installEventFilter(this);
+        grid->viewport()->installEventFilter(this);
     }
 
     PopupMenu = new QMenu(this);
@@ -276,7 +282,7 @@ void TMarkForm::OKBtnClick() {
                       .arg(repeat)
                       .arg(kMaxMarkSize)
                 : TextOr(Texts, 8, QStringLiteral("The weave cannot be made from these numbers."));
-        ShowMessageBox(text, QStringLiteral("Warning"), MB_OK);
+        ShowMessageBox(text, DefaultDialogCaption(mtWarning), MB_OK);
         return;
     }
     if (OnResult) OnResult(Rules);
@@ -294,6 +300,16 @@ void TMarkForm::GridKeyDown(QTableWidget* grid, int key) {
 }
 
 bool TMarkForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        for (QTableWidget* grid : {WarpStringGrid, WeftStringGrid}) {
+            if (watched != grid->viewport()) continue;
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const QModelIndex cell = grid->indexAt(mouse->position().toPoint());
+            // A cell being edited already keeps its editor.
+            if (mouse->button() == Qt::LeftButton && cell.isValid() && cell == grid->currentIndex())
+                grid->edit(cell);
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* grid = qobject_cast<QTableWidget*>(watched);
         const int key = static_cast<QKeyEvent*>(event)->key();

@@ -125,7 +125,7 @@ void SheetPrint(QWidget* owner, const TWeaveSheetData& data) {
         return;
     }
     // Nothing or not all was printed: the user is told, not left guessing.
-    ShowMessageBox(MessageTable().GetString(32), QStringLiteral("Warning"), MB_OK);
+    ShowMessageBox(MessageTable().GetString(32), DefaultDialogCaption(mtWarning), MB_OK);
 }
 
 QString DirectoryIniPath() {
@@ -190,7 +190,7 @@ bool ExportSheetPicture(QWidget* owner, const TWeaveSheetData& data, int p, int 
     } else {
         ShowMessageBox(MessageTable().GetString(106) + QLatin1Char('\n') +
                            QFileInfo(path).fileName(),
-                       QStringLiteral("Warning"), MB_OK);
+                       DefaultDialogCaption(mtWarning), MB_OK);
         return false;
     }
     if (!SaveWeaveSheetPicture(fileName, jpeg, data, p, q, b)) {

@@ -87,7 +87,8 @@ TEST_F(ProductDataPagesTest, PageBRestoresTheArrangementModeAndPagesItsMemos) {
     TPlan& plan = *window->plan;
     for (int i = 0; i < 60; ++i)
         plan.productMemo1 << QStringLiteral("line %1").arg(i);
-    plan.productMemo2 << "one" << "two";
+    plan.productMemo2 << "one"
+                      << "two";
     TPageComposer composer(*window, noPrinter);
     TMorvatBitmap page;
     ASSERT_TRUE(composer.ComposeProductDataBPage(page));
@@ -107,6 +108,24 @@ TEST_F(ProductDataPagesTest, PageBRestoresTheArrangementModeAndPagesItsMemos) {
     for (int i = 0; i < 60; ++i)
         plan.productMemo2 << QStringLiteral("more %1").arg(i);
     EXPECT_EQ(composer.DrawMemoBlock(page, 1000, false), 1782 - 30 + 10);
+}
+
+// Page B prints the weight with four decimals as the dialogs show it, also
+// when an older file kept it shorter: "0.267" prints as "0.2670" does.
+TEST_F(ProductDataPagesTest, PageBPrintsTheWeightWithFourDecimals) {
+    TPlan& plan = *window->plan;
+    TPageComposer composer(*window, noPrinter);
+    const auto printed = [&](const char* weight) {
+        plan.productTexts[8] = QString::fromLatin1(weight);
+        TMorvatBitmap page;
+        EXPECT_TRUE(CreatePage(page, 1260, 400));
+        composer.DrawProductDataBValues(page, 0);
+        return page.Image().copy(); // the page's own pixels go with it
+    };
+    const QImage four = printed("0.2670");
+    EXPECT_EQ(printed("0.267"), four);
+    EXPECT_EQ(printed("0,267"), four);
+    EXPECT_NE(printed("0.2671"), four); // the weight's cell is drawn at all
 }
 
 TEST_F(ProductDataPagesTest, SheetCPageStacksThePiecesWithTwoWhiteRows) {

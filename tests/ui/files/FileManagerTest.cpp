@@ -180,7 +180,55 @@ TEST_F(FileManagerTest, ReadingHandsTheFileToTheCallerAndDYIsRefused) {
     form->ListViewDblClick();
     EXPECT_EQ(reads_.size(), 1);
     ASSERT_EQ(TestPrompter().shown().size(), 1u);
-    EXPECT_EQ(TestPrompter().shown()[0].text, MessageTable().GetString(25));
+    EXPECT_EQ(TestPrompter().shown()[0].text,
+              MessageTable().GetString(146) + "\n" + JoinPath(folder_, "loom.dy"));
+}
+
+// A double click on a DY file says which file does not open and why: the
+// program writes DY files for the loom and never reads them, and a file gone
+// since the list was made is named as missing. The window stays in Read.
+TEST_F(FileManagerTest, ADoubleClickedDYFileIsNamedWithWhyItDoesNotOpen) {
+    Write(folder_, "loom.dy", "1 2 3");
+    auto form = Open(folder_, 3);
+    form->resize(847, 704);
+    form->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Captions(*form), QStringList({"loom.dy"}));
+    QWidget* viewport = form->ListView->viewport();
+    const QPoint at = form->ListView->visualRect(form->Items->index(0, 0)).center();
+    const auto doubleClick = [viewport, at] {
+        for (auto [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
+                                     std::pair{QEvent::MouseButtonRelease, Qt::NoButton},
+                                     std::pair{QEvent::MouseButtonDblClick, Qt::LeftButton},
+                                     std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
+            QMouseEvent event(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), Qt::LeftButton,
+                              buttons, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        }
+    };
+    const QString path = JoinPath(folder_, "loom.dy");
+    const struct {
+        bool present;
+        QString text;
+    } cases[] = {
+        {true,
+         "A DY file is written for the loom; the program does not open it as a design:\n" + path},
+        {false, "The file does not exist.\n" + path},
+    };
+    for (const auto& c : cases) {
+        if (!c.present) {
+            ASSERT_TRUE(QFile::remove(path));
+        }
+        TestPrompter().Clear();
+        doubleClick();
+        ASSERT_EQ(TestPrompter().shown().size(), 1u);
+        EXPECT_EQ(TestPrompter().shown()[0].text, c.text);
+        EXPECT_EQ(TestPrompter().shown()[0].type, int(mtError));
+        EXPECT_EQ(TestPrompter().shown()[0].caption, "Error");
+        EXPECT_TRUE(reads_.isEmpty());
+        EXPECT_EQ(form->Operation, fmoRead);
+        EXPECT_NE(form->result(), QDialog::Accepted);
+    }
 }
 
 TEST_F(FileManagerTest, AClickNamesTheFileAndADoubleClickReadsIt) {

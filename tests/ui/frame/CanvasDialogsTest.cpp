@@ -1,6 +1,7 @@
 // The New Canvas and Enlarge Canvas dialogs: the paper lists in three units,
 // the typed sizes and their refusal, and the commands that use them.
 #include "CanvasInfo.h"
+#include "Configuration.h"
 #include "EnlargeCanvas.h"
 #include "FrameTestSupport.h"
 #include "IniFile.h"
@@ -9,11 +10,14 @@
 #include "NumEdit.h"
 #include "Settings.h"
 #include "TPWeaveImage.h"
+#include "UserInput.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -141,6 +145,51 @@ TEST_F(NewCanvasTest, NegativeZeroAndOversizedSizesAreRefused) {
     }
 }
 
+// The program's own English texts, as the build lays them out.
+void UseShippedTexts() {
+    QDir().mkpath(BinDir);
+    QFile::copy(QUILBA_TREE "/Bin/English.lqa", BinDir + "/English.lqa");
+    LanguageName = "English";
+    MessageTable().LoadFromFile(BinDir, "English", "Message");
+    CommonTable().LoadFromFile(BinDir, "English", "Common");
+}
+
+// A side refused at OK: the one message is the warning that names it with
+// its range, and the field has the focus for the correction.
+void ExpectSideRefused(const QDialog& form, const QWidget* field, const char* message) {
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_EQ(TestPrompter().shown()[0].text, message);
+    EXPECT_EQ(TestPrompter().shown()[0].type, int(mtWarning));
+    EXPECT_EQ(QApplication::focusWidget(), field);
+}
+
+// A side typed too small is refused at OK by a message that names the field
+// and the sides its unit takes; the field gets the focus.
+TEST_F(NewCanvasTest, ASideTooSmallIsNamedWithTheRangeOfItsUnit) {
+    UseShippedTexts();
+    const struct {
+        int unitButton;
+        bool width;
+        const char* message;
+    } cases[] = {
+        {0, true, "Width must be between 0.02 and 1040.36 Cm."},
+        {1, false, "Height must be between 0.01 and 409.59 Inch."},
+        {2, true, "Width must be between 1 and 65535 Dot."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        TestPrompter().Clear();
+        TNewCanvasForm form;
+        userinput::ShowActive(&form);
+        userinput::ClickOn(form.rgUnit->button(c.unitButton));
+        Pick(form, 8);
+        userinput::TypeOver(c.width ? form.edWidth : form.edHeight, "0");
+        userinput::ClickOn(form.BtnOK);
+        ExpectSideRefused(form, c.width ? form.edWidth : form.edHeight, c.message);
+    }
+}
+
 TEST_F(NewCanvasTest, TextThatIsNoNumberKeepsTheSizeAndAnEmptyFieldIsAskedFor) {
     TNewCanvasForm form;
     form.rgUnit->button(2)->click();
@@ -232,6 +281,31 @@ TEST_F(EnlargeCanvasTest, NegativeEntriesAreIgnoredAndImpossibleSizesRefused) {
         big.OKBtnClick();
         EXPECT_NE(big.result(), QDialog::Accepted) << width;
         EXPECT_EQ(TestPrompter().shown().size(), 1u) << width;
+    }
+}
+
+// A side typed as nothing is named with the sides its unit takes at the
+// canvas's resolution; the field gets the focus.
+TEST_F(EnlargeCanvasTest, ASideTooSmallIsNamedWithTheRangeOfItsUnit) {
+    UseShippedTexts();
+    const struct {
+        int unitButton;
+        bool width;
+        const char* message;
+    } cases[] = {
+        {0, false, "Height must be between 0.01 and 520.18 Cm."},
+        {2, true, "Width must be between 1 and 65535 Dots."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        TestPrompter().Clear();
+        TEnlargeCanvasForm form;
+        form.Canvas = CanvasInfo{cstUserDefined, 0, 320, 300, 200};
+        userinput::ShowActive(&form);
+        userinput::ClickOn(form.rgUnit->button(c.unitButton));
+        userinput::TypeOver(c.width ? form.edNSWidth : form.edNSHeight, "0");
+        userinput::ClickOn(form.OKBtn);
+        ExpectSideRefused(form, c.width ? form.edNSWidth : form.edNSHeight, c.message);
     }
 }
 

@@ -319,4 +319,41 @@ TEST_F(EnvironmentTest, ACommaIsThePointAndAnEmptiedFieldIsNamed) {
     EXPECT_DOUBLE_EQ(StatusSettings::Correction().Warp, 1.3);
 }
 
+// An emptied gap is refused at OK like a coefficient: the message names the
+// field by its caption, and the field gets the focus on its page, also when
+// OK is pressed from another page. Nothing is written until it reads.
+TEST_F(EnvironmentTest, AnEmptiedGapIsNamedAndGetsTheFocus) {
+    TEnvironmentForm form;
+    userinput::ShowActive(&form);
+    std::vector<QString> shown;
+    form.ShowError = [&](const QString& m) { shown.push_back(m); };
+    const QWidget* coefficientsPage = nullptr;
+    for (int page = 0; page < form.Pages->count(); ++page)
+        if (form.Pages->widget(page)->isAncestorOf(form.Coefficients[0]))
+            coefficientsPage = form.Pages->widget(page);
+    ASSERT_NE(coefficientsPage, nullptr);
+    for (int gap = 0; gap < 2; ++gap) {
+        QLineEdit* field = gap == 0 ? form.rceGapX : form.rceGapY;
+        SCOPED_TRACE(form.GapNames[size_t(gap)].toStdString());
+        userinput::ShowPageOf(form.Pages, field);
+        userinput::TypeOver(field, QString());
+        userinput::Press(Qt::Key_Delete);
+        ASSERT_TRUE(field->text().isEmpty());
+        userinput::ShowPageOf(form.Pages, form.Coefficients[0]);
+        shown.clear();
+        userinput::ClickOn(form.btnOK);
+        EXPECT_NE(form.result(), QDialog::Accepted);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], form.GapNames[size_t(gap)] + ": \"\" is not a number.");
+        EXPECT_NE(form.Pages->currentWidget(), coefficientsPage);
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_FALSE(QFile::exists(StatusIniPath()));
+        userinput::Type("2");
+    }
+    userinput::ClickOn(form.btnOK);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(StatusSettings::Grid().GapX, "2");
+    EXPECT_EQ(StatusSettings::Grid().GapY, "2");
+}
+
 } // namespace

@@ -184,6 +184,54 @@ TEST(NumEditTest, NumbersBeyondTheRangeGoToTheLimitNeverLoseADigit) {
     EXPECT_EQ(edit.GetValue(), 12);
 }
 
+// With the limit left to the commit, a number above Max stays as typed, text
+// and value, until Enter or leaving puts it to Max.
+TEST(NumEditTest, ALimitLeftToTheCommitKeepsEveryDigitTyped) {
+    TNumEdit edit;
+    edit.SetCheckRange(true);
+    edit.SetMin(2);
+    edit.SetMax(20);
+    edit.SetMaxLength(3);
+    edit.SetLimitWhileTyping(false);
+    bool corrected = false;
+    QObject::connect(&edit, &TNumEdit::OnKeyDown,
+                     [&](int&, Qt::KeyboardModifiers) { corrected = edit.EnterCorrected(); });
+    Type(&edit, "35");
+    EXPECT_EQ(edit.text(), "35");
+    EXPECT_EQ(edit.GetValue(), 35);
+    Key(&edit, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(edit.text(), "20");
+    EXPECT_EQ(edit.GetValue(), 20);
+    EXPECT_TRUE(corrected);
+    edit.selectAll();
+    Type(&edit, "250");
+    EXPECT_EQ(edit.text(), "250");
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(&edit, &out);
+    EXPECT_EQ(edit.text(), "20");
+    EXPECT_EQ(edit.GetValue(), 20);
+}
+
+// Fixed decimals show every place of Decimals, trailing zeros too, whether
+// the value is set or typed and committed.
+TEST(NumEditTest, FixedDecimalsShowEveryPlace) {
+    TNumEdit edit;
+    edit.SetIntegerOnly(false);
+    edit.SetDecimals(4);
+    edit.SetFixedDecimals(true);
+    for (const auto& [value, text] : {std::pair{0.267, "0.2670"}, std::pair{0.0, "0.0000"},
+                                      std::pair{1.23456, "1.2346"}, std::pair{12.0, "12.0000"}}) {
+        edit.SetValue(value);
+        EXPECT_EQ(edit.text(), text) << value;
+    }
+    edit.selectAll();
+    Type(&edit, "0.5");
+    EXPECT_EQ(edit.text(), "0.5"); // as typed while typing
+    Key(&edit, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(edit.text(), "0.5000");
+    EXPECT_DOUBLE_EQ(edit.GetValue(), 0.5);
+}
+
 // Pasting by keyboard counts as a refused character: the change is undone.
 TEST(NumEditTest, PastingIsUndone) {
     TNumEdit edit;

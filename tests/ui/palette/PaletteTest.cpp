@@ -359,15 +359,26 @@ TEST_F(PaletteTest, TheRgbPageShowsAGreysHueAsItsBound) {
     EXPECT_EQ(form_->PGaugeGreen->Progress(), 200);
 }
 
-// The RGB fields take what is typed: 300 gives the channel's 255, never 30.
+// The RGB fields take what is typed: 300 stays in the field while it is
+// typed, the colour takes none of the numbers on the way (3, 30), and Enter
+// or leaving gives the channel 255.
 TEST_F(PaletteTest, TypedChannelsGoToTheNearerLimit) {
+    Palette().SetNormal(3, 10, 20, 30);
     form_->sbCMYHLSClick();
     form_->ShowRgbEditor();
     userinput::ShowActive(form_.get());
     userinput::TypeOver(form_->rzSpinEditRed, QStringLiteral("300"));
+    EXPECT_EQ(form_->rzSpinEditRed->text(), "300");
+    EXPECT_EQ(Entry(3), Rgb(10, 20, 30));
+    userinput::Press(Qt::Key_Return);
+    EXPECT_EQ(form_->rzSpinEditRed->text(), "255");
+    EXPECT_EQ(Entry(3), Rgb(255, 20, 30));
+    EXPECT_EQ(QApplication::focusWidget(), form_->rzSpinEditRed);
+    userinput::TypeOver(form_->rzSpinEditGreen, QStringLiteral("300"));
+    EXPECT_EQ(Entry(3), Rgb(255, 20, 30));
     userinput::Press(Qt::Key_Tab);
-    EXPECT_EQ(form_->rzSpinEditRed->value(), 255);
-    EXPECT_EQ(Entry(3) >> 16, 255u);
+    EXPECT_EQ(form_->rzSpinEditGreen->value(), 255);
+    EXPECT_EQ(Entry(3), Rgb(255, 255, 30));
     for (const userinput::NumericField& f : std::vector<userinput::NumericField>{
              {"red", [&] { return form_->rzSpinEditRed; }, 0, 255},
              {"green", [&] { return form_->rzSpinEditGreen; }, 0, 255},

@@ -310,6 +310,37 @@ TEST_F(ProductDataWindowsTest, DialogAShowsMetricAndCancelLeavesThePlan) {
     EXPECT_FALSE(design->Modified());
 }
 
+// Weights show four decimals, trailing zeros too: a design without a reed
+// width weighs "0.0000", and 62 inches of reed at 50 picks an inch weigh
+// 0.19001 kg a yard, "0.1900", in both dialogs and in what they store.
+TEST_F(ProductDataWindowsTest, WeightsShowFourDecimalsWithTheirTrailingZeros) {
+    auto design = WeighedDesign();
+    TPlan& plan = *design->plan;
+    design->displayUnit = uInch;
+    {
+        TProductDataForm dialog(nullptr);
+        userinput::ShowActive(&dialog);
+        EXPECT_EQ(dialog.edWeight->text(), QStringLiteral("0.0000"));
+        EXPECT_EQ(dialog.edWeights->text(), QStringLiteral("0.0000"));
+        for (const auto& [field, text] :
+             {std::pair{dialog.edWidth, "62"}, {dialog.edWeft, "50"}, {dialog.edWeftWidth, "10"}}) {
+            userinput::TypeOver(field, QString::fromLatin1(text));
+            userinput::Press(Qt::Key_Return);
+        }
+        EXPECT_EQ(dialog.edWeight->text(), QStringLiteral("0.1900"));
+        EXPECT_EQ(dialog.edWeights->text(), QStringLiteral("1.9001"));
+        userinput::ClickOn(dialog.btOK);
+        EXPECT_EQ(dialog.Result.WeightText, QStringLiteral("0.1900"));
+        EXPECT_EQ(dialog.Result.TotalWeightText, QStringLiteral("1.9001"));
+    }
+    EXPECT_EQ(plan.productTexts[8], QStringLiteral("0.1900"));
+    TNewProductDataForm dialog(nullptr);
+    userinput::ShowActive(&dialog);
+    EXPECT_EQ(dialog.edWeight->text(), QStringLiteral("0.1900"));
+    userinput::ClickOn(dialog.btOK);
+    EXPECT_EQ(plan.productTexts[8], QStringLiteral("0.1900"));
+}
+
 // The weights OK gave page A survive a reopening that is cancelled.
 TEST_F(ProductDataWindowsTest, DialogAReopenedAndCancelledKeepsTheWeightsOfPageA) {
     auto design = WeighedDesign();

@@ -472,9 +472,53 @@ TEST_F(TextureDesignTest, SizeBoxesCommitTypedValuesInRange) {
     for (const userinput::NumericField& f : std::vector<userinput::NumericField>{
              {"ends", [&] { return F().EditCol; }, 2, 999},
              {"picks", [&] { return F().EditRow; }, 2, 999},
-             {"shafts", [&] { return F().EditShaft; }, 2, 20},
          })
         userinput::ExpectTypedValuesCommitInRange(f);
+    // The shafts box takes up to the ends typed, 20 at most.
+    userinput::TypeOver(F().EditCol, "40");
+    userinput::Press(Qt::Key_Tab);
+    userinput::ExpectTypedValuesCommitInRange({"shafts", [&] { return F().EditShaft; }, 2, 20});
+}
+
+// The shafts label shows the range the shafts box takes, 2 up to the ends and
+// 20 at most, in either mode and after Cancel. Digits typed into the box stay
+// while typing; Enter or leaving puts a number beyond the range to its limit,
+// without a message.
+TEST_F(TextureDesignTest, TheShaftsLabelShowsTheRangeTheBoxTakes) {
+    userinput::ShowActive(form_.get());
+    EXPECT_EQ(F().ShaftLabel->text(), "(2 - 20)");
+    // Normal mode: a weave of 4 ends takes 4 shafts at most.
+    userinput::TypeOver(F().EditCol, "4");
+    EXPECT_EQ(F().ShaftLabel->text(), "(2 - 4)");
+    userinput::Press(Qt::Key_Return); // Run
+    EXPECT_EQ(F().Weave.Width, 4);
+    EXPECT_EQ(F().ShaftLabel->text(), "(2 - 4)");
+    // Ends typed and cancelled: the label follows the ends shown again.
+    userinput::TypeOver(F().EditCol, "999");
+    EXPECT_EQ(F().ShaftLabel->text(), "(2 - 20)");
+    userinput::ClickOn(F().rzbtnCancel);
+    EXPECT_EQ(F().EditCol->GetIntValue(), 4);
+    EXPECT_EQ(F().ShaftLabel->text(), "(2 - 4)");
+
+    // Detail mode with 40 ends: 20 shafts at most.
+    userinput::ClickOn(F().rgModeDetail);
+    userinput::TypeOver(F().EditCol, "40");
+    EXPECT_EQ(F().ShaftLabel->text(), "(2 - 20)");
+    userinput::TypeOver(F().EditShaft, "3");
+    userinput::Type("5");
+    EXPECT_EQ(F().EditShaft->text(), "35"); // the digit stays while typing
+    userinput::Press(Qt::Key_Return);
+    EXPECT_EQ(F().EditShaft->text(), "20");
+    EXPECT_EQ(F().EditShaft->GetIntValue(), 20);
+    EXPECT_EQ(QApplication::focusWidget(), F().EditShaft);
+    // With 8 ends the box takes 8 at most: leaving it puts 15 there.
+    userinput::TypeOver(F().EditCol, "8");
+    EXPECT_EQ(F().ShaftLabel->text(), "(2 - 8)");
+    userinput::TypeOver(F().EditShaft, "15");
+    EXPECT_EQ(F().EditShaft->text(), "15");
+    userinput::Press(Qt::Key_Tab);
+    EXPECT_EQ(F().EditShaft->GetIntValue(), 8);
+    EXPECT_TRUE(TestPrompter().shown().empty());
 }
 
 TEST_F(TextureDesignTest, LargeWeavesScrollAndTheirDetailViewsFit) {

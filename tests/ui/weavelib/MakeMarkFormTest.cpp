@@ -4,6 +4,7 @@
 
 #include "FramePlugIns.h"
 #include "TestEnvironment.h"
+#include "UserInput.h"
 #include "WeaveLibrary.h"
 #include "WeaveLink.h"
 
@@ -131,6 +132,31 @@ TEST_F(MakeMarkFormTest, GridKeysEmptyCellsAndMoveBetweenGrids) {
     form_.GridKeyDown(form_.WeftStringGrid, Qt::Key_Up);
     form_.DeleteAllData->trigger();
     EXPECT_TRUE(form_.WarpStringGrid->item(0, 0)->text().isEmpty());
+}
+
+// A click on a filled cell, the current one or another, opens its editor at
+// once: digits typed right after the click replace the cell's number, none is
+// lost to the wait for a double click.
+TEST_F(MakeMarkFormTest, DigitsTypedRightAfterAClickOnAFilledCellGoIntoIt) {
+    userinput::ShowActive(&form_);
+    Fill(form_.WarpStringGrid, {"2", "3"});
+    QTableWidget* grid = form_.WarpStringGrid;
+    const auto clickCell = [grid](int column) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          grid->visualItemRect(grid->item(0, column)).center());
+    };
+    clickCell(1);
+    userinput::Type("7");
+    userinput::Press(Qt::Key_Return);
+    QCoreApplication::processEvents(); // the cell editor closes queued
+    EXPECT_EQ(grid->item(0, 1)->text(), "7");
+    // The same cell again, now current and closed: the click opens it.
+    clickCell(1);
+    userinput::Type("45");
+    userinput::Press(Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->item(0, 1)->text(), "45");
+    EXPECT_EQ(grid->item(0, 0)->text(), "2");
 }
 
 struct RuleCase {
