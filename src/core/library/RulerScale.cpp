@@ -62,7 +62,12 @@ QString RulerLabel(TUnit unit, int64_t division, double divisionValue, TDotLabel
     TFraction fraction(10);
     fraction.Value(value);
     if (fraction.denominator == 1) return QString::number(fraction.numerator);
-    return QStringLiteral("%1/%2").arg(fraction.numerator).arg(fraction.denominator);
+    // A length past one inch reads as a mixed number: 2 1/8, not 17/8.
+    const int whole = fraction.numerator / fraction.denominator;
+    const QString part = QStringLiteral("%1/%2")
+                             .arg(fraction.numerator % fraction.denominator)
+                             .arg(fraction.denominator);
+    return whole == 0 ? part : QStringLiteral("%1 %2").arg(whole).arg(part);
 }
 
 std::vector<TRulerTick> RulerTicks(TUnit unit, const TRulerStep& step, int32_t start, double zoom,

@@ -74,11 +74,20 @@ struct PagedTable {
             first = r + 1;
         }
     }
+    // A text wider than its cell is written smaller, so that it stays
+    // between the cell's lines.
     void Centred(QPainter& c, int column, int row, const QString& text, int32_t down) const {
         if (row < 0 || row >= int(rowTop.size()) || column < 0 || column >= Columns()) return;
         const int32_t w = left[size_t(column) + 1] - left[size_t(column)];
+        const QFont font = c.font();
+        QFont fitted = font;
+        for (int points = font.pointSize();
+             points > 4 && QFontMetrics(fitted, c.device()).horizontalAdvance(text) > w - 4;)
+            fitted.setPointSize(--points);
+        c.setFont(fitted);
         TextTop(c, left[size_t(column)] + (w - c.fontMetrics().horizontalAdvance(text)) / 2,
                 rowTop[size_t(row)] + down, text);
+        c.setFont(font);
     }
 };
 

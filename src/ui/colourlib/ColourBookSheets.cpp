@@ -38,13 +38,40 @@ void TextAt(QPainter& p, int x, int y, const QString& text, int points, QColor c
     p.drawText(x, y + QFontMetrics(font).ascent(), text);
 }
 
-// A white code box with the text clipped to it.
+// The font of a size whose lines are at most `room` pixels high: smaller
+// when the room between a text's place and the next chip is less.
+QFont FittedFont(int points, int room) {
+    QFont font = SheetFont(points);
+    while (font.pixelSize() > 6 && QFontMetrics(font).height() > room)
+        font.setPixelSize(font.pixelSize() - 1);
+    return font;
+}
+
+// A white code box with the text clipped to it, written small enough to end
+// a few pixels above the box's bottom, where the next chip begins.
 void CodeBox(QPainter& p, const QRect& box, int x, int y, const QString& text, int points) {
     p.fillRect(box, Qt::white);
     p.save();
     p.setClipRect(box);
-    TextAt(p, std::max(0, x), y, text, points, Qt::black);
+    const QFont font = FittedFont(points, box.bottom() - 2 - y);
+    const int width = QFontMetrics(SheetFont(points)).horizontalAdvance(text);
+    const int fitted = QFontMetrics(font).horizontalAdvance(text);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    // Centred where the text of the full size would be.
+    p.drawText(std::max(0, x + (width - fitted) / 2), y + QFontMetrics(font).ascent(), text);
     p.restore();
+}
+
+// A page's title above its column of chips: it ends two pixels above the
+// first chip.
+void TitleAt(QPainter& p, int x, int y, const QString& text, int chipTop) {
+    const QFont font = FittedFont(10, chipTop - 2 - y);
+    const int width = QFontMetrics(SheetFont(10)).horizontalAdvance(text);
+    p.setFont(font);
+    p.setPen(Qt::red);
+    p.drawText(x + (width - QFontMetrics(font).horizontalAdvance(text)) / 2,
+               y + QFontMetrics(font).ascent(), text);
 }
 
 template <class Book>
@@ -60,9 +87,9 @@ bool DrawBookSheet(TMorvatBitmap& sheet, QPainter& p, const Book& book, int firs
         const int y0 = small ? (i / 10 == 0 ? 50 : 7 * ch + 100) : 0;
         const QString title = QString::asprintf(header, int(page.Number));
         if (small)
-            TextAt(p, (cw - 15) / 2 + c * cw, y0, title, 10, Qt::red);
+            TitleAt(p, (cw - 15) / 2 + c * cw, y0, title, y0 + 15);
         else
-            TextAt(p, (cw - 20) / 2 + c * cw, 45, title, 10, Qt::red);
+            TitleAt(p, (cw - 20) / 2 + c * cw, 45, title, 70);
         const int entries = std::min<int>(7, int(page.Entries.size()));
         for (int j = 0; j < entries; ++j) {
             const auto& entry = page.Entries[size_t(j)];
@@ -195,14 +222,14 @@ int PrintColourBookSheets(int bookKind, int chipSize, int start, int count, int 
                           int method, bool print) {
     int width = 0, height = 0;
     if (bookKind < 1 || bookKind > 3 || !SheetPageSize(width, height)) return 0;
-    const QString title = QString::fromLatin1(bookKind == 1   ? "Printer Color Library"
-                                              : bookKind == 2 ? "QB Standard Color Library"
-                                                              : "QB Textile Color Library") +
-                          QString::number(start);
+    const QString book = QString::fromLatin1(bookKind == 1   ? "Printer Color Library"
+                                             : bookKind == 2 ? "QB Standard Color Library"
+                                                             : "QB Textile Color Library");
     int made = 0;
     QStringList pdfs;
     // Each sheet is a print of its own: without a printer each has its own
-    // PDF, numbered in the order printed.
+    // PDF, named after the book and the first page the sheet shows (a guide
+    // page's two halves after their page and half).
     const auto one = [&](int kind, int page, int sub, const TStandardColor* s,
                          const TTextileColor* t) {
         TMorvatBitmap sheet;
@@ -210,9 +237,17 @@ int PrintColourBookSheets(int bookKind, int chipSize, int start, int count, int 
             ShowErrorMessage(0x40000010);
             return;
         }
+        QString name = book + QLatin1Char(' ');
+        if (s)
+            name += QString::number(s->Pages()[size_t(page)].Number);
+        else if (t)
+            name += QString::number(t->Pages()[size_t(page)].Number);
+        else if (kind == skGuideHue)
+            name += QStringLiteral("%1 - %2").arg(page + 1).arg(sub + 1);
+        else
+            name += QString::number(page + 1);
         QString pdf;
-        if (print && !PrintSheets(sheet, title + QStringLiteral(" - %1").arg(made + 1), copies,
-                                  method, &pdf)) {
+        if (print && !PrintSheets(sheet, name, copies, method, &pdf)) {
             QB_LOG(0x40000010, "TPaletteForm::PBitmap");
             ShowErrorMessage(0x40000010);
             return;

@@ -69,7 +69,7 @@ bool Print(TMorvatBitmap& bitmap, const QString& title, int copies, double dpi, 
     // not begun at all.
     if (printer.printerName().isEmpty() && printer.outputFileName().isEmpty()) return false;
     printer.setDocName(title);
-    printer.setCopyCount(std::max(copies, 1));
+    const int rounds = SetPrintCopies(copies);
     QPainter painter;
     TPrintJob job;
     if (!job.Begin(painter)) return false;
@@ -97,11 +97,12 @@ bool Print(TMorvatBitmap& bitmap, const QString& title, int copies, double dpi, 
     if (bitmap.BitsPerPixel == 8) bitmap.GetColors(0, 256, table.data());
 
     TMorvatBitmap work;
-    for (int64_t i = 0; i < pieces; ++i) {
+    for (int64_t n = 0; n < rounds * pieces; ++n) {
+        const int64_t i = n % pieces;
         const int64_t index = firstRow * layout.Columns + firstColumn + i;
         const QRect piece = layout.Piece(index / layout.Columns, index % layout.Columns);
         if (piece.isEmpty()) return fail();
-        if (i > 0 && !printer.newPage()) return fail();
+        if (n > 0 && !printer.newPage()) return fail();
         const int w = piece.width(), h = piece.height();
         const QRect stored = StoredRect(bitmap, piece);
 
@@ -200,6 +201,17 @@ bool PrintBitmapPage(TMorvatBitmap& bitmap, const QString& title, int copies, do
                      TPrintMethod method, int page, TPrintPosition position, double x, double y,
                      bool foldSlivers) {
     return Print(bitmap, title, copies, dpi, method, int64_t(page), position, x, y, foldSlivers);
+}
+
+int SetPrintCopies(int copies) {
+    QPrinter& printer = Printer();
+    copies = std::max(copies, 1);
+    if (printer.outputFormat() == QPrinter::PdfFormat || !printer.supportsMultipleCopies()) {
+        printer.setCopyCount(1);
+        return copies;
+    }
+    printer.setCopyCount(copies);
+    return 1;
 }
 
 bool IsPrinterInstalled() {

@@ -26,6 +26,11 @@ bool PrintBitmapPage(TMorvatBitmap& bitmap, const QString& title, int copies, do
 class QPainter;
 class QWidget;
 
+// Gives the current printer the copies of a print and returns how many
+// times the job prints its pages itself: a PDF takes no copy count, so the
+// file written in place of a printer holds every copy, one after another.
+int SetPrintCopies(int copies);
+
 // One job on the current printer. When the printer writes a PDF file the
 // job writes a new file beside it and puts it in place only once the whole
 // document is on disk, so a job that fails (a full disk) leaves the older

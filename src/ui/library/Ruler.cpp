@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -65,22 +66,41 @@ QRect LineArea(const QLine& line) {
     return QRect(line.p1(), line.p2()).normalized().adjusted(-1, -1, 1, 1);
 }
 
-// Labels written across a vertical band: when the widest of them is wider
-// than the room, the painter takes a smaller font, so that none runs under
-// what lies beside the band.
-void FitLabelsAcross(QPainter& painter, const std::vector<TRulerTick>& ticks, int room) {
-    QFont small = painter.font();
-    const auto widest = [&ticks](const QFont& font) {
+// The labels of a vertical band stand on their side, reading upwards, each
+// just past its tick in the direction the values grow. The painter takes a
+// smaller font until every label fits beside the ticks it passes (a tick
+// reaches from the inner edge to its reach) and ends before the next label,
+// so that no label runs into a tick or under what lies beside the band.
+void FitLabelsAlong(QPainter& painter, const std::vector<TRulerTick>& ticks,
+                    const std::function<int(const TRulerTick&)>& reach, int band) {
+    const auto fits = [&](const QFont& font) {
         const QFontMetrics metrics(font);
-        int width = 0;
-        for (const TRulerTick& tick : ticks)
-            if (tick.Labelled) width = std::max(width, metrics.horizontalAdvance(tick.Label));
-        return width;
+        const int across = metrics.height() + 2;
+        if (across > band) return false;
+        for (size_t i = 0; i < ticks.size(); ++i) {
+            if (!ticks[i].Labelled) continue;
+            const double from = ticks[i].Offset;
+            const double to = from + 3 + metrics.horizontalAdvance(ticks[i].Label);
+            for (size_t j = i + 1; j < ticks.size() && ticks[j].Offset <= to; ++j)
+                if (ticks[j].Labelled || reach(ticks[j]) < across) return false;
+        }
+        return true;
     };
+    QFont small = painter.font();
     int pixels = QFontInfo(small).pixelSize();
-    while (pixels > 6 && widest(small) > room)
+    while (pixels > 6 && !fits(small))
         small.setPixelSize(--pixels);
     painter.setFont(small);
+}
+
+// A label on its side: it reads upwards from (x, y), its glyphs to the right
+// of x.
+void TextUp(QPainter& painter, int x, int y, const QString& text, bool opaque) {
+    painter.save();
+    painter.translate(x, y);
+    painter.rotate(-90);
+    TextOut(painter, 0, 0, text, opaque);
+    painter.restore();
 }
 
 } // namespace
@@ -261,8 +281,11 @@ void TPRuler2D::paintEvent(QPaintEvent*) {
         break;
     }
     const std::vector<TRulerTick> rows = RulerTicks(AUnit, step, StartY, Zoom, H - T, DotLabels);
-    FitLabelsAcross(painter, rows, T - 2);
-    const int rowTextHeight = painter.fontMetrics().height();
+    // The room a tick leaves free between the band's outer edge and its end;
+    // the labels keep their size without the ticks too.
+    const auto freeRoom = [&](const TRulerTick& tick) { return unitLength * tick.Class - 1; };
+    FitLabelsAlong(painter, rows, freeRoom, T - 1);
+    const QFontMetrics rowMetrics = painter.fontMetrics();
     for (const TRulerTick& tick : rows) {
         const int y =
             CoordinateSystem == csTopLeft ? Trunc(T + tick.Offset) : Trunc(H - T - 1 - tick.Offset);
@@ -274,15 +297,16 @@ void TPRuler2D::paintEvent(QPaintEvent*) {
                 LineTo(painter, T - 1, y, reach, y);
         }
         if (!tick.Labelled) continue;
+        const int length = rowMetrics.horizontalAdvance(tick.Label);
         switch (CoordinateSystem) {
         case csTopLeft:
-            TextOut(painter, 1, y + 2, tick.Label, true);
+            TextUp(painter, 1, y + 2 + length, tick.Label, true);
             break;
         case csBottomLeft:
-            TextOut(painter, 1, y - rowTextHeight - 2, tick.Label, true);
+            TextUp(painter, 1, y - 2, tick.Label, true);
             break;
         default:
-            TextOut(painter, W - T + 1, y - rowTextHeight / 2, tick.Label, false);
+            TextUp(painter, W - 1 - rowMetrics.height(), y - 2, tick.Label, false);
             break;
         }
     }
@@ -416,8 +440,11 @@ void TRuler::paintEvent(QPaintEvent*) {
     const double f = step.TickDivisor;
     const double length = Orientations == soRHori ? W + 1 : Orientations == soRVert ? H + 1 : H;
     const std::vector<TRulerTick> ticks = RulerTicks(AUnit, step, Start, Zoom, length, DotLabels);
-    if (Orientations != soRHori) FitLabelsAcross(painter, ticks, W - 3);
-    const int textHeight = painter.fontMetrics().height();
+    if (Orientations != soRHori)
+        FitLabelsAlong(
+            painter, ticks, [&](const TRulerTick& tick) { return Trunc(W / f * tick.Class) - 1; },
+            W - 2);
+    const QFontMetrics metrics = painter.fontMetrics();
     for (const TRulerTick& tick : ticks) {
         switch (Orientations) {
         case soRHori: {
@@ -429,13 +456,14 @@ void TRuler::paintEvent(QPaintEvent*) {
         case soRVert: {
             const int y = Trunc(tick.Offset);
             LineTo(painter, W, y, Trunc(W / f * tick.Class), y);
-            if (tick.Labelled) TextOut(painter, 1, y + 2, tick.Label, true);
+            if (tick.Labelled)
+                TextUp(painter, 1, y + 2 + metrics.horizontalAdvance(tick.Label), tick.Label, true);
             break;
         }
         default: {
             const int y = H - Trunc(tick.Offset) - 1;
             LineTo(painter, W, y, Trunc(W / f * tick.Class), y);
-            if (tick.Labelled) TextOut(painter, 1, y - textHeight - 2, tick.Label, true);
+            if (tick.Labelled) TextUp(painter, 1, y - 2, tick.Label, true);
             break;
         }
         }

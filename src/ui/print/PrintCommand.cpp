@@ -214,8 +214,9 @@ void PrintCurrentDesign(QWidget* owner) {
     if (!print) return;
     const TPrintMethod method = dialog.cbMethod->currentIndex();
     bool printed = false;
-    // The Free size divides its page as its preview counts it.
-    const bool free = kind == pkFree || kind == pkFreeHeader;
+    // The Free and One Repeat sizes divide their page as their previews
+    // count it, without a last page of a sliver.
+    const bool free = kind == pkFree || kind == pkFreeHeader || kind == pkRepeat;
     if (dialog.SizeIndex() != 0 && dialog.cbCurrentPage->isChecked())
         printed = PrintBitmapPage(page, title, copies, dpi, method, dialog.UpDown1->value(),
                                   position, x, y, free);
@@ -247,31 +248,38 @@ bool PrintProductDataC(const QString& title, int copies) {
     if (w[0] <= 0) return false;
     QPrinter& printer = Printer();
     printer.setDocName(title);
-    printer.setCopyCount(std::max(copies, 1));
+    const int rounds = SetPrintCopies(copies);
     QPainter painter;
     TPrintJob job;
     if (!job.Begin(painter)) return false;
     const double scale = double(printer.width()) / w[0];
-    int y = 0;
-    for (int i = 0; i < TPageComposer::kSheetPieces; ++i) {
-        const TMorvatBitmap& piece = pieces[size_t(i)];
-        const int sw = int(w[size_t(i)] * scale), sh = int(h[size_t(i)] * scale);
-        if (piece.HasPixels() && sw > 0 && sh > 0) {
-            QImage image = piece.Image();
-            if (piece.BottomUp) image = image.mirrored(false, true);
-            painter.drawImage(QRect(0, y, sw, sh), image, QRect(0, 0, w[size_t(i)], h[size_t(i)]));
-        }
-        y += sh;
-        // A piece that no longer fits starts a new page; a piece taller than a
-        // page is printed unsplit from its page's top.
-        if (i + 1 < TPageComposer::kSheetPieces &&
-            y + int(h[size_t(i) + 1] * scale) > printer.height()) {
-            if (!printer.newPage()) {
-                job.End(painter);
-                return false;
+    // The sheet once: false when a new page could not be begun.
+    const auto sheet = [&] {
+        int y = 0;
+        for (int i = 0; i < TPageComposer::kSheetPieces; ++i) {
+            const TMorvatBitmap& piece = pieces[size_t(i)];
+            const int sw = int(w[size_t(i)] * scale), sh = int(h[size_t(i)] * scale);
+            if (piece.HasPixels() && sw > 0 && sh > 0) {
+                QImage image = piece.Image();
+                if (piece.BottomUp) image = image.mirrored(false, true);
+                painter.drawImage(QRect(0, y, sw, sh), image,
+                                  QRect(0, 0, w[size_t(i)], h[size_t(i)]));
             }
-            y = 0;
+            y += sh;
+            // A piece that no longer fits starts a new page; a piece taller
+            // than a page is printed unsplit from its page's top.
+            if (i + 1 < TPageComposer::kSheetPieces &&
+                y + int(h[size_t(i) + 1] * scale) > printer.height()) {
+                if (!printer.newPage()) return false;
+                y = 0;
+            }
         }
-    }
+        return true;
+    };
+    for (int round = 0; round < rounds; ++round)
+        if ((round > 0 && !printer.newPage()) || !sheet()) {
+            job.End(painter);
+            return false;
+        }
     return job.End(painter);
 }

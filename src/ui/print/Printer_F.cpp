@@ -121,6 +121,11 @@ void TPrintForm::BuildControls() {
 
     auto* main = new QGridLayout(rzpnlMain);
     lbPrinter = new QLabel(rzpnlMain);
+    // A long PDF name must not widen the dialog and move its buttons: the
+    // line takes the width the other controls give it and shortens the name
+    // in its middle; the whole line is its tool tip.
+    lbPrinter->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lbPrinter->installEventFilter(this);
     main->addWidget(lbPrinter, 0, 0, 1, 3);
     cbMethod = new QComboBox(rzpnlMain);
     for (int i = 1; i <= 3; ++i)
@@ -277,7 +282,13 @@ void TPrintForm::UpdatePrinterLine() {
         name = Printer().printerName();
     else if (PrinterAvailable() || chosen)
         name = QStringLiteral("PDF (") + PdfTarget() + QLatin1Char(')');
-    lbPrinter->setText(CommonTable().GetString(87) + QStringLiteral(" : ") + name);
+    lbPrinter->setToolTip(CommonTable().GetString(87) + QStringLiteral(" : ") + name);
+    ElidePrinterLine();
+}
+
+void TPrintForm::ElidePrinterLine() {
+    lbPrinter->setText(lbPrinter->fontMetrics().elidedText(lbPrinter->toolTip(), Qt::ElideMiddle,
+                                                           lbPrinter->contentsRect().width()));
 }
 
 void TPrintForm::showEvent(QShowEvent* event) {
@@ -431,6 +442,16 @@ int CanvasDpi(const TMainImageForm& design) {
 
 } // namespace
 
+bool TPrintForm::DivideAsPrinted(QSize picture, int32_t dpi, TPrintPageLayout& layout) const {
+    const TPrinterPage printer = CurrentPrinterPage();
+    const QSize page = PrinterPageAt(dpi);
+    return printer.installed
+               ? layout.Compute(picture.width(), picture.height(), printer.printableWidth,
+                                printer.printableHeight, printer.xDpi, printer.yDpi, dpi, true)
+               : layout.Compute(picture.width(), picture.height(), page.width(), page.height(), dpi,
+                                dpi, dpi, true);
+}
+
 void TPrintForm::CountPages() {
     const TMainImageForm* design = Design();
     if (!design) return;
@@ -445,13 +466,8 @@ void TPrintForm::CountPages() {
     FreePage = QSize();
     TMorvatBitmap free;
     TPrintPageLayout layout;
-    const TPrinterPage printer = CurrentPrinterPage();
     if (SizeIndex() == 1 && ComposeFreeSource(free) &&
-        (printer.installed
-             ? layout.Compute(free.Width, free.Height, printer.printableWidth,
-                              printer.printableHeight, printer.xDpi, printer.yDpi, dpi, true)
-             : layout.Compute(free.Width, free.Height, page.width(), page.height(), dpi, dpi, dpi,
-                              true))) {
+        DivideAsPrinted(QSize(free.Width, free.Height), dpi, layout)) {
         PagesAcross = int32_t(layout.Columns);
         PagesDown = int32_t(layout.Rows);
         FreePage = QSize(int(layout.PageWidth), int(layout.PageHeight));
@@ -493,9 +509,12 @@ void TPrintForm::RefreshPreview() {
     if (size == 2 && design && design->plan) {
         int32_t w = 0, h = 0;
         design->plan->GetRepeatSize(spRow->value(), spCol->value(), false, w, h);
-        const QSize page160 = PrinterPageAt(160);
-        RepeatPagesAcross = std::max(1, (w - 1) / std::max(1, page160.width()) + 1);
-        RepeatPagesDown = std::max(1, (h - 1) / std::max(1, page160.height()) + 1);
+        // Counted as the print divides the page: no last page of a sliver.
+        TPrintPageLayout layout;
+        const bool divided = DivideAsPrinted(QSize(w, h), 160, layout);
+        RepeatPagesAcross = divided ? int(std::max<int64_t>(1, layout.Columns)) : 1;
+        RepeatPagesDown = divided ? int(std::max<int64_t>(1, layout.Rows)) : 1;
+        RepeatPage = divided ? QSize(int(layout.PageWidth), int(layout.PageHeight)) : QSize();
         total = RepeatPagesAcross * RepeatPagesDown;
     }
     UpDown1->setEnabled(true);
@@ -528,6 +547,7 @@ bool TPrintForm::PreviewSource(TMorvatBitmap& source) {
 
 QSize TPrintForm::PreviewPage() const {
     if (SizeIndex() == 1 && !FreePage.isEmpty()) return FreePage;
+    if (SizeIndex() == 2 && !RepeatPage.isEmpty()) return RepeatPage;
     const TMainImageForm* design = Design();
     return design ? PrinterPageAt(CanvasDpi(*design)) : QSize();
 }
@@ -712,6 +732,7 @@ void TPrintForm::DragEnd(QPoint at) {
 }
 
 bool TPrintForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lbPrinter && event->type() == QEvent::Resize) ElidePrinterLine();
     if (watched == ViewImage || watched == Panel) {
         const QEvent::Type type = event->type();
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||

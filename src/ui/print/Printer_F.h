@@ -6,6 +6,7 @@
 // command reads its choices after it closed with Print. Its Save button
 // writes the composed page to a picture file instead.
 #include "PageComposer.h"
+#include "PrintLayout.h"
 #include "StringTable.h"
 
 #include <QDialog>
@@ -70,8 +71,10 @@ public:
     QRect PageRect;
     bool DesignReady = false;
     int32_t PagesAcross = 1, PagesDown = 1;
-    // Bitmap dots of one page of the Free size as its print divides it.
+    // Bitmap dots of one page of the Free and One Repeat sizes as their
+    // prints divide them.
     QSize FreePage;
+    QSize RepeatPage;
     int32_t RepeatPagesDown = 1, RepeatPagesAcross = 1;
     int32_t PageRow = 0, PageColumn = 0;
     int32_t SavedPageRow = 0, SavedPageColumn = 0;
@@ -131,6 +134,7 @@ protected:
 private:
     void BuildControls();
     void UpdatePrinterLine();
+    void ElidePrinterLine();
     // The PDF the print goes to when no printer takes it: the file picked
     // for the design in Printer Setup, else the one named after the design
     // and the page kind.
@@ -138,6 +142,9 @@ private:
     void SetPreviewShown(bool shown);
     // The printer page at a resolution (an A4 page without a printer).
     QSize PrinterPageAt(int32_t dpi) const;
+    // The division of a picture printed at dpi over the printer's pages, as
+    // the print divides it (a last page of a sliver folded into the others).
+    bool DivideAsPrinted(QSize picture, int32_t dpi, TPrintPageLayout& layout) const;
     bool PreviewSource(TMorvatBitmap& source);
     // The page of the Free size as its print composes it below 320 dots per
     // inch: the design area with its warp and weft strips, for kind 6 with

@@ -207,6 +207,8 @@ void TNewProductDataForm::SetupGrid(QTableWidget* grid, int side) {
                 if (hint == QAbstractItemDelegate::SubmitModelCache)
                     GridKeyDown(side, Qt::Key_Return);
             });
+    // A typed text longer than its column widens the column.
+    connect(grid, &QTableWidget::itemChanged, this, [grid] { FitColumnsToTexts(grid); });
     connect(grid, &QTableWidget::cellClicked, this, [this, grid, side](int row, int column) {
         if (IsEditableCell(side, row, column)) grid->editItem(grid->item(row, column));
     });
@@ -243,6 +245,8 @@ void TNewProductDataForm::FormCreate() {
     TPlan* plan = MainImageForm ? MainImageForm->plan.get() : nullptr;
     if (!plan || !plan->IsReady()) {
         InitGridHeaders();
+        for (int side = 0; side < 2; ++side)
+            FitColumnsToTexts(Grid(side));
         return;
     }
     plan_ = plan;
@@ -273,6 +277,8 @@ void TNewProductDataForm::FormCreate() {
     InitGridHeaders();
     WarpDensity = TotalWidth[0] != 0.0 ? TotalThreads[0] / TotalWidth[0] : 0.0;
     FillGrids();
+    for (int side = 0; side < 2; ++side)
+        FitColumnsToTexts(Grid(side));
     LoadPlanValues();
     if (edWeft->GetValue() == 0.0 && TotalWidth[1] != 0.0)
         edWeft->SetValue(TotalThreads[1] / TotalWidth[1]);

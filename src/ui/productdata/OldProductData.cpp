@@ -196,6 +196,9 @@ void TProductDataForm::FormCreate() {
     }
     if (plan) plan_ = plan;
     LoadPlanValues();
+    for (int side = 0; side < 2; ++side)
+        for (QTableWidget* grid : {YarnGrid(side), ArrayGrid(side)})
+            FitColumnsToTexts(grid);
 }
 
 void TProductDataForm::InitGridHeaders() {
@@ -216,15 +219,6 @@ void TProductDataForm::InitGridHeaders() {
             SetCell(YarnGrid(side), r, 0, QString(QChar(65 + r)));
         for (int r = 0; r < ArrayGrid(side)->rowCount(); ++r)
             SetCell(ArrayGrid(side), r, 0, QString::number(r + 1));
-        // A column is never narrower than its heading; the grid scrolls.
-        for (QTableWidget* grid : {YarnGrid(side), ArrayGrid(side)})
-            for (int c = 0; c < grid->columnCount(); ++c)
-                if (const QTableWidgetItem* heading = grid->horizontalHeaderItem(c))
-                    grid->setColumnWidth(
-                        c, std::max(grid->columnWidth(c),
-                                    grid->horizontalHeader()->fontMetrics().horizontalAdvance(
-                                        heading->text()) +
-                                        8));
     }
 }
 

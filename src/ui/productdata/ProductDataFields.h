@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+class QTableWidget;
+
 // Names the dialog, gives it the system menu only, loads its texts from the
 // section named like it, takes its caption from text captionText there and
 // gives it the program font.
@@ -24,6 +26,10 @@ QString StoredMeasure(double value);
 // (display = value x toDisplay) stands for: the kept value while the field
 // still shows it rounded, else what the field now holds.
 double MeasureOfField(const TNumEdit* field, double kept, double toDisplay);
+// Widens the columns of a table that are narrower than their heads or texts
+// (never narrows one), and keeps the table at least as wide as its columns,
+// so that a dialog shows its yarn tables whole.
+void FitColumnsToTexts(QTableWidget* grid);
 inline bool IsEnterKey(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }

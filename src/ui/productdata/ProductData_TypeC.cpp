@@ -10,6 +10,7 @@
 #include "Prompter.h"
 
 #include "SheetPainting.h"
+#include "WindowPlace.h"
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -24,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -103,19 +105,25 @@ TProductDataTypeCForm::TProductDataTypeCForm(QWidget* owner) : QDialog(owner) {
     font.setPixelSize(11);
     setFont(font);
 
+    // The header with its buttons and the footer stay in view; on a screen
+    // too low for the tables only the tables scroll.
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    scroll_ = new QScrollArea(this);
-    scroll_->setWidgetResizable(false);
-    outer->addWidget(scroll_);
-    auto* content = new QWidget;
-    scroll_->setWidget(content);
-
-    pnTop = new QWidget(content);
+    outer->setSpacing(0);
+    pnTop = new QWidget(this);
     pnTop->setFixedHeight(62);
-    pnMiddle = new QWidget(content);
-    pnBottom = new QWidget(content);
+    pnTop->setMinimumWidth(kPanelWidth);
+    outer->addWidget(pnTop);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("Tables"));
+    scroll_->setWidgetResizable(false);
+    outer->addWidget(scroll_, 1);
+    pnMiddle = new QWidget;
+    scroll_->setWidget(pnMiddle);
+    pnBottom = new QWidget(this);
     pnBottom->setFixedHeight(34);
+    pnBottom->setMinimumWidth(kPanelWidth);
+    outer->addWidget(pnBottom);
 
     auto makeField = [this](QWidget* panel, int tag, QRect place) {
         auto* edit = new QLineEdit(panel);
@@ -288,21 +296,35 @@ void TProductDataTypeCForm::ArrangeLayout() {
     tntPeg->show();
     tntNote->show();
 
-    pnTop->setGeometry(0, 0, std::max(w, 1090), 62);
     int y = 10;
     for (TSheetGrid* grid : {TntStringGridTop, TntStringGridWarp, TntStringGridWeft,
                              TntStringGridYarnWeight, TntStringGridPeg}) {
         grid->move(5 + 1, y + 1);
         y += grid->height() + 2 + 1;
     }
-    pnMiddle->setGeometry(0, 62, w, y);
-    pnBottom->setGeometry(0, 62 + y, w, 34);
-    scroll_->widget()->resize(std::max(w, 1090), 62 + y + 34);
-    // The window shrinks to its content, never grows.
-    const int contentHeight = 62 + y + 34 + 10;
-    if (height() > contentHeight) resize(width(), contentHeight);
-    if (width() > w + 20) resize(w + 20, height());
+    pnMiddle->resize(w, y);
+    FitToTables();
     MeasureCellTexts();
+}
+
+void TProductDataTypeCForm::FitToTables() {
+    // As large as the header, the tables and the footer where the screen has
+    // room; lower, the tables scroll, and the window keeps the width of the
+    // scroll bar that they then show.
+    const int frame = 2 * scroll_->frameWidth();
+    const QSize tables = pnMiddle->size();
+    QSize wanted(std::max(tables.width(), kPanelWidth) + frame,
+                 pnTop->height() + tables.height() + frame + pnBottom->height());
+    const QWidget* anchor = parentWidget() ? parentWidget()->window() : this;
+    const QRect room = WindowRoom(this, anchor->geometry().center());
+    const int titleBar = anchor->geometry().top() - anchor->frameGeometry().top();
+    const int bottomFrame = anchor->frameGeometry().bottom() - anchor->geometry().bottom();
+    const int high = room.height() - titleBar - bottomFrame;
+    if (!room.isEmpty() && wanted.height() > high) {
+        wanted.setHeight(high);
+        wanted.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
+    }
+    resize(wanted);
 }
 
 int32_t TProductDataTypeCForm::TextWidth(const QString& text) const {

@@ -101,6 +101,10 @@ private:
     // the design modified.
     void SheetChanged();
     void RepaintTables();
+    void FitToTables();
+
+    // The header and the footer are laid out for this width.
+    static constexpr int kPanelWidth = 1090;
 
     TStringTable strings_;
     QScrollArea* scroll_ = nullptr;

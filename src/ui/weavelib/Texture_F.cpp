@@ -96,14 +96,16 @@ void TTextureForm::BuildControls() {
     auto* toolbar = new QWidget(this);
     auto* bar = new QHBoxLayout(toolbar);
     bar->setContentsMargins(2, 2, 2, 2);
-    bar->setSpacing(1);
+    // Flat buttons with words of any length stand apart.
+    bar->setSpacing(6);
     auto button = [&](const QString& text, bool checkable) {
         auto* b = new QToolButton(toolbar);
         b->setText(text);
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setCheckable(checkable);
-        b->setMinimumWidth(40);
         b->setAutoRaise(true);
+        // Never narrower than its caption: the window widens instead.
+        b->setMinimumWidth(std::max(40, b->sizeHint().width()));
         bar->addWidget(b);
         return b;
     };
@@ -517,6 +519,18 @@ void TTextureForm::DrawThumbnailGrid(QPainter& painter, const QRect& rect, const
     }
 }
 
+QString ThumbnailCaption(const QFontMetrics& metrics, const QString& name, int width, int height,
+                         bool foundation, int room) {
+    const auto captionOf = [&](const QString& shown) {
+        return foundation ? QStringLiteral("<< %1 >>").arg(shown)
+                          : QStringLiteral("<< %1 >> %2 x %3").arg(shown).arg(width).arg(height);
+    };
+    const QString whole = captionOf(name);
+    if (metrics.horizontalAdvance(whole) <= room) return whole;
+    const int rest = metrics.horizontalAdvance(captionOf(QString()));
+    return captionOf(metrics.elidedText(name, Qt::ElideRight, std::max(0, room - rest)));
+}
+
 void TTextureForm::TextureGridDrawCell(QPainter& painter, int column, int row, const QRect& rect) {
     const TTextureItem* group = SelectedItem();
     if (!group) return;
@@ -529,12 +543,11 @@ void TTextureForm::TextureGridDrawCell(QPainter& painter, int column, int row, c
         painter.drawImage(rect.topLeft(), ThumbBitmap);
         DrawThumbnailGrid(painter, rect, weave, z);
     }
-    const QString caption =
-        LibraryCategory == tcFound
-            ? QStringLiteral("<< %1 >>").arg(weave.Name)
-            : QStringLiteral("<< %1 >> %2 x %3").arg(weave.Name).arg(weave.Width).arg(weave.Height);
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QString caption = ThumbnailCaption(metrics, weave.Name, weave.Width, weave.Height,
+                                             LibraryCategory == tcFound, kDefaultColWidth - 4);
     painter.setPen(Qt::black);
-    const int textWidth = painter.fontMetrics().horizontalAdvance(caption);
+    const int textWidth = metrics.horizontalAdvance(caption);
     const int tx = std::max(0, (kDefaultColWidth - textWidth) / 2);
     const QRect clip(rect.left(), rect.bottom() + 1 - 18, kDefaultColWidth, 16);
     painter.save();

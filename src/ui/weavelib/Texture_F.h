@@ -15,6 +15,7 @@
 #include <memory>
 
 class QAction;
+class QFontMetrics;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -28,6 +29,12 @@ class TTexture;
 class TTextureItem;
 class TTextureOwner;
 class TVorBitData;
+
+// The caption under a thumbnail: "<< name >>", with "width x height" after
+// it outside the foundation category; a name too long for room pixels is
+// shortened, never the marks around it or the size after it.
+QString ThumbnailCaption(const QFontMetrics& metrics, const QString& name, int width, int height,
+                         bool foundation, int room);
 
 class TTextureForm : public QWidget {
     Q_OBJECT

@@ -448,11 +448,15 @@ void TYarnDesignForm::ReadFormPlace() {
     // default place is worked out from the width it really has, so that it
     // leaves the 210 pixels at the parent's right edge (the palette and the
     // Full View) free.
+    // Where the screen has room the window is as large as its controls want,
+    // so that none of them hides behind a scroll bar.
     const QSize least = minimumSizeHint();
+    const auto* scroller = findChild<QScrollArea*>(QStringLiteral("Scroller"));
+    const QSize wanted = scroller && scroller->widget() ? scroller->widget()->sizeHint() : least;
     int width = std::max(ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Width"), 989),
-                         least.width());
+                         std::max(least.width(), wanted.width()));
     int height = std::max(ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Height"), 866),
-                          least.height());
+                          std::max(least.height(), wanted.height()));
     int left = ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Left"),
                                client.width() - 210 - width);
     int top = ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Top"),
@@ -1371,6 +1375,15 @@ void TYarnDesignForm::ShowFileTable() {
     if (!YarnTableForm) return;
     YarnTableForm->SetEditMode(true);
     YarnTableForm->show();
+    // The browser stands beside the designer rather than over its left edge
+    // when giving up that much width leaves it what it needs.
+    const QRect table = YarnTableForm->frameGeometry();
+    const QRect designer = frameGeometry();
+    if (table.intersects(designer) && table.left() < designer.left()) {
+        const int width = designer.left() - table.left() - (table.width() - YarnTableForm->width());
+        if (width >= YarnTableForm->minimumSizeHint().width())
+            YarnTableForm->resize(width, YarnTableForm->height());
+    }
     YarnTableForm->raise();
     YarnTableForm->rztbSave->setEnabled(Made != 0);
     YarnTableForm->rztbSaveAs->setEnabled(Made != 0);

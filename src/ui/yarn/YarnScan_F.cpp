@@ -91,8 +91,10 @@ TYarnScanForm::TYarnScanForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     auto* pl = new QHBoxLayout(position);
     stPositionX = new QLabel(QStringLiteral("0"), position);
     stPositionY = new QLabel(QStringLiteral("0"), position);
-    pl->addWidget(stPositionX);
-    pl->addWidget(stPositionY);
+    for (QLabel* value : {stPositionX, stPositionY}) {
+        value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("00000")));
+        pl->addWidget(value);
+    }
     top->addWidget(position);
 
     auto* data = new QGroupBox(TextOr(Texts, 5, "Yarn Data"), this);
@@ -110,11 +112,19 @@ TYarnScanForm::TYarnScanForm(QWidget* owner) : QWidget(owner, Qt::Window) {
         dl->addWidget(value, 1, i);
         MeasureLabels[size_t(i)] = value;
     }
+    // The read-outs keep the width of the longest value they show, so that
+    // the window does not grow as the measures fill in.
+    for (QLabel* value : MeasureLabels)
+        value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("00000.00")));
     stCenter = MeasureLabels[0];
     stLength = MeasureLabels[1];
     stThick = MeasureLabels[2];
     rzbbtnUnit = new QPushButton(QStringLiteral("Dot"), data);
     rzbbtnUnit->setObjectName(QStringLiteral("rzbbtnUnit"));
+    rzbbtnUnit->setMinimumWidth(
+        rzbbtnUnit->sizeHint().width() +
+        rzbbtnUnit->fontMetrics().horizontalAdvance(QStringLiteral("Inch")) -
+        rzbbtnUnit->fontMetrics().horizontalAdvance(QStringLiteral("Dot")));
     dl->addWidget(rzbbtnUnit, 0, 3, 2, 1);
     top->addWidget(data);
 
@@ -137,6 +147,7 @@ TYarnScanForm::TYarnScanForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     sbZoomOut = tool(zl, "sbZoomOut", QStringLiteral("-"));
     sbZoomOut->setToolTip(TextOr(Texts, 12, "Zoom Out"));
     ZoomText = new QLabel(QStringLiteral("1"), zoom);
+    ZoomText->setMinimumWidth(ZoomText->fontMetrics().horizontalAdvance(QStringLiteral("1/16")));
     zl->addWidget(ZoomText);
     top->addWidget(zoom);
 
@@ -145,12 +156,15 @@ TYarnScanForm::TYarnScanForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     Image->setObjectName(QStringLiteral("Image"));
     Image->setMinimumSize(600, 400);
     middle->addWidget(Image, 1);
+    // The scroll bars show only while the picture is larger than the view.
     ScrollBarV = new QScrollBar(Qt::Vertical, this);
     ScrollBarV->setEnabled(false);
+    ScrollBarV->hide();
     middle->addWidget(ScrollBarV);
     layout->addLayout(middle, 1);
     ScrollBarH = new QScrollBar(Qt::Horizontal, this);
     ScrollBarH->setEnabled(false);
+    ScrollBarH->hide();
     layout->addWidget(ScrollBarH);
 
     lbValue = new QLabel(this);
@@ -167,8 +181,9 @@ TYarnScanForm::TYarnScanForm(QWidget* owner) : QWidget(owner, Qt::Window) {
                           ? d.Name
                           : d.Description + QStringLiteral(" (") + d.Name + QLatin1Char(')'));
         bool ok = false;
-        const QString item = QInputDialog::getItem(this, TextOr(Texts, 3, "Setup"), QString(),
-                                                   items, current, false, &ok);
+        const QString item =
+            QInputDialog::getItem(this, TextOr(Texts, 3, "Setup"), TextOr(Texts, 13, "Scanner"),
+                                  items, current, false, &ok);
         return ok ? int(items.indexOf(item)) : -1;
     };
     connect(sbFile, &QToolButton::clicked, this, [this] {
@@ -311,13 +326,26 @@ void TYarnScanForm::CopyToTemp() {
 }
 
 void TYarnScanForm::UpdateScrollBars() {
+    if (!ScrollBarH || !ScrollBarV) return;
     int in, out;
     ScanZoomOfStep(ZoomStep, in, out);
     const int w = Picture.width() * in / out, h = Picture.height() * in / out;
-    ScrollBarH->setEnabled(Image->width() < w);
-    if (Image->width() < w) ScrollBarH->setMaximum(w - Image->width());
-    ScrollBarV->setEnabled(Image->height() < h);
-    if (Image->height() < h) ScrollBarV->setMaximum(h - Image->height());
+    // The view's room without the bars; a bar shown takes its width from
+    // the other side's room.
+    const int barH = ScrollBarH->isHidden() ? 0 : ScrollBarH->sizeHint().height();
+    const int barV = ScrollBarV->isHidden() ? 0 : ScrollBarV->sizeHint().width();
+    const int roomW = Image->width() + barV, roomH = Image->height() + barH;
+    bool across = w > roomW, down = h > roomH;
+    across = across || (down && w > roomW - ScrollBarV->sizeHint().width());
+    down = down || (across && h > roomH - ScrollBarH->sizeHint().height());
+    const int viewW = roomW - (down ? ScrollBarV->sizeHint().width() : 0);
+    const int viewH = roomH - (across ? ScrollBarH->sizeHint().height() : 0);
+    ScrollBarH->setVisible(across);
+    ScrollBarH->setEnabled(across);
+    if (across) ScrollBarH->setMaximum(w - viewW);
+    ScrollBarV->setVisible(down);
+    ScrollBarV->setEnabled(down);
+    if (down) ScrollBarV->setMaximum(h - viewH);
 }
 
 void TYarnScanForm::sbZoomClick(bool in) {
@@ -336,9 +364,14 @@ void TYarnScanForm::SetMeasureMode(int mode) {
 }
 
 void TYarnScanForm::ShowMeasureMode() {
+    // Red through the palette: a style sheet would give the button another
+    // size, and the window would grow as the marks are set.
     for (int i = 1; i <= 3; ++i)
-        if (auto* label = findChild<QToolButton*>(QStringLiteral("Label%1").arg(i)))
-            label->setStyleSheet(i == ScanMeasureMode ? QStringLiteral("color: red") : QString());
+        if (auto* label = findChild<QToolButton*>(QStringLiteral("Label%1").arg(i))) {
+            QPalette colours = label->parentWidget()->palette();
+            if (i == ScanMeasureMode) colours.setColor(QPalette::ButtonText, Qt::red);
+            label->setPalette(colours);
+        }
 }
 
 void TYarnScanForm::ImageMouseMove(int x, int y) {
@@ -577,6 +610,11 @@ void TYarnScanView::paintEvent(QPaintEvent*) {
                        form_->MarkY2 + mirror);
         }
     }
+}
+
+// A larger or smaller view may need the scroll bars, or no longer.
+void TYarnScanView::resizeEvent(QResizeEvent*) {
+    form_->UpdateScrollBars();
 }
 
 void TYarnScanView::mousePressEvent(QMouseEvent* e) {

@@ -73,13 +73,15 @@ public:
     QSpinBox* spFilter = nullptr;
     QScrollBar *ScrollBarH = nullptr, *ScrollBarV = nullptr;
 
+    // Shows the scroll bars the zoomed picture needs in the view, hides the others.
+    void UpdateScrollBars();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void TakePicture(const QImage& image);
     void CopyToTemp();
-    void UpdateScrollBars();
     void ShowMeasureMode();
     void TakePreviewAway();
     TStringTable Texts;
@@ -96,6 +98,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
 

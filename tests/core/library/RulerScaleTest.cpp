@@ -78,14 +78,14 @@ TEST(RulerScale, InchTicksAndFractionLabels) {
                                                      {320, 16, 1, "2"}});
     const std::vector<TRulerTick> t1 = RulerTicks(uInch, s1, 0, 1.0, 400);
     EXPECT_EQ(t1.size(), 20u);
-    // Zoom 2: labels every 40 pixels read in eighths, as improper fractions.
+    // Zoom 2: labels every 40 pixels read in eighths; past one inch as mixed numbers.
     const TRulerStep s2 = RulerStepFor(uInch, 160, 2.0, true);
     const std::vector<TRulerTick> t2 = RulerTicks(uInch, s2, 0, 2.0, 400);
     QStringList labels;
     for (const TRulerTick& t : t2)
         if (t.Labelled) labels << t.Label + "@" + QString::number(t.Offset);
     EXPECT_EQ(labels.join(' '), "0@0 1/8@40 1/4@80 3/8@120 1/2@160 5/8@200 3/4@240 7/8@280 "
-                                "1@320 9/8@360");
+                                "1@320 1 1/8@360");
 }
 
 TEST(RulerScale, DotTicksAtThreeZooms) {
@@ -134,7 +134,9 @@ TEST(RulerScale, CountedDotLabelsNameTheCell) {
     }
     // Centimetres and inches read the same either way.
     EXPECT_EQ(RulerLabel(uCm, 10, 0.1, TDotLabels::Count), "1.00");
-    EXPECT_EQ(RulerLabel(uInch, 12, 0.125, TDotLabels::Count), "3/2");
+    EXPECT_EQ(RulerLabel(uInch, 12, 0.125, TDotLabels::Count), "1 1/2");
+    EXPECT_EQ(RulerLabel(uInch, 17, 0.125, TDotLabels::Count), "2 1/8");
+    EXPECT_EQ(RulerLabel(uInch, 10, 0.125, TDotLabels::Count), "1 1/4");
 }
 
 TEST(RulerScale, StartInsideADivision) {

@@ -5,6 +5,8 @@
 #include "PageTestSupport.h"
 #include "Prompter.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace pagetest;
@@ -80,6 +82,36 @@ TEST_F(ProductDataPagesTest, PageAIsWholePagesEachWithItsHeader) {
     values.texts[3] = "wide";
     EXPECT_EQ(composer.DrawYarnWeightTables(page, 100, 1782, values), 0);
     ASSERT_TRUE(composer.ComposeProductDataAPage(page, values));
+}
+
+// The weight table's heads, in centimetres the longest ("Weight (kg/m)"),
+// stay between the lines of their cells: the strip on each side of every
+// inner column line is white over the whole head row.
+TEST_F(ProductDataPagesTest, PageAHeadsStayInsideTheirCells) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile file(folder.path() + "/English.lqa");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[MainImage]\nLength=30\n5=Warp\n6=Weft\n7=Yarn No\n13=Weight\n21=Threads\n");
+    file.close();
+    ASSERT_TRUE(window->texts.LoadFromFile(folder.path(), "English", "MainImage"));
+    window->displayUnit = uCm;
+    TPageComposer composer(*window, noPrinter);
+    TProductDataAValues values;
+    values.texts[3] = "12.5";
+    TMorvatBitmap page;
+    ASSERT_TRUE(CreatePage(page, 1260, 1782));
+    const int32_t y = 100;
+    ASSERT_GT(composer.DrawYarnWeightTables(page, y, 1782, values), y);
+    const int32_t tw = (1260 - 11 - 10 - 10) / 2;
+    for (const int32_t x0 : {10, 10 + tw + 10})
+        for (int column = 1; column < 6; ++column) {
+            const int32_t line = x0 + column * (tw / 6);
+            for (int32_t row = y + 30 + 2; row < y + 60 - 1; ++row)
+                for (const int32_t x : {line - 2, line - 1, line + 1, line + 2})
+                    ASSERT_EQ(At(page, x, row), kWhite555)
+                        << "column " << column << " at " << x << "," << row;
+        }
 }
 
 TEST_F(ProductDataPagesTest, PageBRestoresTheArrangementModeAndPagesItsMemos) {

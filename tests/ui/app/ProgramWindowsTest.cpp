@@ -23,6 +23,7 @@
 #include "YarnAccount_F.h"
 #include "YarnArrange_F.h"
 #include "YarnDesign_F.h"
+#include "YarnScan_F.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -46,6 +47,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTableView>
@@ -302,6 +305,36 @@ QStringList CutTexts(QWidget* window) {
     return cut;
 }
 
+// What a window hides of what it was sized to show: a dialog's push button
+// not wholly inside the dialog, or inside a scroll area (the buttons never
+// scroll away); on a full HD screen, a scroll bar of the windows sized to
+// their controls (the yarn maker's controls, the sheet editor's tables, the
+// yarn scanner's empty picture).
+QStringList HiddenParts(QWidget* window) {
+    QStringList hidden;
+    if (qobject_cast<QDialog*>(window))
+        for (QPushButton* button : window->findChildren<QPushButton*>()) {
+            if (!button->isVisibleTo(window) || button->window() != window) continue;
+            const QRect place(button->mapTo(window, QPoint(0, 0)), button->size());
+            bool scrolled = false;
+            for (QWidget* p = button->parentWidget(); p && p != window; p = p->parentWidget())
+                scrolled = scrolled || qobject_cast<QAbstractScrollArea*>(p);
+            if (!window->rect().contains(place) || scrolled)
+                hidden
+                    << QString("the button \"%1\" is cut or scrolls").arg(AsShown(button->text()));
+        }
+    if (window->screen()->size() != QSize(1920, 1080)) return hidden;
+    for (QScrollBar* bar : window->findChildren<QScrollBar*>()) {
+        if (bar->window() != window || !bar->isVisibleTo(window)) continue;
+        const QWidget* area = bar->parentWidget() ? bar->parentWidget()->parentWidget() : nullptr;
+        const QString name = area ? area->objectName() : QString();
+        if (name == "Scroller" || name == "Tables" || window->objectName() == "YarnScanForm")
+            hidden << QString("a scroll bar shows in %1")
+                          .arg(name.isEmpty() ? window->objectName() : name);
+    }
+    return hidden;
+}
+
 // The texts of one language file, section by section, as shown.
 std::map<QString, std::map<int, QString>> LanguageTexts(const QString& file) {
     std::map<QString, std::map<int, QString>> texts;
@@ -397,6 +430,10 @@ const std::multimap<QString, std::set<QString>> kEnglishKept{
     {"TYarnDesignForm", {"2) None", "3) None", "4) None"}},
     {"UserColorDataForm", {"No Change", "Normal Color"}},
     {"TFileManagerForm", {"0 Patterns"}},
+    // The scanners' own names, as the scanner driver gives them.
+    {"QInputDialog",
+     {"Noname frontend-tester virtual device (test:0)",
+      "Noname frontend-tester virtual device (test:1)"}},
 };
 
 bool EnglishKept(const QString& form, const QString& caption) {
@@ -467,6 +504,8 @@ protected:
             << screen.height() << " screen";
         for (const QString& cut : CutTexts(window))
             cut_.insert(where + ": " + cut);
+        for (const QString& hidden : HiddenParts(window))
+            cut_.insert(where + ": " + hidden);
         for (QWidget* w : ControlsOf(window))
             for (const QString& caption : TextsOf(w)) {
                 if (English()) {
@@ -668,6 +707,12 @@ TEST_P(ProgramWindowsTest, EveryWindowFitsTheScreenAndSpeaksItsLanguage) {
         form.YYarnScanItem->trigger();
         Flush();
         LookAtWindows("yarn scanner");
+        TYarnScanForm* scanner = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<TYarnScanForm*>(w)) scanner = found;
+        ASSERT_NE(scanner, nullptr);
+        OpenModal("yarn scanner > setup",
+                  [&] { QTest::mouseClick(scanner->sbSetup, Qt::LeftButton); });
         form.LeaveMode(true);
         Flush();
         qputenv("SANE_CONFIG_DIR", previous);

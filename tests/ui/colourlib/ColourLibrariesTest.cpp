@@ -514,6 +514,62 @@ TEST_F(ColourLibrariesTest, ColourBookSheetsByPage) {
     EXPECT_TRUE(TestPrompter().shown()[0].text.contains(sandbox_.Root() + "/pdf/" + pdfs[0]));
 }
 
+// A QB sheet's texts keep clear of the chips: each page's title ends above
+// its column's first chip, each code ends above the next chip. Printed
+// without a printer, each sheet goes to a PDF of its own named after the
+// first page it shows, and three copies are three copies in the file.
+TEST_F(ColourLibrariesTest, BookSheetTextsClearTheChipsAndEachSheetHasItsOwnPdf) {
+    ASSERT_TRUE(QFile::copy(QUILBA_TREE "/Color/Standard.qbc", ColorDir + "/Standard.qbc"));
+    const TStandardColor book(ColorDir + "/Standard.qbc");
+    ASSERT_GT(book.PageCount(), 5);
+    const int W = 1200, H = 1700;
+    for (const int chipSize : {0, 1}) {
+        TMorvatBitmap sheet;
+        ASSERT_TRUE(MakeColourBookSheet(sheet, skStandard, 0, chipSize, W, H, &book));
+        const QImage image = sheet.Image();
+        const bool small = chipSize == 0;
+        const int cw = (W - 48) / (small ? 10 : 5),
+                  ch = (H - (small ? 150 : 70)) / (small ? 14 : 7);
+        const int top = small ? 50 : 45, firstChip = small ? 50 + 15 : 70;
+        // Titles are red; codes black on their white boxes.
+        int lowestTitle = -1, titleRows = 0;
+        for (int y = 0; y < firstChip; ++y) {
+            bool red = false;
+            for (int x = 0; x < cw && !red; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                red = c.red() > 150 && c.green() < 110 && c.blue() < 110;
+            }
+            if (red && y >= top) {
+                lowestTitle = y;
+                ++titleRows;
+            }
+        }
+        EXPECT_GT(titleRows, 5) << chipSize;
+        EXPECT_LT(lowestTitle, firstChip - 1) << chipSize;
+        for (int j = 0; j < 6; ++j) {
+            const int boxTop = small ? 50 + (j + 1) * ch - 15 : 40 + (j + 1) * ch;
+            const int nextChip = boxTop + 30;
+            int lowestCode = -1;
+            for (int y = boxTop; y < nextChip; ++y)
+                for (int x = 24; x < 24 + cw - 20; ++x)
+                    if (qGray(image.pixel(x, y)) < 100) lowestCode = y;
+            EXPECT_GT(lowestCode, boxTop) << chipSize << " row " << j;
+            EXPECT_LT(lowestCode, nextChip - 2) << chipSize << " row " << j;
+        }
+    }
+
+    TestPrompter().Clear();
+    const QString folder = sandbox_.Root() + "/pdf";
+    ASSERT_EQ(PrintColourBookSheets(2, 1, 0, 2, 3, 0, true), 2);
+    const QString first = QString("QB Standard Color Library %1.pdf").arg(book.Pages()[0].Number);
+    const QString second = QString("QB Standard Color Library %1.pdf").arg(book.Pages()[5].Number);
+    QStringList expected{first, second};
+    expected.sort();
+    EXPECT_EQ(QDir(folder).entryList({"*.pdf"}, QDir::Files, QDir::Name), expected);
+    for (const QString& pdf : expected)
+        EXPECT_EQ(PdfPages(folder + "/" + pdf), 3) << pdf.toStdString();
+}
+
 } // namespace
 
 namespace {

@@ -78,6 +78,42 @@ TEST(TPRuler2D, VerticalLabelsStayInsideTheirBand) {
     EXPECT_GT(DarkPixels(p, QRect(1, 0, t - 2, h)), 200); // ticks and labels
 }
 
+// Every label of the vertical band keeps one clear pixel around it from
+// every tick: the labels are found as the dark pixels of the band drawn
+// without ticks, the ticks as those that only the full band has.
+TEST(TPRuler2D, VerticalLabelsKeepClearOfTheTicks) {
+    struct Case {
+        TUnit unit;
+        double zoom;
+        TCoordinateSystem system;
+    } cases[] = {{uDot, 1.0, csBottomLeft}, {uCm, 1.0, csBottomLeft}, {uInch, 2.0, csBottomLeft},
+                 {uInch, 1.0, csTopLeft},   {uCm, 2.0, csTopLeft},    {uDot, 4.0, csBottomLeft}};
+    for (const Case& c : cases) {
+        TPRuler2D ruler;
+        ruler.resize(120, 700);
+        ruler.SetCoordinateSystem(c.system);
+        ruler.SetUnit(c.unit);
+        ruler.SetZoom(c.zoom);
+        const QImage full = Picture(ruler);
+        ruler.SetDegree(false);
+        const QImage labels = Picture(ruler);
+        const int t = ruler.Thick;
+        const int top = c.system == csTopLeft ? t : 0, bottom = top + 700 - t;
+        const auto dark = [](const QImage& p, int x, int y) { return qGray(p.pixel(x, y)) < 128; };
+        int labelPixels = 0;
+        for (int y = top + 1; y < bottom - 1; ++y)
+            for (int x = 1; x < t - 1; ++x) {
+                if (!dark(labels, x, y)) continue;
+                ++labelPixels;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        ASSERT_FALSE(dark(full, x + dx, y + dy) && !dark(labels, x + dx, y + dy))
+                            << int(c.unit) << " zoom " << c.zoom << " at " << x << "," << y;
+            }
+        EXPECT_GT(labelPixels, 20) << int(c.unit) << " zoom " << c.zoom;
+    }
+}
+
 TEST(TPRuler2D, WithoutDegreeOnlyLabels) {
     Frame f;
     f.ruler.SetDegree(false);

@@ -226,6 +226,51 @@ TEST_F(PrintTest, ImagePagePrintsToAPdfPageWithTheFabric) {
     EXPECT_EQ(CountPixels(bottomRight, [](QColor c) { return c.lightness() < 200; }), 0);
 }
 
+// Without a printer the copies go into the PDF, one after another.
+TEST_F(PrintTest, CopiesTypedInTheDialogAreCopiesInThePdf) {
+    PrintWith([](TPrintForm& d) {
+        d.cbHigh->setChecked(false);
+        userinput::ShowActive(&d);
+        userinput::TypeOver(d.spPage, QStringLiteral("3"));
+        userinput::Press(Qt::Key_Tab);
+    });
+    ASSERT_EQ(PdfPages(), 3);
+    const QImage first = PdfPage(1);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(PdfPage(3), first);
+}
+
+// The dialog keeps its width and its buttons their places whatever the PDF
+// is called: a long name is shortened in its middle to the printer line's
+// width, its end (the file's own name) still read, the whole on its tip.
+TEST_F(PrintTest, ALongPdfNameMovesNoButton) {
+    const QString longName =
+        sandbox_.Root() + "/" + QString("a folder with a long name/").repeated(8) + "Cloth.pdf";
+    QRect print, cancel;
+    int width = 0;
+    for (const QString& name : {sandbox_.Root() + "/a.pdf", longName}) {
+        SetChosenDesignPdf(*design_, name);
+        TPrintForm dialog;
+        userinput::ShowActive(&dialog);
+        QCoreApplication::processEvents();
+        const QLabel* line = dialog.lbPrinter;
+        EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->contentsRect().width())
+            << line->text().toStdString();
+        EXPECT_TRUE(line->toolTip().contains(name));
+        EXPECT_TRUE(line->text().endsWith("Cloth.pdf)") || name != longName);
+        if (width == 0) {
+            width = dialog.width();
+            print = dialog.PrintBtn->geometry();
+            cancel = dialog.CancelBtn->geometry();
+            continue;
+        }
+        EXPECT_EQ(dialog.width(), width);
+        EXPECT_EQ(dialog.PrintBtn->geometry(), print);
+        EXPECT_EQ(dialog.CancelBtn->geometry(), cancel);
+    }
+    SetChosenDesignPdf(*design_, QString());
+}
+
 TEST_F(PrintTest, HighResolutionWeavesAtTheClampedDpiAndPutsYarnImagesBack) {
     // A resolution below the printing range is raised to 320.
     TIniFile ini(StatusIniPath());
@@ -310,8 +355,9 @@ TEST_F(PrintTest, WithoutAPrinterEachDesignPrintsIntoAPdfOfItsOwn) {
     {
         TPrintForm dialog;
         dialog.rgA4HeaderItems->button(2)->click();
-        EXPECT_TRUE(dialog.lbPrinter->text().contains(folder + "/First - Front and Back.pdf"))
-            << dialog.lbPrinter->text().toStdString();
+        // The whole printer line is the line's tip; the line may shorten it.
+        EXPECT_TRUE(dialog.lbPrinter->toolTip().contains(folder + "/First - Front and Back.pdf"))
+            << dialog.lbPrinter->toolTip().toStdString();
     }
 
     print(*second, 0);
@@ -376,7 +422,7 @@ TEST_F(PrintTest, PrinterSetupWithoutAPrinterKeepsEveryDesignsPdfItsOwn) {
     // pressed first and typed (when not empty) goes into its file field.
     struct Seen {
         QString offered;     // the file field of the printer dialog
-        QString printerLine; // the print dialog's printer line before Print
+        QString printerLine; // the print dialog's whole printer line (its tip) before Print
     };
     const auto print = [](TMainImageForm& design, bool setup, const QString& typed) {
         Seen seen;
@@ -392,7 +438,7 @@ TEST_F(PrintTest, PrinterSetupWithoutAPrinterKeepsEveryDesignsPdfItsOwn) {
                 userinput::ClosePrinterSetupWhenShown(typed, &seen.offered);
                 userinput::ClickOn(dialog->PrinterSetupBtn);
             }
-            seen.printerLine = dialog->lbPrinter->text();
+            seen.printerLine = dialog->lbPrinter->toolTip();
             userinput::ClickOn(dialog->PrintBtn);
         });
         FramePlugIns().PrintCommand();
@@ -947,6 +993,17 @@ TEST_P(SamplePrintTest, EveryKindPrintsThePagesTheDialogCountsAndNoSliver) {
          },
          previewTotal},
         {"repeat", [](TPrintForm& d) { d.rgSizeItems->button(2)->click(); }, previewTotal},
+        {"repeat 30 x 30",
+         [](TPrintForm& d) {
+             d.rgSizeItems->button(2)->click();
+             userinput::ShowActive(&d);
+             for (QWidget* repeats : std::initializer_list<QWidget*>{d.spRow, d.spCol}) {
+                 userinput::TypeOver(repeats, QStringLiteral("30"));
+                 userinput::Press(Qt::Key_Tab);
+             }
+             ASSERT_EQ(d.spCol->value(), 30);
+         },
+         previewTotal},
     };
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.name);
@@ -975,7 +1032,8 @@ TEST_P(SamplePrintTest, EveryKindPrintsThePagesTheDialogCountsAndNoSliver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, SamplePrintTest,
-                         testing::Values("Gingham.trl", "Twill Stripe.trl", "Satin Check.trl"),
+                         testing::Values("Gingham.trl", "Twill Stripe.trl", "Satin Check.trl",
+                                         "Herringbone.trl"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              QString name = QString::fromUtf8(info.param);
                              name.chop(4);

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -248,6 +249,56 @@ TEST_F(ProductDataWindowsTest, DialogBGrowsItsTableForLongSequences) {
         // Data rows below the header: 2 x ceil(n / 10) + 1 rows in all, 27 at least.
         EXPECT_EQ(dialog.sgWarp->rowCount(), rows) << entries;
     }
+}
+
+// The texts of a table that its columns cut: a cell narrower than its
+// text with the cell's margins, or a table that scrolls sideways.
+QStringList CutCells(QTableWidget* grid) {
+    QStringList cut;
+    if (grid->horizontalScrollBar()->isVisible()) cut << grid->objectName() + " scrolls sideways";
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const QTableWidgetItem* item = grid->item(r, c);
+            if (!item || item->text().isEmpty()) continue;
+            if (grid->fontMetrics().horizontalAdvance(item->text()) + 6 > grid->columnWidth(c))
+                cut << QString("\"%1\" in %2 pixels").arg(item->text()).arg(grid->columnWidth(c));
+        }
+    return cut;
+}
+
+// Both dialogs show their yarn tables' texts whole: dialog A its repeat
+// modes, dialog B a long free text as it is typed and when it comes back.
+TEST_F(ProductDataWindowsTest, DialogsShowTheirTableTextsWhole) {
+    auto design = WeighedDesign();
+    TPlan& plan = *design->plan;
+    plan.yarnArrange->Rows[1][0].RepeatMode = rmReverse;
+    {
+        TProductDataForm dialog(nullptr);
+        userinput::ShowActive(&dialog);
+        ASSERT_EQ(dialog.sgWarpArray->item(0, 2)->text(), QStringLiteral("Normal"));
+        for (QTableWidget* grid :
+             {dialog.sgWarp, dialog.sgWeft, dialog.sgWarpArray, dialog.sgWeftArray})
+            EXPECT_EQ(CutCells(grid), QStringList());
+        dialog.btCancel->click();
+    }
+    const QString text = QStringLiteral("COTTON 100% COMBED, MERCERISED");
+    {
+        TNewProductDataForm dialog(nullptr);
+        userinput::ShowActive(&dialog);
+        userinput::ClickAt(dialog.sgWarp->viewport(),
+                           dialog.sgWarp->visualItemRect(dialog.sgWarp->item(0, 2)).center());
+        userinput::Type(text);
+        userinput::Press(Qt::Key_Return);
+        QCoreApplication::processEvents(); // the cell editor closes queued
+        ASSERT_EQ(dialog.sgWarp->item(0, 2)->text(), text);
+        EXPECT_EQ(CutCells(dialog.sgWarp), QStringList());
+        EXPECT_EQ(CutCells(dialog.sgWeft), QStringList());
+        userinput::ClickOn(dialog.btOK);
+    }
+    TNewProductDataForm dialog(nullptr);
+    userinput::ShowActive(&dialog);
+    ASSERT_EQ(dialog.sgWarp->item(0, 2)->text(), text);
+    EXPECT_EQ(CutCells(dialog.sgWarp), QStringList());
 }
 
 // ---------------------------------------------------------------- dialog A

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -340,6 +341,27 @@ TEST_F(TextureFormTest, ThumbnailsRepeatFromTheLowerLeftWithZoomLines) {
     for (int i = 0; i < 12; ++i)
         form_->sbZoomoutClick();
     EXPECT_EQ(form_->Zoom(), 1);
+}
+
+// A caption keeps its closing marks and the weave's size within the cell
+// however long the name; a short one is written whole.
+TEST(ThumbnailCaptionTest, ALongNameIsShortenedNeverTheMarksOrTheSize) {
+    const QFontMetrics metrics{QFont()};
+    const int room = 96;
+    struct Case {
+        QString name;
+        bool foundation;
+        QString ending;
+    } cases[] = {{"Twill", true, "<< Twill >>"},
+                 {"Herringbone broken left hand", true, " >>"},
+                 {"Herringbone broken left hand", false, " >> 12 x 8"}};
+    for (const Case& c : cases) {
+        const QString caption = ThumbnailCaption(metrics, c.name, 12, 8, c.foundation, room);
+        EXPECT_LE(metrics.horizontalAdvance(caption), room) << caption.toStdString();
+        EXPECT_TRUE(caption.startsWith("<< ")) << caption.toStdString();
+        EXPECT_TRUE(caption.endsWith(c.ending)) << caption.toStdString();
+    }
+    EXPECT_EQ(ThumbnailCaption(metrics, "Twill", 2, 2, false, 400), "<< Twill >> 2 x 2");
 }
 
 TEST_F(TextureFormTest, AWeaveWhoseCellsDoNotMatchItsSizeIsNeitherDrawnNorRead) {

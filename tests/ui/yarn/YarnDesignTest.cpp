@@ -30,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
@@ -166,6 +167,39 @@ TEST_F(YarnDesignTest, OpensClearOfThePaletteAndFullViewAndComesBackWhereItWas) 
     CloseYarnMakerMode();
     ASSERT_TRUE(OpenYarnMakerMode(nullptr));
     form_ = YarnDesignForm;
+}
+
+// On a full HD main window Yarn Maker is as large as its controls: no
+// scroll bar, the repeat strip whole. Its file browser opened from the file
+// button stands beside it rather than over its left edge.
+TEST_F(YarnDesignTest, OpensAsLargeAsItsControlsAndItsBrowserBesideIt) {
+    CloseYarnMakerMode();
+    ASSERT_TRUE(QFile::remove(ModuleConfigDir + "/YarnDesign.ini"));
+    QFile::remove(ModuleConfigDir + "/Main.ini");
+    QWidget main;
+    main.resize(1920, 1050);
+    main.move(0, 0);
+    main.show();
+    ASSERT_TRUE(OpenYarnMakerMode(&main));
+    form_ = YarnDesignForm;
+    QCoreApplication::processEvents();
+    const auto* scroller = form_->findChild<QScrollArea*>("Scroller");
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(scroller->verticalScrollBar()->isVisible());
+    const QRect strip(form_->RepeatImage->mapTo(scroller->viewport(), QPoint(0, 0)),
+                      form_->RepeatImage->size());
+    EXPECT_TRUE(scroller->viewport()->rect().contains(strip));
+
+    userinput::ClickOn(form_->sbFile);
+    ASSERT_TRUE(YarnTableForm->isVisible());
+    EXPECT_FALSE(YarnTableForm->frameGeometry().intersects(form_->frameGeometry()))
+        << "the browser ends at " << YarnTableForm->frameGeometry().right()
+        << ", the designer begins at " << form_->frameGeometry().left();
+    CloseYarnMakerMode();
+    ASSERT_TRUE(OpenYarnMakerMode(nullptr));
+    form_ = YarnDesignForm;
+    YarnTableForm->SetFolder(folder_);
 }
 
 TEST_F(YarnDesignTest, RulersFollowTheViewsAndTheDesignWindowsUnit) {

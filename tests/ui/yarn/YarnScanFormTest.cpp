@@ -13,8 +13,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <vector>
@@ -60,6 +62,15 @@ protected:
         form_->ImageMouseDown(x2, center);
         form_->SetMeasureMode(3);
         form_->ImageMouseDown(5, center - thickness / 2);
+    }
+
+    // A picture file in the sandbox at a resolution.
+    QString SavedPicture(const QString& name, QImage image, int dpi) {
+        image.setDotsPerMeterX(qRound(dpi / 0.0254));
+        image.setDotsPerMeterY(qRound(dpi / 0.0254));
+        const QString path = sandbox_.Root() + "/" + name;
+        EXPECT_TRUE(image.save(path));
+        return path;
     }
 
     TestSandbox sandbox_;
@@ -173,11 +184,7 @@ TEST_F(YarnScanFormTest, SetupAsksWhichOfSeveralScannersAndCancelKeepsTheSource)
 TEST_F(YarnScanFormTest, APictureFileIsShownAt160DotsPerInch) {
     QImage image(600, 300, QImage::Format_RGB32);
     image.fill(Qt::blue);
-    image.setDotsPerMeterX(qRound(300 / 0.0254));
-    image.setDotsPerMeterY(qRound(300 / 0.0254));
-    const QString path = sandbox_.Root() + "/yarn.png";
-    ASSERT_TRUE(image.save(path));
-    ASSERT_TRUE(form_->OpenPicture(path));
+    ASSERT_TRUE(form_->OpenPicture(SavedPicture("yarn.png", image, 300)));
     EXPECT_EQ(form_->Picture.width(), 320);
     EXPECT_EQ(form_->Picture.height(), 160);
     // Not a picture: refused, the picture kept.
@@ -189,14 +196,10 @@ TEST_F(YarnScanFormTest, APictureFileIsShownAt160DotsPerInch) {
 TEST_F(YarnScanFormTest, UnitsZoomAndThePreviewComeBackBitForBit) {
     QImage image(300, 200, QImage::Format_RGB32);
     image.fill(Qt::white);
-    image.setDotsPerMeterX(qRound(160 / 0.0254));
-    image.setDotsPerMeterY(qRound(160 / 0.0254));
     for (int y = 90; y < 110; ++y)
         for (int x = 0; x < 300; ++x)
             image.setPixel(x, y, qRgb(200, 30, 30));
-    const QString path = sandbox_.Root() + "/red.png";
-    ASSERT_TRUE(image.save(path));
-    ASSERT_TRUE(form_->OpenPicture(path));
+    ASSERT_TRUE(form_->OpenPicture(SavedPicture("red.png", image, 160)));
     Measure(100, 0, 160, 20);
     EXPECT_EQ(form_->stLength->text(), "160.00");
     form_->rzbbtnUnitClick();
@@ -222,6 +225,44 @@ TEST_F(YarnScanFormTest, UnitsZoomAndThePreviewComeBackBitForBit) {
     EXPECT_NE(form_->Picture.pixel(50, 70), before.pixel(50, 70));
     form_->sbFilterView->setChecked(false);
     EXPECT_EQ(form_->Picture, before);
+}
+
+// The scanner keeps its width as its read-outs fill in, and shows its
+// scroll bars only while the zoomed picture is larger than the view.
+TEST_F(YarnScanFormTest, KeepsItsWidthAndScrollsOnlyAPictureLargerThanTheView) {
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    userinput::ShowActive(form_);
+    const int width = form_->width();
+    ASSERT_TRUE(form_->OpenPicture(SavedPicture("white.png", image, 160)));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form_->ScrollBarH->isVisible());
+    EXPECT_FALSE(form_->ScrollBarV->isVisible());
+    for (const auto& [mode, at] : {std::pair{"Label1", QPoint(5, 100)},
+                                   {"Label2", QPoint(3, 100)},
+                                   {"Label2", QPoint(287, 100)},
+                                   {"Label3", QPoint(5, 88)}}) {
+        if (mode != QString("Label2") || at.x() == 3)
+            QTest::mouseClick(form_->findChild<QToolButton*>(mode), Qt::LeftButton);
+        QTest::mouseClick(form_->Image, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseMove(form_->Image, at + QPoint(7, 9));
+    }
+    ASSERT_EQ(form_->stCenter->text(), "100");
+    ASSERT_GT(form_->stLength->text().size(), 5) << form_->stLength->text().toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form_->width(), width);
+    // Four times larger the picture passes the view across, not down.
+    for (int i = 0; i < 2; ++i)
+        QTest::mouseClick(form_->sbZoomIn, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form_->ScrollBarH->isVisible());
+    EXPECT_EQ(form_->ScrollBarV->isVisible(), 800 > form_->Image->height());
+    for (int i = 0; i < 2; ++i)
+        QTest::mouseClick(form_->sbZoomOut, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form_->ScrollBarH->isVisible());
+    EXPECT_FALSE(form_->ScrollBarV->isVisible());
+    EXPECT_EQ(form_->width(), width);
 }
 
 TEST_F(YarnScanFormTest, SavingNeverReplacesAFileAndAsksAgain) {
