@@ -537,9 +537,9 @@ TEST(LargeRepeatTest, StraightYarnsOfSeveralLengthsWeaveTheFabricTheyAlwaysHave)
         uint64_t checksum;
     };
     const Case cases[] = {
-        {160, 2, 0x7DDB5172BAE1939Cull},
-        {160, 0, 0xD4B5DAC2E7B64849ull},
-        {480, 0, 0x52C0B1F0B854713Eull},
+        {160, 2, 0x1AA4640A73DA5BB9ull},
+        {160, 0, 0xCDC9507889AC32B7ull},
+        {480, 0, 0x830C377C1F43B8F6ull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dpi);
@@ -567,7 +567,7 @@ TEST(LargeRepeatTest, StraightYarnsOfSeveralLengthsWeaveTheFabricTheyAlwaysHave)
         plan.yarnArrange->Rows[0] = {Row(MakeYarnCode(0, 0), 30, 32),
                                      Row(MakeYarnCode(2, 0), 12, 28),
                                      Row(MakeYarnCode(1, 0), 20, 40)};
-        plan.yarnArrange->Rows[1] = {Row(MakeYarnCode(1, 0), 40, 36),
+        plan.yarnArrange->Rows[1] = {Row(MakeYarnCode(1, 0), 66, 36),
                                      Row(MakeYarnCode(0, 0), 14, 24),
                                      Row(MakeYarnCode(2, 0), 30, 30)};
         SetPattern(plan, 5, 4, {1, 1, 0, 0, 1, 0, 1, 1, 0, 0, 0, 0, 1, 1, 0, 1, 0, 0, 1, 1});
@@ -577,8 +577,7 @@ TEST(LargeRepeatTest, StraightYarnsOfSeveralLengthsWeaveTheFabricTheyAlwaysHave)
         QbRandom::SetState(4711);
         ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, c.side, c.dpi));
         const bool high = c.dpi >= TPlan::kHighDpi;
-        EXPECT_GT(high ? plan.highRepeatPx[1] : plan.lowRepeatPx[1],
-                  (high ? 3 : 2) * 120 * c.dpi / 160);
+        EXPECT_GT(high ? plan.highRepeatPx[1] : plan.lowRepeatPx[1], 4 * 120 * c.dpi / 160);
         EXPECT_EQ(FabricChecksum(plan), c.checksum);
         QbRandom::SetState(4711);
         ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, c.side, c.dpi));
