@@ -578,6 +578,9 @@ TEST(LargeRepeatTest, StraightYarnsOfSeveralLengthsWeaveTheFabricTheyAlwaysHave)
         ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, c.side, c.dpi));
         const bool high = c.dpi >= TPlan::kHighDpi;
         EXPECT_GT(high ? plan.highRepeatPx[1] : plan.lowRepeatPx[1], 4 * 120 * c.dpi / 160);
+        // The warp's band holds one round of its lines.
+        const int64_t mapWidth = (high ? plan.highRepeatPx[0] : plan.lowRepeatPx[0]) + 1;
+        EXPECT_EQ(plan.layerBands[0].size(), size_t(120 * c.dpi / 160 * mapWidth));
         EXPECT_EQ(FabricChecksum(plan), c.checksum);
         QbRandom::SetState(4711);
         ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, c.side, c.dpi));
