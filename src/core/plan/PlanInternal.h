@@ -324,7 +324,16 @@ public:
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
     bool HasCells() const { return cells_ != nullptr; }
-    uint16_t* Row(int64_t y) const { return cells_ + (y & mask_) * int64_t(width_); }
+    uint16_t* Row(int64_t y) const {
+        return cells_ + (period_ > 0 ? y % period_ : y & mask_) * int64_t(width_);
+    }
+    // The layer's rows come round again every `period` rows: a band holds
+    // just those, and row y is row y modulo the period; false, and nothing
+    // changed, for a whole layer or one whose rows were held already.
+    bool Repeat(int64_t period);
+    int64_t Period() const { return period_; }
+    // The rows that are painted: the period's, or all.
+    int64_t PaintedHeight() const { return period_ > 0 ? period_ : height_; }
     // Rows above `row` are not read or written again.
     void Release(int64_t row) { low_ = std::max(low_, row); }
     // Rows above `row` may be written and read from now on.
@@ -343,6 +352,7 @@ private:
     int32_t width_ = 0, height_ = 0;
     int64_t rows_ = INT64_MAX; // in the band; a whole layer has them all
     int64_t mask_ = -1;        // a band's rows less one; every bit for a whole layer
+    int64_t period_ = 0;       // rows that come round again; none
     int64_t low_ = 0, high_ = 0;
 };
 

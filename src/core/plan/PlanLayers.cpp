@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstring>
 #include <deque>
+#include <numeric>
 #include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -373,6 +374,22 @@ void PaintWeftPick(LaidYarn& yarn, TLayerRows& layer, TYarnMap* hair, RowClearer
              : PaintWeftYarn<false, false>(yarn, layer, hair, clearer, positions, columns);
 }
 
+// The lines after which a warp comes round again, when every end lies
+// straight: each keeps its place and takes its picture's next column on
+// every line, so the lines repeat after the least common multiple of the
+// pictures' widths. None where an end wanders, or where the period is not
+// well within the layer's lines (it would save little and hold much).
+int64_t WarpPeriod(const std::vector<LaidYarn>& yarns, int64_t lines) {
+    int64_t period = 1;
+    for (const LaidYarn& yarn : yarns) {
+        if (!yarn.placement.pixels) continue;
+        if (yarn.course.Wobbles() || yarn.placement.imageWidth <= 0) return 0;
+        period = std::lcm(period, int64_t(yarn.placement.imageWidth));
+        if (period > lines / 4) return 0;
+    }
+    return period;
+}
+
 // The first row a pick may write, as far as it is known before the pick is
 // laid; none for a pick that writes nothing.
 int64_t FirstWeftRow(const LaidYarn& yarn, int64_t rows) {
@@ -412,9 +429,11 @@ struct TLayerPainting::Side {
     void UpTo(int64_t row) {
         const int32_t lines = layer.Height();
         if (side == 0) {
-            for (; painted < lines && painted < row; painted += kWarpBand)
+            // Lines past a period are its lines again.
+            const auto painting = int32_t(layer.PaintedHeight());
+            for (; painted < painting && painted < row; painted += kWarpBand)
                 PaintWarpRows(yarns, layer, hair, tables, painted,
-                              std::min(lines, painted + kWarpBand));
+                              std::min(painting, painted + kWarpBand));
             return;
         }
         for (; next < yarns.size() && firstRows[next] < row; ++next)
@@ -454,6 +473,17 @@ TLayerRows::TLayerRows(std::vector<uint16_t>& store, int32_t width, int32_t heig
     const int64_t cells = std::min<int64_t>(band, height_) * width_;
     if (store.size() < size_t(cells)) store.resize(size_t(cells));
     cells_ = cells > 0 ? store.data() : nullptr;
+}
+
+bool TLayerRows::Repeat(int64_t period) {
+    if (!store_ || period <= 0 || period >= height_ || high_ > 0) return false;
+    const size_t cells = size_t(period) * size_t(width_);
+    if (store_->size() < cells) store_->resize(cells);
+    cells_ = store_->data();
+    period_ = period;
+    rows_ = INT64_MAX;
+    mask_ = -1;
+    return true;
 }
 
 void TLayerRows::Widen(int64_t row) {
@@ -553,5 +583,11 @@ void TPlan::LayWarpOrWeft(int side, TLayerPainting* painting) {
         return;
     }
     phases.clear();
+    // A warp whose lines come round again is painted over one period, which
+    // its band then holds for every line.
+    if (side == 0 && painting && !hairMap) {
+        const int64_t period = WarpPeriod(laid, height);
+        if (period > 0) layer.Repeat(period);
+    }
     paint(std::move(laid));
 }

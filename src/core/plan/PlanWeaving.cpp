@@ -278,8 +278,13 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
         // made afresh. So do its Exact Size rows, and its layers' bands
         // where picks wandering far widened them.
         patternRows = {};
-        for (std::vector<uint16_t>& band : layerBands)
-            if (band.size() > size_t(kLayerBandRows) * size_t(mapWidth)) band = {};
+        // A warp band holding a period of lines stays: it is as large at
+        // every weave of the design.
+        for (int s = 0; s < 2; ++s) {
+            const int64_t rows = std::max<int64_t>(kLayerBandRows, painting.layers[s].Period());
+            std::vector<uint16_t>& band = layerBands[size_t(s)];
+            if (band.size() > size_t(rows) * size_t(mapWidth)) band = {};
+        }
     } else {
         if (warpLayer) warpLayer->Unlock();
         if (weftLayer) weftLayer->Unlock();

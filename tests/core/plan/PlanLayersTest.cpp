@@ -162,3 +162,26 @@ TEST(LayerRowsTest, ABandKeepsTheRowsHeldAsItWrapsAndWidens) {
     EXPECT_EQ(whole.store.size(), 300u * 3);
     EXPECT_TRUE(whole.Holds(0, 290));
 }
+
+// A band over a layer whose rows come round every 70 rows holds just those
+// 70, whatever rows are held and let go; only a band that has held no row
+// yet takes a period, and only one shorter than the layer.
+TEST(LayerRowsTest, ARepeatingBandHoldsOnePeriodForEveryRow) {
+    std::vector<uint16_t> store;
+    TLayerRows rows(store, 3, 300, 64);
+    EXPECT_FALSE(rows.Repeat(300));
+    ASSERT_TRUE(rows.Repeat(70));
+    EXPECT_EQ(rows.PaintedHeight(), 70);
+    rows.Hold(70);
+    for (int64_t y = 0; y < 70; ++y)
+        std::fill_n(rows.Row(y), 3, uint16_t(y + 1));
+    rows.Release(60);
+    rows.Hold(300);
+    EXPECT_EQ(store.size(), 70u * 3);
+    for (int64_t y = 0; y < 300; ++y)
+        ASSERT_EQ(rows.Row(y)[2], y % 70 + 1) << y;
+    EXPECT_FALSE(rows.Repeat(35));
+
+    TLayerRows whole(nullptr);
+    EXPECT_FALSE(whole.Repeat(70));
+}

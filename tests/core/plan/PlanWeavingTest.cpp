@@ -524,6 +524,70 @@ TEST(WanderingPicksTest, PicksReachingFarBelowTheWalkWeaveTheFabricTheyAlwaysHav
     }
 }
 
+// Straight yarns of three lengths (40, 60 and a dyed one of 30, so that the
+// warp's lines come round again every 120 at 160 dots per inch and every
+// 360 at 480) in stripes that make the repeat several times that tall: the
+// layers' rows pass many times through their bands. Woven twice by the
+// same plan from the same point of the sequence. The checksums were taken
+// with the warp painted line by line down the whole repeat.
+TEST(LargeRepeatTest, StraightYarnsOfSeveralLengthsWeaveTheFabricTheyAlwaysHave) {
+    struct Case {
+        int32_t dpi;
+        int16_t side;
+        uint64_t checksum;
+    };
+    const Case cases[] = {
+        {160, 2, 0x1AA4640A73DA5BB9ull},
+        {160, 0, 0xCDC9507889AC32B7ull},
+        {480, 0, 0x830C377C1F43B8F6ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        SCOPED_TRACE(c.side);
+        TestWindow window(420, 640);
+        TPlan& plan = *window.plan;
+        const std::vector<TColorData> colours = {Colour(200, 40, 40), Colour(40, 200, 40),
+                                                 Colour(40, 40, 200)};
+        const auto shaded = [](int length, int step) {
+            std::vector<uint8_t> pixels(size_t(length) * 9);
+            for (int y = 0; y < 9; ++y)
+                for (int x = 0; x < length; ++x)
+                    pixels[size_t(y * length + x)] =
+                        (x + 3 * y) % 11 == 0
+                            ? 0
+                            : uint8_t(((x / step + y) % 3) * 8 + 4 + (x + y) % 3 - 1);
+            return pixels;
+        };
+        std::vector<uint16_t> dyed(30 * 9);
+        for (size_t i = 0; i < dyed.size(); ++i)
+            dyed[i] = i % 7 == 0 ? 0 : uint16_t((i * 1013) & 0x7FFF);
+        SetSlot(plan, 0, MakeYarn(40, 9, 5, 5.0, colours, shaded(40, 7)));
+        SetSlot(plan, 1, MakeYarn(60, 9, 5, 5.0, colours, shaded(60, 11)));
+        SetSlot(plan, 2, MakeDyedYarn(30, 9, 5, 5.0, dyed));
+        plan.yarnArrange->Rows[0] = {Row(MakeYarnCode(0, 0), 30, 32),
+                                     Row(MakeYarnCode(2, 0), 12, 28),
+                                     Row(MakeYarnCode(1, 0), 20, 40)};
+        plan.yarnArrange->Rows[1] = {Row(MakeYarnCode(1, 0), 66, 36),
+                                     Row(MakeYarnCode(0, 0), 14, 24),
+                                     Row(MakeYarnCode(2, 0), 30, 30)};
+        SetPattern(plan, 5, 4, {1, 1, 0, 0, 1, 0, 1, 1, 0, 0, 0, 0, 1, 1, 0, 1, 0, 0, 1, 1});
+        MarkReady(plan);
+        plan.option.modeFlag = 0;
+        plan.option.tension = 50;
+        QbRandom::SetState(4711);
+        ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, c.side, c.dpi));
+        const bool high = c.dpi >= TPlan::kHighDpi;
+        EXPECT_GT(high ? plan.highRepeatPx[1] : plan.lowRepeatPx[1], 4 * 120 * c.dpi / 160);
+        // The warp's band holds one round of its lines.
+        const int64_t mapWidth = (high ? plan.highRepeatPx[0] : plan.lowRepeatPx[0]) + 1;
+        EXPECT_EQ(plan.layerBands[0].size(), size_t(120 * c.dpi / 160 * mapWidth));
+        EXPECT_EQ(FabricChecksum(plan), c.checksum);
+        QbRandom::SetState(4711);
+        ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, c.side, c.dpi));
+        EXPECT_EQ(FabricChecksum(plan), c.checksum);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The colour tables a plan keeps between colourings
 
