@@ -396,14 +396,14 @@ TEST_F(TextureFormTest, CloseBoxHidesAndTellsTheOwner) {
 
 TEST_F(TextureFormTest, WindowPlaceIsKeptInMainIni) {
     form_->move(40, 30);
-    form_->resize(360, 500);
+    form_->resize(420, 500); // wider than the toolbar needs
     form_.reset();
     const TIniFile ini(JoinPath(ModuleConfigDir, "Main.ini"));
-    EXPECT_EQ(ini.ReadInteger("TextureTable", "FormWidth", 0), 360);
+    EXPECT_EQ(ini.ReadInteger("TextureTable", "FormWidth", 0), 420);
     EXPECT_EQ(ini.ReadInteger("TextureTable", "FormHeight", 0), 500);
     TTextureForm again;
     again.InitForm();
-    EXPECT_EQ(again.size(), QSize(360, 500));
+    EXPECT_EQ(again.size(), QSize(420, 500));
 }
 
 // The weave arrangement editor opens the browser as its owner 1: a Read
