@@ -5,7 +5,8 @@
 //
 //   bench_start_watch <title> <timeout ms> <program> [arguments...]
 //
-// Prints "<ms>" on success; exits 1 with a message on a timeout or error.
+// Prints "<ms> <cpu ms>" on success, the second the processor time the
+// program's threads had taken by then; exits 1 with a message on a timeout or error.
 // The Damage requests are sent through xcb directly: its own library's
 // headers are not on every machine, the protocol is small.
 #include <xcb/xcb.h>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -65,6 +67,25 @@ std::string Title(xcb_connection_t* c, xcb_window_t window, xcb_atom_t netWmName
         if (!text.empty()) return text;
     }
     return {};
+}
+
+// Milliseconds on a processor of all the program's threads so far.
+double CpuMilliseconds(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    double total = 0;
+    if (DIR* dir = opendir(tasks.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] == '.') continue;
+            if (FILE* file =
+                    std::fopen((tasks + "/" + entry->d_name + "/schedstat").c_str(), "r")) {
+                unsigned long long ns = 0;
+                if (std::fscanf(file, "%llu", &ns) == 1) total += double(ns) / 1e6;
+                std::fclose(file);
+            }
+        }
+        closedir(dir);
+    }
+    return total;
 }
 
 int Fail(const char* what, pid_t child) {
@@ -137,7 +158,7 @@ int main(int argc, char** argv) {
                        event->sequence != *createSequence) {
                 const double ms = Milliseconds(start);
                 free(event);
-                std::printf("%.1f\n", ms);
+                std::printf("%.1f %.1f\n", ms, CpuMilliseconds(child));
                 std::fflush(stdout);
                 kill(child, SIGTERM);
                 waitpid(child, nullptr, 0);

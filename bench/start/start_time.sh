@@ -2,8 +2,9 @@
 # The start time of the program to its first drawn main window, against a
 # bare Qt Widgets program that shows one empty main window, both started
 # alternately the same way on one private Xvfb, each run on a fresh HOME.
-# Prints every run, then the medians, the minimums and the ratio of the
-# medians. Nothing is written into the source or build tree.
+# Prints every run (time to the drawn window and the processor time the
+# program had taken by then), then the medians, the minimums and the ratio
+# of the medians. Nothing is written into the source or build tree.
 #
 #   bench/start/start_time.sh [runs]        (default 21)
 #
@@ -44,7 +45,7 @@ export DISPLAY=":$(head -n1 "$work/display")"
 
 # One start on a fresh HOME (settings, caches, temporary and run-time
 # folders, the running-program lock); prints milliseconds to the first
-# drawn window whose title holds $1.
+# drawing into the window of title $1, and processor milliseconds.
 start_once() {
   local title="$1"
   shift
@@ -61,17 +62,25 @@ start_once() {
 title="Quilba Design CAD System - Trelin (Professional)"
 program_times=()
 bare_times=()
+program_cpu=()
+bare_cpu=()
 for i in $(seq "$runs"); do
   p="$(start_once "$title" "$program")" || { cat "$work/program.log" >&2; exit 1; }
   b="$(start_once "Bare main window" "$bare")" || { cat "$work/program.log" >&2; exit 1; }
-  program_times+=("$p")
-  bare_times+=("$b")
-  printf 'run %2d  program %7.1f ms  bare Qt %7.1f ms\n' "$i" "$p" "$b"
+  read -r pt pc <<<"$p"
+  read -r bt bc <<<"$b"
+  program_times+=("$pt")
+  bare_times+=("$bt")
+  program_cpu+=("$pc")
+  bare_cpu+=("$bc")
+  printf 'run %2d  program %7.1f ms (cpu %6.1f)  bare Qt %7.1f ms (cpu %6.1f)\n' "$i" "$pt" "$pc" "$bt" "$bc"
 done
 
 stats() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {m = NR % 2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2; printf "%.1f %.1f\n", m, v[1]}'; }
 read -r pm pmin <<<"$(stats "${program_times[@]}")"
 read -r bm bmin <<<"$(stats "${bare_times[@]}")"
-printf 'program to its drawn main window: median %.1f ms, minimum %.1f ms\n' "$pm" "$pmin"
-printf 'bare Qt main window:              median %.1f ms, minimum %.1f ms\n' "$bm" "$bmin"
+read -r pcm pcmin <<<"$(stats "${program_cpu[@]}")"
+read -r bcm bcmin <<<"$(stats "${bare_cpu[@]}")"
+printf 'program to its drawn main window: median %.1f ms, minimum %.1f ms (cpu median %.1f ms)\n' "$pm" "$pmin" "$pcm"
+printf 'bare Qt main window:              median %.1f ms, minimum %.1f ms (cpu median %.1f ms)\n' "$bm" "$bmin" "$bcm"
 awk -v p="$pm" -v b="$bm" 'BEGIN {printf "ratio of the medians: %.2f\n", p / b}'
