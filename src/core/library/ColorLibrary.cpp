@@ -114,9 +114,12 @@ ErrorCode LoadBook(const QString& fileName, bool oldFormRead, const char* functi
         WriteErrorLog(kOpenFailed, ErrorLogDetail::BaseName(__FILE__), function, __LINE__);
         return kOpenFailed;
     }
-    BinaryReader file(device);
+    // A book is small and read field by field: from memory, not from the
+    // file, which would ask the system for its size at every field.
+    const QByteArray bytes = device.readAll();
+    BinaryReader file(bytes.constData(), bytes.size(), 0);
     BookForm form;
-    if (device.peek(2) == "CL") {
+    if (bytes.startsWith("CL")) {
         file.Skip(2);
         form.version = file.U16();
     } else if (oldFormRead) {

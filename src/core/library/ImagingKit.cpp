@@ -683,6 +683,21 @@ uint32_t KitColorToPixel(const TKitBitmap& bitmap, uint32_t colorref) {
 
 namespace {
 
+// The span's first pixel is written, then the written part is copied onto
+// the rest, doubling each time: a whole canvas row in a few block copies
+// rather than a store per byte.
+void RepeatPixel(uint8_t* p, int64_t count, int bytes, uint32_t value) {
+    if (count <= 0) return;
+    for (int i = 0; i < bytes; ++i)
+        p[i] = static_cast<uint8_t>(value >> (8 * i));
+    const int64_t total = count * bytes;
+    for (int64_t done = bytes; done < total;) {
+        const int64_t n = std::min(done, total - done);
+        std::memcpy(p + done, p, size_t(n));
+        done += n;
+    }
+}
+
 void FillSpan(TKitBitmap& bitmap, int32_t y, int32_t x0, int32_t x1, uint32_t value) {
     uint8_t* row = bitmap.Row(y);
     switch (bitmap.BitsPerPixel) {
@@ -695,24 +710,10 @@ void FillSpan(TKitBitmap& bitmap, int32_t y, int32_t x0, int32_t x1, uint32_t va
         std::memset(row + x0, int(value & 0xFF), size_t(x1 - x0));
         break;
     case 16:
-        for (int32_t x = x0; x < x1; ++x) {
-            row[2 * x] = static_cast<uint8_t>(value);
-            row[2 * x + 1] = static_cast<uint8_t>(value >> 8);
-        }
-        break;
-    case 24: {
-        uint8_t* p = row + 3 * int64_t(x0);
-        for (int32_t x = x0; x < x1; ++x, p += 3) {
-            p[0] = static_cast<uint8_t>(value);
-            p[1] = static_cast<uint8_t>(value >> 8);
-            p[2] = static_cast<uint8_t>(value >> 16);
-        }
-        break;
-    }
+    case 24:
     case 32: {
-        uint8_t* p = row + 4 * int64_t(x0);
-        for (int32_t x = x0; x < x1; ++x, p += 4)
-            std::memcpy(p, &value, 4);
+        const int bytes = bitmap.BitsPerPixel / 8;
+        RepeatPixel(row + int64_t(bytes) * x0, int64_t(x1) - x0, bytes, value);
         break;
     }
     default:

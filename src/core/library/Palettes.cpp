@@ -120,13 +120,15 @@ ErrorCode TPalette::LoadFromFile(const QString& name) {
         QB_LOG(kOpenFailed, "TPalette::LoadFromFile");
         return kOpenFailed;
     }
-    BinaryReader file(device);
+    // A palette file is small and read field by field: from memory, not
+    // from the file, which would ask the system for its size at every field.
+    const QByteArray bytes = device.readAll();
+    BinaryReader file(bytes.constData(), bytes.size(), 0);
     Entries records(entries_.begin(), entries_.end());
     uint16_t useColor = useColor_;
     uint16_t colorCount = kMaxColorCount;
     bool ok = true;
-    const QByteArray head = device.peek(2);
-    if (head == "CP") {
+    if (bytes.startsWith("CP")) {
         file.Skip(2);
         const uint16_t version = file.U16();
         if (!file.ok())

@@ -3,14 +3,21 @@
 #include "Configuration.h"
 #include "IniFile.h"
 
+#include <optional>
+
 namespace {
 constexpr int kMaxTexts = 65536;
 }
 
 bool TStringTable::LoadFromFile(const QString& folder, const QString& languageName,
                                 const QString& section) {
-    const TIniFile english(ShippedFile(folder, QStringLiteral("English.lqa")));
-    const TIniFile language(ShippedFile(folder, languageName + QStringLiteral(".lqa")));
+    const QString englishPath = ShippedFile(folder, QStringLiteral("English.lqa"));
+    const QString languagePath = ShippedFile(folder, languageName + QStringLiteral(".lqa"));
+    // The English program reads its one file once.
+    std::optional<TIniFile> other;
+    if (languagePath != englishPath) other.emplace(languagePath);
+    const TIniFile english(englishPath);
+    const TIniFile& language = other ? *other : english;
     const int length = language.ReadInteger(section, QStringLiteral("Length"), 0);
     count_ = length;
     texts_.clear();

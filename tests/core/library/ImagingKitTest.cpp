@@ -164,6 +164,37 @@ TEST(ImagingKitTest, RegionsCombineAndLimitFills) {
     EXPECT_FALSE(KitHasRegion(bitmap));
 }
 
+// Wide pixels are filled by copying the span's first pixel along it: every
+// pixel of a span of any length and start takes the colour, and the pixels
+// just beside it keep theirs.
+TEST(ImagingKitTest, FillsOfWidePixelsStopAtTheSpanEdges) {
+    struct Case {
+        int bits;
+        uint32_t colorref;
+        uint32_t pixel; // the pixel's bytes, lowest first
+    } cases[] = {{16, 0x00FF8000, 0x021F}, {24, 0x00123456, 0x563412}, {32, 0x00ABCDEF, 0xEFCDAB}};
+    for (const Case& c : cases)
+        for (const QRect span : {QRect(3, 1, 1, 1), QRect(1, 2, 2, 1), QRect(2, 0, 5, 1),
+                                 QRect(1, 3, 15, 1), QRect(0, 4, 37, 1)}) {
+            TKitBitmap bitmap;
+            ASSERT_TRUE(KitAllocate(bitmap, 38, 5, c.bits));
+            for (int y = 0; y < 5; ++y)
+                std::memset(bitmap.Row(y), 0x11, size_t(bitmap.BytesPerLine));
+            KitSetRectRegion(bitmap, span, krmSet);
+            ASSERT_TRUE(KitFill(bitmap, c.colorref));
+            const int bytes = c.bits / 8;
+            for (int y = 0; y < 5; ++y)
+                for (int x = 0; x < 38; ++x) {
+                    uint32_t value = 0;
+                    std::memcpy(&value, bitmap.Row(y) + x * bytes, size_t(bytes));
+                    const uint32_t untouched = 0x11111111u >> (32 - 8 * bytes);
+                    EXPECT_EQ(value, span.contains(x, y) ? c.pixel : untouched)
+                        << c.bits << " bits, span " << span.x() << "+" << span.width() << ", pixel "
+                        << x << "," << y;
+                }
+        }
+}
+
 TEST(ImagingKitTest, StretchNearestOrAveraged) {
     TKitBitmap source, target;
     ASSERT_TRUE(KitAllocate(source, 4, 4, 24));
