@@ -181,7 +181,7 @@ double FreshFloor(const std::vector<Filled>& filled) {
             blocks.push_back(block);
         }
         for (void* block : blocks)
-            std::free(block);
+            TPMemoryDetail::FreeBlock()(block);
         total += Seconds(start);
     }
     return total / kRuns;
