@@ -26,7 +26,10 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <libdeflate.h>
 #include <memory>
 #include <vector>
@@ -332,6 +335,65 @@ void BM_OpenDesignA0(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * design.BlockBytes());
 }
 
+// The argument that makes this program a new process that opens a design.
+constexpr char kOpenInNewProcess[] = "--open-in-new-process";
+constexpr int kLaterOpens = 4;
+
+// Opens the design once, then kLaterOpens times, each into new objects
+// freed before the next; prints the first open's time and the later ones'
+// median, in milliseconds.
+int OpenInNewProcess(const char* path) {
+    const QString file = QString::fromLocal8Bit(path);
+    std::vector<double> later;
+    double first = 0;
+    for (int run = 0; run <= kLaterOpens; ++run) {
+        TPalette palette;
+        TMorvatFileHeader header;
+        auto canvas = std::make_unique<TMorvatBitmap>();
+        auto plan = std::make_unique<TPlan>();
+        const auto start = Clock::now();
+        if (LoadDesignFile(file, palette, header, *canvas, *plan) != 0) return 1;
+        benchmark::DoNotOptimize(canvas->ScanLine(0));
+        const double seconds = Seconds(start);
+        if (run == 0)
+            first = seconds;
+        else
+            later.push_back(seconds);
+    }
+    std::sort(later.begin(), later.end());
+    std::printf("%f %f\n", 1e3 * first, 1e3 * later[later.size() / 2]);
+    return 0;
+}
+
+void BM_FirstOpenDesignA0(benchmark::State& state) {
+    Design& design = Shared();
+    if (design.error) {
+        state.SkipWithError(design.error);
+        return;
+    }
+    // This program by its own path: the shell that starts it is another.
+    const std::string command = "'" + std::filesystem::read_symlink("/proc/self/exe").string() +
+                                "' " + kOpenInNewProcess + " '" + design.path.toStdString() + "'";
+    double first = 0, later = 0;
+    for (auto _ : state) {
+        FILE* child = popen(command.c_str(), "r");
+        double firstMs = 0, laterMs = 0;
+        const bool read = child && std::fscanf(child, "%lf %lf", &firstMs, &laterMs) == 2;
+        if (child) pclose(child);
+        if (!read) {
+            state.SkipWithError("the new process did not open the design");
+            return;
+        }
+        state.SetIterationTime(firstMs / 1e3);
+        first += firstMs;
+        later += laterMs;
+    }
+    const double runs = double(state.iterations());
+    state.counters["first_ms"] = first / runs;
+    state.counters["later_ms"] = later / runs;
+    state.counters["first_to_later"] = first / later;
+}
+
 double Smallest(const std::vector<double>& values) {
     return *std::min_element(values.begin(), values.end());
 }
@@ -347,4 +409,17 @@ BENCHMARK(BM_OpenDesignA0)
     ->UseRealTime()
     ->ComputeStatistics("min", Smallest);
 
-BENCHMARK_MAIN();
+BENCHMARK(BM_FirstOpenDesignA0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->ComputeStatistics("min", Smallest);
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], kOpenInNewProcess) == 0) return OpenInNewProcess(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -13,7 +13,8 @@
 // temporary added (`ratio_all`). The plan's own buffers are
 // written where it keeps them, in blocks taking turns with the weaves, each
 // reported by its median. The first weave of a process is measured on
-// memory handed back to the system, against the floor on such fresh memory.
+// memory handed back to the system, against the floor on such fresh memory,
+// at A4 and A0.
 // Times are the thread's processor time; items are repeat pixels woven.
 #include "BenchDesign.h"
 #include "TPMemory.h"
@@ -180,7 +181,7 @@ double FreshFloor(const std::vector<Filled>& filled) {
             blocks.push_back(block);
         }
         for (void* block : blocks)
-            std::free(block);
+            TPMemoryDetail::FreeBlock()(block);
         total += Seconds(start);
     }
     return total / kRuns;
@@ -323,6 +324,11 @@ const Design kA4At480SmallRepeat{kA4Width, kA4Height, 4, 480, false};
 const Design kA4At480LargeRepeat{kA4Width, kA4Height, 50, 480, false};
 // Stripes across the whole A0 canvas: the repeat is the canvas.
 const Design kA0At480{kA0Width, kA0Height, 190, 480, false};
+const Design kA0At160{kA0Width, kA0Height, 190, 160, false};
+
+double Smallest(const std::vector<double>& values) {
+    return *std::min_element(values.begin(), values.end());
+}
 
 void BM_A4At160SmallRepeat(benchmark::State& state) {
     Session(state, kA4SmallRepeat);
@@ -348,6 +354,9 @@ void BM_PeakMemoryA0At480BothSides(benchmark::State& state) {
 void BM_FirstWeaveA4At160LargeRepeat(benchmark::State& state) {
     FirstWeave(state, kA4LargeRepeat);
 }
+void BM_FirstWeaveA0At160(benchmark::State& state) {
+    FirstWeave(state, kA0At160);
+}
 
 } // namespace
 
@@ -358,6 +367,13 @@ BENCHMARK(BM_LargeRepeat2000At160NormalMode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A4At480SmallRepeat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A4At480LargeRepeat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemoryA0At480BothSides)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(BM_FirstWeaveA4At160LargeRepeat)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FirstWeaveA4At160LargeRepeat)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->ComputeStatistics("min", Smallest);
+BENCHMARK(BM_FirstWeaveA0At160)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->ComputeStatistics("min", Smallest);
 
 BENCHMARK_MAIN();

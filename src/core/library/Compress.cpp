@@ -22,10 +22,7 @@
 
 namespace {
 
-struct FreeBytes {
-    void operator()(uint8_t* p) const { std::free(p); }
-};
-using Bytes = std::unique_ptr<uint8_t, FreeBytes>;
+using Bytes = std::unique_ptr<uint8_t, TPMemoryDetail::FreeBlock>;
 
 // Uninitialised bytes, in large pages when there are many.
 Bytes AllocateBytes(uint64_t size) {

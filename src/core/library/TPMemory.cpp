@@ -1,39 +1,97 @@
 #include "TPMemory.h"
 
+#include <array>
 #include <cstring>
+#include <mutex>
 #include <sys/mman.h>
 
 namespace TPMemoryDetail {
 
-void AdviseLargePages(void* block, size_t size) {
+namespace {
+
+constexpr uintptr_t kPage = 4096;
+// One large page of the system's. A block of at least this many bytes is
+// mapped on its own, starting on a large page, so that every whole large
+// page of it can be one: a canvas or a cell map is written through once as
+// a whole, and a large page costs the system one fault where small pages
+// cost 512. Only such blocks start on a large page, so most blocks are
+// freed without a look in the table below.
+constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+
+// The blocks mapped on their own and their lengths, a start of 0 marking a
+// free entry. The table is neither constructed nor destroyed, so a block
+// held by an object of static duration can be freed at any time.
+struct MappedBlock {
+    uintptr_t start;
+    size_t length;
+};
+std::mutex g_mappedLock;
+std::array<MappedBlock, 4096> g_mapped{};
+
+// size bytes of zeros fresh from the system, or null when the system has
+// none or the table is full.
+void* MapLarge(size_t size) {
+    const size_t length = (size + kPage - 1) & ~size_t(kPage - 1);
+    if (length < size || length > SIZE_MAX - kLargePage) return nullptr;
+    void* area = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED) return nullptr;
+    // The bytes before the first large page and after the block go back.
+    const auto base = reinterpret_cast<uintptr_t>(area);
+    const uintptr_t start = (base + kLargePage - 1) & ~(kLargePage - 1);
+    if (start > base) munmap(area, start - base);
+    munmap(reinterpret_cast<void*>(start + length), base + kLargePage - start);
 #ifdef MADV_HUGEPAGE
-    // A canvas is written through once as a whole: large pages save the
-    // system most of the page faults of the first pass.
-    constexpr size_t kPage = 4096, kLarge = size_t(8) << 20;
-    if (!block || size < kLarge) return;
-    const auto start = (reinterpret_cast<uintptr_t>(block) + kPage - 1) & ~uintptr_t(kPage - 1);
-    const auto end = (reinterpret_cast<uintptr_t>(block) + size) & ~uintptr_t(kPage - 1);
-    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#else
-    (void)block;
-    (void)size;
+    madvise(reinterpret_cast<void*>(start), length, MADV_HUGEPAGE);
 #endif
+    const std::lock_guard<std::mutex> lock(g_mappedLock);
+    for (MappedBlock& entry : g_mapped) {
+        if (entry.start != 0) continue;
+        entry = {start, length};
+        return reinterpret_cast<void*>(start);
+    }
+    munmap(reinterpret_cast<void*>(start), length);
+    return nullptr;
+}
+
+} // namespace
+
+void FreeBlock::operator()(void* p) const {
+    const auto address = reinterpret_cast<uintptr_t>(p);
+    if (address != 0 && (address & (kLargePage - 1)) == 0) {
+        size_t length = 0;
+        {
+            const std::lock_guard<std::mutex> lock(g_mappedLock);
+            for (MappedBlock& entry : g_mapped) {
+                if (entry.start != address) continue;
+                length = entry.length;
+                entry = {};
+                break;
+            }
+        }
+        if (length != 0) {
+            munmap(p, length);
+            return;
+        }
+    }
+    std::free(p);
 }
 
 void* AllocateZeroed(int64_t count, size_t elementSize) {
     if (count <= 0 || elementSize == 0) return nullptr;
     if (uint64_t(count) > SIZE_MAX / elementSize) return nullptr;
+    const size_t size = static_cast<size_t>(count) * elementSize;
+    if (size >= kLargePage)
+        if (void* block = MapLarge(size)) return block;
     // calloc hands out zero pages lazily, so a large map costs nothing until written.
-    void* block = std::calloc(static_cast<size_t>(count), elementSize);
-    AdviseLargePages(block, static_cast<size_t>(count) * elementSize);
-    return block;
+    return std::calloc(static_cast<size_t>(count), elementSize);
 }
 
 void* AllocateUninitialised(int64_t size) {
     if (size <= 0 || uint64_t(size) > SIZE_MAX) return nullptr;
-    void* block = std::malloc(static_cast<size_t>(size));
-    AdviseLargePages(block, static_cast<size_t>(size));
-    return block;
+    if (uint64_t(size) >= kLargePage)
+        if (void* block = MapLarge(static_cast<size_t>(size))) return block;
+    return std::malloc(static_cast<size_t>(size));
 }
 
 } // namespace TPMemoryDetail

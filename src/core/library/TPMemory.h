@@ -12,8 +12,9 @@
 #include <type_traits>
 
 namespace TPMemoryDetail {
+// Frees a block of either allocation below.
 struct FreeBlock {
-    void operator()(void* p) const { std::free(p); }
+    void operator()(void* p) const;
 };
 // count x elementSize zero bytes, or null when the count is not above 0, the
 // size overflows or memory is short.

@@ -2,7 +2,10 @@
 #include "BitmapTestSupport.h"
 #include "Compress.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 TEST(TPMemoryTest, LockTwiceGivesOneAddressAndOneUnlockReleases) {
     TPMemory<unsigned char> block(16);
@@ -96,4 +99,46 @@ TEST(TPBitmapTest, FillSetsEveryByteWithPadding) {
     bitmap.Unlock();
     bitmap.Free();
     EXPECT_FALSE(bitmap.IsAllocated());
+}
+
+// Blocks of a large page and more start on a large page, read as zeros where
+// asked to, and are freed each on its own: freeing one leaves the blocks
+// mapped beside it whole. Smaller blocks come and go as before.
+TEST(TPMemoryTest, LargeBlocksStartOnALargePageAndAreFreedAlone) {
+    constexpr int64_t kLargePage = int64_t(2) << 20;
+    using Block = std::unique_ptr<uint8_t, TPMemoryDetail::FreeBlock>;
+    struct Case {
+        int64_t size;
+        bool zeroed;
+    } cases[] = {{kLargePage, true},
+                 {3 * kLargePage + 4095, true},
+                 {kLargePage + 1, false},
+                 {5 << 20, false}};
+    std::vector<Block> blocks;
+    for (const Case& c : cases) {
+        void* block = c.zeroed ? TPMemoryDetail::AllocateZeroed(c.size, 1)
+                               : TPMemoryDetail::AllocateUninitialised(c.size);
+        ASSERT_NE(block, nullptr) << c.size;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % kLargePage, 0u) << c.size;
+        auto* bytes = static_cast<uint8_t*>(block);
+        if (c.zeroed) {
+            EXPECT_EQ(bytes[0], 0);
+            EXPECT_EQ(bytes[c.size / 2], 0);
+            EXPECT_EQ(bytes[c.size - 1], 0);
+        }
+        std::memset(bytes, 0xA5, size_t(c.size));
+        blocks.emplace_back(bytes);
+    }
+    Block small(static_cast<uint8_t*>(TPMemoryDetail::AllocateZeroed(1000, 2)));
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small.get()[1999], 0);
+    for (size_t i = 0; i < blocks.size(); i += 2)
+        blocks[i].reset();
+    for (size_t i = 1; i < blocks.size(); i += 2) {
+        uint8_t* bytes = blocks[i].get();
+        const int64_t size = cases[i].size;
+        EXPECT_EQ(bytes[0], 0xA5);
+        EXPECT_EQ(bytes[size - 1], 0xA5);
+        std::memset(bytes, 0x5A, size_t(size));
+    }
 }
