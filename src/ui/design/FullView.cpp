@@ -10,6 +10,7 @@
 #include "Prompter.h"
 #include "Registry.h"
 #include "Settings.h"
+#include "StringTable.h"
 #include "TPImage.h"
 #include "TPWeaveImage.h"
 #include "Tclrutil.h"
@@ -544,7 +545,7 @@ void TFullViewForm::sbGridMouseDown() {
     // relative to wherever the program was started.
     if (!QFileInfo(folder).isAbsolute() ||
         !QProcess::startDetached(JoinPath(folder, QStringLiteral("scplayer.exe")), {movie}, folder))
-        ShowMessageBox(QStringLiteral("can't play screencam movie."), QString(), MB_OK);
+        ShowMessageBox(MessageTable().GetString(149), QString(), MB_OK);
 }
 
 // ---------------------------------------------------------------- measuring tool

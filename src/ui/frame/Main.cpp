@@ -532,7 +532,7 @@ bool TMainForm::PlayTutorial(const QString& movie) {
                          (StartTutorialPlayer ? StartTutorialPlayer(player, {path}, folder)
                                               : QProcess::startDetached(player, {path}, folder));
     if (!started)
-        ShowMessageBox(QStringLiteral("can't play screencam movie."), ProgramCaption(), MB_OK);
+        ShowMessageBox(MessageTable().GetString(149), ProgramCaption(), MB_OK);
     return started;
 }
 

@@ -18,6 +18,7 @@
 #include "Prompter.h"
 #include "Settings.h"
 #include "SpinEdit.h"
+#include "StringTable.h"
 #include "WorkArea.h"
 
 #include <QButtonGroup>
@@ -563,7 +564,7 @@ bool TPrintForm::ComposeFreeSource(TMorvatBitmap& page) {
 bool TPrintForm::DrawPreview() {
     TMainImageForm* design = Design();
     const auto fail = [this] {
-        ShowMessageBox(QStringLiteral("Fail to creat pattern."), QString(), MB_OK);
+        ShowMessageBox(MessageTable().GetString(150), QString(), MB_OK);
         View->setChecked(false);
         SetPreviewShown(false);
         return false;

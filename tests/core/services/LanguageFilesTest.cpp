@@ -16,8 +16,8 @@ namespace {
 const QString kBin = QStringLiteral(QUILBA_TREE "/Bin");
 
 // "Message" texts that windows show by number rather than through a status code.
-const int kDirectMessages[] = {0,  1,  2,  3,   4,   8,   10,  11,  19,  30,  47,  48,  49,
-                               72, 73, 74, 103, 140, 141, 142, 143, 144, 145, 146, 147, 148};
+const int kDirectMessages[] = {0,   1,   2,   3,   4,   8,   10,  11,  19,  30,  47,  48,  49,  72,
+                               73,  74,  103, 140, 141, 142, 143, 144, 145, 146, 147, 148, 149, 150};
 
 // "Common" texts that windows take as captions and hints.
 const int kCommonTexts[] = {2,  3,  4,  5,  6,  7,  8,  9,  10, 17, 18, 19, 20, 21, 22,

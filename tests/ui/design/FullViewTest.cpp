@@ -31,9 +31,11 @@ protected:
         WriteTestFile(sandbox_.Install() + "/Bin/English.lqa",
                       "[Common]\nLength=60\n2=Zoom\n3=Grid\n4=Horizontal\n5=Vertical\n6=Oblique\n"
                       "58=Unit\n"
-                      "[FullView]\nLength=4\n0=Full View\n1=Measure\n3=Off\n");
+                      "[FullView]\nLength=4\n0=Full View\n1=Measure\n3=Off\n"
+                      "[Message]\nLength=151\n149=can't play screencam movie.\n");
         LanguageName = "English";
         CommonTable().LoadFromFile(BinDir, "English", "Common");
+        MessageTable().LoadFromFile(BinDir, "English", "Message");
         area_.resize(1200, 900);
         area_.show();
         host_.area = &area_;
