@@ -3,11 +3,33 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextOption>
+#include <algorithm>
 
 namespace {
 
 QColor FromColorRef(int32_t value) {
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+// Scales the painter's font down, to two thirds of its size at most, until
+// the text is no wider than room.
+void FitFontToWidth(QPainter& painter, const QString& text, int room) {
+    QFont font = painter.font();
+    const int width = QFontMetrics(font).horizontalAdvance(text);
+    if (room <= 0 || width <= room) return;
+    const double scale = std::max(double(room) / width, 2.0 / 3.0);
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, int(font.pixelSize() * scale)));
+    else
+        font.setPointSizeF(font.pointSizeF() * scale);
+    // Hinting may round the smaller size up: a step less until it fits.
+    for (int step = 0; step < 4 && QFontMetrics(font).horizontalAdvance(text) > room; ++step) {
+        if (font.pixelSize() > 1)
+            font.setPixelSize(font.pixelSize() - 1);
+        else if (font.pointSizeF() > 1)
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    painter.setFont(font);
 }
 
 } // namespace
@@ -61,6 +83,11 @@ void PaintSheetText(QPainter& painter, const QRect& rect, const QString& text,
         shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
     painter.save();
     painter.setClipRect(rect);
+    // A one-line caption wider than its box is written smaller rather than
+    // cut at both ends ("xtra End").
+    if (format != TSheetTextFormat::Wrapped && format != TSheetTextFormat::LeftTopWrapped &&
+        !shown.contains(QLatin1Char('\n')))
+        FitFontToWidth(painter, shown, rect.width() - 2);
     painter.drawText(QRectF(rect), shown, option);
     painter.restore();
 }

@@ -8,6 +8,7 @@
 #include "ProductDataSheet.h"
 #include "ProductData_TypeC.h"
 #include "ProductWeights.h"
+#include "SheetPainting.h"
 #include "Productdatactype.h"
 
 #include "NumEdit.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -863,6 +865,53 @@ TEST_F(ProductDataWindowsTest, RegisteringFillsTheEntries) {
     EXPECT_TRUE(FramePlugIns().ProductDataDialogA);
     EXPECT_TRUE(FramePlugIns().ProductDataDialogB);
     EXPECT_TRUE(FramePlugIns().DrawProductSheet);
+}
+
+} // namespace
+
+namespace {
+
+// The sheet's one-line captions in cells narrower than they are, as on a
+// laptop's screen: each is written smaller and whole, its ink clear of the
+// edges it is not set against.
+TEST(SheetPaintingTest, ACaptionWiderThanItsCellIsWrittenSmallerNotCut) {
+    constexpr int kCellWidth = 44, kCellHeight = 24;
+    for (const auto format : {TSheetTextFormat::Centered, TSheetTextFormat::Left}) {
+        for (const QString caption : {"Extra Ends", "Reg / Note", "Supplier", "Yarn"}) {
+            SCOPED_TRACE(caption.toStdString());
+            TSheetTable table;
+            table.Rows = 1;
+            table.Boxes.push_back({0, 0, 1, 1, TSheetFill::White, 0xFFFFFF, 0, caption, format});
+            QImage image((kCellWidth + 1) * TSheetTable::kColumns + 1, kCellHeight + 2,
+                         QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            QFont font = painter.font();
+            font.setPointSize(9);
+            painter.setFont(font);
+            PaintSheetTable(painter, table, kCellWidth, kCellHeight);
+            const bool fits = QFontMetrics(font).horizontalAdvance(caption) <= kCellWidth - 2;
+            painter.end();
+            const QRect cell = SheetBoxRect(table.Boxes[0], kCellWidth, kCellHeight);
+            int left = image.width(), right = -1;
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x <= cell.right(); ++x)
+                    if (qGray(image.pixel(x, y)) < 128) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            ASSERT_GE(right, 0) << "no text";
+            // A left-set caption starts on the cell's edge; a centred one
+            // keeps clear of both.
+            if (format == TSheetTextFormat::Centered) {
+                EXPECT_GT(left, cell.left());
+            }
+            EXPECT_LT(right, cell.right());
+            if (fits) continue;
+            // Smaller, yet still most of the cell wide.
+            EXPECT_GE(right - left, kCellWidth / 2);
+        }
+    }
 }
 
 } // namespace
