@@ -5,6 +5,7 @@
 
 #include "DialogOwner.h"
 #include "MainImageRecord.h"
+#include "WindowPlace.h"
 
 #include <memory>
 
@@ -12,6 +13,9 @@ void ShowProductDataEditor(QWidget* owner) {
     // The editor exists only while it is shown.
     auto editor = std::make_unique<TProductDataTypeCForm>(owner);
     if (!editor->InitFromDesign()) return;
+    // Sized to its room, it opens in it: below the menu bar, above the
+    // status bar.
+    CentreWhenShown(editor.get());
     editor->exec();
 }
 

@@ -12,6 +12,7 @@
 #include "MainImage.h"
 #include "MainMenu.h"
 #include "Palette.h"
+#include "Printer_F.h"
 #include "ProgramWindows.h"
 #include "QtPrompter.h"
 #include "TestEnvironment.h"
@@ -21,6 +22,7 @@
 #include "YarnArrange_F.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -258,6 +260,45 @@ TEST_F(WindowPlacesTest, TheEditorsWindowsOpenClearOfTheBarsAndOfEachOther) {
     EXPECT_EQ(Covered(YarnAccountForm, form), "");
     QTest::mouseClick(MainMenuForm->sbYarn, Qt::LeftButton);
     Flush();
+}
+
+// The product data sheet, sized to its tables or to the screen when they
+// are taller, opens between the main window's menu bar and status bar.
+TEST_F(WindowPlacesTest, TheProductDataSheetOpensBetweenTheBars) {
+    TMainForm form;
+    Start(form);
+    QRect sheet;
+    bool asked = false;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        if (auto* print = qobject_cast<TPrintForm*>(modal)) {
+            if (asked) {
+                QTest::keyClick(print, Qt::Key_Escape);
+                return;
+            }
+            asked = true;
+            // The sheet opens modally from the click: outside this timer's
+            // own call, which would otherwise not come again while it is up.
+            QTimer::singleShot(0, print, [print] {
+                userinput::ClickOn(print->rgA4HeaderItems->button(5));
+            });
+        } else if (sheet.isNull()) {
+            EXPECT_STREQ(modal->metaObject()->className(), "TProductDataTypeCForm");
+            sheet = modal->frameGeometry();
+            QTest::keyClick(modal, Qt::Key_Escape);
+        }
+    });
+    user.start();
+    userinput::Press(Qt::Key_P, Qt::ControlModifier);
+    user.stop();
+    Flush();
+    ASSERT_FALSE(sheet.isNull()) << "the sheet did not open";
+    EXPECT_FALSE(sheet.intersects(ScreenArea(form.menuBar())));
+    EXPECT_FALSE(sheet.intersects(ScreenArea(form.statusBar())));
+    EXPECT_TRUE(form.screen()->geometry().contains(sheet));
 }
 
 } // namespace
