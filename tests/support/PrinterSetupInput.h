@@ -10,6 +10,7 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,30 @@ inline void ClosePrinterSetupWhenShown(const QString& typed, QString* offered = 
         if (!typed.isEmpty()) TypeOver(file, typed);
         ClickOn(buttons->button(QDialogButtonBox::Ok));
     });
+}
+
+// Answers the print dialog (of type Dialog, with its Printer Setup button,
+// printer line and OK) that open brings up: Printer Setup first when typed
+// is not empty, typed going into its file field, then OK. Returns the
+// dialog's printer line as it stood before OK.
+template <class Dialog>
+QString PrintThroughDialog(const std::function<void()>& open, const QString& typed = QString()) {
+    QString line;
+    QTimer::singleShot(0, [&line, typed] {
+        auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            ADD_FAILURE() << "the print dialog is not shown";
+            return;
+        }
+        if (!typed.isEmpty()) {
+            ClosePrinterSetupWhenShown(typed);
+            ClickOn(dialog->btnSetup);
+        }
+        line = dialog->lbPrinter->text();
+        ClickOn(dialog->btnOK);
+    });
+    open();
+    return line;
 }
 
 // The messages and questions shown, as gtest prints them.

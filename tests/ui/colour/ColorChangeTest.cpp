@@ -319,22 +319,8 @@ TEST_F(ColorChangeTest, ColourwaysWithoutAPrinterGoToTheirOwnPdfOrTheOneSetUpFor
     // Printing with the dialog's OK, after Printer Setup when typed is not
     // empty; the dialog's printer line before OK is returned.
     const auto print = [&form](const QString& typed) {
-        QString line;
-        QTimer::singleShot(0, [&line, typed] {
-            auto* dialog = dynamic_cast<TCommonPrintForm*>(QApplication::activeModalWidget());
-            if (!dialog) {
-                ADD_FAILURE() << "the print dialog is not shown";
-                return;
-            }
-            if (!typed.isEmpty()) {
-                userinput::ClosePrinterSetupWhenShown(typed);
-                userinput::ClickOn(dialog->btnSetup);
-            }
-            line = dialog->lbPrinter->text();
-            userinput::ClickOn(dialog->btnOK);
-        });
-        form.Printing();
-        return line;
+        return userinput::PrintThroughDialog<TCommonPrintForm>([&form] { form.Printing(); },
+                                                               typed);
     };
     const auto told = userinput::ToldTexts;
     const auto writtenTo = userinput::PagesWrittenTo;

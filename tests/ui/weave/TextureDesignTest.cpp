@@ -768,22 +768,8 @@ namespace {
 // Printer Setup when typed is not empty (typed going into the printer
 // dialog's file field). The options' printer line before OK is returned.
 QString PrintSheet(QToolButton* printButton, const QString& typed = QString()) {
-    QString line;
-    QTimer::singleShot(0, [&line, typed] {
-        auto* options = qobject_cast<TTexturePrintForm*>(QApplication::activeModalWidget());
-        if (!options) {
-            ADD_FAILURE() << "the print options are not shown";
-            return;
-        }
-        if (!typed.isEmpty()) {
-            userinput::ClosePrinterSetupWhenShown(typed);
-            userinput::ClickOn(options->btnSetup);
-        }
-        line = options->lbPrinter->text();
-        userinput::ClickOn(options->btnOK);
-    });
-    userinput::ClickOn(printButton);
-    return line;
+    return userinput::PrintThroughDialog<TTexturePrintForm>(
+        [printButton] { userinput::ClickOn(printButton); }, typed);
 }
 
 int PdfPages(const QString& pdf) {
