@@ -426,6 +426,7 @@ TYarnDesignForm::TYarnDesignForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 TYarnDesignForm::~TYarnDesignForm() {
+    if (tablePlace_.isValid()) HideFileTable();
     // The window's place is kept for the next time the mode opens, from the
     // parent's top-left corner as it is read.
     TIniFile ini(SettingsPath());
@@ -1374,15 +1375,22 @@ void TYarnDesignForm::NewFolder() {
 void TYarnDesignForm::ShowFileTable() {
     if (!YarnTableForm) return;
     YarnTableForm->SetEditMode(true);
+    if (!YarnTableForm->isVisible()) tablePlace_ = YarnTableForm->geometry();
     YarnTableForm->show();
     // The browser stands beside the designer rather than over its left edge
     // when giving up that much width leaves it what it needs.
+    // Where the screen leaves no such room it stands in the designer's
+    // lower right corner, over the yarn picture, keeping the controls and
+    // the repeat strip in sight.
     const QRect table = YarnTableForm->frameGeometry();
     const QRect designer = frameGeometry();
-    if (table.intersects(designer) && table.left() < designer.left()) {
+    if (table.intersects(designer)) {
         const int width = designer.left() - table.left() - (table.width() - YarnTableForm->width());
-        if (width >= YarnTableForm->minimumSizeHint().width())
+        if (table.left() < designer.left() && width >= YarnTableForm->minimumSizeHint().width())
             YarnTableForm->resize(width, YarnTableForm->height());
+        else
+            PlaceWindow(YarnTableForm, designer.bottomRight() - QPoint(table.width(), table.height()) +
+                                           QPoint(1, 1));
     }
     YarnTableForm->raise();
     YarnTableForm->rztbSave->setEnabled(Made != 0);
@@ -1390,7 +1398,10 @@ void TYarnDesignForm::ShowFileTable() {
 }
 
 void TYarnDesignForm::HideFileTable() {
-    if (YarnTableForm) YarnTableForm->hide();
+    if (!YarnTableForm) return;
+    YarnTableForm->hide();
+    if (tablePlace_.isValid()) YarnTableForm->setGeometry(tablePlace_);
+    tablePlace_ = QRect();
 }
 
 // ---------------------------------------------------------------------------

@@ -197,6 +197,10 @@ private:
     QImage RepeatBlock(const QImage& from) const;
 
     TStringTable Texts;
+    // The browser's own place, given back when the designer lets it go, so
+    // that the place it takes beside the designer is not kept for the
+    // yarn arrangement's browser.
+    QRect tablePlace_;
     QImage undoImage_;
     bool undoHeld_ = false;
     // The repeat as the repeat editor last gave it back; the next opening

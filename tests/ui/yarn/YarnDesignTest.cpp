@@ -87,6 +87,27 @@ protected:
         TestPrompter().Clear();
     }
 
+    // Opens the mode afresh, with no kept places, on a main window of the
+    // given size at the screen's corner.
+    void OpenOnMainWindow(QWidget& main, QSize size) {
+        CloseYarnMakerMode();
+        ASSERT_TRUE(QFile::remove(ModuleConfigDir + "/YarnDesign.ini"));
+        QFile::remove(ModuleConfigDir + "/Main.ini");
+        main.resize(size);
+        main.move(0, 0);
+        main.show();
+        ASSERT_TRUE(OpenYarnMakerMode(&main));
+        form_ = YarnDesignForm;
+        QCoreApplication::processEvents();
+    }
+    // Back to the mode without a main window, as the other cases have it.
+    void ReopenWithoutMainWindow() {
+        CloseYarnMakerMode();
+        ASSERT_TRUE(OpenYarnMakerMode(nullptr));
+        form_ = YarnDesignForm;
+        YarnTableForm->SetFolder(folder_);
+    }
+
     // Gives ply i (1-based) a type, count and colours.
     void SetPly(int ply, uint8_t type, int count, std::vector<TColorData> colours,
                 std::vector<int16_t> values = {}) {
@@ -173,16 +194,8 @@ TEST_F(YarnDesignTest, OpensClearOfThePaletteAndFullViewAndComesBackWhereItWas) 
 // scroll bar, the repeat strip whole. Its file browser opened from the file
 // button stands beside it rather than over its left edge.
 TEST_F(YarnDesignTest, OpensAsLargeAsItsControlsAndItsBrowserBesideIt) {
-    CloseYarnMakerMode();
-    ASSERT_TRUE(QFile::remove(ModuleConfigDir + "/YarnDesign.ini"));
-    QFile::remove(ModuleConfigDir + "/Main.ini");
     QWidget main;
-    main.resize(1920, 1050);
-    main.move(0, 0);
-    main.show();
-    ASSERT_TRUE(OpenYarnMakerMode(&main));
-    form_ = YarnDesignForm;
-    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(OpenOnMainWindow(main, QSize(1920, 1050)));
     const auto* scroller = form_->findChild<QScrollArea*>("Scroller");
     ASSERT_NE(scroller, nullptr);
     EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible());
@@ -196,10 +209,33 @@ TEST_F(YarnDesignTest, OpensAsLargeAsItsControlsAndItsBrowserBesideIt) {
     EXPECT_FALSE(YarnTableForm->frameGeometry().intersects(form_->frameGeometry()))
         << "the browser ends at " << YarnTableForm->frameGeometry().right()
         << ", the designer begins at " << form_->frameGeometry().left();
-    CloseYarnMakerMode();
-    ASSERT_TRUE(OpenYarnMakerMode(nullptr));
-    form_ = YarnDesignForm;
-    YarnTableForm->SetFolder(folder_);
+    ReopenWithoutMainWindow();
+}
+
+// On a 1366 pixel main window there is no room beside Yarn Maker: its file
+// browser stands in the designer's lower right corner, over the yarn
+// picture, and leaves the controls and the repeat strip in sight.
+TEST_F(YarnDesignTest, WithoutRoomBesideItTheBrowserLeavesTheControlsInSight) {
+    QWidget main;
+    ASSERT_NO_FATAL_FAILURE(OpenOnMainWindow(main, QSize(1366, 700)));
+    const QRect ownPlace = YarnTableForm->geometry();
+
+    userinput::ClickOn(form_->sbFile);
+    ASSERT_TRUE(YarnTableForm->isVisible());
+    const QRect browser = YarnTableForm->frameGeometry();
+    EXPECT_TRUE(browser.intersects(form_->frameGeometry())) << "the case needs a narrow screen";
+    const QWidget* inSight[] = {form_->seLength, form_->sbYarn[0], form_->MakeButton,
+                                form_->sbFile, form_->RepeatImage};
+    for (const QWidget* control : inSight) {
+        const QRect at(control->mapToGlobal(QPoint(0, 0)), control->size());
+        EXPECT_FALSE(browser.intersects(at))
+            << control->objectName().toStdString() << " at " << at.x() << "," << at.y()
+            << " is under the browser at " << browser.x() << "," << browser.y();
+    }
+    // Closed, the browser goes back to its own place, which is what it keeps.
+    YarnTableForm->close();
+    EXPECT_EQ(YarnTableForm->geometry(), ownPlace);
+    ReopenWithoutMainWindow();
 }
 
 TEST_F(YarnDesignTest, RulersFollowTheViewsAndTheDesignWindowsUnit) {
