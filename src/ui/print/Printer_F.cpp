@@ -145,7 +145,8 @@ void TPrintForm::BuildControls() {
     main->addWidget(View, 2, 1, 1, 2);
 
     rgSize = RadioGroup(common.GetString(31),
-                        {StringTable.GetString(1), StringTable.GetString(2), QStringLiteral("One Repeat")},
+                        {StringTable.GetString(1), StringTable.GetString(2),
+                         CommonText(103, QStringLiteral("One Repeat"))},
                         rgSizeItems, rzpnlMain);
     main->addWidget(rgSize, 3, 0);
     const QString pd = StringTable.GetString(4);

@@ -390,8 +390,6 @@ const std::multimap<QString, std::set<QString>> kEnglishKept{
     {"TBaseYarnDesignForm", {"None"}},
     // The properties box of a file keeps its captions.
     {"TFileManagerForm", {"OK"}},
-    // The print size item beside A4 and Free.
-    {"TPrintForm", {"One Repeat"}},
     // The row tables' number head and repeat modes, as the yarn
     // arrangement shows them.
     {"TProductDataForm", {"No", "Normal"}},
@@ -410,7 +408,7 @@ const std::multimap<QString, std::set<QString>> kEnglishKept{
     {"TPaletteForm",
      {"Printer Color", "User Color", "CMY", "HLS", "RGB", "PANTONE® Color", "QB Standard",
       "QB Textile"}},
-    {"TPrintForm", {"One Repeat", "LB", "LM", "LT", "MB", "MM", "MT", "RB", "RM", "RT"}},
+    {"TPrintForm", {"LB", "LM", "LT", "MB", "MM", "MT", "RB", "RM", "RT"}},
     {"TBaseYarnDesignForm", {"None", "CMY", "HLS", "TPI", "Vor"}},
     {"TYarnDesignForm", {"Cm", "TPI", "Vor"}},
     // The colour books' names, as the book lists and titles write them.
