@@ -1,6 +1,7 @@
 #include "Compress.h"
 
 #include "BinaryStream.h"
+#include "QuickDeflate.h"
 #include "TPMemory.h"
 #include "WorkerPool.h"
 
@@ -371,13 +372,15 @@ private:
     std::vector<uint8_t> scratch_;
 };
 
-// One worker's deflater, made once for all the pieces it packs. A piece is
-// deflated whole by libdeflate, which ends it with a last block; every piece
-// but the block's last is then made to go on: its last block loses that
-// mark, and an empty stored block brings the stream to a whole byte, as
-// zlib's flush does. Such a piece is inflated once to make sure that it
-// holds its bytes; one that does not is packed by zlib instead, which
-// depends on the bytes alone.
+// One worker's deflater, made once for all the pieces it packs. A piece of
+// short matches, as a yarn map's are, is packed by the quick deflater, which
+// ends it as the stream needs. Any other piece is deflated whole by
+// libdeflate, which ends it with a last block; every piece but the block's
+// last is then made to go on: its last block loses that mark, and an empty
+// stored block brings the stream to a whole byte, as zlib's flush does.
+// A piece made to go on, and any of the quick deflater's, is inflated once
+// to make sure that it holds its bytes; one that does not is packed by zlib
+// instead, which depends on the bytes alone.
 class PieceDeflater {
 public:
     PieceDeflater()
@@ -392,6 +395,16 @@ public:
 
     bool Pack(const uint8_t* data, size_t size, bool last, PackedPiece& piece) {
         if (!compressor_ || !decompressor_) return false;
+        if (quick_.Suits(data, size)) {
+            quickOut_.clear();
+            quick_.Pack(data, size, last, quickOut_);
+            const size_t length = quickOut_.size();
+            quickOut_.resize(length + sizeof kFinalEmptyBlock);
+            if (!Holds(quickOut_, length, last, data, size))
+                return zlib_.Pack(data, size, last, piece);
+            KeepPiece(quickOut_.data(), length, data, size, piece);
+            return true;
+        }
         const size_t room = libdeflate_deflate_compress_bound(compressor_, size) + 1 +
                             sizeof kPieceEnd + sizeof kFinalEmptyBlock;
         if (scratch_.size() < room) scratch_.resize(room);
@@ -399,7 +412,7 @@ public:
         if (length == 0) return false;
         if (!last) {
             length = GoOn(length);
-            if (length == 0 || !Holds(length, data, size))
+            if (length == 0 || !Holds(scratch_, length, last, data, size))
                 return zlib_.Pack(data, size, last, piece);
         }
         KeepPiece(scratch_.data(), length, data, size, piece);
@@ -424,17 +437,20 @@ private:
         return header + sizeof kPieceEnd;
     }
 
-    // Whether the piece, closed by a last empty block, inflates to the bytes.
-    bool Holds(size_t length, const uint8_t* data, size_t size) {
-        std::copy(std::begin(kFinalEmptyBlock), std::end(kFinalEmptyBlock),
-                  scratch_.begin() + std::ptrdiff_t(length));
+    // Whether the piece inflates to the bytes; one that is not the last is
+    // closed by a last empty block behind it first, in the packed bytes'
+    // room for it.
+    bool Holds(std::vector<uint8_t>& packed, size_t length, bool last, const uint8_t* data,
+               size_t size) {
+        if (!last)
+            std::copy(std::begin(kFinalEmptyBlock), std::end(kFinalEmptyBlock),
+                      packed.begin() + std::ptrdiff_t(length));
+        const size_t whole = last ? length : length + sizeof kFinalEmptyBlock;
         if (check_.size() < size) check_.resize(size);
         size_t consumed = 0, produced = 0;
-        return libdeflate_deflate_decompress_ex(decompressor_, scratch_.data(),
-                                                length + sizeof kFinalEmptyBlock, check_.data(),
+        return libdeflate_deflate_decompress_ex(decompressor_, packed.data(), whole, check_.data(),
                                                 size, &consumed, &produced) == LIBDEFLATE_SUCCESS &&
-               consumed == length + sizeof kFinalEmptyBlock && produced == size &&
-               std::memcmp(check_.data(), data, size) == 0;
+               consumed == whole && produced == size && std::memcmp(check_.data(), data, size) == 0;
     }
 
     libdeflate_compressor* compressor_;
@@ -442,6 +458,8 @@ private:
     std::vector<uint8_t> scratch_;
     std::vector<uint8_t> check_;
     ZlibPieceDeflater zlib_;
+    QuickDeflater quick_;
+    std::vector<uint8_t> quickOut_;
 };
 
 int64_t PieceCount(int64_t size) {
