@@ -77,6 +77,7 @@ namespace {
 // code it takes (where a code holds yarn, its colour; else the other's).
 struct EightCells {
     static CellVector Load(const uint16_t* cells) { return LoadCells(cells); }
+    static CellVector Empty(CellVector a) { return CellVector(a == 0); }
     static CellVector Over(CellVector a, CellVector b) { return Overlay(a, b); }
     static CellVector Choose(CellVector a, CellVector ifYarn, CellVector otherwise) {
         const auto yarn = CellVector(a != 0);
@@ -85,6 +86,7 @@ struct EightCells {
 };
 struct OneCell {
     static uint16_t Load(const uint16_t* cells) { return *cells; }
+    static uint16_t Empty(uint32_t a) { return uint16_t(uint16_t(a) == 0 ? 0xFFFF : 0); }
     static uint16_t Over(uint16_t a, uint16_t b) { return Overlay(a, b); }
     static uint16_t Choose(uint32_t a, uint32_t ifYarn, uint32_t otherwise) {
         return uint16_t(uint16_t(a) != 0 ? ifYarn : otherwise);
@@ -92,15 +94,16 @@ struct OneCell {
 };
 
 // Runs a row's cell routine eight cells at a time and the rest one by one,
-// writing the front and back cells it gives and, with `colours`, the
-// colours of the front's cells up to `colourWidth`. The routine gives the
-// colour as its third value where it is told to colour.
+// from column `first`, writing the front and back cells it gives and, with
+// `colours`, the colours of the front's cells up to `colourWidth`. The
+// routine gives the colour as its third value where it is told to colour.
 template <typename Cells>
 void CopyRowCells(uint16_t* __restrict front, uint16_t* __restrict back,
-                  uint16_t* __restrict colours, int64_t colourWidth, int64_t width, Cells cells) {
+                  uint16_t* __restrict colours, int64_t colourWidth, int64_t width, Cells cells,
+                  int64_t first = 0) {
     const auto run = [&](auto coloured) {
         constexpr bool kColoured = decltype(coloured)::value;
-        int64_t x = 0;
+        int64_t x = first;
         const int64_t vectors = kColoured ? std::min(width, colourWidth) : width;
         for (; x + kVectorCells <= vectors; x += kVectorCells) {
             const auto [frontCells, backCells, colourCells] = cells(EightCells{}, coloured, x);
@@ -437,6 +440,55 @@ private:
     int64_t maskWidth = -1;
 };
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Most rows of a weave are fresh rows of plain picks: where the processor
+// has the instructions, sixteen of their cells at a time, as the routine
+// of CopyPlainPickRow works them out eight at a time. Gives the column it
+// stopped at.
+using SixteenCells = uint16_t __attribute__((vector_size(32)));
+
+__attribute__((target("avx2"))) int64_t
+CopyFreshPlainCells(uint16_t* __restrict front, uint16_t* __restrict back,
+                    uint16_t* __restrict colours, int64_t colourWidth, int64_t width,
+                    const uint16_t* __restrict warp, const uint16_t* __restrict weft,
+                    const uint16_t* __restrict warpLast, const uint16_t* __restrict weftLast,
+                    const uint16_t* __restrict warpColours,
+                    const uint16_t* __restrict weftColours) {
+    constexpr int64_t kCells = 16;
+    constexpr size_t kBytes = sizeof(SixteenCells);
+    const int64_t vectors = colours ? std::min(width, colourWidth) : width;
+    int64_t x = 0;
+    for (; x + kCells <= vectors; x += kCells) {
+        SixteenCells w, f, wl, fl;
+        std::memcpy(&w, warp + x, kBytes);
+        std::memcpy(&f, weft + x, kBytes);
+        std::memcpy(&wl, warpLast + x, kBytes);
+        std::memcpy(&fl, weftLast + x, kBytes);
+        const SixteenCells swap = f ^ w;
+        const SixteenCells frontTop = w ^ (swap & fl), backTop = w ^ (swap & wl);
+        const auto frontEmpty = SixteenCells(frontTop == 0);
+        const SixteenCells frontCells = frontTop | ((frontTop ^ swap) & frontEmpty);
+        const SixteenCells backCells = backTop | ((backTop ^ swap) & SixteenCells(backTop == 0));
+        std::memcpy(front + x, &frontCells, kBytes);
+        std::memcpy(back + x, &backCells, kBytes);
+        if (colours) {
+            SixteenCells cw, cf;
+            std::memcpy(&cw, warpColours + x, kBytes);
+            std::memcpy(&cf, weftColours + x, kBytes);
+            const SixteenCells swapColours = cw ^ cf;
+            const SixteenCells colourCells = cw ^ (swapColours & fl) ^ (swapColours & frontEmpty);
+            std::memcpy(colours + x, &colourCells, kBytes);
+        }
+    }
+    return x;
+}
+
+bool SixteenCellsAvailable() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+#endif
+
 // One row of a pick none of whose columns holds a layer before the last:
 // each column of the front shows the layer on top laid over the other one,
 // the back the other way round. A fresh row starts from the warp over the
@@ -454,15 +506,19 @@ void CopyPlainPickRow(const PickMasks& masks, uint16_t* __restrict front, uint16
         const auto w = ops.Load(warp + x), f = ops.Load(weft + x);
         const auto wl = ops.Load(warpLast + x), fl = ops.Load(weftLast + x);
         if constexpr (Fresh) {
-            const auto warpOver = ops.Over(w, f), weftOver = ops.Over(f, w);
-            const auto frontCell = (weftOver & fl) | (warpOver & ~fl);
-            const auto backCell = (weftOver & wl) | (warpOver & ~wl);
+            // Each side shows the layer on top laid over the other: the
+            // weft on top where its mask is set, else the warp. Swapping
+            // the two where a mask is set is one exclusive or.
+            const auto swap = f ^ w;
+            const auto frontTop = w ^ (swap & fl), backTop = w ^ (swap & wl);
+            const auto frontEmpty = ops.Empty(frontTop);
+            const auto frontCell = frontTop | ((frontTop ^ swap) & frontEmpty);
+            const auto backCell = backTop | ((backTop ^ swap) & ops.Empty(backTop));
             if constexpr (decltype(coloured)::value) {
                 const auto cw = ops.Load(warpColours + x), cf = ops.Load(weftColours + x);
-                const auto warpOverColour = ops.Choose(w, cw, cf);
-                const auto weftOverColour = ops.Choose(f, cf, cw);
+                const auto swapColours = cw ^ cf;
                 return std::tuple{frontCell, backCell,
-                                  (weftOverColour & fl) | (warpOverColour & ~fl)};
+                                  cw ^ (swapColours & fl) ^ (swapColours & frontEmpty)};
             } else {
                 return std::tuple{frontCell, backCell, frontCell};
             }
@@ -480,7 +536,13 @@ void CopyPlainPickRow(const PickMasks& masks, uint16_t* __restrict front, uint16
             }
         }
     };
-    CopyRowCells(front, back, colours.front, colours.width, width, cells);
+    int64_t first = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (Fresh && SixteenCellsAvailable())
+        first = CopyFreshPlainCells(front, back, colours.front, colours.width, width, warp, weft,
+                                    warpLast, weftLast, warpColours, weftColours);
+#endif
+    CopyRowCells(front, back, colours.front, colours.width, width, cells, first);
 }
 
 // One row of a pick over one row of each side map. A fresh row has not

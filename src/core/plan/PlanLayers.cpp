@@ -426,17 +426,28 @@ void PaintWeftYarn(LaidYarn& yarn, TLayerRows& layer, TYarnMap* hair, RowClearer
         clearer.UpTo(int64_t(position) + from);
         if (from < to) layer.Hold(int64_t(position) + to);
         const int64_t fresh = clearer.Fresh() - position;
+        // A fresh row holds the pick alone: past the first run that lays
+        // the whole picture from its first column, every run is the start
+        // of that one again, and is copied from it.
+        int32_t firstWhole = -1;
         for (int32_t x0 = 0; x0 < lines;) {
             const int32_t count = std::clamp(p.imageWidth - yarn.phase, 1, lines - x0);
             for (int64_t r = from; r < to; ++r) {
                 const int64_t index = (p.coreOffset + r) * pictureRow + yarn.phase;
-                uint16_t* at = layer.Row(int64_t(position) + r) + x0;
+                uint16_t* row = layer.Row(int64_t(position) + r);
                 const RunColours* runColours = coloursAt(int64_t(position) + r, x0);
-                if (r >= fresh)
-                    LayRun<Dyed, true>(pixels, index, at, count, add, runColours);
-                else
-                    LayRun<Dyed>(pixels, index, at, count, add, runColours);
+                if (r >= fresh && firstWhole >= 0) {
+                    std::memcpy(row + x0, row + firstWhole, size_t(count) * 2);
+                    if (runColours)
+                        std::memcpy(runColours->cells, runColours->cells - (x0 - firstWhole),
+                                    size_t(count) * 2);
+                } else if (r >= fresh) {
+                    LayRun<Dyed, true>(pixels, index, row + x0, count, add, runColours);
+                } else {
+                    LayRun<Dyed>(pixels, index, row + x0, count, add, runColours);
+                }
             }
+            if (firstWhole < 0 && yarn.phase == 0 && count == p.imageWidth) firstWhole = x0;
             x0 += count;
             yarn.phase += count;
             if (yarn.phase >= p.imageWidth) yarn.phase = 0;
