@@ -382,6 +382,17 @@ private:
     int64_t cleared_ = 0;
 };
 
+// Cells from `from` to `to` of a row taken from `period` cells before them:
+// a row that repeats what it holds before `from`.
+void RepeatCells(uint16_t* row, int64_t from, int64_t to, int64_t period) {
+    int64_t x = from;
+    if (period >= kVectorCells)
+        for (; x + kVectorCells <= to; x += kVectorCells)
+            StoreCells(row + x, LoadCells(row + x - period));
+    for (; x < to; ++x)
+        row[x] = row[x - period];
+}
+
 // A pick: its course and picture column worked out for every column first,
 // then its core written run by run along the layer, each cell of the pick
 // once.
@@ -427,30 +438,29 @@ void PaintWeftYarn(LaidYarn& yarn, TLayerRows& layer, TYarnMap* hair, RowClearer
         if (from < to) layer.Hold(int64_t(position) + to);
         const int64_t fresh = clearer.Fresh() - position;
         // A fresh row holds the pick alone: past the first run that lays
-        // the whole picture from its first column, every run is the start
-        // of that one again, and is copied from it.
-        int32_t firstWhole = -1;
+        // the whole picture from its first column, it repeats that run.
+        int32_t repeatFrom = -1;
         for (int32_t x0 = 0; x0 < lines;) {
             const int32_t count = std::clamp(p.imageWidth - yarn.phase, 1, lines - x0);
             for (int64_t r = from; r < to; ++r) {
+                if (r >= fresh && repeatFrom >= 0) continue;
                 const int64_t index = (p.coreOffset + r) * pictureRow + yarn.phase;
-                uint16_t* row = layer.Row(int64_t(position) + r);
+                uint16_t* at = layer.Row(int64_t(position) + r) + x0;
                 const RunColours* runColours = coloursAt(int64_t(position) + r, x0);
-                if (r >= fresh && firstWhole >= 0) {
-                    std::memcpy(row + x0, row + firstWhole, size_t(count) * 2);
-                    if (runColours)
-                        std::memcpy(runColours->cells, runColours->cells - (x0 - firstWhole),
-                                    size_t(count) * 2);
-                } else if (r >= fresh) {
-                    LayRun<Dyed, true>(pixels, index, row + x0, count, add, runColours);
-                } else {
-                    LayRun<Dyed>(pixels, index, row + x0, count, add, runColours);
-                }
+                if (r >= fresh)
+                    LayRun<Dyed, true>(pixels, index, at, count, add, runColours);
+                else
+                    LayRun<Dyed>(pixels, index, at, count, add, runColours);
             }
-            if (firstWhole < 0 && yarn.phase == 0 && count == p.imageWidth) firstWhole = x0;
+            if (repeatFrom < 0 && yarn.phase == 0 && count == p.imageWidth) repeatFrom = x0 + count;
             x0 += count;
             yarn.phase += count;
             if (yarn.phase >= p.imageWidth) yarn.phase = 0;
+        }
+        for (int64_t r = std::max(from, fresh); repeatFrom >= 0 && r < to; ++r) {
+            const int64_t y = int64_t(position) + r;
+            RepeatCells(layer.Row(y), repeatFrom, lines, p.imageWidth);
+            if (picture) RepeatCells(layer.ColourRow(y), repeatFrom, lines, p.imageWidth);
         }
         if (from < to) clearer.LaidUpTo(int64_t(position) + to);
         return;
@@ -674,13 +684,13 @@ void TPlan::LayWarpOrWeft(int side, TLayerPainting* painting) {
     TLayerRows whole(side == 0 ? warpLayer.get() : weftLayer.get());
     TLayerRows& layer = painting ? painting->layers[side] : whole;
     if (!layer.HasCells()) return;
-    TWovenColours* colours = painting ? painting->colours : nullptr;
+    const auto colours = [painting] { return painting ? painting->colours : nullptr; };
     const int32_t width = layer.Width(), height = layer.Height();
     const bool hair = option.hairEffect == heActual && hairLayer && hairLayer->Elements();
     TYarnMap* hairMap = hair ? hairLayer.get() : nullptr;
     auto paint = [&](std::vector<LaidYarn> laid) {
-        auto painter = std::make_unique<TLayerPainting::Side>(side, std::move(laid), layer, hairMap,
-                                                              pickPositions, pickColumns, colours);
+        auto painter = std::make_unique<TLayerPainting::Side>(
+            side, std::move(laid), layer, hairMap, pickPositions, pickColumns, colours());
         // The hair layer takes the hair of both sides' yarns in their order.
         if (painting && !hairMap)
             painting->sides[side] = std::move(painter);
@@ -727,7 +737,7 @@ void TPlan::LayWarpOrWeft(int side, TLayerPainting* painting) {
     }
     if (walk.failed) {
         TLayerPainting::Side all(side, std::move(laid), layer, hairMap, pickPositions, pickColumns,
-                                 colours);
+                                 colours());
         all.UpTo(INT64_MAX);
         // The phases stay where the laying left them.
         for (const LaidYarn& yarn : all.yarns)
@@ -741,6 +751,10 @@ void TPlan::LayWarpOrWeft(int side, TLayerPainting* painting) {
     if (side == 0 && painting && !hairMap) {
         const int64_t period = WarpPeriod(laid, height);
         if (period > 0) layer.Repeat(period);
+        // Colouring as the walk goes pays only where the warp's colours are
+        // looked up once for many lines; else the pattern is coloured from
+        // the map.
+        if (layer.Period() == 0) painting->colours = nullptr;
     }
     paint(std::move(laid));
 }

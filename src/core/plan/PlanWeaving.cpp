@@ -296,7 +296,7 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
     // when the size allows, every pixel of it written again.
     if (side == 1) frontBitmap.reset();
     if (side == 0) backBitmap.reset();
-    if (colourFront && wovenColours.whole) {
+    if (painting.colours && wovenColours.whole) {
         // Coloured by the walk; the tables are left as a colouring leaves them.
         if (!high) positionTables = {lowTableA[0], lowTableA[1], lowTableB[0], lowTableB[1]};
         if (exactSize) patternRows = {};
