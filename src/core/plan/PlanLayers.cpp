@@ -736,8 +736,11 @@ void TPlan::LayWarpOrWeft(int side, TLayerPainting* painting) {
         ++index;
     }
     if (walk.failed) {
+        // Painted now, before the walk's colour table is made: the pattern
+        // is coloured from the map.
+        if (painting) painting->colours = nullptr;
         TLayerPainting::Side all(side, std::move(laid), layer, hairMap, pickPositions, pickColumns,
-                                 colours());
+                                 nullptr);
         all.UpTo(INT64_MAX);
         // The phases stay where the laying left them.
         for (const LaidYarn& yarn : all.yarns)

@@ -89,7 +89,11 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
 
     TYarnMap* lockedFront = nullptr;
     TYarnMap* lockedBack = nullptr;
+    // A front pattern taken to be coloured by the walk holds no picture
+    // until the walk is done: a weave that fails drops it.
+    bool frontTaken = false;
     auto fail = [&]() -> bool {
+        if (frontTaken) (high ? frontPatternHigh : frontPattern).reset();
         FreeYarnTable(0);
         FreeYarnTable(1);
         warpLayer.reset();
@@ -198,10 +202,7 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
     TWovenColours wovenColours;
     if (colourFront) {
         if (!KeepPatternBitmap(frontBitmap, patternWidth, patternHeight)) return fail();
-        const TCodeColors& colors =
-            PlanColors(*this, background, TCodeColors::ShadeRule::Pattern, true);
-        wovenColours.table = colors.CellTable();
-        wovenColours.empty = TCodeColors::CellPixel(colors.Cell(0));
+        frontTaken = true;
         wovenColours.pattern = frontBitmap.get();
         wovenColours.width = patternWidth;
         wovenColours.height = patternHeight;
@@ -209,8 +210,15 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
     }
 
     // The yarns are drawn and placed here; the layers' rows are painted as
-    // the crossing walk comes to them.
+    // the crossing walk comes to them. The warp decides whether the walk
+    // colours the front; its colour table is then made before any row is.
     if (!hadMemory([&] { LayWarpOrWeft(0, &painting); })) return fail();
+    if (painting.colours) {
+        const TCodeColors& colors =
+            PlanColors(*this, background, TCodeColors::ShadeRule::Pattern, true);
+        wovenColours.table = colors.CellTable();
+        wovenColours.empty = TCodeColors::CellPixel(colors.Cell(0));
+    }
     progress.Set(22);
     if (!hadMemory([&] { LayWarpOrWeft(1, &painting); })) return fail();
     progress.Set(30);
@@ -227,6 +235,8 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
                             option.IsCorrection(), weave, true, &painting);
         }))
         return fail();
+    const bool frontWoven = painting.colours && wovenColours.whole;
+    if (frontWoven) frontTaken = false;
     progress.Set(40);
     // A print weave has no hair (it weaves at the base resolution) and
     // needs its layers no more: they go before the patterns are taken, so
@@ -296,7 +306,7 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
     // when the size allows, every pixel of it written again.
     if (side == 1) frontBitmap.reset();
     if (side == 0) backBitmap.reset();
-    if (painting.colours && wovenColours.whole) {
+    if (frontWoven) {
         // Coloured by the walk; the tables are left as a colouring leaves them.
         if (!high) positionTables = {lowTableA[0], lowTableA[1], lowTableB[0], lowTableB[1]};
         if (exactSize) patternRows = {};
