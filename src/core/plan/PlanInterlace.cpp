@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
 // ---------------------------------------------------------------------------
@@ -70,30 +72,105 @@ void TPlan::CopyWeftCrossing(TYarnMap* sideMap) {
 
 namespace {
 
+// The cell routines of a row, eight cells at a time or one: a cell of a
+// layer laid over another, and the colour a cell takes from the layer whose
+// code it takes (where a code holds yarn, its colour; else the other's).
+struct EightCells {
+    static CellVector Load(const uint16_t* cells) { return LoadCells(cells); }
+    static CellVector Empty(CellVector a) { return CellVector(a == 0); }
+    static CellVector Over(CellVector a, CellVector b) { return Overlay(a, b); }
+    static CellVector Choose(CellVector a, CellVector ifYarn, CellVector otherwise) {
+        const auto yarn = CellVector(a != 0);
+        return (ifYarn & yarn) | (otherwise & ~yarn);
+    }
+};
+struct OneCell {
+    static uint16_t Load(const uint16_t* cells) { return *cells; }
+    static uint16_t Empty(uint32_t a) { return uint16_t(uint16_t(a) == 0 ? 0xFFFF : 0); }
+    static uint16_t Over(uint16_t a, uint16_t b) { return Overlay(a, b); }
+    static uint16_t Choose(uint32_t a, uint32_t ifYarn, uint32_t otherwise) {
+        return uint16_t(uint16_t(a) != 0 ? ifYarn : otherwise);
+    }
+};
+
+// Runs a row's cell routine eight cells at a time and the rest one by one,
+// from column `first`, writing the front and back cells it gives and, with
+// `colours`, the colours of the front's cells up to `colourWidth`. The
+// routine gives the colour as its third value where it is told to colour.
+template <typename Cells>
+void CopyRowCells(uint16_t* __restrict front, uint16_t* __restrict back,
+                  uint16_t* __restrict colours, int64_t colourWidth, int64_t width, Cells cells,
+                  int64_t first = 0) {
+    const auto run = [&](auto coloured) {
+        constexpr bool kColoured = decltype(coloured)::value;
+        int64_t x = first;
+        const int64_t vectors = kColoured ? std::min(width, colourWidth) : width;
+        for (; x + kVectorCells <= vectors; x += kVectorCells) {
+            const auto [frontCells, backCells, colourCells] = cells(EightCells{}, coloured, x);
+            StoreCells(front + x, frontCells);
+            StoreCells(back + x, backCells);
+            if constexpr (kColoured) StoreCells(colours + x, colourCells);
+        }
+        for (; x < width; ++x) {
+            if (kColoured && x < colourWidth) {
+                const auto [frontCell, backCell, colourCell] = cells(OneCell{}, coloured, x);
+                front[x] = uint16_t(frontCell);
+                back[x] = uint16_t(backCell);
+                colours[x] = uint16_t(colourCell);
+            } else {
+                const auto [frontCell, backCell, unused] = cells(OneCell{}, std::false_type{}, x);
+                front[x] = uint16_t(frontCell);
+                back[x] = uint16_t(backCell);
+            }
+        }
+    };
+    if (colours && colourWidth > 0)
+        run(std::true_type{});
+    else
+        run(std::false_type{});
+}
+
+// The front's colours of map row y and how many there are, where the walk
+// colours the row.
+struct ColourRows {
+    uint16_t* front = nullptr;
+    int64_t width = 0;
+    const uint16_t* warp = nullptr;
+    const uint16_t* weft = nullptr;
+};
+
+ColourRows ColoursOfRow(const TWovenColours* colours, const TLayerRows& warp,
+                        const TLayerRows& weft, int64_t y) {
+    if (!colours || y >= colours->height) return {};
+    return {colours->Row(y), colours->width, warp.ColourRow(y), weft.ColourRow(y)};
+}
+
 void MergeRow(uint16_t* __restrict toFront, uint16_t* __restrict toBack,
               const uint16_t* __restrict warpCells, const uint16_t* __restrict weftCells,
-              int64_t cells) {
-    int64_t i = 0;
-    for (; i + kVectorCells <= cells; i += kVectorCells) {
-        const CellVector cell = Overlay(LoadCells(warpCells + i), LoadCells(weftCells + i));
-        StoreCells(toFront + i, cell);
-        StoreCells(toBack + i, cell);
-    }
-    for (; i < cells; ++i) {
-        const uint16_t cell = Overlay(warpCells[i], weftCells[i]);
-        toFront[i] = cell;
-        toBack[i] = cell;
-    }
+              const ColourRows& rows, int64_t cells) {
+    const uint16_t* __restrict warpColours = rows.warp;
+    const uint16_t* __restrict weftColours = rows.weft;
+    CopyRowCells(toFront, toBack, rows.front, rows.width, cells,
+                 [&](auto ops, auto coloured, int64_t x) {
+                     const auto w = ops.Load(warpCells + x), f = ops.Load(weftCells + x);
+                     const auto cell = ops.Over(w, f);
+                     if constexpr (decltype(coloured)::value)
+                         return std::tuple{
+                             cell, cell,
+                             ops.Choose(w, ops.Load(warpColours + x), ops.Load(weftColours + x))};
+                     else
+                         return std::tuple{cell, cell, cell};
+                 });
 }
 
 } // namespace
 
 void MergeLayers(TYarnMap& front, TYarnMap& back, const TLayerRows& warp, const TLayerRows& weft,
-                 int64_t fromRow, int64_t toRow) {
+                 int64_t fromRow, int64_t toRow, const TWovenColours* colours) {
     const int64_t width = front.Width();
     for (int64_t y = fromRow; y < toRow; ++y)
         MergeRow(front.Elements() + y * width, back.Elements() + y * width, warp.Row(y),
-                 weft.Row(y), width);
+                 weft.Row(y), ColoursOfRow(colours, warp, weft, y), width);
 }
 
 // ---------------------------------------------------------------------------
@@ -363,26 +440,54 @@ private:
     int64_t maskWidth = -1;
 };
 
-// Runs a row's cell routine eight cells at a time and the rest one by one,
-// writing the front and back cells it gives.
-template <typename Cells>
-void CopyRowCells(uint16_t* __restrict front, uint16_t* __restrict back, int64_t width,
-                  Cells cells) {
+#if defined(__x86_64__) && defined(__GNUC__)
+// Most rows of a weave are fresh rows of plain picks: where the processor
+// has the instructions, sixteen of their cells at a time, as the routine
+// of CopyPlainPickRow works them out eight at a time. Gives the column it
+// stopped at.
+using SixteenCells = uint16_t __attribute__((vector_size(32)));
+
+__attribute__((target("avx2"))) int64_t
+CopyFreshPlainCells(uint16_t* __restrict front, uint16_t* __restrict back,
+                    uint16_t* __restrict colours, int64_t colourWidth, int64_t width,
+                    const uint16_t* __restrict warp, const uint16_t* __restrict weft,
+                    const uint16_t* __restrict warpLast, const uint16_t* __restrict weftLast,
+                    const uint16_t* __restrict warpColours,
+                    const uint16_t* __restrict weftColours) {
+    constexpr int64_t kCells = 16;
+    constexpr size_t kBytes = sizeof(SixteenCells);
+    const int64_t vectors = colours ? std::min(width, colourWidth) : width;
     int64_t x = 0;
-    for (; x + kVectorCells <= width; x += kVectorCells) {
-        const auto [frontCells, backCells] = cells(
-            LoadCells, [](CellVector a, CellVector b) { return Overlay(a, b); }, x);
-        StoreCells(front + x, frontCells);
-        StoreCells(back + x, backCells);
+    for (; x + kCells <= vectors; x += kCells) {
+        SixteenCells w, f, wl, fl;
+        std::memcpy(&w, warp + x, kBytes);
+        std::memcpy(&f, weft + x, kBytes);
+        std::memcpy(&wl, warpLast + x, kBytes);
+        std::memcpy(&fl, weftLast + x, kBytes);
+        const SixteenCells swap = f ^ w;
+        const SixteenCells frontTop = w ^ (swap & fl), backTop = w ^ (swap & wl);
+        const auto frontEmpty = SixteenCells(frontTop == 0);
+        const SixteenCells frontCells = frontTop | ((frontTop ^ swap) & frontEmpty);
+        const SixteenCells backCells = backTop | ((backTop ^ swap) & SixteenCells(backTop == 0));
+        std::memcpy(front + x, &frontCells, kBytes);
+        std::memcpy(back + x, &backCells, kBytes);
+        if (colours) {
+            SixteenCells cw, cf;
+            std::memcpy(&cw, warpColours + x, kBytes);
+            std::memcpy(&cf, weftColours + x, kBytes);
+            const SixteenCells swapColours = cw ^ cf;
+            const SixteenCells colourCells = cw ^ (swapColours & fl) ^ (swapColours & frontEmpty);
+            std::memcpy(colours + x, &colourCells, kBytes);
+        }
     }
-    for (; x < width; ++x) {
-        const auto [frontCell, backCell] =
-            cells([](const uint16_t* c) { return *c; },
-                  [](uint16_t a, uint16_t b) { return Overlay(a, b); }, x);
-        front[x] = uint16_t(frontCell);
-        back[x] = uint16_t(backCell);
-    }
+    return x;
 }
+
+bool SixteenCellsAvailable() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+#endif
 
 // One row of a pick none of whose columns holds a layer before the last:
 // each column of the front shows the layer on top laid over the other one,
@@ -391,22 +496,53 @@ void CopyRowCells(uint16_t* __restrict front, uint16_t* __restrict back, int64_t
 template <bool Fresh>
 void CopyPlainPickRow(const PickMasks& masks, uint16_t* __restrict front, uint16_t* __restrict back,
                       const uint16_t* __restrict warp, const uint16_t* __restrict weft,
-                      int64_t width) {
+                      const ColourRows& colours, int64_t width) {
     const uint16_t* __restrict warpLast = masks.warpLast.data();
     const uint16_t* __restrict weftLast = masks.weftLast.data();
-    auto cells = [&](auto load, auto overlay, int64_t x) {
-        const auto w = load(warp + x), f = load(weft + x);
-        const auto wl = load(warpLast + x), fl = load(weftLast + x);
+    const uint16_t* __restrict warpColours = colours.warp;
+    const uint16_t* __restrict weftColours = colours.weft;
+    const uint16_t* __restrict frontColours = colours.front;
+    auto cells = [&](auto ops, auto coloured, int64_t x) {
+        const auto w = ops.Load(warp + x), f = ops.Load(weft + x);
+        const auto wl = ops.Load(warpLast + x), fl = ops.Load(weftLast + x);
         if constexpr (Fresh) {
-            const auto warpOver = overlay(w, f), weftOver = overlay(f, w);
-            return std::pair{(weftOver & fl) | (warpOver & ~fl),
-                             (weftOver & wl) | (warpOver & ~wl)};
+            // Each side shows the layer on top laid over the other: the
+            // weft on top where its mask is set, else the warp. Swapping
+            // the two where a mask is set is one exclusive or.
+            const auto swap = f ^ w;
+            const auto frontTop = w ^ (swap & fl), backTop = w ^ (swap & wl);
+            const auto frontEmpty = ops.Empty(frontTop);
+            const auto frontCell = frontTop | ((frontTop ^ swap) & frontEmpty);
+            const auto backCell = backTop | ((backTop ^ swap) & ops.Empty(backTop));
+            if constexpr (decltype(coloured)::value) {
+                const auto cw = ops.Load(warpColours + x), cf = ops.Load(weftColours + x);
+                const auto swapColours = cw ^ cf;
+                return std::tuple{frontCell, backCell,
+                                  cw ^ (swapColours & fl) ^ (swapColours & frontEmpty)};
+            } else {
+                return std::tuple{frontCell, backCell, frontCell};
+            }
         } else {
-            return std::pair{overlay((w & wl) | (f & fl), load(front + x)),
-                             overlay((f & wl) | (w & fl), load(back + x))};
+            const auto top = (w & wl) | (f & fl);
+            const auto frontCell = ops.Over(top, ops.Load(front + x));
+            const auto backCell = ops.Over((f & wl) | (w & fl), ops.Load(back + x));
+            if constexpr (decltype(coloured)::value) {
+                const auto cw = ops.Load(warpColours + x), cf = ops.Load(weftColours + x);
+                return std::tuple{
+                    frontCell, backCell,
+                    ops.Choose(top, (cw & wl) | (cf & fl), ops.Load(frontColours + x))};
+            } else {
+                return std::tuple{frontCell, backCell, frontCell};
+            }
         }
     };
-    CopyRowCells(front, back, width, cells);
+    int64_t first = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (Fresh && SixteenCellsAvailable())
+        first = CopyFreshPlainCells(front, back, colours.front, colours.width, width, warp, weft,
+                                    warpLast, weftLast, warpColours, weftColours);
+#endif
+    CopyRowCells(front, back, colours.front, colours.width, width, cells, first);
 }
 
 // One row of a pick over one row of each side map. A fresh row has not
@@ -414,23 +550,36 @@ void CopyPlainPickRow(const PickMasks& masks, uint16_t* __restrict front, uint16
 // other, as merging them first would leave them, without reading the maps.
 template <bool Fresh>
 void CopyPickRow(const PickMasks& masks, uint16_t* __restrict front, uint16_t* __restrict back,
-                 const uint16_t* __restrict warp, const uint16_t* __restrict weft, int64_t width) {
+                 const uint16_t* __restrict warp, const uint16_t* __restrict weft,
+                 const ColourRows& colours, int64_t width) {
     const uint16_t* __restrict warpLast = masks.warpLast.data();
     const uint16_t* __restrict weftLast = masks.weftLast.data();
     const uint16_t* __restrict warpBefore = masks.warpBefore.data();
     const uint16_t* __restrict weftBefore = masks.weftBefore.data();
-    auto cells = [&](auto load, auto overlay, int64_t x) {
-        const auto w = load(warp + x), f = load(weft + x);
-        const auto wl = load(warpLast + x), fl = load(weftLast + x);
-        const auto wb = load(warpBefore + x), fb = load(weftBefore + x);
-        const auto frontBase = Fresh ? overlay(w, f) : load(front + x);
-        const auto backBase = Fresh ? frontBase : load(back + x);
-        const auto frontCell =
-            overlay((w & wl) | (f & fl), overlay((w & wb) | (f & fb), frontBase));
-        const auto backCell = overlay((f & wl) | (w & fl), overlay((f & wb) | (w & fb), backBase));
-        return std::pair{frontCell, backCell};
+    const uint16_t* __restrict warpColours = colours.warp;
+    const uint16_t* __restrict weftColours = colours.weft;
+    const uint16_t* __restrict frontColours = colours.front;
+    auto cells = [&](auto ops, auto coloured, int64_t x) {
+        const auto w = ops.Load(warp + x), f = ops.Load(weft + x);
+        const auto wl = ops.Load(warpLast + x), fl = ops.Load(weftLast + x);
+        const auto wb = ops.Load(warpBefore + x), fb = ops.Load(weftBefore + x);
+        const auto frontBase = Fresh ? ops.Over(w, f) : ops.Load(front + x);
+        const auto backBase = Fresh ? frontBase : ops.Load(back + x);
+        const auto last = (w & wl) | (f & fl), before = (w & wb) | (f & fb);
+        const auto frontCell = ops.Over(last, ops.Over(before, frontBase));
+        const auto backCell =
+            ops.Over((f & wl) | (w & fl), ops.Over((f & wb) | (w & fb), backBase));
+        if constexpr (decltype(coloured)::value) {
+            const auto cw = ops.Load(warpColours + x), cf = ops.Load(weftColours + x);
+            const auto baseColour = Fresh ? ops.Choose(w, cw, cf) : ops.Load(frontColours + x);
+            const auto beforeColour = ops.Choose(before, (cw & wb) | (cf & fb), baseColour);
+            return std::tuple{frontCell, backCell,
+                              ops.Choose(last, (cw & wl) | (cf & fl), beforeColour)};
+        } else {
+            return std::tuple{frontCell, backCell, frontCell};
+        }
     };
-    CopyRowCells(front, back, width, cells);
+    CopyRowCells(front, back, colours.front, colours.width, width, cells);
 }
 
 // Both layers and the back map of the front map's size, each with its cells.
@@ -448,13 +597,14 @@ bool SameSizes(const TLayerRows& warp, const TLayerRows& weft, const TYarnMap& f
 // first); false, with nothing done, where the pick needs the maps merged
 // before it (nothing to copy, layers of other sizes).
 bool CopyFreshPick(KnownPick& pick, TYarnMap* front, TYarnMap* back, const TLayerRows& warp,
-                   const TLayerRows& weft, int32_t y0, double heightPx, int64_t fresh) {
+                   const TLayerRows& weft, int32_t y0, double heightPx, int64_t fresh,
+                   const TWovenColours* colours) {
     if (pick.crossings.empty() || !(heightPx > 0) || !front->Elements() || !back->Elements())
         return false;
     const int64_t top = std::max<int32_t>(y0, 0);
     const int64_t rows = std::min<int64_t>(int64_t(y0) + CeilToInt64(heightPx), front->Height());
     if (!SameSizes(warp, weft, *front, *back) || top >= rows) return false;
-    if (fresh < top) MergeLayers(*front, *back, warp, weft, fresh, top);
+    if (fresh < top) MergeLayers(*front, *back, warp, weft, fresh, top, colours);
     const int64_t width = front->Width();
     const PickMasks& masks = pick.Masks(width);
     for (int64_t y = top; y < rows; ++y) {
@@ -462,19 +612,25 @@ bool CopyFreshPick(KnownPick& pick, TYarnMap* front, TYarnMap* back, const TLaye
         uint16_t* backRow = back->GetPointer(0, int32_t(y));
         const uint16_t* warpRow = warp.Row(y);
         const uint16_t* weftRow = weft.Row(y);
+        const ColourRows colourRows = ColoursOfRow(colours, warp, weft, y);
         const bool plain = masks.pushedBack.empty();
         if (y >= fresh)
-            plain ? CopyPlainPickRow<true>(masks, frontRow, backRow, warpRow, weftRow, width)
-                  : CopyPickRow<true>(masks, frontRow, backRow, warpRow, weftRow, width);
+            plain
+                ? CopyPlainPickRow<true>(masks, frontRow, backRow, warpRow, weftRow, colourRows,
+                                         width)
+                : CopyPickRow<true>(masks, frontRow, backRow, warpRow, weftRow, colourRows, width);
         else
-            plain ? CopyPlainPickRow<false>(masks, frontRow, backRow, warpRow, weftRow, width)
-                  : CopyPickRow<false>(masks, frontRow, backRow, warpRow, weftRow, width);
+            plain
+                ? CopyPlainPickRow<false>(masks, frontRow, backRow, warpRow, weftRow, colourRows,
+                                          width)
+                : CopyPickRow<false>(masks, frontRow, backRow, warpRow, weftRow, colourRows, width);
     }
     return true;
 }
 
 void CopyPick(const TPlan& plan, KnownPick& pick, TYarnMap* front, TYarnMap* back,
-              const TLayerRows& warp, const TLayerRows& weft, int32_t y0, double heightPx) {
+              const TLayerRows& warp, const TLayerRows& weft, int32_t y0, double heightPx,
+              const TWovenColours* colours) {
     const std::vector<PickCrossing>& crossings = pick.crossings;
     if (crossings.empty() || !(heightPx > 0) || !front->Elements() || !back->Elements()) return;
     const int64_t top = std::max<int32_t>(y0, 0);
@@ -489,7 +645,7 @@ void CopyPick(const TPlan& plan, KnownPick& pick, TYarnMap* front, TYarnMap* bac
     const PickMasks& masks = pick.Masks(width);
     for (int64_t y = top; y < rows; ++y)
         CopyPickRow<false>(masks, front->GetPointer(0, int32_t(y)), back->GetPointer(0, int32_t(y)),
-                           warp.Row(y), weft.Row(y), width);
+                           warp.Row(y), weft.Row(y), ColoursOfRow(colours, warp, weft, y), width);
 }
 
 template <typename LayPick>
@@ -592,6 +748,13 @@ void RunCrossingWalk(TPlan& plan, TYarnMap* front, TYarnMap* back, int32_t width
     const TLayerRows& weft = painting ? painting->layers[1] : plainWeft;
     mergeLayers = mergeLayers && SameSizes(warp, weft, *front, *back);
     const int64_t rows = front->Height();
+    // The front's colours go with the rows the walk merges; where it does
+    // not merge, the pattern is coloured from the map afterwards.
+    TWovenColours* colours = painting ? painting->colours : nullptr;
+    if (colours && !(mergeLayers && warp.HasColours() && weft.HasColours())) {
+        colours->whole = false;
+        colours = nullptr;
+    }
     // The side maps take their rows from the layers as the walk first
     // copies a pick into them, in the same pass over the rows. Rows above
     // the pick being copied and above the rows merged are read no more:
@@ -609,7 +772,7 @@ void RunCrossingWalk(TPlan& plan, TYarnMap* front, TYarnMap* back, int32_t width
         while (merged < row) {
             const int64_t to = std::min(row, merged + kMergedAtOnce);
             paintUpTo(to);
-            MergeLayers(*front, *back, warp, weft, merged, to);
+            MergeLayers(*front, *back, warp, weft, merged, to, colours);
             merged = to;
         }
     };
@@ -619,12 +782,13 @@ void RunCrossingWalk(TPlan& plan, TYarnMap* front, TYarnMap* back, int32_t width
         reading = std::max(reading, std::min(top, rows));
         mergeUpTo(top);
         paintUpTo(bottom);
-        if (mergeLayers && CopyFreshPick(pick, front, back, warp, weft, y0, heightPx, merged)) {
+        if (mergeLayers &&
+            CopyFreshPick(pick, front, back, warp, weft, y0, heightPx, merged, colours)) {
             merged = std::max(merged, bottom);
             return;
         }
         mergeUpTo(bottom);
-        CopyPick(plan, pick, front, back, warp, weft, y0, heightPx);
+        CopyPick(plan, pick, front, back, warp, weft, y0, heightPx, colours);
     };
     WalkCrossings(plan, width, height, useYarnPx, weave, layPick);
     reading = rows;

@@ -318,8 +318,10 @@ public:
     TLayerRows() = default;
     // The whole map, locked; no cells without one.
     explicit TLayerRows(TYarnMap* map);
-    // A band of `rows` rows kept in `store`, for a layer of the size.
-    TLayerRows(std::vector<uint16_t>& store, int32_t width, int32_t height, int32_t rows);
+    // A band of `rows` rows kept in `store`, for a layer of the size; with
+    // `colours`, the store holds the colours of the band's cells after them.
+    TLayerRows(std::vector<uint16_t>& store, int32_t width, int32_t height, int32_t rows,
+               bool colours = false);
 
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
@@ -327,6 +329,9 @@ public:
     uint16_t* Row(int64_t y) const {
         return cells_ + (period_ > 0 ? y % period_ : y & mask_) * int64_t(width_);
     }
+    // The colours of row y's cells, for a band that keeps them.
+    bool HasColours() const { return colours_ != nullptr; }
+    uint16_t* ColourRow(int64_t y) const { return colours_ + (Row(y) - cells_); }
     // The layer's rows come round again every `period` rows: a band holds
     // just those, and row y is row y modulo the period; false, and nothing
     // changed, for a whole layer or one whose rows were held already.
@@ -346,9 +351,13 @@ public:
 
 private:
     void Widen(int64_t row);
+    // The band's cells, and its colours after them.
+    void Place(int64_t cells);
 
     std::vector<uint16_t>* store_ = nullptr;
     uint16_t* cells_ = nullptr;
+    uint16_t* colours_ = nullptr;
+    bool coloured_ = false;
     int32_t width_ = 0, height_ = 0;
     int64_t rows_ = INT64_MAX; // in the band; a whole layer has them all
     int64_t mask_ = -1;        // a band's rows less one; every bit for a whole layer
@@ -361,14 +370,41 @@ private:
 // colour). Ends when the walk is complete or a side has no usable row.
 // Rows fromRow..toRow of both side maps from the layers of their size: the
 // warp where it lies, else the weft.
+// With `colours`, the front's colours of those rows too.
+struct TWovenColours;
 void MergeLayers(TYarnMap& front, TYarnMap& back, const TLayerRows& warp, const TLayerRows& weft,
-                 int64_t fromRow, int64_t toRow);
+                 int64_t fromRow, int64_t toRow, const TWovenColours* colours = nullptr);
+
+// The front pattern coloured as the crossing walk makes the front map: the
+// layers keep the colours of their cells beside the cells, and each cell of
+// the map takes its colour from the layer it takes its code from, so that
+// colouring a cell is a choice, not a look-up. The colours are those of the
+// pattern's colour table; a code the table has no yarn for leaves `whole`
+// false, and the pattern is then coloured from the map as usual.
+struct TWovenColours {
+    const uint16_t* table = nullptr; // TCodeColors::CellTable()
+    uint16_t empty = 0;              // the colour of a cell without yarn
+    TMorvatBitmap* pattern = nullptr;
+    int64_t width = 0, height = 0; // the pattern's: the map's less its last column and row
+    bool whole = true;
+    // The colour of a code; a code without a yarn spoils the colouring.
+    uint16_t Colour(uint16_t code) {
+        const uint16_t cell = table[code];
+        if (cell & TCodeColors::kCellNoYarn) whole = false;
+        return TCodeColors::CellPixel(cell);
+    }
+    uint16_t* Row(int64_t y) const {
+        return reinterpret_cast<uint16_t*>(pattern->ScanLine(int32_t(height - 1 - y)));
+    }
+};
 
 // The yarns of the two layers, drawn and placed, painted as the crossing
 // walk reaches their rows: a row is laid just before the walk reads it,
 // while it is still in the cache. A side not held here was painted whole.
 class TLayerPainting {
 public:
+    // The front's colours as the walk goes, when the layers keep colours.
+    TWovenColours* colours = nullptr;
     TLayerPainting();
     ~TLayerPainting();
     // Every row of both layers above `row` holds all its yarns.

@@ -49,10 +49,11 @@ inline CellVector WidenPixels(const uint8_t* pixels) {
 #endif
 }
 
-// Eight picture pixels laid over eight cells, as LaidCell lays one.
+// The cells eight picture pixels give, and which of them lay anything, as
+// LaidCell lays one.
 template <bool Dyed>
-inline CellVector LaidCells(const uint8_t* pixels, int64_t index, uint16_t add, CellVector cells) {
-    CellVector value, laid;
+inline CellVector LaidValues(const uint8_t* pixels, int64_t index, uint16_t add, CellVector& laid) {
+    CellVector value;
     if constexpr (Dyed) {
         value = LoadCells(reinterpret_cast<const uint16_t*>(pixels + 2 * index));
         laid = CellVector((value != 0) & ((value & kDirectColorBit) == 0));
@@ -62,15 +63,65 @@ inline CellVector LaidCells(const uint8_t* pixels, int64_t index, uint16_t add, 
         laid = CellVector(value != 0);
         value += add;
     }
+    return value;
+}
+
+// Eight picture pixels laid over eight cells.
+template <bool Dyed>
+inline CellVector LaidCells(const uint8_t* pixels, int64_t index, uint16_t add, CellVector cells) {
+    CellVector laid;
+    const CellVector value = LaidValues<Dyed>(pixels, index, add, laid);
     return (value & laid) | (cells & ~laid);
 }
 
+// Whether a picture pixel lays anything.
+template <bool Dyed> inline bool PixelLays(const uint8_t* pixels, int64_t index) {
+    if constexpr (Dyed) {
+        const uint16_t v = Pixel16(pixels, index);
+        return v != 0 && !(v & kDirectColorBit);
+    } else {
+        return pixels[index] != 0;
+    }
+}
+
+// Where a band keeps colours: the colour of each pixel of a picture as a
+// yarn's code makes it (see TWovenColours), and the band's colours of a row.
+struct RunColours {
+    const uint16_t* picture;
+    uint16_t* cells;
+    uint16_t empty;
+};
+
 // Picture pixels from index on laid over count cells in a row; over a
 // fresh row, one nothing was laid on or cleared yet, as over empty cells.
+// With colours, the pixels' colours are laid over the row's colours alike.
 template <bool Dyed, bool Fresh = false>
 inline void LayRun(const uint8_t* __restrict pixels, int64_t index, uint16_t* __restrict cells,
-                   int64_t count, uint16_t add) {
+                   int64_t count, uint16_t add, const RunColours* colours = nullptr) {
     int64_t i = 0;
+    if (colours) {
+        const uint16_t* __restrict picture = colours->picture + index;
+        uint16_t* __restrict colourCells = colours->cells;
+        const CellVector none = CellVector{} + colours->empty;
+        for (; i + kVectorCells <= count; i += kVectorCells) {
+            CellVector laid;
+            const CellVector value = LaidValues<Dyed>(pixels, index + i, add, laid);
+            const CellVector under = Fresh ? CellVector{} : LoadCells(cells + i);
+            const CellVector colourUnder = Fresh ? none : LoadCells(colourCells + i);
+            StoreCells(cells + i, (value & laid) | (under & ~laid));
+            StoreCells(colourCells + i, (LoadCells(picture + i) & laid) | (colourUnder & ~laid));
+        }
+        for (; i < count; ++i) {
+            if (PixelLays<Dyed>(pixels, index + i)) {
+                cells[i] = LaidCell<Dyed>(pixels, index + i, add, 0);
+                colourCells[i] = picture[i];
+            } else if (Fresh) {
+                cells[i] = 0;
+                colourCells[i] = colours->empty;
+            }
+        }
+        return;
+    }
     for (; i + kVectorCells <= count; i += kVectorCells)
         StoreCells(cells + i, LaidCells<Dyed>(pixels, index + i, add,
                                               Fresh ? CellVector{} : LoadCells(cells + i)));
@@ -231,6 +282,56 @@ void PaintWarpBand(LaidYarn& yarn, const TLayerRows& layer, TYarnMap* hair, Core
     }
 }
 
+// The colours of a band's rows looked up from their cells: the warp's rows
+// are few, painted once for every period of lines.
+void ColourRows(const TLayerRows& layer, TWovenColours& colours, int64_t from, int64_t to) {
+    const uint16_t* __restrict table = colours.table;
+    uint32_t flags = 0;
+    for (int64_t y = from; y < to; ++y) {
+        const uint16_t* __restrict in = layer.Row(y);
+        uint16_t* __restrict out = layer.ColourRow(y);
+        for (int64_t x = 0; x < layer.Width(); ++x) {
+            const uint16_t cell = table[in[x]];
+            flags |= cell;
+            out[x] = TCodeColors::CellPixel(cell);
+        }
+    }
+    if (flags & TCodeColors::kCellNoYarn) colours.whole = false;
+}
+
+// The colour of every pixel of a yarn's picture under a code, made once for
+// each picture and code a layer uses.
+class PictureColours {
+public:
+    template <bool Dyed>
+    const uint16_t* For(const YarnPlacement& p, uint16_t add, TWovenColours& colours) {
+        for (const Made& made : made_)
+            if (made.pixels == p.pixels && made.add == add && made.dyed == Dyed &&
+                made.colours.size() == Size(p))
+                return made.colours.data();
+        Made& made = made_.emplace_back();
+        made.pixels = p.pixels;
+        made.add = add;
+        made.dyed = Dyed;
+        made.colours.resize(Size(p));
+        for (size_t i = 0; i < made.colours.size(); ++i)
+            made.colours[i] = colours.Colour(LaidCell<Dyed>(p.pixels, int64_t(i), add, 0));
+        return made.colours.data();
+    }
+
+private:
+    static size_t Size(const YarnPlacement& p) {
+        return size_t(std::max(p.pictureWidth, 0)) * size_t(std::max(p.pictureHeight, 0));
+    }
+    struct Made {
+        const uint8_t* pixels;
+        uint16_t add;
+        bool dyed;
+        std::vector<uint16_t> colours;
+    };
+    std::deque<Made> made_;
+};
+
 // One band of the warp layer: cleared, then every end over it in turn.
 void PaintWarpRows(std::vector<LaidYarn>& yarns, TLayerRows& layer, TYarnMap* hair,
                    CoreTables& tables, int32_t from, int32_t to) {
@@ -254,13 +355,19 @@ void PaintWarpRows(std::vector<LaidYarn>& yarns, TLayerRows& layer, TYarnMap* ha
 // them, while they are about to be in the cache anyway; each row once.
 class RowClearer {
 public:
-    explicit RowClearer(TLayerRows& layer) : layer_(layer) {}
+    RowClearer(TLayerRows& layer, const TWovenColours* colours)
+        : layer_(layer), colours_(colours) {}
     void UpTo(int64_t row) {
         row = std::min<int64_t>(row, layer_.Height());
         if (row <= cleared_) return;
         layer_.Hold(row);
-        for (; cleared_ < row; ++cleared_)
+        for (; cleared_ < row; ++cleared_) {
             std::memset(layer_.Row(cleared_), 0, size_t(layer_.Width()) * 2);
+            if (colours_) {
+                uint16_t* colours = layer_.ColourRow(cleared_);
+                std::fill(colours, colours + layer_.Width(), colours_->empty);
+            }
+        }
     }
     // Rows from here on have had nothing laid on them and are not cleared.
     int64_t Fresh() const { return cleared_; }
@@ -271,15 +378,28 @@ public:
 
 private:
     TLayerRows& layer_;
+    const TWovenColours* colours_;
     int64_t cleared_ = 0;
 };
+
+// Cells from `from` to `to` of a row taken from `period` cells before them:
+// a row that repeats what it holds before `from`.
+void RepeatCells(uint16_t* row, int64_t from, int64_t to, int64_t period) {
+    int64_t x = from;
+    if (period >= kVectorCells)
+        for (; x + kVectorCells <= to; x += kVectorCells)
+            StoreCells(row + x, LoadCells(row + x - period));
+    for (; x < to; ++x)
+        row[x] = row[x - period];
+}
 
 // A pick: its course and picture column worked out for every column first,
 // then its core written run by run along the layer, each cell of the pick
 // once.
 template <bool Dyed, bool Hair>
 void PaintWeftYarn(LaidYarn& yarn, TLayerRows& layer, TYarnMap* hair, RowClearer& clearer,
-                   std::vector<int32_t>& positions, std::vector<int32_t>& columns) {
+                   std::vector<int32_t>& positions, std::vector<int32_t>& columns,
+                   TWovenColours* woven, PictureColours& pictures) {
     YarnPlacement& p = yarn.placement;
     const int32_t lines = layer.Width(), runLength = layer.Height();
     const uint16_t add = Dyed ? 0 : uint16_t(p.code + kWeftCellBit);
@@ -287,6 +407,15 @@ void PaintWeftYarn(LaidYarn& yarn, TLayerRows& layer, TYarnMap* hair, RowClearer
     const int64_t hi = std::min<int64_t>(p.coreWidth, int64_t(p.pictureHeight) - p.coreOffset);
     const int64_t pictureRow = int64_t(p.pictureWidth);
     const uint8_t* __restrict pixels = p.pixels;
+    const uint16_t* picture = woven ? pictures.For<Dyed>(p, add, *woven) : nullptr;
+    // The colours of the cells at row y from column x on, where the band
+    // keeps them.
+    RunColours colours{picture, nullptr, woven ? woven->empty : uint16_t(0)};
+    auto coloursAt = [&](int64_t y, int64_t x) -> const RunColours* {
+        if (!picture) return nullptr;
+        colours.cells = layer.ColourRow(y) + x;
+        return &colours;
+    };
     // Lays the columns x0.. of the pick at one row, reading the picture's
     // columns from `column` on.
     auto lay = [&](int32_t x0, int64_t count, int32_t position, int32_t column) {
@@ -294,7 +423,8 @@ void PaintWeftYarn(LaidYarn& yarn, TLayerRows& layer, TYarnMap* hair, RowClearer
         const int64_t to = std::min<int64_t>(hi, int64_t(runLength) - position);
         for (int64_t r = from; r < to; ++r)
             LayRun<Dyed>(pixels, (p.coreOffset + r) * pictureRow + column,
-                         layer.Row(int64_t(position) + r) + x0, count, add);
+                         layer.Row(int64_t(position) + r) + x0, count, add,
+                         coloursAt(int64_t(position) + r, x0));
     };
     if (!Hair && !yarn.course.Wobbles()) {
         // A straight pick keeps its row; its runs end where its picture
@@ -307,19 +437,30 @@ void PaintWeftYarn(LaidYarn& yarn, TLayerRows& layer, TYarnMap* hair, RowClearer
         clearer.UpTo(int64_t(position) + from);
         if (from < to) layer.Hold(int64_t(position) + to);
         const int64_t fresh = clearer.Fresh() - position;
+        // A fresh row holds the pick alone: past the first run that lays
+        // the whole picture from its first column, it repeats that run.
+        int32_t repeatFrom = -1;
         for (int32_t x0 = 0; x0 < lines;) {
             const int32_t count = std::clamp(p.imageWidth - yarn.phase, 1, lines - x0);
             for (int64_t r = from; r < to; ++r) {
+                if (r >= fresh && repeatFrom >= 0) continue;
                 const int64_t index = (p.coreOffset + r) * pictureRow + yarn.phase;
                 uint16_t* at = layer.Row(int64_t(position) + r) + x0;
+                const RunColours* runColours = coloursAt(int64_t(position) + r, x0);
                 if (r >= fresh)
-                    LayRun<Dyed, true>(pixels, index, at, count, add);
+                    LayRun<Dyed, true>(pixels, index, at, count, add, runColours);
                 else
-                    LayRun<Dyed>(pixels, index, at, count, add);
+                    LayRun<Dyed>(pixels, index, at, count, add, runColours);
             }
+            if (repeatFrom < 0 && yarn.phase == 0 && count == p.imageWidth) repeatFrom = x0 + count;
             x0 += count;
             yarn.phase += count;
             if (yarn.phase >= p.imageWidth) yarn.phase = 0;
+        }
+        for (int64_t r = std::max(from, fresh); repeatFrom >= 0 && r < to; ++r) {
+            const int64_t y = int64_t(position) + r;
+            RepeatCells(layer.Row(y), repeatFrom, lines, p.imageWidth);
+            if (picture) RepeatCells(layer.ColourRow(y), repeatFrom, lines, p.imageWidth);
         }
         if (from < to) clearer.LaidUpTo(int64_t(position) + to);
         return;
@@ -362,16 +503,21 @@ void PaintWeftYarn(LaidYarn& yarn, TLayerRows& layer, TYarnMap* hair, RowClearer
 }
 
 void PaintWeftPick(LaidYarn& yarn, TLayerRows& layer, TYarnMap* hair, RowClearer& clearer,
-                   std::vector<int32_t>& positions, std::vector<int32_t>& columns) {
+                   std::vector<int32_t>& positions, std::vector<int32_t>& columns,
+                   TWovenColours* woven, PictureColours& pictures) {
     const bool dyed = yarn.placement.dyed != 0;
     if (!yarn.placement.pixels)
         PassOver(yarn, layer.Width());
     else if (hair)
-        dyed ? PaintWeftYarn<true, true>(yarn, layer, hair, clearer, positions, columns)
-             : PaintWeftYarn<false, true>(yarn, layer, hair, clearer, positions, columns);
+        dyed ? PaintWeftYarn<true, true>(yarn, layer, hair, clearer, positions, columns, woven,
+                                         pictures)
+             : PaintWeftYarn<false, true>(yarn, layer, hair, clearer, positions, columns, woven,
+                                          pictures);
     else
-        dyed ? PaintWeftYarn<true, false>(yarn, layer, hair, clearer, positions, columns)
-             : PaintWeftYarn<false, false>(yarn, layer, hair, clearer, positions, columns);
+        dyed ? PaintWeftYarn<true, false>(yarn, layer, hair, clearer, positions, columns, woven,
+                                          pictures)
+             : PaintWeftYarn<false, false>(yarn, layer, hair, clearer, positions, columns, woven,
+                                           pictures);
 }
 
 // The lines after which a warp comes round again, when every end lies
@@ -412,9 +558,11 @@ int64_t FirstWeftRow(const LaidYarn& yarn, int64_t rows) {
 // of lines, the weft pick after pick.
 struct TLayerPainting::Side {
     Side(int s, std::vector<LaidYarn> laid, TLayerRows& l, TYarnMap* h,
-         std::vector<int32_t>& pickPositions, std::vector<int32_t>& pickColumns)
-        : side(s), yarns(std::move(laid)), layer(l), hair(h), clearer(l), positions(pickPositions),
-          columns(pickColumns) {
+         std::vector<int32_t>& pickPositions, std::vector<int32_t>& pickColumns,
+         TWovenColours* wovenColours)
+        : side(s), yarns(std::move(laid)), layer(l), hair(h),
+          colours(l.HasColours() ? wovenColours : nullptr), clearer(l, colours),
+          positions(pickPositions), columns(pickColumns) {
         if (side == 0) return;
         // A pick is laid once no pick after it can write a row above the
         // walk: the first row each pick and every pick after it may write.
@@ -431,13 +579,15 @@ struct TLayerPainting::Side {
         if (side == 0) {
             // Lines past a period are its lines again.
             const auto painting = int32_t(layer.PaintedHeight());
-            for (; painted < painting && painted < row; painted += kWarpBand)
-                PaintWarpRows(yarns, layer, hair, tables, painted,
-                              std::min(painting, painted + kWarpBand));
+            for (; painted < painting && painted < row; painted += kWarpBand) {
+                const int32_t to = std::min(painting, painted + kWarpBand);
+                PaintWarpRows(yarns, layer, hair, tables, painted, to);
+                if (colours) ColourRows(layer, *colours, painted, to);
+            }
             return;
         }
         for (; next < yarns.size() && firstRows[next] < row; ++next)
-            PaintWeftPick(yarns[next], layer, hair, clearer, positions, columns);
+            PaintWeftPick(yarns[next], layer, hair, clearer, positions, columns, colours, pictures);
         clearer.UpTo(std::min<int64_t>(row, lines));
     }
 
@@ -445,6 +595,8 @@ struct TLayerPainting::Side {
     std::vector<LaidYarn> yarns;
     TLayerRows& layer;
     TYarnMap* hair;
+    TWovenColours* colours; // where the layer keeps its cells' colours
+    PictureColours pictures;
     CoreTables tables;
     int32_t painted = 0; // warp lines
     RowClearer clearer;
@@ -461,8 +613,9 @@ TLayerRows::TLayerRows(TYarnMap* map) {
     height_ = map->Height();
 }
 
-TLayerRows::TLayerRows(std::vector<uint16_t>& store, int32_t width, int32_t height, int32_t rows)
-    : store_(&store), width_(std::max(width, 0)), height_(std::max(height, 0)) {
+TLayerRows::TLayerRows(std::vector<uint16_t>& store, int32_t width, int32_t height, int32_t rows,
+                       bool colours)
+    : store_(&store), coloured_(colours), width_(std::max(width, 0)), height_(std::max(height, 0)) {
     // A power of two, so that a row's place in the band is a mask; a band
     // as deep as the layer is the whole layer.
     const int64_t band = std::bit_ceil(uint64_t(std::max(rows, 1)));
@@ -470,16 +623,19 @@ TLayerRows::TLayerRows(std::vector<uint16_t>& store, int32_t width, int32_t heig
         rows_ = band;
         mask_ = band - 1;
     }
-    const int64_t cells = std::min<int64_t>(band, height_) * width_;
-    if (store.size() < size_t(cells)) store.resize(size_t(cells));
-    cells_ = cells > 0 ? store.data() : nullptr;
+    Place(std::min<int64_t>(band, height_) * width_);
+}
+
+void TLayerRows::Place(int64_t cells) {
+    const size_t planes = coloured_ ? 2 : 1;
+    if (store_->size() < size_t(cells) * planes) store_->resize(size_t(cells) * planes);
+    cells_ = cells > 0 ? store_->data() : nullptr;
+    colours_ = cells > 0 && coloured_ ? store_->data() + cells : nullptr;
 }
 
 bool TLayerRows::Repeat(int64_t period) {
     if (!store_ || period <= 0 || period >= height_ || high_ > 0) return false;
-    const size_t cells = size_t(period) * size_t(width_);
-    if (store_->size() < cells) store_->resize(cells);
-    cells_ = store_->data();
+    Place(period * width_);
     period_ = period;
     rows_ = INT64_MAX;
     mask_ = -1;
@@ -492,13 +648,18 @@ void TLayerRows::Widen(int64_t row) {
         band *= 2;
     const bool whole = band >= height_;
     const int64_t mask = whole ? -1 : band - 1;
-    std::vector<uint16_t> wider(size_t(whole ? height_ : band) * size_t(width_));
-    for (int64_t y = low_; y < high_; ++y)
+    const int64_t cells = (whole ? height_ : band) * int64_t(width_);
+    std::vector<uint16_t> wider(size_t(cells) * (coloured_ ? 2 : 1));
+    for (int64_t y = low_; y < high_; ++y) {
         std::memcpy(wider.data() + (y & mask) * width_, Row(y), size_t(width_) * 2);
+        if (coloured_)
+            std::memcpy(wider.data() + cells + (y & mask) * width_, ColourRow(y),
+                        size_t(width_) * 2);
+    }
     store_->swap(wider);
-    cells_ = store_->data();
     rows_ = whole ? INT64_MAX : band;
     mask_ = mask;
+    Place(cells);
 }
 
 TLayerPainting::TLayerPainting() = default;
@@ -523,12 +684,13 @@ void TPlan::LayWarpOrWeft(int side, TLayerPainting* painting) {
     TLayerRows whole(side == 0 ? warpLayer.get() : weftLayer.get());
     TLayerRows& layer = painting ? painting->layers[side] : whole;
     if (!layer.HasCells()) return;
+    const auto colours = [painting] { return painting ? painting->colours : nullptr; };
     const int32_t width = layer.Width(), height = layer.Height();
     const bool hair = option.hairEffect == heActual && hairLayer && hairLayer->Elements();
     TYarnMap* hairMap = hair ? hairLayer.get() : nullptr;
     auto paint = [&](std::vector<LaidYarn> laid) {
-        auto painter = std::make_unique<TLayerPainting::Side>(side, std::move(laid), layer, hairMap,
-                                                              pickPositions, pickColumns);
+        auto painter = std::make_unique<TLayerPainting::Side>(
+            side, std::move(laid), layer, hairMap, pickPositions, pickColumns, colours());
         // The hair layer takes the hair of both sides' yarns in their order.
         if (painting && !hairMap)
             painting->sides[side] = std::move(painter);
@@ -574,7 +736,11 @@ void TPlan::LayWarpOrWeft(int side, TLayerPainting* painting) {
         ++index;
     }
     if (walk.failed) {
-        TLayerPainting::Side all(side, std::move(laid), layer, hairMap, pickPositions, pickColumns);
+        // Painted now, before the walk's colour table is made: the pattern
+        // is coloured from the map.
+        if (painting) painting->colours = nullptr;
+        TLayerPainting::Side all(side, std::move(laid), layer, hairMap, pickPositions, pickColumns,
+                                 nullptr);
         all.UpTo(INT64_MAX);
         // The phases stay where the laying left them.
         for (const LaidYarn& yarn : all.yarns)
@@ -588,6 +754,10 @@ void TPlan::LayWarpOrWeft(int side, TLayerPainting* painting) {
     if (side == 0 && painting && !hairMap) {
         const int64_t period = WarpPeriod(laid, height);
         if (period > 0) layer.Repeat(period);
+        // Colouring as the walk goes pays only where the warp's colours are
+        // looked up once for many lines; else the pattern is coloured from
+        // the map.
+        if (layer.Period() == 0) painting->colours = nullptr;
     }
     paint(std::move(laid));
 }

@@ -17,6 +17,19 @@ namespace {
 // further.
 constexpr int32_t kLayerBandRows = 64;
 
+// Whether every group of both sides keeps its pixels in Exact Size.
+bool GroupsKeepPixels(const std::array<std::vector<int32_t>, 2>& tableA,
+                      const std::array<std::vector<int32_t>, 2>& tableB) {
+    for (int s = 0; s < 2; ++s) {
+        const std::vector<int32_t>& a = tableA[size_t(s)];
+        const std::vector<int32_t>& b = tableB[size_t(s)];
+        if (a.empty() || a.size() != b.size()) return false;
+        for (size_t g = 0; g < a.size(); ++g)
+            if (a[g] <= 0 || a[g] != b[g]) return false;
+    }
+    return true;
+}
+
 // The number of hair variants: more for a repeat that is small against the
 // canvas, so that tiles of it look less alike.
 int32_t HairVariantCount(int64_t repeatArea, int64_t canvasArea) {
@@ -76,7 +89,11 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
 
     TYarnMap* lockedFront = nullptr;
     TYarnMap* lockedBack = nullptr;
+    // A front pattern taken to be coloured by the walk holds no picture
+    // until the walk is done: a weave that fails drops it.
+    bool frontTaken = false;
     auto fail = [&]() -> bool {
+        if (frontTaken) (high ? frontPatternHigh : frontPattern).reset();
         FreeYarnTable(0);
         FreeYarnTable(1);
         warpLayer.reset();
@@ -136,6 +153,14 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
     // whose maps the machine cannot hold fails here instead of running out
     // of memory later.
     const bool wholeLayers = option.hairEffect == heActual;
+    // The front pattern is coloured as the walk makes the front map where
+    // each of its pixels is the colour of the map's cell at its place: no
+    // hair changes the map after the walk, and in Exact Size every group
+    // keeps its pixels.
+    const bool colourFront = (side == 0 || side == 2) && option.hairEffect == heNone &&
+                             patternWidth == width && patternHeight == height &&
+                             (!exactSize || GroupsKeepPixels(high ? highTableA : lowTableA,
+                                                             high ? highTableB : lowTableB));
     if (!PictureSizeAllowed(mapWidth, mapHeight, 2) ||
         !MemoryAllows((wholeLayers ? 5 : 3) * mapWidth * mapHeight * 2))
         return fail();
@@ -167,15 +192,33 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
         const bool banded = hadMemory([&] {
             for (int s = 0; s < 2; ++s)
                 painting.layers[s] = TLayerRows(layerBands[size_t(s)], int32_t(mapWidth),
-                                                int32_t(mapHeight), kLayerBandRows);
+                                                int32_t(mapHeight), kLayerBandRows, colourFront);
         });
         if (!banded) return fail();
     }
     if (!KeepLockedMap(hairLayer, mapWidth, mapHeight)) return fail();
+    std::unique_ptr<TMorvatBitmap>& frontBitmap = high ? frontPatternHigh : frontPattern;
+    std::unique_ptr<TMorvatBitmap>& backBitmap = high ? backPatternHigh : backPattern;
+    TWovenColours wovenColours;
+    if (colourFront) {
+        if (!KeepPatternBitmap(frontBitmap, patternWidth, patternHeight)) return fail();
+        frontTaken = true;
+        wovenColours.pattern = frontBitmap.get();
+        wovenColours.width = patternWidth;
+        wovenColours.height = patternHeight;
+        painting.colours = &wovenColours;
+    }
 
     // The yarns are drawn and placed here; the layers' rows are painted as
-    // the crossing walk comes to them.
+    // the crossing walk comes to them. The warp decides whether the walk
+    // colours the front; its colour table is then made before any row is.
     if (!hadMemory([&] { LayWarpOrWeft(0, &painting); })) return fail();
+    if (painting.colours) {
+        const TCodeColors& colors =
+            PlanColors(*this, background, TCodeColors::ShadeRule::Pattern, true);
+        wovenColours.table = colors.CellTable();
+        wovenColours.empty = TCodeColors::CellPixel(colors.Cell(0));
+    }
     progress.Set(22);
     if (!hadMemory([&] { LayWarpOrWeft(1, &painting); })) return fail();
     progress.Set(30);
@@ -192,6 +235,8 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
                             option.IsCorrection(), weave, true, &painting);
         }))
         return fail();
+    const bool frontWoven = painting.colours && wovenColours.whole;
+    if (frontWoven) frontTaken = false;
     progress.Set(40);
     // A print weave has no hair (it weaves at the base resolution) and
     // needs its layers no more: they go before the patterns are taken, so
@@ -255,15 +300,18 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
 
     MakeHairEffect(frontMap.get(), backMap.get());
 
-    std::unique_ptr<TMorvatBitmap>& frontBitmap = high ? frontPatternHigh : frontPattern;
-    std::unique_ptr<TMorvatBitmap>& backBitmap = high ? backPatternHigh : backPattern;
     // Both maps are new: a side not coloured now drops its pattern, which
     // belongs to the old maps and may have the old repeat's size; it is made
     // from its map when it is needed. A side coloured now keeps its bitmap
     // when the size allows, every pixel of it written again.
     if (side == 1) frontBitmap.reset();
     if (side == 0) backBitmap.reset();
-    if (side == 0 || side == 2) {
+    if (frontWoven) {
+        // Coloured by the walk; the tables are left as a colouring leaves them.
+        if (!high) positionTables = {lowTableA[0], lowTableA[1], lowTableB[0], lowTableB[1]};
+        if (exactSize) patternRows = {};
+        base += step;
+    } else if (side == 0 || side == 2) {
         if (!colour(frontBitmap, front.get())) return fail();
     }
     if (side == 1 || side == 2) {
@@ -282,8 +330,9 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
         // every weave of the design.
         for (int s = 0; s < 2; ++s) {
             const int64_t rows = std::max<int64_t>(kLayerBandRows, painting.layers[s].Period());
+            const size_t planes = colourFront ? 2 : 1;
             std::vector<uint16_t>& band = layerBands[size_t(s)];
-            if (band.size() > size_t(rows) * size_t(mapWidth)) band = {};
+            if (band.size() > size_t(rows) * size_t(mapWidth) * planes) band = {};
         }
     } else {
         if (warpLayer) warpLayer->Unlock();
