@@ -7,10 +7,7 @@
 //
 // Prints "<ms> <cpu ms>" on success, the second the processor time the
 // program's threads had taken by then; exits 1 with a message on a timeout or error.
-// The Damage requests are sent through xcb directly: its own library's
-// headers are not on every machine, the protocol is small.
-#include <xcb/xcb.h>
-#include <xcb/xcbext.h>
+#include "XcbWatch.h"
 
 #include <chrono>
 #include <csignal>
@@ -21,52 +18,19 @@
 #include <optional>
 #include <poll.h>
 #include <string>
-#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-xcb_extension_t damageExtension = {"DAMAGE", 0};
-
-struct DamageQueryVersion {
-    uint8_t major, minor;
-    uint16_t length;
-    uint32_t clientMajor, clientMinor;
-};
-
-struct DamageCreate {
-    uint8_t major, minor;
-    uint16_t length;
-    uint32_t damage, drawable;
-    uint8_t level, pad[3];
-};
-
 template <typename Request>
 unsigned Send(xcb_connection_t* c, uint8_t opcode, Request& request, bool isVoid) {
-    const xcb_protocol_request_t protocol = {1, &damageExtension, opcode, uint8_t(isVoid)};
-    iovec parts[3] = {};
-    parts[2].iov_base = &request;
-    parts[2].iov_len = sizeof request;
-    return xcb_send_request(c, isVoid ? 0 : XCB_REQUEST_CHECKED, parts + 2, &protocol);
+    return SendExtensionRequest(c, damageExtension, opcode, request, isVoid);
 }
 
 double Milliseconds(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from)
         .count();
-}
-
-std::string Title(xcb_connection_t* c, xcb_window_t window, xcb_atom_t netWmName) {
-    for (xcb_atom_t property : {netWmName, xcb_atom_t(XCB_ATOM_WM_NAME)}) {
-        auto cookie = xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
-        if (!reply) continue;
-        std::string text(static_cast<const char*>(xcb_get_property_value(reply)),
-                         size_t(xcb_get_property_value_length(reply)));
-        free(reply);
-        if (!text.empty()) return text;
-    }
-    return {};
 }
 
 // Milliseconds on a processor of all the program's threads so far.

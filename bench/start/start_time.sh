@@ -20,28 +20,11 @@ program="$build/Quilba/Bin/quilba-trelin"
 for file in "$watch" "$bare" "$program"; do
   [ -x "$file" ] || { echo "missing $file: build the program and bench_start_watch, bench_start_bare" >&2; exit 1; }
 done
-command -v Xvfb >/dev/null || { echo "Xvfb is needed" >&2; exit 1; }
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/quilba-start.XXXXXX")"
-xvfb=""
-cleanup() {
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display of its own, without a window manager; -noreset keeps the server
-# up between the runs, when its last client has gone.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.05
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+# shellcheck source=../private_x.sh
+source "$root/bench/private_x.sh"
+make_private_work quilba-start
+start_private_xvfb
 
 # One start on a fresh HOME (settings, caches, temporary and run-time
 # folders, the running-program lock); prints milliseconds to the first
@@ -49,14 +32,7 @@ export DISPLAY=":$(head -n1 "$work/display")"
 start_once() {
   local title="$1"
   shift
-  local home
-  home="$(mktemp -d "$work/home.XXXXXX")"
-  mkdir -p -m 700 "$home/run" "$home/tmp" "$home/instance"
-  env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
-    XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$home/run" TMPDIR="$home/tmp" \
-    QUILBA_INSTANCE_DIR="$home/instance" \
-    "$watch" "$title" 20000 "$@" 2>>"$work/program.log"
-  rm -rf "$home"
+  with_fresh_home "$watch" "$title" 20000 "$@" 2>>"$work/program.log"
 }
 
 title="Quilba Design CAD System - Trelin (Professional)"

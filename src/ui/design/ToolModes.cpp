@@ -58,6 +58,10 @@ void WeavingRequest(int code) {
     if (code == kReweave) {
         WeavingForm->GetOption(design->plan->option);
         design->Reweave();
+        // The new fabric is shown now, before the mode closes: closing it
+        // uncovers the main window and moves the pointer into it, and the X
+        // server's answers to that would otherwise come first.
+        design->iMainImage->repaint();
     } else if (code == kOneRepeat) {
         FreeLater(OneRepeatForm);
         QWidget* main = WeavingForm->OwnerHandle ? WeavingForm->OwnerHandle->parentWidget()

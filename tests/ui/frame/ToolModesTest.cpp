@@ -32,6 +32,8 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -358,6 +360,60 @@ TEST_F(WeavingModeTest, WeavingThroughTheDialogReweavesTheDesignAndClosesTheMode
     EXPECT_EQ(design->plan->option.wovenEffect, wovenEffect == 2 ? 0 : 2);
     EXPECT_TRUE(design->Modified());
     EXPECT_NE(testdesign::Pixels(*design->iMainImage->Bitmap), before);
+}
+
+// The paints of the fabric once it is woven anew, and the Weaving window
+// hidden, in their order.
+class PaintAndHideLog : public QObject {
+public:
+    PaintAndHideLog(QWidget* fabric, QWidget* dialog, std::function<bool()> woven)
+        : fabric_(fabric), dialog_(dialog), woven_(std::move(woven)) {
+        fabric->installEventFilter(this);
+        dialog->installEventFilter(this);
+    }
+    std::vector<std::string> events;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == fabric_ && event->type() == QEvent::Paint && woven_())
+            events.push_back("new fabric painted");
+        if (watched == dialog_ && event->type() == QEvent::Hide) events.push_back("dialog hidden");
+        return false;
+    }
+
+private:
+    QObject* fabric_;
+    QObject* dialog_;
+    std::function<bool()> woven_;
+};
+
+TEST_F(WeavingModeTest, TheNewFabricIsPaintedBeforeTheWeavingWindowCloses) {
+    TMainForm form;
+    ASSERT_TRUE(form.Created());
+    form.resize(1400, 1000);
+    form.show();
+    form.FormActivate();
+    form.OpenFile(kSampleFolder, QStringLiteral("Gingham.trl"));
+    TMainImageForm* design = CurrentMainImageForm();
+    ASSERT_NE(design, nullptr);
+    userinput::ShowActive(MainMenuForm);
+    userinput::ClickOn(MainMenuForm->sbWeaving);
+    ASSERT_NE(WeavingForm, nullptr);
+    QPointer<TWeavingForm> dialog = WeavingForm;
+    userinput::ShowActive(dialog);
+    const int32_t newTension = design->plan->option.tension == 30 ? 40 : 30;
+    userinput::TypeOver(dialog->spTension, QString::number(newTension));
+    Flush();
+    PaintAndHideLog log(design->iMainImage, dialog,
+                        [&] { return design->plan->option.tension == newTension; });
+
+    userinput::ClickOn(dialog->btnOK);
+    Flush();
+    EXPECT_EQ(design->plan->option.tension, newTension);
+    // Closing the window uncovers the main window and moves the pointer:
+    // the new fabric is not kept waiting for that.
+    log.events.resize(std::min<size_t>(log.events.size(), 2));
+    EXPECT_EQ(log.events, (std::vector<std::string>{"new fabric painted", "dialog hidden"}));
 }
 
 TEST_F(WeavingModeTest, OneRepeatOpensItsWindowAndClosesTheWeavingMode) {
