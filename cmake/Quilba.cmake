@@ -58,3 +58,32 @@ function(quilba_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_DEPS})
 endfunction()
+
+# quilba_module(<name> HOST <library> DEPS <targets...>)
+# One module of the program, quilba-<name>.so, from the sources of the
+# calling folder: a shared library loaded on first use (ProgramModule.h),
+# built into the Bin folder beside the program and installed there. Its
+# interface is declared in the host library's folder, the one above; what
+# links the host gets the module built with it.
+function(quilba_module name)
+  cmake_parse_arguments(ARG "" "HOST" "DEPS" ${ARGN})
+  set(target quilba_module_${name})
+  file(GLOB sources CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  add_library(${target} MODULE ${sources})
+  target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/..")
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+  set_target_properties(${target} PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME "quilba-${name}"
+    LIBRARY_OUTPUT_DIRECTORY "${QUILBA_TREE}/Bin"
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  if(NOT QUILBA_SANITIZE AND NOT QUILBA_FUZZ)
+    # Everything a module calls is in its own libraries: nothing may be left
+    # for the program to provide when it is loaded.
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+  add_dependencies(${ARG_HOST} ${target})
+  install(TARGETS ${target} LIBRARY DESTINATION Bin)
+endfunction()

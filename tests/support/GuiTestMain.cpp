@@ -1,5 +1,6 @@
 // Test programs of windows: one application under the offscreen platform,
 // the scripted prompter, and a sandbox for the whole run.
+#include "ProgramModule.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
     KeepUserFoldersIn(userFolders.path());
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
+    // The program's modules are built beside the program, not beside the tests.
+    SetProgramModuleFolder(QStringLiteral(QUILBA_TREE "/Bin"));
     SetPrompter(&TestPrompter());
     // Folders resolved inside the sandbox, so that anything a test logs or
     // writes stays there.

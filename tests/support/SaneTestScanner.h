@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QString>
 #include <dlfcn.h>
-#include <sane/sane.h>
 
 namespace sanetest {
 
@@ -17,8 +16,12 @@ namespace sanetest {
 inline void KeepBackendLoaded() {
 #if defined(__SANITIZE_ADDRESS__)
     static const bool kept = [] {
+        // SANE itself is loaded by the program's scanner module; its folder
+        // is found from its own entry.
+        void* sane = dlopen("libsane.so.1", RTLD_NOW | RTLD_NODELETE);
+        void* init = sane ? dlsym(sane, "sane_init") : nullptr;
         Dl_info info{};
-        if (!dladdr(reinterpret_cast<void*>(&sane_init), &info) || !info.dli_fname) return false;
+        if (!init || !dladdr(init, &info) || !info.dli_fname) return false;
         QString folder = QFile::decodeName(info.dli_fname);
         folder.truncate(folder.lastIndexOf(QLatin1Char('/')));
         const QByteArray backend = QFile::encodeName(folder + "/sane/libsane-test.so.1");

@@ -1,22 +1,20 @@
 #include "ImageFiles.h"
 
+#include "ImageFilesModule.h"
+#include "ProgramModule.h"
 #include "SaveFile.h"
-
-#include <Magick++.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <cmath>
-#include <cstring>
-#include <mutex>
-#include <vector>
 
 namespace {
 
-void InitializeImageMagick() {
-    static std::once_flag once;
-    std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
+// ImageMagick is loaded with the first picture file; until then the
+// program does without it.
+const TImageFilesModule* Module() {
+    QString error;
+    return ProgramModule<TImageFilesModule>(kImageFilesModule, kImageFilesEntry, error);
 }
 
 const char* MagickName(TKitFileFormat format) {
@@ -80,63 +78,14 @@ QByteArray ReadWholeFile(const QString& fileName) {
     return file.readAll();
 }
 
-constexpr uint32_t kQuantumRange = 65535; // the 16-bit build of ImageMagick
-static_assert(MAGICKCORE_QUANTUM_DEPTH == 16);
-
-uint8_t ToByte(double q) {
-    return static_cast<uint8_t>((uint32_t(q) * 255 + kQuantumRange / 2) / kQuantumRange);
+// The name a file of the format is read by.
+const char* DecodeName(TKitFileFormat format) {
+    return format == kffBitmap ? "BMP" : MagickName(format);
 }
 
-MagickCore::Quantum ToQuantum(uint8_t v) {
-    return static_cast<MagickCore::Quantum>(uint32_t(v) * kQuantumRange / 255);
-}
-
-int32_t Dpi(const Magick::Image& image, double value) {
-    if (!(value > 0)) return 0;
-    if (image.resolutionUnits() == MagickCore::PixelsPerCentimeterResolution) value *= 2.54;
-    return static_cast<int32_t>(std::lround(value));
-}
-
-bool IsGrey(const Magick::Image& image) {
-    const MagickCore::ColorspaceType space = image.colorSpace();
-    return space == MagickCore::GRAYColorspace || space == MagickCore::Rec601LumaColorspace ||
-           space == MagickCore::Rec709LumaColorspace;
-}
-
-// The depth a decoded picture gets.
-int DepthOf(const Magick::Image& image) {
-    const size_t entries =
-        image.classType() == MagickCore::PseudoClass ? image.constImage()->colors : 0;
-    if (entries > 0 && entries <= 256) return entries <= 2 ? 1 : entries <= 16 ? 4 : 8;
-    if (IsGrey(image) && !image.matte()) return 8;
-    return 24;
-}
-
-bool SizeFits(size_t width, size_t height) {
-    return width >= 1 && height >= 1 && width <= size_t(kKitMaxSide) &&
-           height <= size_t(kKitMaxSide) &&
-           int64_t(KitBytesPerLine(int32_t(width), 24)) * int64_t(height) <= kKitMaxBytes;
-}
-
-// Reads the blob of a named format; false on any error of ImageMagick.
-bool Decode(const QByteArray& bytes, TKitFileFormat format, Magick::Image& image, bool pingOnly) {
-    const char* name = MagickName(format);
-    if (!name || bytes.isEmpty()) return false;
-    InitializeImageMagick();
-    try {
-        const Magick::Blob blob(bytes.constData(), size_t(bytes.size()));
-        image.quiet(true);
-        image.magick(format == kffBitmap ? "BMP" : name);
-        if (pingOnly)
-            image.ping(blob);
-        else
-            image.read(blob);
-        return image.columns() > 0 && image.rows() > 0;
-    } catch (const Magick::Exception&) {
-        return false;
-    } catch (const std::exception&) {
-        return false;
-    }
+bool SizeFits(int32_t width, int32_t height) {
+    return width >= 1 && height >= 1 && width <= kKitMaxSide && height <= kKitMaxSide &&
+           int64_t(KitBytesPerLine(width, 24)) * int64_t(height) <= kKitMaxBytes;
 }
 
 } // namespace
@@ -151,20 +100,14 @@ bool KitFileInfo(const QString& fileName, TKitFileInfo& info) {
     info = TKitFileInfo();
     const QByteArray bytes = ReadWholeFile(fileName);
     const TKitFileFormat format = FormatOfBytes(bytes.left(600), fileName);
-    Magick::Image image;
-    if (!Decode(bytes, format, image, true)) return false;
-    if (!SizeFits(image.columns(), image.rows())) return false;
-    try {
-        info.Width = int32_t(image.columns());
-        info.Height = int32_t(image.rows());
-        info.BitsPerPixel = DepthOf(image);
-        info.XResolution = Dpi(image, image.xResolution());
-        info.YResolution = Dpi(image, image.yResolution());
-        info.Format = format;
-    } catch (const std::exception&) {
-        info = TKitFileInfo();
+    const char* name = DecodeName(format);
+    if (!name || bytes.isEmpty()) return false;
+    const TImageFilesModule* module = Module();
+    TKitFileInfo header;
+    if (!module || !module->Ping(bytes, name, header) || !SizeFits(header.Width, header.Height))
         return false;
-    }
+    info = header;
+    info.Format = format;
     return true;
 }
 
@@ -173,73 +116,26 @@ namespace {
 bool LoadFile(const QString& fileName, TKitBitmap& bitmap, TKitFileInfo* info) {
     const QByteArray bytes = ReadWholeFile(fileName);
     const TKitFileFormat format = FormatOfBytes(bytes.left(600), fileName);
-    Magick::Image image;
+    const char* name = DecodeName(format);
+    if (!name || bytes.isEmpty()) return false;
+    const TImageFilesModule* module = Module();
+    if (!module) return false;
     // The size is checked on the header alone before the pixels are decoded.
-    Magick::Image header;
-    if (!Decode(bytes, format, header, true) || !SizeFits(header.columns(), header.rows()))
-        return false;
-    if (!Decode(bytes, format, image, false) || !SizeFits(image.columns(), image.rows()))
-        return false;
-    const auto width = int32_t(image.columns()), height = int32_t(image.rows());
-    const int bits = DepthOf(image);
-    if (!KitAllocate(bitmap, width, height, bits)) return false;
-    bitmap.XResolution = Dpi(image, image.xResolution());
-    bitmap.YResolution = Dpi(image, image.yResolution());
-    if (bitmap.XResolution <= 0) bitmap.XResolution = kKitDefaultResolution;
-    if (bitmap.YResolution <= 0) bitmap.YResolution = bitmap.XResolution;
-
-    try {
-        if (image.classType() == MagickCore::PseudoClass && bits <= 8) {
-            const size_t entries = image.colorMapSize();
-            for (size_t i = 0; i < entries && i < 256; ++i) {
-                const Magick::Color c = image.colorMap(i);
-                bitmap.Palette[i] = {ToByte(c.blueQuantum()), ToByte(c.greenQuantum()),
-                                     ToByte(c.redQuantum()), 0};
-            }
-            for (int32_t y = 0; y < height; ++y) {
-                image.getConstPixels(0, y, size_t(width), 1);
-                const Magick::IndexPacket* indexes = image.getConstIndexes();
-                if (!indexes) throw std::runtime_error("no indexes");
-                uint8_t* row = bitmap.Row(y);
-                if (bits == 8) {
-                    for (int32_t x = 0; x < width; ++x)
-                        row[x] = static_cast<uint8_t>(indexes[x]);
-                } else {
-                    const int perByte = 8 / bits;
-                    for (int32_t x = 0; x < width; ++x) {
-                        const int shift = 8 - bits * (x % perByte + 1);
-                        row[x / perByte] = static_cast<uint8_t>(
-                            row[x / perByte] | ((int(indexes[x]) & ((1 << bits) - 1)) << shift));
-                    }
-                }
-            }
-        } else if (bits == 8) {
-            // Grey pictures: the grey level is the palette index.
-            std::vector<uint8_t> grey(static_cast<size_t>(width));
-            for (int32_t y = 0; y < height; ++y) {
-                image.write(0, y, size_t(width), 1, "R", Magick::CharPixel, grey.data());
-                std::memcpy(bitmap.Row(y), grey.data(), grey.size());
-            }
-        } else {
-            const bool unpadded = bitmap.BytesPerLine == width * 3;
-            if (unpadded) {
-                image.write(0, 0, size_t(width), size_t(height), "BGR", Magick::CharPixel,
-                            bitmap.Row(0));
-            } else {
-                for (int32_t y = 0; y < height; ++y)
-                    image.write(0, y, size_t(width), 1, "BGR", Magick::CharPixel, bitmap.Row(y));
-            }
-        }
-    } catch (const std::exception&) {
-        KitFree(bitmap);
-        return false;
-    }
+    TKitFileInfo header;
+    if (!module->Ping(bytes, name, header) || !SizeFits(header.Width, header.Height)) return false;
+    const auto allocate = [&bitmap](const TKitFileInfo& decoded) -> TKitBitmap* {
+        if (!SizeFits(decoded.Width, decoded.Height) ||
+            !KitAllocate(bitmap, decoded.Width, decoded.Height, decoded.BitsPerPixel))
+            return nullptr;
+        bitmap.XResolution = decoded.XResolution;
+        bitmap.YResolution = decoded.YResolution;
+        if (bitmap.XResolution <= 0) bitmap.XResolution = kKitDefaultResolution;
+        if (bitmap.YResolution <= 0) bitmap.YResolution = bitmap.XResolution;
+        return &bitmap;
+    };
+    if (!module->Load(bytes, name, header, allocate)) return false;
     if (info) {
-        info->Width = width;
-        info->Height = height;
-        info->BitsPerPixel = bits;
-        info->XResolution = Dpi(image, image.xResolution());
-        info->YResolution = Dpi(image, image.yResolution());
+        *info = header;
         info->Format = format;
     }
     return true;
@@ -249,11 +145,7 @@ bool LoadFile(const QString& fileName, TKitBitmap& bitmap, TKitFileInfo* info) {
 
 bool KitLoadFile(const QString& fileName, TKitBitmap& bitmap, TKitFileInfo* info) {
     KitFree(bitmap);
-    // Nothing of ImageMagick's may escape: its errors are a failed load.
-    try {
-        if (LoadFile(fileName, bitmap, info)) return true;
-    } catch (const std::exception&) {
-    }
+    if (LoadFile(fileName, bitmap, info)) return true;
     KitFree(bitmap);
     return false;
 }
@@ -261,88 +153,14 @@ bool KitLoadFile(const QString& fileName, TKitBitmap& bitmap, TKitFileInfo* info
 bool KitSaveFile(const QString& fileName, const TKitBitmap& bitmap, int format, int quality) {
     const char* name = MagickName(static_cast<TKitFileFormat>(format));
     if (!name || !bitmap.Allocated) return false;
-    InitializeImageMagick();
-    const int32_t width = bitmap.Width, height = bitmap.Height;
-    const int bits = bitmap.BitsPerPixel;
-    Magick::Blob blob;
-    try {
-        Magick::Image image(Magick::Geometry(size_t(width), size_t(height)),
-                            Magick::Color(0, 0, 0));
-        image.quiet(true);
-        image.modifyImage();
-        if (bits <= 8) {
-            const int entries = 1 << bits;
-            image.classType(MagickCore::PseudoClass);
-            image.colorMapSize(size_t(entries));
-            for (int i = 0; i < entries; ++i) {
-                const RGBQUAD& c = bitmap.Palette[size_t(i)];
-                image.colorMap(size_t(i), Magick::Color(ToQuantum(c.rgbRed), ToQuantum(c.rgbGreen),
-                                                        ToQuantum(c.rgbBlue)));
-            }
-        }
-        std::vector<uint8_t> bgr(size_t(width) * 3);
-        for (int32_t y = 0; y < height; ++y) {
-            Magick::PixelPacket* pixels = image.getPixels(0, y, size_t(width), 1);
-            Magick::IndexPacket* indexes = bits <= 8 ? image.getIndexes() : nullptr;
-            KitRowToBgr(bitmap, y, 0, width, bgr.data());
-            const uint8_t* row = bitmap.Row(y);
-            for (int32_t x = 0; x < width; ++x) {
-                pixels[x].blue = ToQuantum(bgr[3 * size_t(x)]);
-                pixels[x].green = ToQuantum(bgr[3 * size_t(x) + 1]);
-                pixels[x].red = ToQuantum(bgr[3 * size_t(x) + 2]);
-                pixels[x].opacity = 0;
-                if (indexes) {
-                    int v;
-                    if (bits == 8)
-                        v = row[x];
-                    else if (bits == 4)
-                        v = x & 1 ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
-                    else
-                        v = (row[x >> 3] >> (7 - (x & 7))) & 1;
-                    indexes[x] = Magick::IndexPacket(v);
-                }
-            }
-            image.syncPixels();
-        }
-        image.resolutionUnits(MagickCore::PixelsPerInchResolution);
-        image.density(Magick::Geometry(size_t(std::max(bitmap.XResolution, 0)),
-                                       size_t(std::max(bitmap.YResolution, 0))));
-        switch (format) {
-        case kffBitmap:
-            if (bits == 16) {
-                // 16-bit bitmaps keep their 5-5-5 form.
-                image.defineValue("bmp", "subtype", "RGB555");
-                name = "BMP";
-            } else if (bits > 8) {
-                image.type(MagickCore::TrueColorType);
-            }
-            break;
-        case kffJpeg:
-        case kffJfif: {
-            const int q = quality <= 0   ? 90
-                          : quality <= 2 ? 100
-                                         : std::max(1, 100 - (quality - 2) * 99 / 253);
-            image.quality(size_t(q));
-            break;
-        }
-        case kffTiff:
-            image.compressType(MagickCore::NoCompression);
-            break;
-        case kffPng:
-            if (bits <= 8) image.defineValue("png", "preserve-colormap", "true");
-            break;
-        default:
-            break;
-        }
-        image.magick(name);
-        image.write(&blob);
-    } catch (const std::exception&) {
-        return false;
-    }
+    const TImageFilesModule* module = Module();
+    QByteArray encoded;
+    const auto toBgr = [&bitmap](int32_t y, uint8_t* bgr) {
+        KitRowToBgr(bitmap, y, 0, bitmap.Width, bgr);
+    };
+    if (!module || !module->Save(bitmap, format, name, quality, toBgr, encoded)) return false;
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(static_cast<const char*>(blob.data()), qint64(blob.length())) !=
-        qint64(blob.length()))
-        return false;
+    if (file.write(encoded) != encoded.size()) return false;
     return CommitSaveFile(file);
 }

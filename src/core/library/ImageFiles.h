@@ -4,7 +4,8 @@
 // raster, Targa and TIFF. The format is taken from the file's signature
 // (Targa has none and PICT hides its own behind a 512-byte header, so those
 // two go by extension); no other format and none of ImageMagick's helper
-// programs are ever reached.
+// programs are ever reached. ImageMagick is loaded with the first file read
+// or written (ImageFilesModule.h); without it every call fails.
 #include "ImagingKit.h"
 
 #include <QString>

@@ -2,7 +2,9 @@
 // The program's two network exchanges, through libcurl: one HTTPS form post
 // (the update check) and one mail sent over SMTP with TLS required (the error
 // report). Peers are verified, every exchange has time-outs, replies are
-// capped, and nothing but the schemes named here is ever followed.
+// capped, and nothing but the schemes named here is ever followed. libcurl
+// is loaded with the first exchange (NetClientModule.h); without it an
+// exchange fails with the reason in its Error.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -11,8 +13,8 @@
 #include <vector>
 
 struct TNetEndpoint {
-    QString Url;                  // "https://…" or "smtp://host:587" / "smtps://host:465"
-    QString CaFile;               // trusted certificates; empty: the system's store
+    QString Url;    // "https://…" or "smtp://host:587" / "smtps://host:465"
+    QString CaFile; // trusted certificates; empty: the system's store
     int ConnectTimeoutSeconds = 10;
     int TimeoutSeconds = 30;      // the whole exchange
     qint64 MaxReplyBytes = 65536; // a longer reply is refused

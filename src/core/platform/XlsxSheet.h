@@ -42,6 +42,8 @@ public:
     };
     const std::map<std::pair<int, int>, Cell>& Cells() const { return cells_; }
     const std::vector<Range>& Merges() const { return merges_; }
+    // Column ranges (first, last) and their widths, in the order set.
+    const std::vector<std::pair<std::pair<int, int>, double>>& Widths() const { return widths_; }
 
 private:
     Cell& At(int row, int column) { return cells_[{row, column}]; }

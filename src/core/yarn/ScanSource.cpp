@@ -1,35 +1,14 @@
 #include "ScanSource.h"
 
-#include <sane/sane.h>
-
-#include <algorithm>
-#include <cstring>
+#include "ProgramModule.h"
+#include "ScanSourceModule.h"
 
 namespace {
 
-// The most a scanned picture may hold: 65535 pixels a side, 2 GiB.
-constexpr int kMaxSide = 65535;
-constexpr int64_t kMaxBytes = int64_t(2) << 30;
-
-void SetOption(SANE_Handle handle, const QString& name, const QString& value) {
-    for (SANE_Int i = 1;; ++i) {
-        const SANE_Option_Descriptor* d = sane_get_option_descriptor(handle, i);
-        if (!d) return;
-        if (!d->name || name != QLatin1String(d->name) || !SANE_OPTION_IS_SETTABLE(d->cap))
-            continue;
-        if (d->type == SANE_TYPE_STRING) {
-            QByteArray text = value.toUtf8();
-            text.resize(std::max<int>(d->size, int(text.size()) + 1), '\0');
-            sane_control_option(handle, i, SANE_ACTION_SET_VALUE, text.data(), nullptr);
-        } else if (d->type == SANE_TYPE_INT || d->type == SANE_TYPE_BOOL) {
-            SANE_Int v = value.toInt();
-            sane_control_option(handle, i, SANE_ACTION_SET_VALUE, &v, nullptr);
-        } else if (d->type == SANE_TYPE_FIXED) {
-            SANE_Fixed v = SANE_FIX(value.toDouble());
-            sane_control_option(handle, i, SANE_ACTION_SET_VALUE, &v, nullptr);
-        }
-        return;
-    }
+// SANE is loaded with the first scanner session; until then the program
+// does without it.
+const TScanSourceModule* Module(QString& error) {
+    return ProgramModule<TScanSourceModule>(kScanSourceModule, kScanSourceEntry, error);
 }
 
 } // namespace
@@ -40,47 +19,33 @@ TScanSession::~TScanSession() {
 
 bool TScanSession::Start() {
     if (started_) return true;
-    SANE_Int version = 0;
-    started_ = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
+    const TScanSourceModule* module = Module(LastError);
+    started_ = module && module->Init();
     return started_;
 }
 
 void TScanSession::End() {
     if (!started_) return;
-    sane_exit();
+    if (const TScanSourceModule* module = Module(LastError)) module->Exit();
     started_ = false;
 }
 
 bool TScanSession::Available() {
-    if (!Start()) return false;
-    const SANE_Device** devices = nullptr;
-    return sane_get_devices(&devices, SANE_TRUE) == SANE_STATUS_GOOD && devices && devices[0];
+    std::vector<TScanDevice> found;
+    return Start() && Module(LastError)->List(found) && !found.empty();
 }
 
 std::vector<TScanDevice> TScanSession::Devices() {
     std::vector<TScanDevice> found;
-    if (!Start()) return found;
-    const SANE_Device** devices = nullptr;
-    if (sane_get_devices(&devices, SANE_TRUE) != SANE_STATUS_GOOD || !devices) return found;
-    for (int i = 0; devices[i]; ++i) {
-        const SANE_Device& d = *devices[i];
-        if (!d.name) continue;
-        QStringList words;
-        for (const char* word : {d.vendor, d.model, d.type})
-            if (word && *word) words << QString::fromUtf8(word);
-        found.push_back({QString::fromUtf8(d.name), words.join(QLatin1Char(' '))});
-    }
+    if (Start()) Module(LastError)->List(found);
     return found;
 }
 
 int TScanSession::SelectSource(const QString& device) {
-    if (!Start()) return -90;
-    const SANE_Device** devices = nullptr;
-    if (sane_get_devices(&devices, SANE_TRUE) != SANE_STATUS_GOOD || !devices || !devices[0])
-        return -90;
-    for (int i = 0; devices[i]; ++i)
-        if (device.isEmpty() || device == QLatin1String(devices[i]->name)) {
-            Device = QString::fromUtf8(devices[i]->name);
+    const std::vector<TScanDevice> found = Devices();
+    for (const TScanDevice& each : found)
+        if (device.isEmpty() || device == each.Name) {
+            Device = each.Name;
             return 1;
         }
     return -90;
@@ -89,104 +54,6 @@ int TScanSession::SelectSource(const QString& device) {
 int TScanSession::Acquire(QImage& picture) {
     LastError.clear();
     if (Device.isEmpty() && SelectSource() != 1) return 0;
-    SANE_Handle handle = nullptr;
-    if (sane_open(Device.toUtf8().constData(), &handle) != SANE_STATUS_GOOD) {
-        LastError = QStringLiteral("cannot open the scanner");
-        return 0;
-    }
-    for (const auto& [name, value] : Options)
-        SetOption(handle, name, value);
-    int result = 0;
-    QImage image;
-    // One picture: frames of grey, of RGB together, or of red, green and blue.
-    if (sane_start(handle) == SANE_STATUS_GOOD) {
-        bool ok = true, last = false;
-        while (ok && !last) {
-            SANE_Parameters p;
-            if (sane_get_parameters(handle, &p) != SANE_STATUS_GOOD) break;
-            last = p.last_frame;
-            const int width = p.pixels_per_line;
-            if (width <= 0 || width > kMaxSide || p.bytes_per_line <= 0 ||
-                (p.depth != 8 && p.depth != 16 && p.depth != 1)) {
-                ok = false;
-                break;
-            }
-            QByteArray data;
-            std::vector<SANE_Byte> buffer(65536);
-            for (;;) {
-                SANE_Int got = 0;
-                const SANE_Status s =
-                    sane_read(handle, buffer.data(), SANE_Int(buffer.size()), &got);
-                if (s == SANE_STATUS_EOF) break;
-                if (s != SANE_STATUS_GOOD) {
-                    ok = false;
-                    break;
-                }
-                if (int64_t(data.size()) + got > kMaxBytes) {
-                    ok = false;
-                    break;
-                }
-                data.append(reinterpret_cast<const char*>(buffer.data()), got);
-            }
-            if (!ok) break;
-            const int lines = int(std::min<int64_t>(data.size() / p.bytes_per_line, kMaxSide));
-            if (lines <= 0) {
-                ok = false;
-                break;
-            }
-            if (image.isNull()) {
-                image = QImage(width, lines, QImage::Format_RGB32);
-                if (image.isNull()) {
-                    ok = false;
-                    break;
-                }
-                image.fill(Qt::black);
-            }
-            const int rows = std::min(lines, image.height());
-            const int columns = std::min(width, image.width());
-            const int step = p.depth == 16 ? 2 : 1; // the high byte of 16-bit samples
-            for (int y = 0; y < rows; ++y) {
-                const auto* src = reinterpret_cast<const uint8_t*>(data.constData()) +
-                                  int64_t(y) * p.bytes_per_line;
-                auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
-                for (int x = 0; x < columns; ++x) {
-                    auto sample = [&](int channel, int channels) -> int {
-                        if (p.depth == 1) return (src[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
-                        const int at = (x * channels + channel) * step;
-                        return step == 2 ? src[at + 1] : src[at];
-                    };
-                    const QRgb old = dst[x];
-                    switch (p.format) {
-                    case SANE_FRAME_GRAY: {
-                        const int v = sample(0, 1);
-                        dst[x] = qRgb(v, v, v);
-                        break;
-                    }
-                    case SANE_FRAME_RGB:
-                        dst[x] = qRgb(sample(0, 3), sample(1, 3), sample(2, 3));
-                        break;
-                    case SANE_FRAME_RED:
-                        dst[x] = qRgb(sample(0, 1), qGreen(old), qBlue(old));
-                        break;
-                    case SANE_FRAME_GREEN:
-                        dst[x] = qRgb(qRed(old), sample(0, 1), qBlue(old));
-                        break;
-                    case SANE_FRAME_BLUE:
-                        dst[x] = qRgb(qRed(old), qGreen(old), sample(0, 1));
-                        break;
-                    default:
-                        break;
-                    }
-                }
-            }
-            if (!last && sane_start(handle) != SANE_STATUS_GOOD) ok = false;
-        }
-        if (ok && !image.isNull()) {
-            picture = image;
-            result = 1;
-        }
-    }
-    sane_cancel(handle);
-    sane_close(handle);
-    return result;
+    const TScanSourceModule* module = Module(LastError);
+    return module ? module->Acquire(Device, Options, picture, LastError) : 0;
 }

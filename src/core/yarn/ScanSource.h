@@ -1,7 +1,9 @@
 #pragma once
 // Our scanner layer over SANE: one session for the run of the scan window,
 // whether a scanner is there, choosing the source, and acquiring one
-// picture. The rest of the program sees only this.
+// picture. The rest of the program sees only this. SANE is loaded with the
+// first session (ScanSourceModule.h); without it no scanner is there and
+// LastError says why.
 #include <QImage>
 #include <QString>
 #include <QStringList>

@@ -71,6 +71,8 @@ namespace {
 constexpr int kHandOverPauseMs = 200;
 // The failed paths a hand-over message names before it counts the rest.
 constexpr int kNamedFailures = 20;
+// The update check at start follows the first drawing of the window.
+constexpr int kUpdateCheckDelayMs = 1000;
 
 SystemFacts g_systemFacts;
 QString g_commandLineArgument;
@@ -816,8 +818,11 @@ void TMainForm::FormActivate() {
     }
     ArrangeToolWindows();
     // The window is up: the update check may talk to the network now, in
-    // the background.
-    if (FramePlugIns().UpdateCheckAtStart) FramePlugIns().UpdateCheckAtStart(this);
+    // the background. It loads the network module, so it waits until the
+    // window has been drawn rather than slow the first drawing down.
+    QTimer::singleShot(kUpdateCheckDelayMs, this, [this] {
+        if (FramePlugIns().UpdateCheckAtStart) FramePlugIns().UpdateCheckAtStart(this);
+    });
 }
 
 // ---------------------------------------------------------------- documents

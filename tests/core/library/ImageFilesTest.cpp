@@ -1,6 +1,7 @@
 #include "ImageFiles.h"
 #include "BitmapTestSupport.h"
 #include "MorvatBitmap.h"
+#include "ProgramModulesMissing.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -229,4 +230,21 @@ TEST_F(ImageFilesTest, UnreadableFilesFail) {
     EXPECT_FALSE(loaded.SaveImageFile(Path("none.bmp"), kffBitmap));
     ASSERT_TRUE(loaded.Create(2, 2, 24, nullptr));
     EXPECT_FALSE(loaded.SaveImageFile(Path("odd.xyz"), 999));
+}
+
+TEST_F(ImageFilesTest, WithoutTheirModuleFilesFailAndNothingIsWritten) {
+    TMorvatBitmap picture;
+    ASSERT_TRUE(picture.Create(6, 4, 24, nullptr));
+    Paint(picture);
+    ASSERT_TRUE(picture.SaveImageFile(Path("kept.png"), kffPng));
+    const ProgramModulesMissing missing;
+    EXPECT_FALSE(picture.SaveImageFile(Path("new.png"), kffPng));
+    EXPECT_FALSE(QFile::exists(Path("new.png")));
+    TKitFileInfo info;
+    EXPECT_FALSE(KitFileInfo(Path("kept.png"), info));
+    TMorvatBitmap loaded;
+    EXPECT_FALSE(loaded.LoadFromFile(Path("kept.png")));
+    EXPECT_FALSE(loaded.HasPixels());
+    // The signature is read without the module.
+    EXPECT_EQ(KitFileFormat(Path("kept.png")), kffPng);
 }

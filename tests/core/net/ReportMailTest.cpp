@@ -1,5 +1,6 @@
 #include "ReportMail.h"
 #include "NetTestSupport.h"
+#include "ProgramModulesMissing.h"
 #include "TestEnvironment.h"
 
 #include <QDateTime>
@@ -166,6 +167,22 @@ TEST_F(ReportMailServerTest, RefusesWhatCannotGoSafely) {
     EXPECT_FALSE(SendMail(untrusted, m).Ok);
     EXPECT_FALSE(QFile::exists(server.out)); // nothing reached the server
     EXPECT_TRUE(SendMail(endpoint, m).Ok);
+}
+
+TEST_F(ReportMailServerTest, WithoutItsModuleTheMailFailsAndSaysWhy) {
+    TMailMessage m;
+    m.FromAddress = "trelin-user@example.test";
+    m.To = "report@example.test";
+    m.Subject = "hello";
+    m.Body = "x";
+    TNetEndpoint endpoint;
+    endpoint.Url = server.Url("smtp");
+    endpoint.CaFile = server.cert;
+    const ProgramModulesMissing missing;
+    const TNetResult sent = SendMail(endpoint, m);
+    EXPECT_FALSE(sent.Ok);
+    EXPECT_TRUE(sent.Error.contains("quilba-net.so")) << sent.Error.toStdString();
+    EXPECT_FALSE(QFile::exists(server.out)); // nothing reached the server
 }
 
 } // namespace

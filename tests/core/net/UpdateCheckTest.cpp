@@ -2,6 +2,7 @@
 #include "Configuration.h"
 #include "IniFile.h"
 #include "NetTestSupport.h"
+#include "ProgramModulesMissing.h"
 #include "Settings.h"
 #include "TestEnvironment.h"
 
@@ -182,6 +183,17 @@ TEST_F(UpdateServerTest, FailuresEndInFlagOne) {
         EXPECT_TRUE(UpdateMessageText(check, false).startsWith("The update check failed."))
             << c.what;
     }
+}
+
+TEST_F(UpdateServerTest, WithoutItsModuleTheCheckFailsAndSaysWhy) {
+    TUpdateCheck check = Check("/ok");
+    const ProgramModulesMissing missing;
+    const TNetResult reply = PostUpdateRequest(check.Endpoint, check.OwnVersion, "trelin");
+    EXPECT_FALSE(reply.Ok);
+    EXPECT_TRUE(reply.Error.contains("quilba-net.so")) << reply.Error.toStdString();
+    EXPECT_FALSE(check.CheckForUpdate(true));
+    EXPECT_EQ(check.Flags, kUpdateCheckFailed);
+    EXPECT_FALSE(QFile::exists(server.out)); // nothing reached the server
 }
 
 TEST_F(UpdateServerTest, ACancelledExchangeEndsAtOnce) {

@@ -1,5 +1,6 @@
 #include "Productdatactype.h"
 
+#include "ProgramModulesMissing.h"
 #include "TestEnvironment.h"
 #include "XlsxSheet.h"
 
@@ -146,6 +147,18 @@ TEST_F(SheetExportTest, FailedExportLeavesTheOldFile) {
     ASSERT_EQ(TestPrompter().shown().size(), 1u);
     EXPECT_EQ(TestPrompter().shown()[0].caption, QStringLiteral("Warning"));
     // Nothing half-written is left beside it.
+    EXPECT_EQ(QDir(sandbox_.Root()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(SheetExportTest, WithoutItsModuleTheExportWarnsAndLeavesTheOldFile) {
+    WriteTestFile(path_, "the old workbook");
+    {
+        const ProgramModulesMissing missing;
+        EXPECT_FALSE(sheet_.SaveExcelFile(path_));
+    }
+    EXPECT_EQ(ReadTestFile(path_), QByteArray("the old workbook"));
+    ASSERT_EQ(TestPrompter().shown().size(), 1u);
+    EXPECT_EQ(TestPrompter().shown()[0].caption, QStringLiteral("Warning"));
     EXPECT_EQ(QDir(sandbox_.Root()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 

@@ -1,5 +1,6 @@
 #include "ScanSource.h"
 
+#include "ProgramModulesMissing.h"
 #include "SaneTestScanner.h"
 
 #include <QFile>
@@ -74,5 +75,20 @@ TEST_F(ScanSourceTest, SeveralScannersAreListedAndTheChosenOneScans) {
     QImage picture;
     EXPECT_EQ(session.Acquire(picture), 1) << session.LastError.toStdString();
     EXPECT_FALSE(picture.isNull());
+    session.End();
+}
+
+TEST_F(ScanSourceTest, WithoutItsModuleNoScannerIsThereAndTheErrorSaysWhy) {
+    const ProgramModulesMissing missing;
+    TScanSession session;
+    EXPECT_FALSE(session.Start());
+    EXPECT_FALSE(session.Available());
+    EXPECT_TRUE(session.Devices().empty());
+    EXPECT_EQ(session.SelectSource(), -90);
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    EXPECT_EQ(session.Acquire(picture), 0);
+    EXPECT_EQ(picture.pixel(0, 0), QColor(Qt::red).rgb());
+    EXPECT_TRUE(session.LastError.contains("quilba-scan.so")) << session.LastError.toStdString();
     session.End();
 }

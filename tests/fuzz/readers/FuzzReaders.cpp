@@ -14,6 +14,7 @@
 #include "PantoneBook.h"
 #include "Plan.h"
 #include "Productdatactype.h"
+#include "ProgramModule.h"
 #include "ShortcutFiles.h"
 #include "StringTable.h"
 #include "Texture.h"
@@ -328,4 +329,6 @@ void PrepareFuzzReaders() {
     // A folder that cannot be made: the error log gives up before it
     // gathers its report.
     ConfigDir = QStringLiteral("/dev/null/quilba-fuzz");
+    // The image files module is built beside the program.
+    SetProgramModuleFolder(QStringLiteral(QUILBA_TREE "/Bin"));
 }

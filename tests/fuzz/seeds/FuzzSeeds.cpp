@@ -11,6 +11,7 @@
 #include "ListsAsNeeded.h"
 #include "Palettes.h"
 #include "PantoneBook.h"
+#include "ProgramModule.h"
 #include "UserColorLibrary.h"
 #include "Yarn.h"
 
@@ -324,6 +325,8 @@ void UpdateReplies(const QString& folder) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // The image files module is built beside the program.
+    SetProgramModuleFolder(QStringLiteral(QUILBA_TREE "/Bin"));
     if (argc < 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
         return 2;
