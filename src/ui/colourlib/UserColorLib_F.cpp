@@ -283,7 +283,6 @@ TUserColorLibForm::TUserColorLibForm(QWidget* owner) : QWidget(owner, Qt::Tool) 
     FolderModel = new QFileSystemModel(this);
     FolderModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
     FolderModel->setReadOnly(false);
-    FolderModel->setRootPath(QDir::rootPath());
     DirectoryShellTree = new QTreeView(left);
     DirectoryShellTree->setModel(FolderModel);
     for (int c = 1; c < FolderModel->columnCount(); ++c)
@@ -427,6 +426,13 @@ void TUserColorLibForm::FillFileList(const QString& folder, const QString& mask)
 
 void TUserColorLibForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The folder tree is read when the window is first shown, not while the
+    // program starts with the window hidden.
+    if (!folderTreeReady_) {
+        folderTreeReady_ = true;
+        FolderModel->setRootPath(QDir::rootPath());
+        ShowCurrentFolderInTree();
+    }
     QTimer::singleShot(0, this, [this] {
         if (DirectoryShellTree->currentIndex().isValid())
             DirectoryShellTree->scrollTo(DirectoryShellTree->currentIndex(),
@@ -435,13 +441,13 @@ void TUserColorLibForm::showEvent(QShowEvent* event) {
 }
 
 void TUserColorLibForm::ShowCurrentFolderInTree() {
-    if (CurrentFolder.isEmpty()) return;
+    if (CurrentFolder.isEmpty() || !folderTreeReady_) return;
     ListFolderWay(FolderModel, CurrentFolder);
     SelectCurrentFolderInTree();
 }
 
 void TUserColorLibForm::SelectCurrentFolderInTree() {
-    if (CurrentFolder.isEmpty()) return;
+    if (CurrentFolder.isEmpty() || !folderTreeReady_) return;
     const QModelIndex index = FolderModel->index(CurrentFolder);
     if (!index.isValid()) return;
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())

@@ -99,6 +99,7 @@ private:
     // The folder model is taking rows away or putting them in order: a
     // change of the tree's choice then is not the user's.
     bool foldersMoving_ = false;
+    bool folderTreeReady_ = false;
 };
 
 // The one user colour library window (null before start-up).
