@@ -331,7 +331,7 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
         for (int s = 0; s < 2; ++s) {
             const int64_t rows = std::max<int64_t>(kLayerBandRows, painting.layers[s].Period());
             const size_t planes = colourFront ? 2 : 1;
-            std::vector<uint16_t>& band = layerBands[size_t(s)];
+            TWorkingVector<uint16_t>& band = layerBands[size_t(s)];
             if (band.size() > size_t(rows) * size_t(mapWidth) * planes) band = {};
         }
     } else {

@@ -142,3 +142,37 @@ TEST(TPMemoryTest, LargeBlocksStartOnALargePageAndAreFreedAlone) {
         std::memset(bytes, 0x5A, size_t(size));
     }
 }
+
+// Working buffers from a quarter of a megabyte up start on a large page and
+// are freed each on its own; smaller ones come from the heap. A vector
+// growing through that size keeps its elements across the move.
+TEST(TPMemoryTest, WorkingBuffersOfSomeSizeStartOnALargePage) {
+    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+    constexpr size_t kOnLargePages = size_t(256) << 10;
+    using Block = std::unique_ptr<uint8_t, TPMemoryDetail::FreeBlock>;
+    EXPECT_EQ(TPMemoryDetail::AllocateWorkingBuffer(0), nullptr);
+    const size_t sizes[] = {1000, kOnLargePages - 1, kOnLargePages, 300000, kLargePage + 1};
+    std::vector<Block> blocks;
+    for (size_t size : sizes) {
+        auto* bytes = static_cast<uint8_t*>(TPMemoryDetail::AllocateWorkingBuffer(size));
+        ASSERT_NE(bytes, nullptr) << size;
+        if (size >= kOnLargePages)
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(bytes) % kLargePage, 0u) << size;
+        std::memset(bytes, int(size & 0x7F), size);
+        blocks.emplace_back(bytes);
+    }
+    for (size_t i = 0; i < blocks.size(); i += 2)
+        blocks[i].reset();
+    for (size_t i = 1; i < blocks.size(); i += 2) {
+        const uint8_t* bytes = blocks[i].get();
+        EXPECT_EQ(bytes[0], sizes[i] & 0x7F) << sizes[i];
+        EXPECT_EQ(bytes[sizes[i] - 1], sizes[i] & 0x7F) << sizes[i];
+    }
+
+    TWorkingVector<uint16_t> cells(1000, 7);
+    cells.resize(kLargePage, 9);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(cells.data()) % kLargePage, 0u);
+    EXPECT_EQ(cells[999], 7);
+    EXPECT_EQ(cells[1000], 9);
+    EXPECT_EQ(cells.back(), 9);
+}
