@@ -108,6 +108,17 @@ void* AllocateWorkingBuffer(size_t size) {
     return std::malloc(size);
 }
 
+void AskForPages(void* block, size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    const auto address = reinterpret_cast<uintptr_t>(block);
+    if (address == 0 || (address & (kLargePage - 1)) != 0 || size < kLargePage) return;
+    madvise(block, size, MADV_POPULATE_WRITE);
+#else
+    (void)block;
+    (void)size;
+#endif
+}
+
 } // namespace TPMemoryDetail
 
 bool TPBitmap::Create(int32_t w, int32_t h, uint16_t bits) {

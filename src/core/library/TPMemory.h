@@ -28,6 +28,10 @@ void* AllocateUninitialised(int64_t size);
 // a weave's bands of rows are new memory at a design's first weave, and
 // small pages would cost the system a fault every 4 KiB of them.
 void* AllocateWorkingBuffer(size_t size);
+// Asks the system in one call for the pages of a block mapped on its own
+// that is about to be written whole, where writing it would take a fault
+// each page. Other blocks are left as they are.
+void AskForPages(void* block, size_t size);
 } // namespace TPMemoryDetail
 
 // The allocator of vectors a weave works through: their memory comes from

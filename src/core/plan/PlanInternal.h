@@ -121,14 +121,18 @@ std::unique_ptr<TYarnMap> NewLockedMap(int64_t width, int64_t height);
 // The map a weave writes whole, locked: the one held when it has the size
 // (its cells as the last weave left them), else a new one of that size
 // whose cells are not cleared, the old one freed first; false, and no map,
-// when it cannot be had.
-bool KeepLockedMap(std::unique_ptr<TYarnMap>& map, int64_t width, int64_t height);
+// when it cannot be had. With `written`, the weave is about to write every
+// cell of it, and a new map's pages are asked for at once.
+bool KeepLockedMap(std::unique_ptr<TYarnMap>& map, int64_t width, int64_t height,
+                   bool written = false);
 // A new 16-bit bottom-up bitmap, or null.
 std::unique_ptr<TMorvatBitmap> NewPatternBitmap(int64_t width, int64_t height);
 // The pattern bitmap of the size: the one held when it has the size, else a
 // new one, the old one freed first; false, and none, when it cannot be had.
-// MakePatternBitmap writes every pixel of it.
-bool KeepPatternBitmap(std::unique_ptr<TMorvatBitmap>& bitmap, int64_t width, int64_t height);
+// MakePatternBitmap writes every pixel of it. With `written`, it is about
+// to, and a new bitmap's pages are asked for at once.
+bool KeepPatternBitmap(std::unique_ptr<TMorvatBitmap>& bitmap, int64_t width, int64_t height,
+                       bool written = false);
 
 // One line of a yarn's wobble within its room: the position for this line,
 // then the step turned back at either edge of the room and taken.
