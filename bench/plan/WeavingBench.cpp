@@ -111,7 +111,7 @@ std::vector<Filled> FilledBuffers(TPlan& plan, int32_t dpi, const TMorvatBitmap*
     // the bands of rows the crossing walk works through; front and back
     // maps, the pattern.
     const auto layer = [&plan, map](TYarnMap* whole, int side) {
-        std::vector<uint16_t>& band = plan.layerBands[size_t(side)];
+        auto& band = plan.layerBands[size_t(side)];
         if ((!whole || !whole->IsAllocated()) && !band.empty())
             return Filled{reinterpret_cast<uint8_t*>(band.data()), band.size() * 2, false};
         return KeptMap(whole, map, false);

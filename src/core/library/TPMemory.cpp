@@ -28,10 +28,17 @@ struct MappedBlock {
 std::mutex g_mappedLock;
 std::array<MappedBlock, 4096> g_mapped{};
 
+// Working buffers of this size and more lie on large pages of their own.
+// Below it the whole large page the system clears costs more than the small
+// pages' faults it saves.
+constexpr size_t kWorkingOnLargePages = size_t(256) << 10;
+
 // size bytes of zeros fresh from the system, or null when the system has
-// none or the table is full.
-void* MapLarge(size_t size) {
-    const size_t length = (size + kPage - 1) & ~size_t(kPage - 1);
+// none or the table is full. With `wholePages` the block takes its last
+// large page whole, so that no part of it lies on small pages.
+void* MapLarge(size_t size, bool wholePages = false) {
+    const uintptr_t unit = wholePages ? kLargePage : kPage;
+    const size_t length = (size + unit - 1) & ~size_t(unit - 1);
     if (length < size || length > SIZE_MAX - kLargePage) return nullptr;
     void* area = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE,
                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -92,6 +99,24 @@ void* AllocateUninitialised(int64_t size) {
     if (uint64_t(size) >= kLargePage)
         if (void* block = MapLarge(static_cast<size_t>(size))) return block;
     return std::malloc(static_cast<size_t>(size));
+}
+
+void* AllocateWorkingBuffer(size_t size) {
+    if (size == 0) return nullptr;
+    if (size >= kWorkingOnLargePages)
+        if (void* block = MapLarge(size, true)) return block;
+    return std::malloc(size);
+}
+
+void AskForPages(void* block, size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    const auto address = reinterpret_cast<uintptr_t>(block);
+    if (address == 0 || (address & (kLargePage - 1)) != 0 || size < kLargePage) return;
+    madvise(block, size, MADV_POPULATE_WRITE);
+#else
+    (void)block;
+    (void)size;
+#endif
 }
 
 } // namespace TPMemoryDetail

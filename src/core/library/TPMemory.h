@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <type_traits>
+#include <vector>
 
 namespace TPMemoryDetail {
 // Frees a block of either allocation below.
@@ -21,7 +23,33 @@ struct FreeBlock {
 void* AllocateZeroed(int64_t count, size_t elementSize);
 // size bytes that are about to be overwritten whole; null as above.
 void* AllocateUninitialised(int64_t size);
+// size bytes of a working buffer, not cleared; null as above. A buffer of a
+// quarter of a megabyte and more lies on large pages of its own, whole:
+// a weave's bands of rows are new memory at a design's first weave, and
+// small pages would cost the system a fault every 4 KiB of them.
+void* AllocateWorkingBuffer(size_t size);
+// Asks the system in one call for the pages of a block mapped on its own
+// that is about to be written whole, where writing it would take a fault
+// each page. Other blocks are left as they are.
+void AskForPages(void* block, size_t size);
 } // namespace TPMemoryDetail
+
+// The allocator of vectors a weave works through: their memory comes from
+// AllocateWorkingBuffer.
+template <typename T> struct TWorkingAllocator {
+    using value_type = T;
+    TWorkingAllocator() = default;
+    template <typename U> TWorkingAllocator(const TWorkingAllocator<U>&) noexcept {}
+    T* allocate(size_t n) {
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+        void* block = TPMemoryDetail::AllocateWorkingBuffer(n * sizeof(T));
+        if (!block) throw std::bad_alloc();
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* p, size_t) noexcept { TPMemoryDetail::FreeBlock()(p); }
+    friend bool operator==(const TWorkingAllocator&, const TWorkingAllocator&) { return true; }
+};
+template <typename T> using TWorkingVector = std::vector<T, TWorkingAllocator<T>>;
 
 // A block of count elements of a plain type.
 template <typename T> class TPMemory {

@@ -470,7 +470,7 @@ public:
     std::vector<uint16_t> patternRows;
     // The warp's and the weft's band of layer rows a weave works through
     // where the layers need not be whole, kept for the next weave.
-    std::array<std::vector<uint16_t>, 2> layerBands;
+    std::array<TWorkingVector<uint16_t>, 2> layerBands;
     TWeavingOption option;
     std::unique_ptr<TYarnArrange> yarnArrange;
     std::unique_ptr<TTextureArrange> textureArrange;

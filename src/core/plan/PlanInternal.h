@@ -73,14 +73,17 @@ public:
     void BuildCells();
     uint32_t Cell(YarnMapCode c) const { return cells_[c]; }
     static uint16_t CellPixel(uint32_t cell) { return uint16_t(cell & 0x7FFF); }
-    const uint16_t* CellTable() const { return cells_.get(); }
+    const uint16_t* CellTable() const { return cells_; }
 
 private:
     // Build and BuildCells write every entry: the tables are taken without
-    // being cleared first.
-    std::unique_ptr<uint32_t[]> rgb_;
-    std::unique_ptr<uint16_t[]> rgb555_;
-    std::unique_ptr<uint16_t[]> cells_;
+    // being cleared first, the three in one working buffer, so that a
+    // design's first colouring finds them on one large page.
+    void TakeTables();
+    std::unique_ptr<uint8_t, TPMemoryDetail::FreeBlock> tables_;
+    uint32_t* rgb_ = nullptr;
+    uint16_t* rgb555_ = nullptr;
+    uint16_t* cells_ = nullptr;
     // The codes of one slot on one side: 8 colourways of 256.
     static constexpr size_t kSlotCodes = 0x800;
     void CellsOf(size_t first);
@@ -118,14 +121,18 @@ std::unique_ptr<TYarnMap> NewLockedMap(int64_t width, int64_t height);
 // The map a weave writes whole, locked: the one held when it has the size
 // (its cells as the last weave left them), else a new one of that size
 // whose cells are not cleared, the old one freed first; false, and no map,
-// when it cannot be had.
-bool KeepLockedMap(std::unique_ptr<TYarnMap>& map, int64_t width, int64_t height);
+// when it cannot be had. With `written`, the weave is about to write every
+// cell of it, and a new map's pages are asked for at once.
+bool KeepLockedMap(std::unique_ptr<TYarnMap>& map, int64_t width, int64_t height,
+                   bool written = false);
 // A new 16-bit bottom-up bitmap, or null.
 std::unique_ptr<TMorvatBitmap> NewPatternBitmap(int64_t width, int64_t height);
 // The pattern bitmap of the size: the one held when it has the size, else a
 // new one, the old one freed first; false, and none, when it cannot be had.
-// MakePatternBitmap writes every pixel of it.
-bool KeepPatternBitmap(std::unique_ptr<TMorvatBitmap>& bitmap, int64_t width, int64_t height);
+// MakePatternBitmap writes every pixel of it. With `written`, it is about
+// to, and a new bitmap's pages are asked for at once.
+bool KeepPatternBitmap(std::unique_ptr<TMorvatBitmap>& bitmap, int64_t width, int64_t height,
+                       bool written = false);
 
 // One line of a yarn's wobble within its room: the position for this line,
 // then the step turned back at either edge of the room and taken.
@@ -320,7 +327,7 @@ public:
     explicit TLayerRows(TYarnMap* map);
     // A band of `rows` rows kept in `store`, for a layer of the size; with
     // `colours`, the store holds the colours of the band's cells after them.
-    TLayerRows(std::vector<uint16_t>& store, int32_t width, int32_t height, int32_t rows,
+    TLayerRows(TWorkingVector<uint16_t>& store, int32_t width, int32_t height, int32_t rows,
                bool colours = false);
 
     int32_t Width() const { return width_; }
@@ -354,7 +361,7 @@ private:
     // The band's cells, and its colours after them.
     void Place(int64_t cells);
 
-    std::vector<uint16_t>* store_ = nullptr;
+    TWorkingVector<uint16_t>* store_ = nullptr;
     uint16_t* cells_ = nullptr;
     uint16_t* colours_ = nullptr;
     bool coloured_ = false;

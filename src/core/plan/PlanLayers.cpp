@@ -613,7 +613,7 @@ TLayerRows::TLayerRows(TYarnMap* map) {
     height_ = map->Height();
 }
 
-TLayerRows::TLayerRows(std::vector<uint16_t>& store, int32_t width, int32_t height, int32_t rows,
+TLayerRows::TLayerRows(TWorkingVector<uint16_t>& store, int32_t width, int32_t height, int32_t rows,
                        bool colours)
     : store_(&store), coloured_(colours), width_(std::max(width, 0)), height_(std::max(height, 0)) {
     // A power of two, so that a row's place in the band is a mask; a band
@@ -649,7 +649,7 @@ void TLayerRows::Widen(int64_t row) {
     const bool whole = band >= height_;
     const int64_t mask = whole ? -1 : band - 1;
     const int64_t cells = (whole ? height_ : band) * int64_t(width_);
-    std::vector<uint16_t> wider(size_t(cells) * (coloured_ ? 2 : 1));
+    TWorkingVector<uint16_t> wider(size_t(cells) * (coloured_ ? 2 : 1));
     for (int64_t y = low_; y < high_; ++y) {
         std::memcpy(wider.data() + (y & mask) * width_, Row(y), size_t(width_) * 2);
         if (coloured_)

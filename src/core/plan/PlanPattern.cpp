@@ -12,6 +12,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <numeric>
 #include <unordered_map>
 
@@ -47,10 +48,21 @@ void TCodeColors::Build(const TYarnArrange* arrange, uint8_t wovenEffect, uint32
     // Every code of the two sides, eight slots and eight colourways gets its
     // colour below.
     static_assert(2 * kYarnSlotCount * kYarnColorwayCount * 256 == 0x8000);
-    rgb_ = std::make_unique_for_overwrite<uint32_t[]>(0x8000);
-    rgb555_ = std::make_unique_for_overwrite<uint16_t[]>(0x8000);
+    TakeTables();
     for (int slot = 0; slot < kYarnSlotCount; ++slot)
         BuildSlot(arrange, wovenEffect, background, rule, slot);
+}
+
+void TCodeColors::TakeTables() {
+    if (tables_) return;
+    constexpr size_t kRgbCodes = 0x8000, kCells = 0x10000;
+    constexpr size_t kBytes =
+        kRgbCodes * (sizeof(uint32_t) + sizeof(uint16_t)) + kCells * sizeof(uint16_t);
+    tables_.reset(static_cast<uint8_t*>(TPMemoryDetail::AllocateWorkingBuffer(kBytes)));
+    if (!tables_) throw std::bad_alloc();
+    rgb_ = reinterpret_cast<uint32_t*>(tables_.get());
+    rgb555_ = reinterpret_cast<uint16_t*>(rgb_ + kRgbCodes);
+    cells_ = rgb555_ + kRgbCodes;
 }
 
 void TCodeColors::BuildSlot(const TYarnArrange* arrange, uint8_t wovenEffect, uint32_t background,
@@ -72,7 +84,7 @@ void TCodeColors::BuildSlot(const TYarnArrange* arrange, uint8_t wovenEffect, ui
         yarn ? TablesOf(arrange->Slots[size_t(slot)], *yarn) : ColorwayTables{};
     for (int weft = 0; weft < 2; ++weft) {
         for (int colorway = 0; colorway < kYarnColorwayCount; ++colorway) {
-            uint32_t* codes = rgb_.get() + ((weft << 14) | (slot << 11) | (colorway << 8));
+            uint32_t* codes = rgb_ + ((weft << 14) | (slot << 11) | (colorway << 8));
             if (!yarn) {
                 std::fill(codes, codes + 256, kNoYarnColor);
                 continue;
@@ -103,8 +115,8 @@ void TCodeColors::BuildSlot(const TYarnArrange* arrange, uint8_t wovenEffect, ui
     for (int weft = 0; weft < 2; ++weft) {
         const size_t first = size_t((weft << 14) | (slot << 11));
         // Branch-free over a fixed count, so that the compiler vectorises it.
-        const uint32_t* __restrict rgb = rgb_.get() + first;
-        uint16_t* __restrict packed = rgb555_.get() + first;
+        const uint32_t* __restrict rgb = rgb_ + first;
+        uint16_t* __restrict packed = rgb555_ + first;
         for (size_t i = 0; i < kSlotCodes; ++i) {
             const uint32_t v = rgb[i] == kNoYarnColor ? background : rgb[i];
             packed[i] = Pack555(v);
@@ -180,18 +192,17 @@ const TCodeColors& PlanColors(TPlan& plan, uint32_t background, TCodeColors::Sha
 }
 
 void TCodeColors::CellsOf(size_t first) {
-    const uint32_t* __restrict rgb = rgb_.get() + first;
-    const uint16_t* __restrict packed = rgb555_.get() + first;
-    uint16_t* __restrict cells = cells_.get() + first;
+    const uint32_t* __restrict rgb = rgb_ + first;
+    const uint16_t* __restrict packed = rgb555_ + first;
+    uint16_t* __restrict cells = cells_ + first;
     for (size_t i = 0; i < kSlotCodes; ++i)
         cells[i] = uint16_t(packed[i] | (rgb[i] == kNoYarnColor ? kCellNoYarn : 0));
 }
 
 void TCodeColors::BuildCells() {
-    cells_ = std::make_unique_for_overwrite<uint16_t[]>(0x10000);
     for (size_t first = 0; first < 0x8000; first += kSlotCodes)
         CellsOf(first);
-    uint16_t* __restrict cells = cells_.get();
+    uint16_t* __restrict cells = cells_;
     for (size_t code = 0; code < 0x8000; ++code)
         cells[0x8000 + code] = uint16_t(code);
 }

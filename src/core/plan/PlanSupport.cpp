@@ -26,13 +26,16 @@ std::unique_ptr<TYarnMap> NewLockedMap(int64_t width, int64_t height) {
     return map;
 }
 
-bool KeepLockedMap(std::unique_ptr<TYarnMap>& map, int64_t width, int64_t height) {
+bool KeepLockedMap(std::unique_ptr<TYarnMap>& map, int64_t width, int64_t height, bool written) {
     if (map && map->IsAllocated() && map->Width() == width && map->Height() == height)
         return map->Lock() != nullptr;
     map.reset();
     if (!PictureSizeAllowed(width, height, 2)) return false;
     map.reset(new (std::nothrow) TYarnMap());
-    if (map && map->AllocateForOverwrite(int32_t(width), int32_t(height)) && map->Lock()) return true;
+    if (map && map->AllocateForOverwrite(int32_t(width), int32_t(height)) && map->Lock()) {
+        if (written) TPMemoryDetail::AskForPages(map->Elements(), size_t(map->SizeInBytes()));
+        return true;
+    }
     map.reset();
     return false;
 }
@@ -45,13 +48,18 @@ std::unique_ptr<TMorvatBitmap> NewPatternBitmap(int64_t width, int64_t height) {
     return bitmap;
 }
 
-bool KeepPatternBitmap(std::unique_ptr<TMorvatBitmap>& bitmap, int64_t width, int64_t height) {
+bool KeepPatternBitmap(std::unique_ptr<TMorvatBitmap>& bitmap, int64_t width, int64_t height,
+                       bool written) {
     if (bitmap && bitmap->HasPixels() && bitmap->BitsPerPixel == 16 && bitmap->BottomUp &&
         bitmap->Width == width && bitmap->Height == height)
         return true;
     bitmap.reset();
     bitmap = NewPatternBitmap(width, height);
-    return bitmap != nullptr;
+    if (!bitmap) return false;
+    if (written)
+        TPMemoryDetail::AskForPages(bitmap->GetHandle()->Pixels.get(),
+                                    size_t(bitmap->GetBytesPerLine()) * size_t(bitmap->Height));
+    return true;
 }
 
 void ReportPlanFailure(ErrorCode code, const char* function, int line) {

@@ -201,7 +201,7 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
     std::unique_ptr<TMorvatBitmap>& backBitmap = high ? backPatternHigh : backPattern;
     TWovenColours wovenColours;
     if (colourFront) {
-        if (!KeepPatternBitmap(frontBitmap, patternWidth, patternHeight)) return fail();
+        if (!KeepPatternBitmap(frontBitmap, patternWidth, patternHeight, true)) return fail();
         frontTaken = true;
         wovenColours.pattern = frontBitmap.get();
         wovenColours.width = patternWidth;
@@ -223,9 +223,9 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
     if (!hadMemory([&] { LayWarpOrWeft(1, &painting); })) return fail();
     progress.Set(30);
 
-    if (!KeepLockedMap(front, mapWidth, mapHeight)) return fail();
+    if (!KeepLockedMap(front, mapWidth, mapHeight, true)) return fail();
     lockedFront = front.get();
-    if (!KeepLockedMap(back, mapWidth, mapHeight)) return fail();
+    if (!KeepLockedMap(back, mapWidth, mapHeight, true)) return fail();
     lockedBack = back.get();
 
     TWeaveSource weave;
@@ -254,7 +254,7 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
     const bool stamped = option.hairEffect == heShort || option.hairEffect == heNormal ||
                          option.hairEffect == heLong;
     auto colour = [&](std::unique_ptr<TMorvatBitmap>& bitmap, TYarnMap* map) -> bool {
-        if (!KeepPatternBitmap(bitmap, patternWidth, patternHeight)) return false;
+        if (!KeepPatternBitmap(bitmap, patternWidth, patternHeight, true)) return false;
         MakePatternBitmap(bitmap.get(), map, background, base, step);
         base += step;
         return true;
@@ -331,7 +331,7 @@ bool TPlan::MakeWeaving(TMorvatBitmap* canvas, uint32_t background, int16_t side
         for (int s = 0; s < 2; ++s) {
             const int64_t rows = std::max<int64_t>(kLayerBandRows, painting.layers[s].Period());
             const size_t planes = colourFront ? 2 : 1;
-            std::vector<uint16_t>& band = layerBands[size_t(s)];
+            TWorkingVector<uint16_t>& band = layerBands[size_t(s)];
             if (band.size() > size_t(rows) * size_t(mapWidth) * planes) band = {};
         }
     } else {

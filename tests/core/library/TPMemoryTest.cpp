@@ -2,9 +2,11 @@
 #include "BitmapTestSupport.h"
 #include "Compress.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/mman.h>
 #include <vector>
 
 TEST(TPMemoryTest, LockTwiceGivesOneAddressAndOneUnlockReleases) {
@@ -141,4 +143,70 @@ TEST(TPMemoryTest, LargeBlocksStartOnALargePageAndAreFreedAlone) {
         EXPECT_EQ(bytes[size - 1], 0xA5);
         std::memset(bytes, 0x5A, size_t(size));
     }
+}
+
+// Working buffers from a quarter of a megabyte up start on a large page and
+// are freed each on its own; smaller ones come from the heap. A vector
+// growing through that size keeps its elements across the move.
+TEST(TPMemoryTest, WorkingBuffersOfSomeSizeStartOnALargePage) {
+    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+    constexpr size_t kOnLargePages = size_t(256) << 10;
+    using Block = std::unique_ptr<uint8_t, TPMemoryDetail::FreeBlock>;
+    EXPECT_EQ(TPMemoryDetail::AllocateWorkingBuffer(0), nullptr);
+    const size_t sizes[] = {1000, kOnLargePages - 1, kOnLargePages, 300000, kLargePage + 1};
+    std::vector<Block> blocks;
+    for (size_t size : sizes) {
+        auto* bytes = static_cast<uint8_t*>(TPMemoryDetail::AllocateWorkingBuffer(size));
+        ASSERT_NE(bytes, nullptr) << size;
+        if (size >= kOnLargePages) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(bytes) % kLargePage, 0u) << size;
+        }
+        std::memset(bytes, int(size & 0x7F), size);
+        blocks.emplace_back(bytes);
+    }
+    for (size_t i = 0; i < blocks.size(); i += 2)
+        blocks[i].reset();
+    for (size_t i = 1; i < blocks.size(); i += 2) {
+        const uint8_t* bytes = blocks[i].get();
+        EXPECT_EQ(bytes[0], sizes[i] & 0x7F) << sizes[i];
+        EXPECT_EQ(bytes[sizes[i] - 1], sizes[i] & 0x7F) << sizes[i];
+    }
+
+    TWorkingVector<uint16_t> cells(1000, 7);
+    cells.resize(kLargePage, 9);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(cells.data()) % kLargePage, 0u);
+    EXPECT_EQ(cells[999], 7);
+    EXPECT_EQ(cells[1000], 9);
+    EXPECT_EQ(cells.back(), 9);
+}
+
+// Asking for the pages of a large block brings every page of it in at once,
+// its bytes as they were; a heap block is left alone.
+TEST(TPMemoryTest, AskingForALargeBlocksPagesBringsThemInAsTheyWere) {
+#ifndef MADV_POPULATE_WRITE
+    GTEST_SKIP() << "the system cannot be asked for pages";
+#else
+    constexpr size_t kSize = (size_t(4) << 20) + 3 * 4096 + 100;
+    using Block = std::unique_ptr<uint8_t, TPMemoryDetail::FreeBlock>;
+    Block block(static_cast<uint8_t*>(TPMemoryDetail::AllocateZeroed(int64_t(kSize), 1)));
+    ASSERT_NE(block, nullptr);
+    block.get()[kSize / 2] = 0x5A;
+    const auto resident = [&block] {
+        std::vector<unsigned char> pages((kSize + 4095) / 4096);
+        if (mincore(block.get(), kSize, pages.data()) != 0) return size_t(0);
+        return size_t(
+            std::count_if(pages.begin(), pages.end(), [](unsigned char p) { return p & 1; }));
+    };
+    EXPECT_LT(resident(), (kSize + 4095) / 4096);
+    TPMemoryDetail::AskForPages(block.get(), kSize);
+    EXPECT_EQ(resident(), (kSize + 4095) / 4096);
+    EXPECT_EQ(block.get()[0], 0);
+    EXPECT_EQ(block.get()[kSize / 2], 0x5A);
+    EXPECT_EQ(block.get()[kSize - 1], 0);
+
+    Block small(static_cast<uint8_t*>(TPMemoryDetail::AllocateZeroed(1000, 1)));
+    ASSERT_NE(small, nullptr);
+    TPMemoryDetail::AskForPages(small.get(), 1000);
+    EXPECT_EQ(small.get()[999], 0);
+#endif
 }

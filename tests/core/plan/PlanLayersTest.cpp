@@ -130,7 +130,7 @@ TEST(PlanLayersTest, ALayerNarrowerThanOneYarnIsReportedAndStaysEmpty) {
 // widens, up to the whole layer.
 TEST(LayerRowsTest, ABandKeepsTheRowsHeldAsItWrapsAndWidens) {
     struct Band {
-        std::vector<uint16_t> store;
+        TWorkingVector<uint16_t> store;
         TLayerRows rows{store, 3, 300, 64};
         void Write(int64_t from, int64_t to) {
             rows.Hold(to);
@@ -167,7 +167,7 @@ TEST(LayerRowsTest, ABandKeepsTheRowsHeldAsItWrapsAndWidens) {
 // 70, whatever rows are held and let go; only a band that has held no row
 // yet takes a period, and only one shorter than the layer.
 TEST(LayerRowsTest, ARepeatingBandHoldsOnePeriodForEveryRow) {
-    std::vector<uint16_t> store;
+    TWorkingVector<uint16_t> store;
     TLayerRows rows(store, 3, 300, 64);
     EXPECT_FALSE(rows.Repeat(300));
     ASSERT_TRUE(rows.Repeat(70));
