@@ -3,21 +3,46 @@
 #include "Configuration.h"
 #include "IniFile.h"
 
-#include <optional>
+#include <QFile>
+#include <QHash>
+#include <memory>
+#include <mutex>
 
 namespace {
 constexpr int kMaxTexts = 65536;
+
+// Every window reads its section from the same two language files: each
+// file is parsed once and its parse kept while its bytes stay the same.
+struct ParsedLanguageFile {
+    QByteArray bytes;
+    std::shared_ptr<const TIniFile> ini;
+};
+
+std::shared_ptr<const TIniFile> LanguageFile(const QString& path) {
+    static std::mutex mutex;
+    static QHash<QString, ParsedLanguageFile> parsed;
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const std::lock_guard<std::mutex> lock(mutex);
+    ParsedLanguageFile& entry = parsed[path];
+    if (!entry.ini || entry.bytes != bytes) {
+        entry.bytes = bytes;
+        entry.ini = std::make_shared<const TIniFile>(path);
+    }
+    return entry.ini;
 }
+
+} // namespace
 
 bool TStringTable::LoadFromFile(const QString& folder, const QString& languageName,
                                 const QString& section) {
     const QString englishPath = ShippedFile(folder, QStringLiteral("English.lqa"));
     const QString languagePath = ShippedFile(folder, languageName + QStringLiteral(".lqa"));
-    // The English program reads its one file once.
-    std::optional<TIniFile> other;
-    if (languagePath != englishPath) other.emplace(languagePath);
-    const TIniFile english(englishPath);
-    const TIniFile& language = other ? *other : english;
+    const std::shared_ptr<const TIniFile> englishFile = LanguageFile(englishPath);
+    const std::shared_ptr<const TIniFile> languageFile =
+        languagePath == englishPath ? englishFile : LanguageFile(languagePath);
+    const TIniFile& english = *englishFile;
+    const TIniFile& language = *languageFile;
     const int length = language.ReadInteger(section, QStringLiteral("Length"), 0);
     count_ = length;
     texts_.clear();

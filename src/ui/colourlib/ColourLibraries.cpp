@@ -77,6 +77,10 @@ void RegisterColourLibraries() {
             form->VerifyPaletteUserColors(palette);
     };
     plugIns.CreatePantoneLibrary = [](QWidget* owner) -> QWidget* {
+        // The user colour library, built when first needed, makes the
+        // PANTONE window (its first book chosen): built first, it makes the
+        // window the same whoever asks for it first.
+        if (!DTPColorLibraryForm && DesignHost()) DesignHost()->UserColorLibWindow();
         return PantoneLibraryWindow(owner);
     };
     auto pantone = [](QWidget* window) { return dynamic_cast<TDTPColorLibraryForm*>(window); };

@@ -46,6 +46,9 @@ public:
     virtual QWidget* PaletteWindow() const { return nullptr; }
     virtual QWidget* ColorLibraryWindow() const { return nullptr; }
     virtual QWidget* UserColorLibWindow() const { return nullptr; }
+    // The user colour library only if it has been made: a window never made
+    // needs no hiding.
+    virtual QWidget* MadeUserColorLibWindow() const { return UserColorLibWindow(); }
     virtual QWidget* ColorChartWindow() const { return nullptr; }
     // Relays of the design window's canvas events to the floating main
     // menu: true when the window may act on the event itself.

@@ -694,7 +694,6 @@ bool TMainForm::FormCreate() {
     if (status == 0) ArrangeToolWindows();
     makeToolWindow(plugIns.CreateColorChart, ColorChartForm, false);
     makeToolWindow(plugIns.CreateColorLibrary, ColorLibraryForm, false);
-    makeToolWindow(plugIns.CreateUserColorLib, UserColorLibForm, false);
     if (status != 0) {
         ShowErrorMessage(status);
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -764,6 +763,19 @@ void TMainForm::FreeCreated() {
     FreeColorBooks();
     g_tablet.reset();
     ProgramFont.reset();
+}
+
+QWidget* TMainForm::UserColorLibWindow() const {
+    // Built once, while the frame lives, the first time anything needs it.
+    if (!userColorLibMade_ && ActivationState != 0 && !destroyed_ &&
+        FramePlugIns().CreateUserColorLib) {
+        userColorLibMade_ = true;
+        auto* self = const_cast<TMainForm*>(this);
+        UserColorLibForm = FramePlugIns().CreateUserColorLib(self);
+        // Closing the window updates the View menu's ticks.
+        if (UserColorLibForm) UserColorLibForm->installEventFilter(self);
+    }
+    return UserColorLibForm;
 }
 
 void TMainForm::FormShow() {

@@ -90,7 +90,9 @@ public:
     QPointer<QWidget> PaletteForm;
     QPointer<QWidget> ColorChartForm;
     QPointer<QWidget> ColorLibraryForm;
-    QPointer<QWidget> UserColorLibForm;
+    // Made when first asked for (UserColorLibWindow): hidden at start, it
+    // costs the start nothing.
+    mutable QPointer<QWidget> UserColorLibForm;
     QWidget* FocusHolder = nullptr;
 
     // ---- controls
@@ -238,7 +240,8 @@ public:
     QWidget* PaletteWindow() const override { return PaletteForm; }
     QString PrivateClipboardFormat() const override { return ClipboardFormat; }
     QWidget* ColorLibraryWindow() const override { return ColorLibraryForm; }
-    QWidget* UserColorLibWindow() const override { return UserColorLibForm; }
+    QWidget* UserColorLibWindow() const override;
+    QWidget* MadeUserColorLibWindow() const override { return UserColorLibForm; }
     QWidget* ColorChartWindow() const override { return ColorChartForm; }
     bool CanvasMouseDown(TMainImageForm* w, Qt::MouseButton b, Qt::KeyboardModifiers s, int x,
                          int y) override;
@@ -300,6 +303,7 @@ private:
     bool endingSession_ = false; // closing for the session's end: no error report
     std::unique_ptr<TDesignErrorLogSource> logSource_;
     bool destroyed_ = false;
+    mutable bool userColorLibMade_ = false;
 };
 
 // The main window of the run, null before it exists and after it is gone.

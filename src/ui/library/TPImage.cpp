@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <sys/mman.h>
 #include <vector>
 
 using namespace ViewGeometry;
@@ -281,6 +283,29 @@ TPImage::TViewPaint TPImage::PlanPaint(int32_t sy, bool limitToBitmap) {
     return v;
 }
 
+namespace {
+
+// The view's picture is written whole at its first drawing. As large as a
+// screen, it lies in pages of 2 MiB, which the system maps in a few steps
+// rather than in a thousand small ones.
+QImage NewViewImage(int width, int height) {
+    constexpr size_t kLargePage = size_t(2) << 20;
+    const qsizetype bytesPerLine = qsizetype(width) * 4;
+    const size_t bytes = size_t(bytesPerLine) * size_t(height);
+    if (bytes < kLargePage) return QImage(width, height, QImage::Format_RGB32);
+    const size_t rounded = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+    void* data = std::aligned_alloc(kLargePage, rounded);
+    if (!data) return QImage(width, height, QImage::Format_RGB32);
+#ifdef MADV_HUGEPAGE
+    madvise(data, rounded, MADV_HUGEPAGE);
+#endif
+    return QImage(
+        static_cast<uchar*>(data), width, height, bytesPerLine, QImage::Format_RGB32,
+        [](void* block) { std::free(block); }, data);
+}
+
+} // namespace
+
 bool TPImage::RenderImage(QImage& image, const TViewPaint& v, const QRect& part, bool masked) {
     if (!Bitmap || !Bitmap->HasPixels() || v.cw < 1 || v.ch < 1) return false;
     TViewSource mask;
@@ -289,7 +314,7 @@ bool TPImage::RenderImage(QImage& image, const TViewPaint& v, const QRect& part,
         mask = {&Mask->Kit(), Mask->BottomUp};
     }
     if (image.width() != v.cw || image.height() != v.ch || image.format() != QImage::Format_RGB32)
-        image = QImage(v.cw, v.ch, QImage::Format_RGB32);
+        image = NewViewImage(v.cw, v.ch);
     if (image.isNull()) return false;
     // A view that follows a parent may look past the bitmap's edges.
     if (v.sx < 0 || v.sy < 0) {

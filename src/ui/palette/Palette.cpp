@@ -221,6 +221,11 @@ QWidget* TPaletteForm::UserColorLibWindow() const {
     return host ? host->UserColorLibWindow() : nullptr;
 }
 
+void TPaletteForm::HideUserColorLib() const {
+    TDesignHost* host = DesignHost();
+    if (QWidget* user = host ? host->MadeUserColorLibWindow() : nullptr) user->hide();
+}
+
 QWidget* TPaletteForm::ColorChartWindow() const {
     TDesignHost* host = DesignHost();
     return host ? host->ColorChartWindow() : nullptr;
@@ -256,7 +261,7 @@ void TPaletteForm::CloseAllPanels() {
 
 void TPaletteForm::HideCompanionWindows() {
     if (QWidget* library = ColorLibraryWindow()) library->hide();
-    if (QWidget* user = UserColorLibWindow()) user->hide();
+    HideUserColorLib();
     if (DTPColorLibraryForm) DTPColorLibraryForm->hide();
 }
 

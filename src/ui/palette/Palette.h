@@ -260,6 +260,7 @@ private:
     void HideCompanionWindows();
     QWidget* ColorLibraryWindow() const;
     QWidget* UserColorLibWindow() const;
+    void HideUserColorLib() const;
     QWidget* ColorChartWindow() const;
     TMainImageForm* DesignOrNone() const;
     TPalette* BoundPalette() const;

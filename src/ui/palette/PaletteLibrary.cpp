@@ -289,7 +289,7 @@ void TPaletteForm::sbLibraryClick() {
                 if (QWidget* user = UserColorLibWindow()) user->show();
             } else if (QWidget* library = ColorLibraryWindow()) {
                 library->show();
-                if (QWidget* user = UserColorLibWindow()) user->hide();
+                HideUserColorLib();
                 if (plugIns.ColorLibraryInitForm)
                     plugIns.ColorLibraryInitForm(library, DesignOrNone());
             }
@@ -356,7 +356,7 @@ void TPaletteForm::SelectPrinterBook() {
     SelectCommon(*this, 1, {true, true, false, false});
     rzedLibrarySearch->setText(QString());
     rzedLibrarySearch->setInputMask(QtMask(QStringLiteral("99-99:99;1")));
-    if (QWidget* user = UserColorLibWindow()) user->hide();
+    HideUserColorLib();
     if (QWidget* library = ColorLibraryWindow()) library->setVisible(sbDisplayLibrary->isChecked());
     if (DTPColorLibraryForm) DTPColorLibraryForm->hide();
     if (QWidget* library = ColorLibraryWindow(); library && FramePlugIns().ColorLibrarySetViewMode)
@@ -368,7 +368,7 @@ void TPaletteForm::SelectStandardBook() {
     SelectCommon(*this, 2, {true, true, false, false});
     rzedLibrarySearch->setInputMask(QString());
     rzedLibrarySearch->setText(QString());
-    if (QWidget* user = UserColorLibWindow()) user->hide();
+    HideUserColorLib();
     if (QWidget* library = ColorLibraryWindow()) library->setVisible(sbDisplayLibrary->isChecked());
     if (DTPColorLibraryForm) DTPColorLibraryForm->hide();
     if (QWidget* library = ColorLibraryWindow(); library && FramePlugIns().ColorLibrarySetViewMode)
@@ -380,7 +380,7 @@ void TPaletteForm::SelectTextileBook() {
     SelectCommon(*this, 3, {true, true, false, false});
     rzedLibrarySearch->setText(QString());
     rzedLibrarySearch->setInputMask(QtMask(QStringLiteral("99-9999;1")));
-    if (QWidget* user = UserColorLibWindow()) user->hide();
+    HideUserColorLib();
     if (QWidget* library = ColorLibraryWindow()) library->setVisible(sbDisplayLibrary->isChecked());
     if (DTPColorLibraryForm) DTPColorLibraryForm->hide();
     if (QWidget* library = ColorLibraryWindow(); library && FramePlugIns().ColorLibrarySetViewMode)
@@ -415,7 +415,7 @@ void TPaletteForm::SelectPantoneBook() {
     // demonstration book's "TD 3-04" among them): they are typed free.
     rzedLibrarySearch->setInputMask(QString());
     rzedLibrarySearch->setText(QString());
-    if (QWidget* user = UserColorLibWindow()) user->hide();
+    HideUserColorLib();
     if (QWidget* library = ColorLibraryWindow()) library->hide();
 }
 
@@ -429,7 +429,7 @@ void TPaletteForm::SelectColorGuide() {
     rzedLibrarySearch->setText(QString());
     LabelLibrarySearch->setText(texts.GetString(9));
     PaintSwatch(ShapeLibrarySearch, 0xFFFFFF);
-    if (QWidget* user = UserColorLibWindow()) user->hide();
+    HideUserColorLib();
     if (DTPColorLibraryForm) DTPColorLibraryForm->hide();
     if (QWidget* library = ColorLibraryWindow()) {
         library->show();

@@ -1,6 +1,7 @@
 #include "StringTable.h"
 #include "TestEnvironment.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -39,6 +40,19 @@ TEST_F(StringTableTest, BackslashNPairsBecomeLineBreaks) {
     EXPECT_EQ(table.GetString(0), "a\r\nb");
     EXPECT_EQ(table.GetString(1), "x\r\ny\r\nz");
     EXPECT_EQ(table.GetString(2), "C:\r\new");
+}
+
+TEST_F(StringTableTest, ARewrittenLanguageFileIsReadAfresh) {
+    // Same size and written at once: only the texts differ.
+    Write("English.lqa", "[Win]\nLength=1\n0=old\n");
+    ASSERT_TRUE(table.LoadFromFile(dir.path(), "English", "Win"));
+    EXPECT_EQ(table.GetString(0), "old");
+    Write("English.lqa", "[Win]\nLength=1\n0=new\n");
+    TStringTable other;
+    ASSERT_TRUE(other.LoadFromFile(dir.path(), "English", "Win"));
+    EXPECT_EQ(other.GetString(0), "new");
+    QFile::remove(dir.filePath("English.lqa"));
+    EXPECT_FALSE(table.LoadFromFile(dir.path(), "English", "Win"));
 }
 
 TEST_F(StringTableTest, MissingOrBadLengthLeavesTheTableEmpty) {

@@ -257,6 +257,38 @@ TEST_F(ColourToolsInFrameTest, UserColoursAreFoundByNameAndByNearestColourFromTh
     EXPECT_TRUE(palette_->LabelLibraryFinder->text().startsWith("[Moss]"));
 }
 
+TEST_F(ColourToolsInFrameTest, TheUserLibraryIsMadeWhenFirstNeededAndLeavesThePantoneBookAlone) {
+    // Hidden at start, the user colour library and the PANTONE window it
+    // makes are not made until a book needs them.
+    EXPECT_EQ(form_->UserColorLibForm, nullptr);
+    EXPECT_EQ(UserColorLibForm, nullptr);
+    EXPECT_EQ(DTPColorLibraryForm, nullptr);
+    ASSERT_TRUE(
+        QFile::copy(ColorDir + "/Pantone/Trelin Demo.pcl", ColorDir + "/Pantone/Zeta Demo.pcl"));
+
+    // The PANTONE book: its window is the one the user library makes, as
+    // at start, owned by no window, on its first book.
+    OpenBook(0);
+    ASSERT_NE(UserColorLibForm, nullptr);
+    EXPECT_FALSE(UserColorLibForm->isVisible());
+    ASSERT_TRUE(Pantone().isVisible());
+    EXPECT_EQ(Pantone().parentWidget(), nullptr);
+    EXPECT_EQ(Pantone().LibraryNameComboBx->currentText(), "Trelin Demo");
+
+    // The user takes the other book in the PANTONE window; the user colour
+    // book shown next keeps it.
+    FocusOn(Pantone().LibraryNameComboBx);
+    Press(Qt::Key_Down);
+    ASSERT_EQ(Pantone().LibraryNameComboBx->currentText(), "Zeta Demo");
+    EXPECT_EQ(Pantone().BookName, "Zeta Demo");
+    OpenBook(4);
+    ASSERT_TRUE(form_->UserColorLibForm && form_->UserColorLibForm->isVisible());
+    EXPECT_EQ(form_->UserColorLibForm.data(), UserColorLibForm);
+    EXPECT_EQ(UserColorLibForm->windowTitle(), ColorDir + "/Mine.ucl");
+    EXPECT_EQ(Pantone().LibraryNameComboBx->currentText(), "Zeta Demo");
+    EXPECT_EQ(Pantone().BookName, "Zeta Demo");
+}
+
 TEST_F(ColourToolsInFrameTest, APantoneCodeOfTheShippedBookIsTypedFoundAndPutOnThePalette) {
     OpenBook(0); // "PANTONE® Color"
     ASSERT_TRUE(Pantone().isVisible());

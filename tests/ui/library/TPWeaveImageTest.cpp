@@ -50,6 +50,22 @@ TEST(TPWeaveImage, LayoutOfAHundredRowsIn217Pixels) {
     EXPECT_EQ(Picture(view).pixel(10, 0), kBtnFace.rgb());
 }
 
+TEST(TPWeaveImage, AViewAsLargeAsAScreenPaintsEveryRowAndColumn) {
+    // Its picture (1400 x 900 pixels) is over 2 MiB, drawn twice.
+    TPWeaveImage view;
+    view.resize(1400, 900);
+    FillRows(view, 1400, 900);
+    ASSERT_EQ(view.OffsetY, 0);
+    QImage p = Picture(view);
+    for (const QPoint at :
+         {QPoint(0, 0), QPoint(1399, 0), QPoint(700, 450), QPoint(0, 899), QPoint(1399, 899)})
+        EXPECT_EQ(p.pixel(at), RowColour(at.y())) << at.x() << "," << at.y();
+    view.SetZoom(2, 1);
+    p = Picture(view);
+    EXPECT_EQ(p.pixel(1399, 899), RowColour(view.TopRow + 449));
+    EXPECT_EQ(p.pixel(0, 0), RowColour(view.TopRow));
+}
+
 TEST(TPWeaveImage, PaintsBottomAlignedWithBackground) {
     TPWeaveImage view;
     view.resize(10, 10);
