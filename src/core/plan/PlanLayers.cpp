@@ -383,14 +383,16 @@ private:
 };
 
 // Cells from `from` to `to` of a row taken from `period` cells before them:
-// a row that repeats what it holds before `from`.
+// a row that repeats what it holds before `from`. Each copy takes every
+// whole period the row holds so far from the first on, twice as many each
+// time, so that a long row is a few long copies.
 void RepeatCells(uint16_t* row, int64_t from, int64_t to, int64_t period) {
-    int64_t x = from;
-    if (period >= kVectorCells)
-        for (; x + kVectorCells <= to; x += kVectorCells)
-            StoreCells(row + x, LoadCells(row + x - period));
-    for (; x < to; ++x)
-        row[x] = row[x - period];
+    const uint16_t* first = row + (from - period);
+    for (int64_t x = from; x < to;) {
+        const int64_t n = std::min(x - (from - period), to - x);
+        std::memcpy(row + x, first, size_t(n) * 2);
+        x += n;
+    }
 }
 
 // A pick: its course and picture column worked out for every column first,
