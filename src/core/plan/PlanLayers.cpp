@@ -284,19 +284,35 @@ void PaintWarpBand(LaidYarn& yarn, const TLayerRows& layer, TYarnMap* hair, Core
 
 // The colours of a band's rows looked up from their cells: the warp's rows
 // are few, painted once for every period of lines.
+// Four cells are read and written at once, so that the look-ups take
+// most of the loop.
 void ColourRows(const TLayerRows& layer, TWovenColours& colours, int64_t from, int64_t to) {
     const uint16_t* __restrict table = colours.table;
-    uint32_t flags = 0;
+    // The flag of each of four cells; the rest of each is its pixel.
+    constexpr uint64_t kNoYarn = 0x0001000100010001ull * TCodeColors::kCellNoYarn;
+    uint64_t flags = 0;
+    const int64_t width = layer.Width();
     for (int64_t y = from; y < to; ++y) {
         const uint16_t* __restrict in = layer.Row(y);
         uint16_t* __restrict out = layer.ColourRow(y);
-        for (int64_t x = 0; x < layer.Width(); ++x) {
+        int64_t x = 0;
+        for (; x + 4 <= width; x += 4) {
+            uint64_t codes;
+            std::memcpy(&codes, in + x, sizeof codes);
+            const uint64_t cells =
+                uint64_t(table[codes & 0xFFFF]) | uint64_t(table[(codes >> 16) & 0xFFFF]) << 16 |
+                uint64_t(table[(codes >> 32) & 0xFFFF]) << 32 | uint64_t(table[codes >> 48]) << 48;
+            flags |= cells;
+            const uint64_t pixels = cells & ~kNoYarn;
+            std::memcpy(out + x, &pixels, sizeof pixels);
+        }
+        for (; x < width; ++x) {
             const uint16_t cell = table[in[x]];
             flags |= cell;
             out[x] = TCodeColors::CellPixel(cell);
         }
     }
-    if (flags & TCodeColors::kCellNoYarn) colours.whole = false;
+    if (flags & kNoYarn) colours.whole = false;
 }
 
 // The colour of every pixel of a yarn's picture under a code, made once for
