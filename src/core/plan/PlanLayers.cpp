@@ -457,11 +457,18 @@ void PaintWeftYarn(LaidYarn& yarn, TLayerRows& layer, TYarnMap* hair, RowClearer
         const int64_t fresh = clearer.Fresh() - position;
         // A fresh row holds the pick alone: past the first run that lays
         // the whole picture from its first column, it repeats that run.
+        // The run before that one, where there is one, is the end of the
+        // picture: the row takes it from its whole run too.
         int32_t repeatFrom = -1;
+        const int32_t period = p.imageWidth;
+        const int32_t lead = yarn.phase > 0 && yarn.phase < period &&
+                                     int64_t(period - yarn.phase) + period <= int64_t(lines)
+                                 ? period - yarn.phase
+                                 : 0;
         for (int32_t x0 = 0; x0 < lines;) {
-            const int32_t count = std::clamp(p.imageWidth - yarn.phase, 1, lines - x0);
+            const int32_t count = std::clamp(period - yarn.phase, 1, lines - x0);
             for (int64_t r = from; r < to; ++r) {
-                if (r >= fresh && repeatFrom >= 0) continue;
+                if (r >= fresh && (repeatFrom >= 0 || x0 < lead)) continue;
                 const int64_t index = (p.coreOffset + r) * pictureRow + yarn.phase;
                 uint16_t* at = layer.Row(int64_t(position) + r) + x0;
                 const RunColours* runColours = coloursAt(int64_t(position) + r, x0);
@@ -470,15 +477,19 @@ void PaintWeftYarn(LaidYarn& yarn, TLayerRows& layer, TYarnMap* hair, RowClearer
                 else
                     LayRun<Dyed>(pixels, index, at, count, add, runColours);
             }
-            if (repeatFrom < 0 && yarn.phase == 0 && count == p.imageWidth) repeatFrom = x0 + count;
+            if (repeatFrom < 0 && yarn.phase == 0 && count == period) repeatFrom = x0 + count;
             x0 += count;
             yarn.phase += count;
             if (yarn.phase >= p.imageWidth) yarn.phase = 0;
         }
+        const auto repeatRun = [&](uint16_t* row) {
+            RepeatCells(row, repeatFrom, lines, period);
+            std::memcpy(row, row + period, size_t(lead) * 2);
+        };
         for (int64_t r = std::max(from, fresh); repeatFrom >= 0 && r < to; ++r) {
             const int64_t y = int64_t(position) + r;
-            RepeatCells(layer.Row(y), repeatFrom, lines, p.imageWidth);
-            if (picture) RepeatCells(layer.ColourRow(y), repeatFrom, lines, p.imageWidth);
+            repeatRun(layer.Row(y));
+            if (picture) repeatRun(layer.ColourRow(y));
         }
         if (from < to) clearer.LaidUpTo(int64_t(position) + to);
         return;
