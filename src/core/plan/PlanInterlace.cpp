@@ -457,8 +457,7 @@ CopyFreshPlainCells(uint16_t* __restrict front, uint16_t* __restrict back,
     constexpr int64_t kCells = 16;
     constexpr size_t kBytes = sizeof(SixteenCells);
     const int64_t vectors = colours ? std::min(width, colourWidth) : width;
-    int64_t x = 0;
-    for (; x + kCells <= vectors; x += kCells) {
+    const auto cells = [&](int64_t x) {
         SixteenCells w, f, wl, fl;
         std::memcpy(&w, warp + x, kBytes);
         std::memcpy(&f, weft + x, kBytes);
@@ -479,7 +478,19 @@ CopyFreshPlainCells(uint16_t* __restrict front, uint16_t* __restrict back,
             const SixteenCells colourCells = cw ^ (swapColours & fl) ^ (swapColours & frontEmpty);
             std::memcpy(colours + x, &colourCells, kBytes);
         }
+    };
+    // The cells are worked out from the layers alone: the first vector may
+    // overlap the next, which then starts where the front's memory holds
+    // whole vectors, so that its stores (and the back's, whose rows lie
+    // alike) do not straddle two lines.
+    int64_t x = 0;
+    const auto skew = int64_t((0 - reinterpret_cast<uintptr_t>(front)) % kBytes / 2);
+    if (skew > 0 && skew + kCells <= vectors) {
+        cells(0);
+        x = skew;
     }
+    for (; x + kCells <= vectors; x += kCells)
+        cells(x);
     return x;
 }
 

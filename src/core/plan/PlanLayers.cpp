@@ -84,6 +84,16 @@ template <bool Dyed> inline bool PixelLays(const uint8_t* pixels, int64_t index)
     }
 }
 
+// Count cells set to one value, a vector at a time.
+void FillCells(uint16_t* cells, int64_t count, uint16_t value) {
+    const CellVector values = CellVector{} + value;
+    int64_t i = 0;
+    for (; i + kVectorCells <= count; i += kVectorCells)
+        StoreCells(cells + i, values);
+    for (; i < count; ++i)
+        cells[i] = value;
+}
+
 // Where a band keeps colours: the colour of each pixel of a picture as a
 // yarn's code makes it (see TWovenColours), and the band's colours of a row.
 struct RunColours {
@@ -168,7 +178,45 @@ struct CoreColumns {
     static int64_t LanesFor(int64_t from, int64_t to) {
         return std::max<int64_t>(1, (to - from + kVectorCells - 1) / kVectorCells) * kVectorCells;
     }
+
+    // The colour table's cells (flag and colour) of the cells an end of
+    // the code lays, lane for lane; 0 where it lays nothing. Made once for
+    // each code.
+    const uint16_t* ColoursFor(uint16_t add, const uint16_t* table) const {
+        for (const auto& [code, made] : colours)
+            if (code == add) return made.data();
+        std::vector<uint16_t>& made = colours.emplace_back(add, cells.size()).second;
+        for (size_t i = 0; i < cells.size(); ++i)
+            made[i] = cells[i] != 0 ? table[uint16_t(cells[i] + add)] : 0;
+        return made.data();
+    }
+    mutable std::deque<std::pair<uint16_t, std::vector<uint16_t>>> colours;
 };
+
+// The colours of the warp's cells laid as the ends are: the colour table,
+// and the flags of the table cells laid so far.
+struct WarpColours {
+    const uint16_t* table;
+    uint16_t flags = 0;
+};
+
+// A vector of cells from a core laid over a row's cells where they lay
+// anything, and with colours, their colours over the row's colours
+// `colourOffset` cells on.
+template <bool Coloured>
+inline void LayCoreCells(uint16_t* at, const uint16_t* over, const uint16_t* overColours,
+                         CellVector code, int64_t colourOffset, CellVector& flags) {
+    const CellVector pixels = LoadCells(over);
+    const auto mask = CellVector(pixels != 0);
+    StoreCells(at, ((pixels + code) & mask) | (LoadCells(at) & ~mask));
+    if constexpr (Coloured) {
+        const CellVector cells = LoadCells(overColours);
+        flags |= cells;
+        const CellVector colour =
+            cells & CellVector(CellVector{} + uint16_t(~TCodeColors::kCellNoYarn));
+        StoreCells(at + colourOffset, (colour & mask) | (LoadCells(at + colourOffset) & ~mask));
+    }
+}
 
 // The turned cores of a layer's yarns, one for each picture the ends use;
 // none for a picture so large that turning it would take more memory than
@@ -195,7 +243,7 @@ constexpr int32_t kWarpBand = 32;
 
 template <bool Dyed, bool Hair>
 void PaintWarpBand(LaidYarn& yarn, const TLayerRows& layer, TYarnMap* hair, CoreTables& tables,
-                   int32_t from, int32_t to) {
+                   int32_t from, int32_t to, WarpColours* colours) {
     YarnPlacement& p = yarn.placement;
     const int32_t width = layer.Width();
     const uint16_t add = Dyed ? 0 : p.code;
@@ -208,6 +256,11 @@ void PaintWarpBand(LaidYarn& yarn, const TLayerRows& layer, TYarnMap* hair, Core
     const CoreColumns* core = tables.For<Dyed>(p, coreFrom, coreTo);
     const int64_t lanes = core ? core->lanes : 0;
     const CellVector code = CellVector{} + add;
+    // Where the band keeps colours: the colours' lanes of the core, and how
+    // far the colour of a cell lies after it.
+    const uint16_t* laneColours = colours && core ? core->ColoursFor(add, colours->table) : nullptr;
+    const int64_t colourOffset = colours ? layer.ColourRow(from) - layer.Row(from) : 0;
+    CellVector flags{};
     if (!Hair && core && !yarn.course.Wobbles()) {
         // A straight end keeps its place on every line: placed once, each
         // line is a vector select or two.
@@ -221,27 +274,37 @@ void PaintWarpBand(LaidYarn& yarn, const TLayerRows& layer, TYarnMap* hair, Core
             uint16_t* at = layer.Row(from) + position + coreFrom;
             int32_t c = yarn.phase;
             // Lines run on through the picture's columns until it starts again.
-            auto lay = [&](auto laneCount) {
+            auto lay = [&](auto laneCount, auto coloured) {
+                constexpr bool kColoured = decltype(coloured)::value;
                 for (int32_t line = from; line < to;) {
                     const int32_t run = std::min(to - line, columns - c);
-                    const uint16_t* over = core->cells.data() + int64_t(c) * laneCount;
-                    for (int32_t i = 0; i < run; ++i, at += width, over += laneCount)
-                        for (int64_t k = 0; k < laneCount; k += kVectorCells) {
-                            const CellVector pixels = LoadCells(over + k);
-                            const auto mask = CellVector(pixels != 0);
-                            StoreCells(at + k,
-                                       ((pixels + code) & mask) | (LoadCells(at + k) & ~mask));
-                        }
+                    const int64_t lane = int64_t(c) * laneCount;
+                    const uint16_t* over = core->cells.data() + lane;
+                    const uint16_t* overColours = kColoured ? laneColours + lane : nullptr;
+                    for (int32_t i = 0; i < run; ++i, at += width, over += laneCount) {
+                        for (int64_t k = 0; k < laneCount; k += kVectorCells)
+                            LayCoreCells<kColoured>(at + k, over + k,
+                                                    kColoured ? overColours + k : nullptr, code,
+                                                    colourOffset, flags);
+                        if constexpr (kColoured) overColours += laneCount;
+                    }
                     line += run;
                     c += run;
                     if (c >= columns) c = 0;
                 }
             };
-            if (lanes == kVectorCells)
-                lay(std::integral_constant<int64_t, kVectorCells>());
+            if (lanes == kVectorCells && laneColours)
+                lay(std::integral_constant<int64_t, kVectorCells>(), std::true_type{});
+            else if (lanes == kVectorCells)
+                lay(std::integral_constant<int64_t, kVectorCells>(), std::false_type{});
+            else if (laneColours)
+                lay(lanes, std::true_type{});
             else
-                lay(lanes);
+                lay(lanes, std::false_type{});
             yarn.phase = c;
+            if (colours)
+                for (int64_t k = 0; k < kVectorCells; ++k)
+                    colours->flags |= flags[k];
             return;
         }
     }
@@ -265,38 +328,66 @@ void PaintWarpBand(LaidYarn& yarn, const TLayerRows& layer, TYarnMap* hair, Core
             c < core->imageWidth) {
             // The whole core and the cells it reads past it lie in the line.
             uint16_t* at = lineCells + position + coreFrom;
-            const uint16_t* over = core->cells.data() + int64_t(c) * lanes;
-            for (int64_t k = 0; k < lanes; k += kVectorCells) {
-                const CellVector pixels = LoadCells(over + k);
-                const auto mask = CellVector(pixels != 0);
-                StoreCells(at + k, ((pixels + code) & mask) | (LoadCells(at + k) & ~mask));
-            }
+            const int64_t lane = int64_t(c) * lanes;
+            const uint16_t* over = core->cells.data() + lane;
+            for (int64_t k = 0; k < lanes; k += kVectorCells)
+                if (laneColours)
+                    LayCoreCells<true>(at + k, over + k, laneColours + lane + k, code, colourOffset,
+                                       flags);
+                else
+                    LayCoreCells<false>(at + k, over + k, nullptr, code, colourOffset, flags);
         } else {
             const int64_t first = int64_t(p.coreOffset) * pictureRow + c;
             for (int64_t r = lo; r < hi; ++r) {
+                const int64_t index = first + r * pictureRow;
+                if (!PixelLays<Dyed>(pixels, index)) continue;
                 uint16_t& cell = lineCells[position + r];
-                cell = LaidCell<Dyed>(pixels, first + r * pictureRow, add, cell);
+                cell = LaidCell<Dyed>(pixels, index, add, cell);
+                if (colours) {
+                    const uint16_t tableCell = colours->table[cell];
+                    colours->flags |= tableCell;
+                    (&cell)[colourOffset] = TCodeColors::CellPixel(tableCell);
+                }
             }
         }
         AdvancePhase(yarn);
     }
+    if (colours)
+        for (int64_t k = 0; k < kVectorCells; ++k)
+            colours->flags |= flags[k];
 }
 
-// The colours of a band's rows looked up from their cells: the warp's rows
-// are few, painted once for every period of lines.
+// The colours of a band's rows looked up from their cells, where the
+// colour of an empty cell spoils the colouring: every cell must be looked
+// at. Four cells are read and written at once, so that the look-ups take
+// most of the loop.
 void ColourRows(const TLayerRows& layer, TWovenColours& colours, int64_t from, int64_t to) {
     const uint16_t* __restrict table = colours.table;
-    uint32_t flags = 0;
+    // The flag of each of four cells; the rest of each is its pixel.
+    constexpr uint64_t kNoYarn = 0x0001000100010001ull * TCodeColors::kCellNoYarn;
+    uint64_t flags = 0;
+    const int64_t width = layer.Width();
     for (int64_t y = from; y < to; ++y) {
         const uint16_t* __restrict in = layer.Row(y);
         uint16_t* __restrict out = layer.ColourRow(y);
-        for (int64_t x = 0; x < layer.Width(); ++x) {
+        int64_t x = 0;
+        for (; x + 4 <= width; x += 4) {
+            uint64_t codes;
+            std::memcpy(&codes, in + x, sizeof codes);
+            const uint64_t cells =
+                uint64_t(table[codes & 0xFFFF]) | uint64_t(table[(codes >> 16) & 0xFFFF]) << 16 |
+                uint64_t(table[(codes >> 32) & 0xFFFF]) << 32 | uint64_t(table[codes >> 48]) << 48;
+            flags |= cells;
+            const uint64_t pixels = cells & ~kNoYarn;
+            std::memcpy(out + x, &pixels, sizeof pixels);
+        }
+        for (; x < width; ++x) {
             const uint16_t cell = table[in[x]];
             flags |= cell;
             out[x] = TCodeColors::CellPixel(cell);
         }
     }
-    if (flags & TCodeColors::kCellNoYarn) colours.whole = false;
+    if (flags & kNoYarn) colours.whole = false;
 }
 
 // The colour of every pixel of a yarn's picture under a code, made once for
@@ -333,22 +424,29 @@ private:
 };
 
 // One band of the warp layer: cleared, then every end over it in turn.
+// With `colours`, the band's colours are laid with its cells: every cell
+// nothing is laid on has the colour of the empty cell.
 void PaintWarpRows(std::vector<LaidYarn>& yarns, TLayerRows& layer, TYarnMap* hair,
-                   CoreTables& tables, int32_t from, int32_t to) {
+                   CoreTables& tables, int32_t from, int32_t to, TWovenColours* colours) {
     // Cleared here, the band is in the cache when the ends cross it.
     layer.Hold(to);
-    std::memset(layer.Row(from), 0, size_t(to - from) * size_t(layer.Width()) * 2);
+    const size_t cells = size_t(to - from) * size_t(layer.Width());
+    std::memset(layer.Row(from), 0, cells * 2);
+    WarpColours laid{colours ? colours->table : nullptr};
+    WarpColours* coloured = colours ? &laid : nullptr;
+    if (colours) FillCells(layer.ColourRow(from), int64_t(cells), colours->empty);
     for (LaidYarn& yarn : yarns) {
         const bool dyed = yarn.placement.dyed != 0;
         if (!yarn.placement.pixels)
             PassOver(yarn, to - from);
         else if (hair)
-            dyed ? PaintWarpBand<true, true>(yarn, layer, hair, tables, from, to)
-                 : PaintWarpBand<false, true>(yarn, layer, hair, tables, from, to);
+            dyed ? PaintWarpBand<true, true>(yarn, layer, hair, tables, from, to, coloured)
+                 : PaintWarpBand<false, true>(yarn, layer, hair, tables, from, to, coloured);
         else
-            dyed ? PaintWarpBand<true, false>(yarn, layer, hair, tables, from, to)
-                 : PaintWarpBand<false, false>(yarn, layer, hair, tables, from, to);
+            dyed ? PaintWarpBand<true, false>(yarn, layer, hair, tables, from, to, coloured)
+                 : PaintWarpBand<false, false>(yarn, layer, hair, tables, from, to, coloured);
     }
+    if (laid.flags & TCodeColors::kCellNoYarn) colours->whole = false;
 }
 
 // The weft layer's rows cleared just before the first pick that reaches
@@ -364,8 +462,7 @@ public:
         for (; cleared_ < row; ++cleared_) {
             std::memset(layer_.Row(cleared_), 0, size_t(layer_.Width()) * 2);
             if (colours_) {
-                uint16_t* colours = layer_.ColourRow(cleared_);
-                std::fill(colours, colours + layer_.Width(), colours_->empty);
+                FillCells(layer_.ColourRow(cleared_), layer_.Width(), colours_->empty);
             }
         }
     }
@@ -383,14 +480,16 @@ private:
 };
 
 // Cells from `from` to `to` of a row taken from `period` cells before them:
-// a row that repeats what it holds before `from`.
+// a row that repeats what it holds before `from`. Each copy takes every
+// whole period the row holds so far from the first on, twice as many each
+// time, so that a long row is a few long copies.
 void RepeatCells(uint16_t* row, int64_t from, int64_t to, int64_t period) {
-    int64_t x = from;
-    if (period >= kVectorCells)
-        for (; x + kVectorCells <= to; x += kVectorCells)
-            StoreCells(row + x, LoadCells(row + x - period));
-    for (; x < to; ++x)
-        row[x] = row[x - period];
+    const uint16_t* first = row + (from - period);
+    for (int64_t x = from; x < to;) {
+        const int64_t n = std::min(x - (from - period), to - x);
+        std::memcpy(row + x, first, size_t(n) * 2);
+        x += n;
+    }
 }
 
 // A pick: its course and picture column worked out for every column first,
@@ -439,11 +538,18 @@ void PaintWeftYarn(LaidYarn& yarn, TLayerRows& layer, TYarnMap* hair, RowClearer
         const int64_t fresh = clearer.Fresh() - position;
         // A fresh row holds the pick alone: past the first run that lays
         // the whole picture from its first column, it repeats that run.
+        // The run before that one, where there is one, is the end of the
+        // picture: the row takes it from its whole run too.
         int32_t repeatFrom = -1;
+        const int32_t period = p.imageWidth;
+        const int32_t lead = yarn.phase > 0 && yarn.phase < period &&
+                                     int64_t(period - yarn.phase) + period <= int64_t(lines)
+                                 ? period - yarn.phase
+                                 : 0;
         for (int32_t x0 = 0; x0 < lines;) {
-            const int32_t count = std::clamp(p.imageWidth - yarn.phase, 1, lines - x0);
+            const int32_t count = std::clamp(period - yarn.phase, 1, lines - x0);
             for (int64_t r = from; r < to; ++r) {
-                if (r >= fresh && repeatFrom >= 0) continue;
+                if (r >= fresh && (repeatFrom >= 0 || x0 < lead)) continue;
                 const int64_t index = (p.coreOffset + r) * pictureRow + yarn.phase;
                 uint16_t* at = layer.Row(int64_t(position) + r) + x0;
                 const RunColours* runColours = coloursAt(int64_t(position) + r, x0);
@@ -452,15 +558,19 @@ void PaintWeftYarn(LaidYarn& yarn, TLayerRows& layer, TYarnMap* hair, RowClearer
                 else
                     LayRun<Dyed>(pixels, index, at, count, add, runColours);
             }
-            if (repeatFrom < 0 && yarn.phase == 0 && count == p.imageWidth) repeatFrom = x0 + count;
+            if (repeatFrom < 0 && yarn.phase == 0 && count == period) repeatFrom = x0 + count;
             x0 += count;
             yarn.phase += count;
             if (yarn.phase >= p.imageWidth) yarn.phase = 0;
         }
+        const auto repeatRun = [&](uint16_t* row) {
+            RepeatCells(row, repeatFrom, lines, period);
+            std::memcpy(row, row + period, size_t(lead) * 2);
+        };
         for (int64_t r = std::max(from, fresh); repeatFrom >= 0 && r < to; ++r) {
             const int64_t y = int64_t(position) + r;
-            RepeatCells(layer.Row(y), repeatFrom, lines, p.imageWidth);
-            if (picture) RepeatCells(layer.ColourRow(y), repeatFrom, lines, p.imageWidth);
+            repeatRun(layer.Row(y));
+            if (picture) repeatRun(layer.ColourRow(y));
         }
         if (from < to) clearer.LaidUpTo(int64_t(position) + to);
         return;
@@ -581,8 +691,13 @@ struct TLayerPainting::Side {
             const auto painting = int32_t(layer.PaintedHeight());
             for (; painted < painting && painted < row; painted += kWarpBand) {
                 const int32_t to = std::min(painting, painted + kWarpBand);
-                PaintWarpRows(yarns, layer, hair, tables, painted, to);
-                if (colours) ColourRows(layer, *colours, painted, to);
+                // An empty cell whose colour spoils the colouring is
+                // found only by looking every cell up.
+                const bool emptySpoils =
+                    colours && (colours->table[0] & TCodeColors::kCellNoYarn) != 0;
+                PaintWarpRows(yarns, layer, hair, tables, painted, to,
+                              emptySpoils ? nullptr : colours);
+                if (emptySpoils) ColourRows(layer, *colours, painted, to);
             }
             return;
         }

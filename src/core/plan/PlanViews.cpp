@@ -80,7 +80,25 @@ bool TileWhole(TMorvatBitmap* canvas, TMorvatBitmap* tile, bool back) {
         return reinterpret_cast<uint16_t*>(canvas->ScanLine(int32_t(height - 1 - y)));
     };
     const int64_t first = std::min(width, tileWidth);
-    for (int64_t y = 0; y < std::min(height, tileHeight); ++y) {
+    const int64_t stride = canvas->GetBytesPerLine();
+    const int64_t bandRows = std::min(height, tileHeight);
+    int64_t y = 0;
+    if (!back && tileWidth == width && tile->GetBytesPerLine() == stride) {
+        // A tile as wide as the canvas, its rows as far apart: the band is
+        // one run of memory in both, one long copy. The bytes past each
+        // canvas row's pixels keep what they held.
+        uint8_t* to = reinterpret_cast<uint8_t*>(canvasRow(bandRows - 1));
+        const uint8_t* from = tile->ScanLine(int32_t(tileHeight - bandRows));
+        const int64_t pixelBytes = width * 2, padding = stride - pixelBytes;
+        std::vector<uint8_t> kept(size_t(padding * bandRows));
+        for (int64_t r = 0; padding > 0 && r < bandRows; ++r)
+            std::memcpy(&kept[size_t(r * padding)], to + r * stride + pixelBytes, size_t(padding));
+        std::memcpy(to, from, size_t(bandRows * stride));
+        for (int64_t r = 0; padding > 0 && r < bandRows; ++r)
+            std::memcpy(to + r * stride + pixelBytes, &kept[size_t(r * padding)], size_t(padding));
+        y = bandRows;
+    }
+    for (; y < bandRows; ++y) {
         const auto* in =
             reinterpret_cast<const uint16_t*>(tile->ScanLine(int32_t(tileHeight - 1 - y)));
         uint16_t* out = canvasRow(y);
@@ -103,13 +121,12 @@ bool TileWhole(TMorvatBitmap* canvas, TMorvatBitmap* tile, bool back) {
     // memory either way up, and long copies write the canvas about as fast
     // as a fill would. A block stays small enough for the processor to hold
     // while it is copied to every band below.
-    const int64_t stride = canvas->GetBytesPerLine();
     constexpr int64_t kBlockBytes = int64_t(256) << 10;
     const int64_t blockRows = std::clamp<int64_t>(kBlockBytes / stride, 1, tileHeight);
     const auto run = [&](int64_t y, int64_t rows) {
         return std::min(canvasRow(y), canvasRow(y + rows - 1));
     };
-    for (int64_t from = 0; from < std::min(height, tileHeight); from += blockRows)
+    for (int64_t from = 0; from < bandRows; from += blockRows)
         for (int64_t below = tileHeight + from; below < height; below += tileHeight) {
             const int64_t rows = std::min({blockRows, tileHeight - from, height - below});
             std::memcpy(run(below, rows), run(from, rows), size_t(rows * stride));

@@ -3,7 +3,9 @@
 #include "PlanTestSupport.h"
 #include "TestEnvironment.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace plantest;
 
@@ -48,6 +50,41 @@ TEST(PlanViewsTiling, PartialTilesAtTheEdgesAndTheBackMirrored) {
                 EXPECT_EQ(At(window.canvas, x, y), 0x100 + 16 * (y % 2) + (width - 1 - x) % 3)
                     << x << "," << y;
         EXPECT_EQ(plan.dpi, 160);
+    }
+}
+
+// A repeat as wide as the canvas, on canvases taller and shorter than it:
+// every pixel is the repeat's, and the bytes past each row's pixels (odd
+// widths leave two) keep what the canvas held there.
+TEST(PlanViewsTiling, ARepeatAsWideAsTheCanvasLeavesTheRowEndsAlone) {
+    constexpr uint8_t kRowEnd = 0xAB;
+    for (const int height : {8, 3, 2}) {
+        SCOPED_TRACE(height);
+        TestWindow window(5, height);
+        TPlan& plan = *window.plan;
+        plan.frontPattern = Picture(5, 3, [](int x, int y) { return 0x100 * (y + 1) + x; });
+        plan.backPattern = Picture(5, 3, [](int x, int y) { return 0x2000 + 16 * y + x; });
+        TMorvatBitmap& canvas = window.canvas;
+        const int32_t stride = canvas.GetBytesPerLine();
+        ASSERT_EQ(stride, 12);
+        const auto rowEnds = [&] {
+            std::vector<uint8_t> ends;
+            for (int32_t y = 0; y < height; ++y)
+                ends.insert(ends.end(), canvas.ScanLine(y) + 10, canvas.ScanLine(y) + stride);
+            return ends;
+        };
+        for (int32_t y = 0; y < height; ++y)
+            std::memset(canvas.ScanLine(y) + 10, kRowEnd, 2);
+        plan.DrawFront(&canvas, 160);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < 5; ++x)
+                EXPECT_EQ(At(canvas, x, y), 0x100 * (y % 3 + 1) + x) << x << "," << y;
+        EXPECT_EQ(rowEnds(), std::vector<uint8_t>(size_t(2 * height), kRowEnd));
+        plan.DrawBack(&canvas, 160);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < 5; ++x)
+                EXPECT_EQ(At(canvas, x, y), 0x2000 + 16 * (y % 3) + 4 - x) << x << "," << y;
+        EXPECT_EQ(rowEnds(), std::vector<uint8_t>(size_t(2 * height), kRowEnd));
     }
 }
 
