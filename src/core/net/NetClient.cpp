@@ -42,3 +42,9 @@ TNetResult SendMail(const TNetEndpoint& endpoint, const TMailMessage& message) {
     const TNetClientModule* module = Module(result);
     return module ? module->SendMail(endpoint, message) : result;
 }
+
+bool SystemNetworkAlive() {
+    TNetResult result;
+    const TNetClientModule* module = Module(result);
+    return !module || module->NetworkAlive();
+}

@@ -51,3 +51,6 @@ bool IsPlainMailAddress(const QString& address);
 // Sends the message as multipart/mixed; refuses header fields that are not
 // fit for a header.
 TNetResult SendMail(const TNetEndpoint& endpoint, const TMailMessage& message);
+// False only when the system says it has no network; without a way to ask
+// (or without the module) the exchange itself finds out.
+bool SystemNetworkAlive();

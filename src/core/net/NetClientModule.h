@@ -11,6 +11,7 @@ public:
              const std::vector<std::pair<QByteArray, QByteArray>>& fields) const = 0;
     virtual TNetResult SendMail(const TNetEndpoint& endpoint,
                                 const TMailMessage& message) const = 0;
+    virtual bool NetworkAlive() const = 0;
 
 protected:
     ~TNetClientModule() = default;

@@ -3,12 +3,12 @@
 // in a private folder of the user's, at a place fixed for the user; a later
 // start hands the file it was given to the running program and ends. Only
 // connections of the same user are accepted, and a message is a length and
-// a UTF-16 path, no more than a path can be.
+// a UTF-16 path, no more than a path can be. The socket is a plain Unix
+// stream socket: the start needs no network library for it.
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 class TMainForm;
 
 class TInstanceLink : public QObject {
@@ -41,11 +41,13 @@ signals:
     void PathReceived(const QString& path);
 
 private:
+    class TConnection;
     void NewConnection();
-    void ReadFrom(QLocalSocket* socket);
+    void Close();
 
     QString serverName_;
-    QLocalServer* server_ = nullptr;
+    int serverFd_ = -1;
+    QSocketNotifier* server_ = nullptr;
     bool anotherRuns_ = false;
     int lockFd_ = -1;
 };
@@ -54,8 +56,8 @@ private:
 // whatever the environment of the start (see SystemFolders::Kind::Instance);
 // empty when that folder is not the user's own and closed to others.
 QString InstanceServerName();
-// True when the peer of a connected local socket runs as this user.
-bool PeerIsSameUser(const QLocalSocket& socket);
+// True when the peer of a connected Unix socket runs as this user.
+bool PeerIsSameUser(int socketFd);
 
 // Paths handed over go to the main window to be opened; an empty one
 // brings the window to the front.

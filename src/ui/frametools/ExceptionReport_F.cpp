@@ -3,6 +3,7 @@
 #include "ErrorLog.h"
 #include "FormHelpers.h"
 #include "FramePlugIns.h"
+#include "NetClient.h"
 #include "Settings.h"
 
 #include <QCheckBox>
@@ -14,23 +15,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QNetworkInformation>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
 #include <memory>
-
-namespace {
-
-bool SystemNetworkAlive() {
-    if (!QNetworkInformation::instance()) QNetworkInformation::loadDefaultBackend();
-    const QNetworkInformation* info = QNetworkInformation::instance();
-    // Without a backend the mail exchange itself finds out.
-    return !info || info->reachability() != QNetworkInformation::Reachability::Disconnected;
-}
-
-} // namespace
 
 QString TExceptionReportForm::ReportFolder() {
     return ConfigDir + QStringLiteral("/Exception");

@@ -862,6 +862,53 @@ TEST_F(MainWindowTest, AStartTakesTheSocketOfAProgramThatIsGone) {
     EXPECT_FALSE(link.AnotherRuns());
 }
 
+// The socket is closed to other users and goes with the program that made
+// it; a peer that sends a length no path can have is cut off unanswered,
+// and the next start is still heard.
+TEST_F(MainWindowTest, TheInstanceSocketCutsOffABadMessageAndGoesWithTheProgram) {
+    const QString name = InstanceServerName();
+    const QByteArray native = QFile::encodeName(name);
+    QStringList received;
+    {
+        TInstanceLink link(name);
+        ASSERT_TRUE(link.Listen());
+        QObject::connect(&link, &TInstanceLink::PathReceived,
+                         [&received](const QString& p) { received << p; });
+        struct stat st {};
+        ASSERT_EQ(::lstat(native.constData(), &st), 0);
+        EXPECT_TRUE(S_ISSOCK(st.st_mode));
+        EXPECT_EQ(st.st_mode & 077, 0u);
+
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(size_t(native.size()), sizeof address.sun_path);
+        std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const char odd[] = {3, 0, 0, 0, 'a', 'b', 'c'};
+        ASSERT_EQ(::send(fd, odd, sizeof odd, MSG_NOSIGNAL), ssize_t(sizeof odd));
+        char answer = 0;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ::recv(fd, &answer, 1, MSG_DONTWAIT) == 0; }));
+        ::close(fd);
+        EXPECT_TRUE(received.isEmpty());
+
+        auto handed = std::async(std::launch::async, [&name] {
+            return TInstanceLink::HandOver(name, "/tmp/next.trl");
+        });
+        RunEventsUntil(
+            [&handed] {
+                return handed.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            },
+            10000);
+        EXPECT_EQ(handed.get(), TInstanceLink::THandOver::Taken);
+        EXPECT_EQ(received, QStringList{"/tmp/next.trl"});
+    }
+    EXPECT_FALSE(QFileInfo::exists(name));
+    EXPECT_EQ(TInstanceLink::HandOver(name, "/tmp/late.trl", 300),
+              TInstanceLink::THandOver::NoProgram);
+}
+
 // Ten thousand paths handed over in a row, nearly all of them unreadable,
 // while designs are open: the program stays up, the open designs stay, one
 // message names the failures, and the error logs and the report mail stay

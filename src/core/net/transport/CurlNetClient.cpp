@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkInformation>
 #include <curl/curl.h>
 #include <memory>
 
@@ -198,6 +199,11 @@ public:
     }
     TNetResult SendMail(const TNetEndpoint& endpoint, const TMailMessage& message) const override {
         return MailWithCurl(endpoint, message);
+    }
+    bool NetworkAlive() const override {
+        if (!QNetworkInformation::instance()) QNetworkInformation::loadDefaultBackend();
+        const QNetworkInformation* info = QNetworkInformation::instance();
+        return !info || info->reachability() != QNetworkInformation::Reachability::Disconnected;
     }
 };
 
