@@ -90,7 +90,9 @@ int main(int argc, char** argv) {
     if (mainForm->Created()) {
         DeliverHandOvers(link, *mainForm);
         mainForm->showMaximized();
-        result = app.exec();
+        // Told to end while the window was being made and shown: the
+        // loop is not entered.
+        if (!termination.Requested()) result = app.exec();
     }
     // The designs let go of their files in the run's folder before it goes.
     mainForm.reset();

@@ -30,6 +30,7 @@ TTerminationSignals::TTerminationSignals(std::function<void()> onRequest, QObjec
         char bytes[16];
         while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
         }
+        requested_ = true;
         if (onRequest_) onRequest_();
     });
     struct sigaction action {};

@@ -15,7 +15,13 @@ public:
     explicit TTerminationSignals(std::function<void()> onRequest, QObject* parent = nullptr);
     ~TTerminationSignals() override; // the signals end the program again
 
+    // A request came. One handled while the start still processes its
+    // events, before the message loop runs, is kept here: ending a loop
+    // that does not run yet would do nothing.
+    bool Requested() const { return requested_; }
+
 private:
     std::function<void()> onRequest_;
+    bool requested_ = false;
     QSocketNotifier* notifier_ = nullptr;
 };
