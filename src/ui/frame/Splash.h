@@ -2,10 +2,15 @@
 // The splash window shown while the program starts. Making it resolves the
 // program's folders and settings and loads the splash picture from the
 // module's folder. The update check waits for the main window.
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
 class QLabel;
+
+// The picture of a bitmap file as the splash shows it; a null picture when
+// it cannot be read.
+QImage ReadSplashPicture(const QString& path);
 
 class Tsplash : public QWidget {
     Q_OBJECT

@@ -46,7 +46,9 @@ void TPHLS::Layout() {
             kind_ == HSeparation ? QRect(4 * u, 0, 3 * u, 3 * u) : QRect(0, 4 * u, 3 * u, 3 * u);
         radius_ = HlsDiscRadius(u);
     }
-    RenderHueArea();
+    // Rendered when next painted: a picker kept hidden (the palette's
+    // editor page at start) renders nothing.
+    hueImage_ = QImage();
 }
 
 void TPHLS::resizeEvent(QResizeEvent*) {
@@ -54,7 +56,7 @@ void TPHLS::resizeEvent(QResizeEvent*) {
 }
 
 // The disc (hue around the centre, saturation outward, lightness 0.5) or the
-// ring (every hue at full saturation), rendered once per size.
+// ring (every hue at full saturation), rendered once per size and layout.
 void TPHLS::RenderHueArea() {
     if (kind_ == Union) {
         const int side = std::max(union_.Side, 1);
@@ -222,6 +224,7 @@ void TPHLS::mouseMoveEvent(QMouseEvent* event) {
 
 void TPHLS::paintEvent(QPaintEvent*) {
     SyncLayout();
+    if (hueImage_.isNull()) RenderHueArea();
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
     if (kind_ == Union)

@@ -1,3 +1,4 @@
+#include "BinaryStream.h"
 #include "CanvasInfo.h"
 #include "Configuration.h"
 #include "ErrorLog.h"
@@ -19,6 +20,7 @@
 #include "UserInput.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -893,9 +895,8 @@ TEST_F(MainWindowTest, TheInstanceSocketCutsOffABadMessageAndGoesWithTheProgram)
         ::close(fd);
         EXPECT_TRUE(received.isEmpty());
 
-        auto handed = std::async(std::launch::async, [&name] {
-            return TInstanceLink::HandOver(name, "/tmp/next.trl");
-        });
+        auto handed = std::async(
+            std::launch::async, [&name] { return TInstanceLink::HandOver(name, "/tmp/next.trl"); });
         RunEventsUntil(
             [&handed] {
                 return handed.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
@@ -1061,6 +1062,91 @@ TEST_F(MainWindowTest, TheSplashShowsTheShippedPicture) {
     EXPECT_TRUE(splash.PicturePath().endsWith("/Bin/Trelin/splash.bmp"));
     EXPECT_EQ(splash.size(), QSize(480, 300));
     EXPECT_FALSE(splash.imgSplash->pixmap().isNull());
+    // The splash reads its bitmap itself; the picture is the toolkit's to the pixel.
+    const QImage shown = splash.imgSplash->pixmap().toImage();
+    const QImage toolkit(splash.PicturePath());
+    EXPECT_EQ(shown.convertToFormat(toolkit.format()), toolkit);
+}
+
+namespace {
+
+// A bitmap file of 24-bit pixels: width by |height|, stored bottom-up for a
+// positive height, pixel (x, y) of colour (x * 40, y * 60, x + y).
+QByteArray PlainBitmap(int width, int height, uint16_t bits = 24, uint32_t compression = 0) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    BinaryWriter w(buffer);
+    const int rows = std::abs(height);
+    const int stride = (width * bits / 8 + 3) / 4 * 4;
+    w.Write("BM", 2);
+    w.U32(54 + stride * rows);
+    w.U32(0);
+    w.U32(54);
+    w.U32(40);
+    w.I32(width);
+    w.I32(height);
+    w.U16(1);
+    w.U16(bits);
+    w.U32(compression);
+    w.U32(stride * rows);
+    w.I32(2835);
+    w.I32(3780);
+    w.U32(0);
+    w.U32(0);
+    for (int row = 0; row < rows; ++row) {
+        const int y = height > 0 ? rows - 1 - row : row;
+        for (int x = 0; x < width; ++x) {
+            w.U8(uint8_t(x + y));
+            w.U8(uint8_t(y * 60));
+            w.U8(uint8_t(x * 40));
+            if (bits == 32) w.U8(0);
+        }
+        for (int pad = width * bits / 8; pad < stride; ++pad)
+            w.U8(0);
+    }
+    return buffer.data();
+}
+
+} // namespace
+
+// Rows padded to whole words, either way up, and the bitmaps the splash
+// leaves to the toolkit: the picture is always the toolkit's.
+TEST_F(MainWindowTest, TheSplashPictureIsTheToolkitsPicture) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool plain; // read by the splash itself, not left to the toolkit
+    };
+    const QByteArray plain = PlainBitmap(5, 3);
+    const Case cases[] = {
+        {"bottom-up, padded rows", plain, true},
+        {"top-down", PlainBitmap(7, -4), true},
+        {"one pixel", PlainBitmap(1, 1), true},
+        {"32-bit pixels", PlainBitmap(3, 2, 32), false},
+        {"no bitmap", QByteArray("BM not a bitmap at all"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = sandbox_.Root() + "/picture.bmp";
+        WriteTestFile(path, c.bytes);
+        const QImage read = ReadSplashPicture(path);
+        const QImage toolkit(path);
+        EXPECT_TRUE(!c.plain || !read.isNull());
+        EXPECT_EQ(read, toolkit);
+        EXPECT_EQ(read.dotsPerMeterX(), toolkit.dotsPerMeterX());
+        EXPECT_EQ(read.dotsPerMeterY(), toolkit.dotsPerMeterY());
+    }
+    // A file cut short is left to the toolkit, which fills what it can
+    // (the rest of its rows are undefined).
+    WriteTestFile(sandbox_.Root() + "/picture.bmp", plain.left(plain.size() - 3));
+    EXPECT_EQ(ReadSplashPicture(sandbox_.Root() + "/picture.bmp").size(),
+              QImage(sandbox_.Root() + "/picture.bmp").size());
+    // The pixels themselves, as stored: (x * 40, y * 60, x + y).
+    WriteTestFile(sandbox_.Root() + "/picture.bmp", plain);
+    const QImage five = ReadSplashPicture(sandbox_.Root() + "/picture.bmp");
+    ASSERT_EQ(five.size(), QSize(5, 3));
+    EXPECT_EQ(five.pixel(4, 0), qRgb(160, 0, 4));
+    EXPECT_EQ(five.pixel(0, 2), qRgb(0, 120, 2));
 }
 
 } // namespace

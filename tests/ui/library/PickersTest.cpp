@@ -219,6 +219,11 @@ TEST(PHLSTest, PickingOnTheDiscAndTheLightnessBar) {
     picker.SetHLSKind(VSeparation);
     picker.resize(90, 210);
     EXPECT_EQ(picker.LightnessRect(), QRect(0, 120, 90, 90));
+
+    // After a change of layout the ring is drawn, not the disc painted before.
+    picker.SetHLSKind(Union);
+    picker.resize(104, 104);
+    EXPECT_EQ(Probe(Painted(&picker), 52 + 45, 52), HlsToRgbValue(0, 0.5, 1.0));
 }
 
 TEST(PHLSTest, UnionRingAndTriangle) {

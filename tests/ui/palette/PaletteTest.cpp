@@ -428,6 +428,28 @@ TEST_F(PaletteTest, TheEditorModelIsKeptInPaletteIni) {
     EXPECT_TRUE(form_->PHLS->isVisibleTo(form_.get()));
 }
 
+// The HLS editor is hidden at start and draws its hue ring when the user
+// opens it, not before.
+TEST_F(PaletteTest, TheHlsEditorOpenedByTheUserShowsItsRing) {
+    {
+        TIniFile file(JoinPath(ModuleConfigDir, "Palette.ini"));
+        file.WriteInteger("Palette", "ColorMode", 2);
+        ASSERT_TRUE(file.UpdateFile());
+    }
+    ASSERT_FALSE(form_->PHLS->isVisibleTo(form_.get()));
+    userinput::ClickOn(form_->sbCMYHLS);
+    ASSERT_EQ(form_->PanelMode, 2);
+    ASSERT_TRUE(form_->PHLS->isVisible());
+    const THlsUnionLayout& ring = form_->PHLS->UnionLayout();
+    ASSERT_GT(ring.Outer, ring.Inner);
+    // Hue 0 at full saturation right of the centre, hue 90 above it.
+    const int middle = (ring.Outer + ring.Inner) / 2;
+    const QImage window = form_->grab().toImage();
+    const auto at = [&](QPoint p) { return window.pixel(form_->PHLS->mapTo(form_.get(), p)); };
+    EXPECT_EQ(at(ring.Centre() + QPoint(middle, 0)) & 0xFFFFFF, HlsToRgbValue(0, 0.5, 1.0));
+    EXPECT_EQ(at(ring.Centre() - QPoint(0, middle)) & 0xFFFFFF, HlsToRgbValue(90, 0.5, 1.0));
+}
+
 // ---------------------------------------------------------------- library panel
 
 TEST_F(PaletteTest, CodesAreFoundInEachBookAndPutOnTheChosenEntry) {
