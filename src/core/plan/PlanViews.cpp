@@ -82,7 +82,7 @@ bool TileWhole(TMorvatBitmap* canvas, TMorvatBitmap* tile, bool back) {
     const int64_t first = std::min(width, tileWidth);
     const int64_t stride = canvas->GetBytesPerLine();
     const int64_t bandRows = std::min(height, tileHeight);
-    int64_t y = 0;
+    bool laidWhole = false;
     if (!back && tileWidth == width && tile->GetBytesPerLine() == stride) {
         // A tile as wide as the canvas, its rows as far apart: the band is
         // one run of memory in both, one long copy. The bytes past each
@@ -96,9 +96,12 @@ bool TileWhole(TMorvatBitmap* canvas, TMorvatBitmap* tile, bool back) {
         std::memcpy(to, from, size_t(bandRows * stride));
         for (int64_t r = 0; padding > 0 && r < bandRows; ++r)
             std::memcpy(to + r * stride + pixelBytes, &kept[size_t(r * padding)], size_t(padding));
-        y = bandRows;
+        laidWhole = true;
     }
-    for (; y < bandRows; ++y) {
+    // The rows go up through memory, from the band's last: the processor
+    // fetches ahead of stores rising through memory far better than of
+    // stores going down, and the canvas's rows from the top lie downwards.
+    for (int64_t y = bandRows - 1; !laidWhole && y >= 0; --y) {
         const auto* in =
             reinterpret_cast<const uint16_t*>(tile->ScanLine(int32_t(tileHeight - 1 - y)));
         uint16_t* out = canvasRow(y);
