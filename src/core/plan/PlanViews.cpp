@@ -82,7 +82,7 @@ bool TileWhole(TMorvatBitmap* canvas, TMorvatBitmap* tile, bool back) {
     const int64_t first = std::min(width, tileWidth);
     const int64_t stride = canvas->GetBytesPerLine();
     const int64_t bandRows = std::min(height, tileHeight);
-    int64_t y = 0;
+    bool laidWhole = false;
     if (!back && tileWidth == width && tile->GetBytesPerLine() == stride) {
         // A tile as wide as the canvas, its rows as far apart: the band is
         // one run of memory in both, one long copy. The bytes past each
@@ -96,9 +96,9 @@ bool TileWhole(TMorvatBitmap* canvas, TMorvatBitmap* tile, bool back) {
         std::memcpy(to, from, size_t(bandRows * stride));
         for (int64_t r = 0; padding > 0 && r < bandRows; ++r)
             std::memcpy(to + r * stride + pixelBytes, &kept[size_t(r * padding)], size_t(padding));
-        y = bandRows;
+        laidWhole = true;
     }
-    for (; y < bandRows; ++y) {
+    const auto layRow = [&](int64_t y) {
         const auto* in =
             reinterpret_cast<const uint16_t*>(tile->ScanLine(int32_t(tileHeight - 1 - y)));
         uint16_t* out = canvasRow(y);
@@ -115,22 +115,29 @@ bool TileWhole(TMorvatBitmap* canvas, TMorvatBitmap* tile, bool back) {
                 std::memcpy(out + filled, out, size_t(n) * 2);
             filled += n;
         }
-    }
-    // The band goes down the canvas in blocks of whole rows: the rows lie
-    // one stride apart, so rows that follow one another are one run of
-    // memory either way up, and long copies write the canvas about as fast
-    // as a fill would. A block stays small enough for the processor to hold
-    // while it is copied to every band below.
+    };
+    // The band is laid in blocks of whole rows, and each block goes down the
+    // canvas to every band below while the processor still holds it: the
+    // rows lie one stride apart, so rows that follow one another are one run
+    // of memory either way up, and long copies write the canvas about as
+    // fast as a fill would. The blocks and their rows go up through memory,
+    // from the band's last row: the processor fetches ahead of stores rising
+    // through memory far better than of stores going down, and the canvas's
+    // rows from the top lie downwards.
     constexpr int64_t kBlockBytes = int64_t(256) << 10;
     const int64_t blockRows = std::clamp<int64_t>(kBlockBytes / stride, 1, tileHeight);
     const auto run = [&](int64_t y, int64_t rows) {
         return std::min(canvasRow(y), canvasRow(y + rows - 1));
     };
-    for (int64_t from = 0; from < bandRows; from += blockRows)
+    for (int64_t end = bandRows; end > 0; end -= blockRows) {
+        const int64_t from = std::max<int64_t>(end - blockRows, 0);
+        for (int64_t y = end - 1; !laidWhole && y >= from; --y)
+            layRow(y);
         for (int64_t below = tileHeight + from; below < height; below += tileHeight) {
-            const int64_t rows = std::min({blockRows, tileHeight - from, height - below});
+            const int64_t rows = std::min(end - from, height - below);
             std::memcpy(run(below, rows), run(from, rows), size_t(rows * stride));
         }
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 using namespace plantest;
@@ -85,6 +86,43 @@ TEST(PlanViewsTiling, ARepeatAsWideAsTheCanvasLeavesTheRowEndsAlone) {
             for (int x = 0; x < 5; ++x)
                 EXPECT_EQ(At(canvas, x, y), 0x2000 + 16 * (y % 3) + 4 - x) << x << "," << y;
         EXPECT_EQ(rowEnds(), std::vector<uint8_t>(size_t(2 * height), kRowEnd));
+    }
+}
+
+// Canvases large enough that the first band of tiles is laid and copied
+// down in several blocks of rows: bands below it, the last one cut short;
+// a canvas shorter than the tile; a tile as wide as the canvas. Every pixel
+// is the tile's, the back's mirrored from the right edge.
+TEST(PlanViewsTiling, ALargeCanvasGetsEveryPixelOfItsTilesBlockByBlock) {
+    struct Case {
+        int width, height, tileWidth, tileHeight;
+    };
+    // Rows of 6000 bytes: blocks of 43 rows.
+    const Case cases[] = {{3000, 250, 7, 100}, {3000, 90, 7, 100}, {2999, 301, 2999, 100}};
+    const auto front = [](int x, int y) { return (7 * x + 131 * y) & 0x7FFF; };
+    const auto back = [](int x, int y) { return 0x8000 | ((5 * x + 97 * y) & 0x7FFF); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        TestWindow window(c.width, c.height);
+        TPlan& plan = *window.plan;
+        plan.frontPattern = Picture(c.tileWidth, c.tileHeight, front);
+        plan.backPattern = Picture(c.tileWidth, c.tileHeight, back);
+        // The pixels that are not what the tile puts there, and the first.
+        const auto wrongPixels = [&](auto value, bool mirrored) {
+            int wrong = 0;
+            std::string first;
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    const int column = (mirrored ? c.width - 1 - x : x) % c.tileWidth;
+                    if (At(window.canvas, x, y) == value(column, y % c.tileHeight)) continue;
+                    if (wrong++ == 0) first = std::to_string(x) + "," + std::to_string(y);
+                }
+            return std::to_string(wrong) + (wrong ? " from " + first : "");
+        };
+        plan.DrawFront(&window.canvas, 160);
+        EXPECT_EQ(wrongPixels(front, false), "0");
+        plan.DrawBack(&window.canvas, 160);
+        EXPECT_EQ(wrongPixels(back, true), "0");
     }
 }
 
