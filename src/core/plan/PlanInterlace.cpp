@@ -505,11 +505,10 @@ bool SixteenCellsAvailable() {
 // the back the other way round. A fresh row starts from the warp over the
 // weft, as merging would leave it.
 template <bool Fresh>
-void CopyPlainPickRow(const PickMasks& masks, uint16_t* __restrict front, uint16_t* __restrict back,
+void CopyPlainPickRow(const uint16_t* __restrict warpLast, const uint16_t* __restrict weftLast,
+                      uint16_t* __restrict front, uint16_t* __restrict back,
                       const uint16_t* __restrict warp, const uint16_t* __restrict weft,
                       const ColourRows& colours, int64_t width) {
-    const uint16_t* __restrict warpLast = masks.warpLast.data();
-    const uint16_t* __restrict weftLast = masks.weftLast.data();
     const uint16_t* __restrict warpColours = colours.warp;
     const uint16_t* __restrict weftColours = colours.weft;
     const uint16_t* __restrict frontColours = colours.front;
@@ -554,6 +553,27 @@ void CopyPlainPickRow(const PickMasks& masks, uint16_t* __restrict front, uint16
                                     warpLast, weftLast, warpColours, weftColours);
 #endif
     CopyRowCells(front, back, colours.front, colours.width, width, cells, first);
+}
+
+// A fresh row of a plain pick whose weft row is laid in part: the cells
+// laid are read as they lie up to where the front's memory holds whole
+// vectors, the rest a run at a time from the weft's first period.
+void CopyPlainPickRowOverPart(const PickMasks& masks, uint16_t* front, uint16_t* back,
+                              const uint16_t* warp, const TLayerRows::PartRow& part,
+                              const uint16_t* weft, const ColourRows& colours, int64_t width) {
+    const auto run = [&](int64_t x, int64_t count, int64_t from) {
+        const ColourRows shifted{colours.front ? colours.front + x : nullptr, colours.width - x,
+                                 colours.warp ? colours.warp + x : nullptr,
+                                 colours.weft ? colours.weft + from : nullptr};
+        CopyPlainPickRow<true>(masks.warpLast.data() + x, masks.weftLast.data() + x, front + x,
+                               back + x, warp + x, weft + from, shifted, count);
+    };
+    constexpr int64_t kVectorBytes = 32;
+    const auto past = int64_t(reinterpret_cast<uintptr_t>(front + part.laid) % kVectorBytes / 2);
+    int64_t x = std::min(part.laid - past, width);
+    run(0, x, 0);
+    for (; x < width; x += TLayerRows::kPartRun)
+        run(x, std::min(TLayerRows::kPartRun, width - x), x % part.period);
 }
 
 // One row of a pick over one row of each side map. A fresh row has not
@@ -618,22 +638,34 @@ bool CopyFreshPick(KnownPick& pick, TYarnMap* front, TYarnMap* back, const TLaye
     if (fresh < top) MergeLayers(*front, *back, warp, weft, fresh, top, colours);
     const int64_t width = front->Width();
     const PickMasks& masks = pick.Masks(width);
+    const bool plain = masks.pushedBack.empty();
+    const uint16_t* warpLast = masks.warpLast.data();
+    const uint16_t* weftLast = masks.weftLast.data();
     for (int64_t y = top; y < rows; ++y) {
         uint16_t* frontRow = front->GetPointer(0, int32_t(y));
         uint16_t* backRow = back->GetPointer(0, int32_t(y));
         const uint16_t* warpRow = warp.Row(y);
+        const TLayerRows::PartRow* part = y >= fresh && plain ? weft.Part(y) : nullptr;
+        if (part) {
+            const ColourRows colourRows = colours && y < colours->height
+                                              ? ColourRows{colours->Row(y), colours->width,
+                                                           warp.ColourRow(y), weft.PartColours(y)}
+                                              : ColourRows{};
+            CopyPlainPickRowOverPart(masks, frontRow, backRow, warpRow, *part, weft.PartCells(y),
+                                     colourRows, width);
+            continue;
+        }
         const uint16_t* weftRow = weft.Row(y);
         const ColourRows colourRows = ColoursOfRow(colours, warp, weft, y);
-        const bool plain = masks.pushedBack.empty();
         if (y >= fresh)
             plain
-                ? CopyPlainPickRow<true>(masks, frontRow, backRow, warpRow, weftRow, colourRows,
-                                         width)
+                ? CopyPlainPickRow<true>(warpLast, weftLast, frontRow, backRow, warpRow, weftRow,
+                                         colourRows, width)
                 : CopyPickRow<true>(masks, frontRow, backRow, warpRow, weftRow, colourRows, width);
         else
             plain
-                ? CopyPlainPickRow<false>(masks, frontRow, backRow, warpRow, weftRow, colourRows,
-                                          width)
+                ? CopyPlainPickRow<false>(warpLast, weftLast, frontRow, backRow, warpRow, weftRow,
+                                          colourRows, width)
                 : CopyPickRow<false>(masks, frontRow, backRow, warpRow, weftRow, colourRows, width);
     }
     return true;

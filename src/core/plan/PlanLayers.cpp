@@ -563,14 +563,23 @@ void PaintWeftYarn(LaidYarn& yarn, TLayerRows& layer, TYarnMap* hair, RowClearer
             yarn.phase += count;
             if (yarn.phase >= p.imageWidth) yarn.phase = 0;
         }
+        // Where the band allows, the row is laid a run past its first
+        // period, and the walk reads the rest from that period in place.
+        const int64_t inPart =
+            std::max<int64_t>(repeatFrom, int64_t(period) + TLayerRows::kPartRun);
+        const int64_t laid = layer.LaysInPart() && inPart < lines ? inPart : lines;
         const auto repeatRun = [&](uint16_t* row) {
-            RepeatCells(row, repeatFrom, lines, period);
+            RepeatCells(row, repeatFrom, laid, period);
             std::memcpy(row, row + period, size_t(lead) * 2);
         };
         for (int64_t r = std::max(from, fresh); repeatFrom >= 0 && r < to; ++r) {
             const int64_t y = int64_t(position) + r;
             repeatRun(layer.Row(y));
             if (picture) repeatRun(layer.ColourRow(y));
+            if (laid < lines && !layer.LaidInPart(y, period, laid)) {
+                RepeatCells(layer.Row(y), laid, lines, period);
+                if (picture) RepeatCells(layer.ColourRow(y), laid, lines, period);
+            }
         }
         if (from < to) clearer.LaidUpTo(int64_t(position) + to);
         return;
@@ -746,6 +755,24 @@ void TLayerRows::Place(int64_t cells) {
     if (store_->size() < size_t(cells) * planes) store_->resize(size_t(cells) * planes);
     cells_ = cells > 0 ? store_->data() : nullptr;
     colours_ = cells > 0 && coloured_ ? store_->data() + cells : nullptr;
+    parts_.clear();
+}
+
+bool TLayerRows::LaidInPart(int64_t y, int64_t period, int64_t laid) {
+    if (!store_ || period <= 0 || laid < period + kPartRun || laid >= width_) return false;
+    if (parts_.empty()) {
+        const int64_t places = period_ > 0 ? period_ : (mask_ >= 0 ? mask_ + 1 : height_);
+        parts_.resize(size_t(places));
+    }
+    parts_[size_t(Slot(y))] = {y, period, laid};
+    return true;
+}
+
+void TLayerRows::Finish(int64_t slot) const {
+    PartRow& part = parts_[size_t(slot)];
+    RepeatCells(cells_ + slot * int64_t(width_), part.laid, width_, part.period);
+    if (colours_) RepeatCells(colours_ + slot * int64_t(width_), part.laid, width_, part.period);
+    part.row = -1;
 }
 
 bool TLayerRows::Repeat(int64_t period) {
