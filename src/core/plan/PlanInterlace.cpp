@@ -373,9 +373,13 @@ struct PickMasks {
     std::vector<size_t> pushedBack; // the columns the last pick set a layer before in
 
     void Build(const std::vector<PickCrossing>& crossings, int64_t width) {
+        // The last masks are written whole below; the masks before, only
+        // where a column holds one, are made when the first is.
         if (warpLast.size() != size_t(width)) {
-            for (auto* mask : {&warpLast, &weftLast, &warpBefore, &weftBefore})
-                mask->assign(size_t(width), 0);
+            warpLast.resize(size_t(width));
+            weftLast.resize(size_t(width));
+            warpBefore.clear();
+            weftBefore.clear();
             pushedBack.clear();
         }
         // Only a few columns hold a layer before; the last masks are
@@ -407,6 +411,10 @@ struct PickMasks {
                 // The same layer again changes nothing; the other one
                 // pushes the last one back.
                 if ((warpLast[i] | weftLast[i]) != 0 && warpLast[i] != warpOn) {
+                    if (warpBefore.empty()) {
+                        warpBefore.assign(size_t(width), 0);
+                        weftBefore.assign(size_t(width), 0);
+                    }
                     warpBefore[i] = warpLast[i];
                     weftBefore[i] = weftLast[i];
                     pushedBack.push_back(i);
@@ -686,9 +694,17 @@ void CopyPick(const TPlan& plan, KnownPick& pick, TYarnMap* front, TYarnMap* bac
     const int64_t rows = std::min<int64_t>(bottom, front->Height());
     if (top >= rows) return;
     const PickMasks& masks = pick.Masks(width);
-    for (int64_t y = top; y < rows; ++y)
-        CopyPickRow<false>(masks, front->GetPointer(0, int32_t(y)), back->GetPointer(0, int32_t(y)),
-                           warp.Row(y), weft.Row(y), ColoursOfRow(colours, warp, weft, y), width);
+    for (int64_t y = top; y < rows; ++y) {
+        uint16_t* frontRow = front->GetPointer(0, int32_t(y));
+        uint16_t* backRow = back->GetPointer(0, int32_t(y));
+        const ColourRows colourRows = ColoursOfRow(colours, warp, weft, y);
+        if (masks.pushedBack.empty())
+            CopyPlainPickRow<false>(masks.warpLast.data(), masks.weftLast.data(), frontRow, backRow,
+                                    warp.Row(y), weft.Row(y), colourRows, width);
+        else
+            CopyPickRow<false>(masks, frontRow, backRow, warp.Row(y), weft.Row(y), colourRows,
+                               width);
+    }
 }
 
 template <typename LayPick>

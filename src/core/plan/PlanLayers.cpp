@@ -398,16 +398,18 @@ public:
     const uint16_t* For(const YarnPlacement& p, uint16_t add, TWovenColours& colours) {
         for (const Made& made : made_)
             if (made.pixels == p.pixels && made.add == add && made.dyed == Dyed &&
-                made.colours.size() == Size(p))
-                return made.colours.data();
+                made.size == Size(p))
+                return made.colours.get();
         Made& made = made_.emplace_back();
         made.pixels = p.pixels;
         made.add = add;
         made.dyed = Dyed;
-        made.colours.resize(Size(p));
-        for (size_t i = 0; i < made.colours.size(); ++i)
+        made.size = Size(p);
+        // Every pixel's colour is written below: the block is not cleared first.
+        made.colours = std::make_unique_for_overwrite<uint16_t[]>(made.size);
+        for (size_t i = 0; i < made.size; ++i)
             made.colours[i] = colours.Colour(LaidCell<Dyed>(p.pixels, int64_t(i), add, 0));
-        return made.colours.data();
+        return made.colours.get();
     }
 
 private:
@@ -418,7 +420,8 @@ private:
         const uint8_t* pixels;
         uint16_t add;
         bool dyed;
-        std::vector<uint16_t> colours;
+        size_t size;
+        std::unique_ptr<uint16_t[]> colours;
     };
     std::deque<Made> made_;
 };
