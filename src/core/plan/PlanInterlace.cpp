@@ -452,23 +452,26 @@ private:
 // Most rows of a weave are fresh rows of plain picks: where the processor
 // has the instructions, sixteen of their cells at a time, as the routine
 // of CopyPlainPickRow works them out eight at a time. Gives the column it
-// stopped at.
+// stopped at. Over a weft row laid in part (Periodic), the weft's cells of
+// column x are those of column x modulo the period.
 using SixteenCells = uint16_t __attribute__((vector_size(32)));
 
+template <bool Periodic>
 __attribute__((target("avx2"))) int64_t
 CopyFreshPlainCells(uint16_t* __restrict front, uint16_t* __restrict back,
                     uint16_t* __restrict colours, int64_t colourWidth, int64_t width,
                     const uint16_t* __restrict warp, const uint16_t* __restrict weft,
                     const uint16_t* __restrict warpLast, const uint16_t* __restrict weftLast,
-                    const uint16_t* __restrict warpColours,
-                    const uint16_t* __restrict weftColours) {
+                    const uint16_t* __restrict warpColours, const uint16_t* __restrict weftColours,
+                    int64_t period = 0) {
     constexpr int64_t kCells = 16;
     constexpr size_t kBytes = sizeof(SixteenCells);
     const int64_t vectors = colours ? std::min(width, colourWidth) : width;
-    const auto cells = [&](int64_t x) {
+    // Column x, its weft's cells from column `at`.
+    const auto cells = [&](int64_t x, int64_t at) {
         SixteenCells w, f, wl, fl;
         std::memcpy(&w, warp + x, kBytes);
-        std::memcpy(&f, weft + x, kBytes);
+        std::memcpy(&f, weft + at, kBytes);
         std::memcpy(&wl, warpLast + x, kBytes);
         std::memcpy(&fl, weftLast + x, kBytes);
         const SixteenCells swap = f ^ w;
@@ -481,7 +484,7 @@ CopyFreshPlainCells(uint16_t* __restrict front, uint16_t* __restrict back,
         if (colours) {
             SixteenCells cw, cf;
             std::memcpy(&cw, warpColours + x, kBytes);
-            std::memcpy(&cf, weftColours + x, kBytes);
+            std::memcpy(&cf, weftColours + at, kBytes);
             const SixteenCells swapColours = cw ^ cf;
             const SixteenCells colourCells = cw ^ (swapColours & fl) ^ (swapColours & frontEmpty);
             std::memcpy(colours + x, &colourCells, kBytes);
@@ -494,11 +497,18 @@ CopyFreshPlainCells(uint16_t* __restrict front, uint16_t* __restrict back,
     int64_t x = 0;
     const auto skew = int64_t((0 - reinterpret_cast<uintptr_t>(front)) % kBytes / 2);
     if (skew > 0 && skew + kCells <= vectors) {
-        cells(0);
+        cells(0, 0);
         x = skew;
     }
-    for (; x + kCells <= vectors; x += kCells)
-        cells(x);
+    int64_t at = Periodic ? x % period : x;
+    for (; x + kCells <= vectors; x += kCells) {
+        cells(x, Periodic ? at : x);
+        if constexpr (Periodic) {
+            at += kCells;
+            while (at >= period)
+                at -= period;
+        }
+    }
     return x;
 }
 
@@ -557,31 +567,33 @@ void CopyPlainPickRow(const uint16_t* __restrict warpLast, const uint16_t* __res
     int64_t first = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
     if (Fresh && SixteenCellsAvailable())
-        first = CopyFreshPlainCells(front, back, colours.front, colours.width, width, warp, weft,
-                                    warpLast, weftLast, warpColours, weftColours);
+        first = CopyFreshPlainCells<false>(front, back, colours.front, colours.width, width, warp,
+                                           weft, warpLast, weftLast, warpColours, weftColours);
 #endif
     CopyRowCells(front, back, colours.front, colours.width, width, cells, first);
 }
 
-// A fresh row of a plain pick whose weft row is laid in part: the cells
-// laid are read as they lie up to where the front's memory holds whole
-// vectors, the rest a run at a time from the weft's first period.
+// A fresh row of a plain pick whose weft row is laid in part: the weft's
+// cells are read in place, those of column x from column x modulo the
+// period, sixteen at a time where the processor can, else a run at a time.
 void CopyPlainPickRowOverPart(const PickMasks& masks, uint16_t* front, uint16_t* back,
                               const uint16_t* warp, const TLayerRows::PartRow& part,
                               const uint16_t* weft, const ColourRows& colours, int64_t width) {
-    const auto run = [&](int64_t x, int64_t count, int64_t from) {
+    int64_t x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (SixteenCellsAvailable())
+        x = CopyFreshPlainCells<true>(front, back, colours.front, colours.width, width, warp, weft,
+                                      masks.warpLast.data(), masks.weftLast.data(), colours.warp,
+                                      colours.weft, part.period);
+#endif
+    for (; x < width; x += TLayerRows::kPartRun) {
+        const int64_t count = std::min(TLayerRows::kPartRun, width - x), from = x % part.period;
         const ColourRows shifted{colours.front ? colours.front + x : nullptr, colours.width - x,
                                  colours.warp ? colours.warp + x : nullptr,
                                  colours.weft ? colours.weft + from : nullptr};
         CopyPlainPickRow<true>(masks.warpLast.data() + x, masks.weftLast.data() + x, front + x,
                                back + x, warp + x, weft + from, shifted, count);
-    };
-    constexpr int64_t kVectorBytes = 32;
-    const auto past = int64_t(reinterpret_cast<uintptr_t>(front + part.laid) % kVectorBytes / 2);
-    int64_t x = std::min(part.laid - past, width);
-    run(0, x, 0);
-    for (; x < width; x += TLayerRows::kPartRun)
-        run(x, std::min(TLayerRows::kPartRun, width - x), x % part.period);
+    }
 }
 
 // One row of a pick over one row of each side map. A fresh row has not
