@@ -372,14 +372,13 @@ struct PickMasks {
     std::vector<uint16_t> warpLast, weftLast, warpBefore, weftBefore;
     std::vector<size_t> pushedBack; // the columns the last pick set a layer before in
 
-    void Build(const std::vector<PickCrossing>& crossings, int64_t width) {
+    void Build(const std::vector<PickCrossing>& crossings, int64_t width, TSpareCells& spares) {
         // The last masks are written whole below; the masks before, only
         // where a column holds one, are made when the first is.
         if (warpLast.size() != size_t(width)) {
-            warpLast.resize(size_t(width));
-            weftLast.resize(size_t(width));
-            warpBefore.clear();
-            weftBefore.clear();
+            GiveBack(spares);
+            warpLast = TakeSpareCells(spares, size_t(width));
+            weftLast = TakeSpareCells(spares, size_t(width));
             pushedBack.clear();
         }
         // Only a few columns hold a layer before; the last masks are
@@ -412,8 +411,10 @@ struct PickMasks {
                 // pushes the last one back.
                 if ((warpLast[i] | weftLast[i]) != 0 && warpLast[i] != warpOn) {
                     if (warpBefore.empty()) {
-                        warpBefore.assign(size_t(width), 0);
-                        weftBefore.assign(size_t(width), 0);
+                        warpBefore = TakeSpareCells(spares, size_t(width));
+                        weftBefore = TakeSpareCells(spares, size_t(width));
+                        std::fill(warpBefore.begin(), warpBefore.end(), uint16_t(0));
+                        std::fill(weftBefore.begin(), weftBefore.end(), uint16_t(0));
                     }
                     warpBefore[i] = warpLast[i];
                     weftBefore[i] = weftLast[i];
@@ -425,6 +426,11 @@ struct PickMasks {
         }
         clearLast(reached, width);
     }
+
+    void GiveBack(TSpareCells& spares) {
+        for (auto* mask : {&warpLast, &weftLast, &warpBefore, &weftBefore})
+            GiveBackCells(spares, *mask);
+    }
 };
 
 // One pick's crossings, and its masks built from them when first asked
@@ -434,9 +440,14 @@ struct KnownPick {
     std::vector<int64_t> rows; // the row each weave of the walk is at
     std::vector<PickCrossing> crossings;
 
+    explicit KnownPick(TSpareCells& spareCells) : spares(spareCells) {}
+    KnownPick(const KnownPick&) = delete;
+    KnownPick& operator=(const KnownPick&) = delete;
+    ~KnownPick() { masks.GiveBack(spares); }
+
     const PickMasks& Masks(int64_t width) {
         if (maskWidth != width) {
-            masks.Build(crossings, width);
+            masks.Build(crossings, width, spares);
             maskWidth = width;
         }
         return masks;
@@ -444,6 +455,7 @@ struct KnownPick {
     void Forget() { maskWidth = -1; }
 
 private:
+    TSpareCells& spares;
     PickMasks masks;
     int64_t maskWidth = -1;
 };
@@ -755,7 +767,7 @@ void WalkCrossings(TPlan& plan, int32_t width, int32_t height, bool useYarnPx, T
         plan.crossY = ClampInt32(TruncToInt64(y));
         KnownPick* laid = nullptr;
         if (steps.empty()) {
-            laid = &known.emplace_back();
+            laid = &known.emplace_back(plan.spareCells);
             for (;;) {
                 plan.warpYarnPx = warp.size;
                 plan.crossX = ClampInt32(TruncToInt64(x));
@@ -781,7 +793,7 @@ void WalkCrossings(TPlan& plan, int32_t width, int32_t height, bool useYarnPx, T
                     break;
                 }
             if (!laid) {
-                laid = known.size() < kKnownPicks ? &known.emplace_back()
+                laid = known.size() < kKnownPicks ? &known.emplace_back(plan.spareCells)
                                                   : &known[replaced++ % kKnownPicks];
                 laid->rows = rows;
                 laid->crossings.clear();

@@ -403,6 +403,14 @@ private:
     mutable std::vector<PartRow> parts_;
 };
 
+// A buffer of `cells` cells from the plan's spare buffers (see
+// TPlan::spareCells), or a new one: it holds what it held, and whoever takes
+// it writes every cell it reads. Handing it back keeps it for the next
+// weave, which then does not take its memory from the system anew.
+using TSpareCells = std::vector<std::vector<uint16_t>>;
+std::vector<uint16_t> TakeSpareCells(TSpareCells& spares, size_t cells);
+void GiveBackCells(TSpareCells& spares, std::vector<uint16_t>& buffer);
+
 // useYarnPx: the yarn size is the group's one-yarn width and stripes are
 // not snapped (the driver's Correction, the old-file weaving's exact
 // colour). Ends when the walk is complete or a side has no usable row.

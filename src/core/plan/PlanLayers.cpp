@@ -150,6 +150,16 @@ struct CoreColumns {
     bool dyed = false;
     int64_t lanes = 0; // cells a column
     std::vector<uint16_t> cells;
+    TSpareCells* spares = nullptr;
+
+    explicit CoreColumns(TSpareCells& spareCells) : spares(&spareCells) {}
+    CoreColumns(const CoreColumns&) = delete;
+    CoreColumns& operator=(const CoreColumns&) = delete;
+    ~CoreColumns() {
+        GiveBackCells(*spares, cells);
+        for (auto& made : colours)
+            GiveBackCells(*spares, made.second);
+    }
 
     bool Serves(const YarnPlacement& p) const {
         return pixels == p.pixels && coreOffset == p.coreOffset && coreWidth == p.coreWidth &&
@@ -166,7 +176,8 @@ struct CoreColumns {
         imageWidth = p.imageWidth;
         dyed = Dyed;
         lanes = LanesFor(from, to);
-        cells.assign(size_t(lanes * imageWidth), 0);
+        cells = TakeSpareCells(*spares, size_t(lanes * imageWidth));
+        std::fill(cells.begin(), cells.end(), uint16_t(0));
         for (int64_t c = 0; c < imageWidth; ++c)
             for (int64_t r = from; r < to; ++r) {
                 const int64_t index = (int64_t(coreOffset) + r) * pictureWidth + c;
@@ -185,7 +196,8 @@ struct CoreColumns {
     const uint16_t* ColoursFor(uint16_t add, const uint16_t* table) const {
         for (const auto& [code, made] : colours)
             if (code == add) return made.data();
-        std::vector<uint16_t>& made = colours.emplace_back(add, cells.size()).second;
+        std::vector<uint16_t>& made =
+            colours.emplace_back(add, TakeSpareCells(*spares, cells.size())).second;
         for (size_t i = 0; i < cells.size(); ++i)
             made[i] = cells[i] != 0 ? table[uint16_t(cells[i] + add)] : 0;
         return made.data();
@@ -223,17 +235,19 @@ inline void LayCoreCells(uint16_t* at, const uint16_t* over, const uint16_t* ove
 // it saves time (its ends are laid pixel by pixel).
 class CoreTables {
 public:
+    explicit CoreTables(TSpareCells& spares) : spares_(spares) {}
     template <bool Dyed> const CoreColumns* For(const YarnPlacement& p, int64_t from, int64_t to) {
         constexpr int64_t kMostCells = int64_t(1) << 22;
         if (CoreColumns::LanesFor(from, to) * p.imageWidth > kMostCells) return nullptr;
         for (const CoreColumns& table : tables_)
             if (table.Serves(p)) return &table;
-        tables_.emplace_back();
+        tables_.emplace_back(spares_);
         tables_.back().Build<Dyed>(p, from, to);
         return &tables_.back();
     }
 
 private:
+    TSpareCells& spares_;
     std::deque<CoreColumns> tables_;
 };
 
@@ -394,22 +408,27 @@ void ColourRows(const TLayerRows& layer, TWovenColours& colours, int64_t from, i
 // each picture and code a layer uses.
 class PictureColours {
 public:
+    explicit PictureColours(TSpareCells& spares) : spares_(spares) {}
+    PictureColours(const PictureColours&) = delete;
+    PictureColours& operator=(const PictureColours&) = delete;
+    ~PictureColours() {
+        for (Made& made : made_)
+            GiveBackCells(spares_, made.colours);
+    }
     template <bool Dyed>
     const uint16_t* For(const YarnPlacement& p, uint16_t add, TWovenColours& colours) {
         for (const Made& made : made_)
             if (made.pixels == p.pixels && made.add == add && made.dyed == Dyed &&
-                made.size == Size(p))
-                return made.colours.get();
+                made.colours.size() == Size(p))
+                return made.colours.data();
         Made& made = made_.emplace_back();
         made.pixels = p.pixels;
         made.add = add;
         made.dyed = Dyed;
-        made.size = Size(p);
-        // Every pixel's colour is written below: the block is not cleared first.
-        made.colours = std::make_unique_for_overwrite<uint16_t[]>(made.size);
-        for (size_t i = 0; i < made.size; ++i)
+        made.colours = TakeSpareCells(spares_, Size(p));
+        for (size_t i = 0; i < made.colours.size(); ++i)
             made.colours[i] = colours.Colour(LaidCell<Dyed>(p.pixels, int64_t(i), add, 0));
-        return made.colours.get();
+        return made.colours.data();
     }
 
 private:
@@ -420,9 +439,9 @@ private:
         const uint8_t* pixels;
         uint16_t add;
         bool dyed;
-        size_t size;
-        std::unique_ptr<uint16_t[]> colours;
+        std::vector<uint16_t> colours;
     };
+    TSpareCells& spares_;
     std::deque<Made> made_;
 };
 
@@ -681,10 +700,10 @@ int64_t FirstWeftRow(const LaidYarn& yarn, int64_t rows) {
 struct TLayerPainting::Side {
     Side(int s, std::vector<LaidYarn> laid, TLayerRows& l, TYarnMap* h,
          std::vector<int32_t>& pickPositions, std::vector<int32_t>& pickColumns,
-         TWovenColours* wovenColours)
+         TWovenColours* wovenColours, TSpareCells& spares)
         : side(s), yarns(std::move(laid)), layer(l), hair(h),
-          colours(l.HasColours() ? wovenColours : nullptr), clearer(l, colours),
-          positions(pickPositions), columns(pickColumns) {
+          colours(l.HasColours() ? wovenColours : nullptr), pictures(spares), tables(spares),
+          clearer(l, colours), positions(pickPositions), columns(pickColumns) {
         if (side == 0) return;
         // A pick is laid once no pick after it can write a row above the
         // walk: the first row each pick and every pick after it may write.
@@ -778,6 +797,31 @@ void TLayerRows::Finish(int64_t slot) const {
     part.row = -1;
 }
 
+std::vector<uint16_t> TakeSpareCells(TSpareCells& spares, size_t cells) {
+    // The spare that holds the cells with the least to spare, else the
+    // largest.
+    auto best = spares.end();
+    for (auto it = spares.begin(); it != spares.end(); ++it) {
+        const bool holds = it->capacity() >= cells;
+        if (best == spares.end() ||
+            (holds && (best->capacity() < cells || it->capacity() < best->capacity())) ||
+            (!holds && best->capacity() < cells && it->capacity() > best->capacity()))
+            best = it;
+    }
+    std::vector<uint16_t> buffer;
+    if (best != spares.end()) {
+        buffer.swap(*best);
+        spares.erase(best);
+    }
+    buffer.resize(cells);
+    return buffer;
+}
+
+void GiveBackCells(TSpareCells& spares, std::vector<uint16_t>& buffer) {
+    if (buffer.capacity() > 0) spares.push_back(std::move(buffer));
+    buffer = {};
+}
+
 bool TLayerRows::Repeat(int64_t period) {
     if (!store_ || period <= 0 || period >= height_ || high_ > 0) return false;
     Place(period * width_);
@@ -834,8 +878,9 @@ void TPlan::LayWarpOrWeft(int side, TLayerPainting* painting) {
     const bool hair = option.hairEffect == heActual && hairLayer && hairLayer->Elements();
     TYarnMap* hairMap = hair ? hairLayer.get() : nullptr;
     auto paint = [&](std::vector<LaidYarn> laid) {
-        auto painter = std::make_unique<TLayerPainting::Side>(
-            side, std::move(laid), layer, hairMap, pickPositions, pickColumns, colours());
+        auto painter = std::make_unique<TLayerPainting::Side>(side, std::move(laid), layer, hairMap,
+                                                              pickPositions, pickColumns, colours(),
+                                                              spareCells);
         // The hair layer takes the hair of both sides' yarns in their order.
         if (painting && !hairMap)
             painting->sides[side] = std::move(painter);
@@ -885,7 +930,7 @@ void TPlan::LayWarpOrWeft(int side, TLayerPainting* painting) {
         // is coloured from the map.
         if (painting) painting->colours = nullptr;
         TLayerPainting::Side all(side, std::move(laid), layer, hairMap, pickPositions, pickColumns,
-                                 nullptr);
+                                 nullptr, spareCells);
         all.UpTo(INT64_MAX);
         // The phases stay where the laying left them.
         for (const LaidYarn& yarn : all.yarns)
