@@ -464,8 +464,8 @@ private:
 // Most rows of a weave are fresh rows of plain picks: where the processor
 // has the instructions, sixteen of their cells at a time, as the routine
 // of CopyPlainPickRow works them out eight at a time. Gives the column it
-// stopped at. Over a weft row laid in part (Periodic), the weft's cells of
-// column x are those of column x modulo the period.
+// stopped at. Over a weft row left unlaid (Periodic), the weft's cells of
+// column x are those of column (x + shift) modulo the period.
 using SixteenCells = uint16_t __attribute__((vector_size(32)));
 
 template <bool Periodic>
@@ -475,7 +475,7 @@ CopyFreshPlainCells(uint16_t* __restrict front, uint16_t* __restrict back,
                     const uint16_t* __restrict warp, const uint16_t* __restrict weft,
                     const uint16_t* __restrict warpLast, const uint16_t* __restrict weftLast,
                     const uint16_t* __restrict warpColours, const uint16_t* __restrict weftColours,
-                    int64_t period = 0) {
+                    int64_t period = 0, int64_t shift = 0) {
     constexpr int64_t kCells = 16;
     constexpr size_t kBytes = sizeof(SixteenCells);
     const int64_t vectors = colours ? std::min(width, colourWidth) : width;
@@ -509,10 +509,10 @@ CopyFreshPlainCells(uint16_t* __restrict front, uint16_t* __restrict back,
     int64_t x = 0;
     const auto skew = int64_t((0 - reinterpret_cast<uintptr_t>(front)) % kBytes / 2);
     if (skew > 0 && skew + kCells <= vectors) {
-        cells(0, 0);
+        cells(0, Periodic ? shift % period : 0);
         x = skew;
     }
-    int64_t at = Periodic ? x % period : x;
+    int64_t at = Periodic ? (x + shift) % period : x;
     for (; x + kCells <= vectors; x += kCells) {
         cells(x, Periodic ? at : x);
         if constexpr (Periodic) {
@@ -585,26 +585,28 @@ void CopyPlainPickRow(const uint16_t* __restrict warpLast, const uint16_t* __res
     CopyRowCells(front, back, colours.front, colours.width, width, cells, first);
 }
 
-// A fresh row of a plain pick whose weft row is laid in part: the weft's
-// cells are read in place, those of column x from column x modulo the
-// period, sixteen at a time where the processor can, else a run at a time.
+// A fresh row of a plain pick whose weft row is left unlaid: the weft's
+// cells are read where they are kept, those of column x from column
+// (x + shift) modulo the period, sixteen at a time where the processor
+// can, else a run at a time.
 void CopyPlainPickRowOverPart(const PickMasks& masks, uint16_t* front, uint16_t* back,
                               const uint16_t* warp, const TLayerRows::PartRow& part,
-                              const uint16_t* weft, const ColourRows& colours, int64_t width) {
+                              const ColourRows& colours, int64_t width) {
     int64_t x = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
     if (SixteenCellsAvailable())
-        x = CopyFreshPlainCells<true>(front, back, colours.front, colours.width, width, warp, weft,
-                                      masks.warpLast.data(), masks.weftLast.data(), colours.warp,
-                                      colours.weft, part.period);
+        x = CopyFreshPlainCells<true>(front, back, colours.front, colours.width, width, warp,
+                                      part.cells, masks.warpLast.data(), masks.weftLast.data(),
+                                      colours.warp, colours.weft, part.period, part.shift);
 #endif
     for (; x < width; x += TLayerRows::kPartRun) {
-        const int64_t count = std::min(TLayerRows::kPartRun, width - x), from = x % part.period;
+        const int64_t count = std::min(TLayerRows::kPartRun, width - x);
+        const int64_t from = (x + part.shift) % part.period;
         const ColourRows shifted{colours.front ? colours.front + x : nullptr, colours.width - x,
                                  colours.warp ? colours.warp + x : nullptr,
                                  colours.weft ? colours.weft + from : nullptr};
         CopyPlainPickRow<true>(masks.warpLast.data() + x, masks.weftLast.data() + x, front + x,
-                               back + x, warp + x, weft + from, shifted, count);
+                               back + x, warp + x, part.cells + from, shifted, count);
     }
 }
 
@@ -679,12 +681,11 @@ bool CopyFreshPick(KnownPick& pick, TYarnMap* front, TYarnMap* back, const TLaye
         const uint16_t* warpRow = warp.Row(y);
         const TLayerRows::PartRow* part = y >= fresh && plain ? weft.Part(y) : nullptr;
         if (part) {
-            const ColourRows colourRows = colours && y < colours->height
-                                              ? ColourRows{colours->Row(y), colours->width,
-                                                           warp.ColourRow(y), weft.PartColours(y)}
-                                              : ColourRows{};
-            CopyPlainPickRowOverPart(masks, frontRow, backRow, warpRow, *part, weft.PartCells(y),
-                                     colourRows, width);
+            const ColourRows colourRows =
+                colours && y < colours->height
+                    ? ColourRows{colours->Row(y), colours->width, warp.ColourRow(y), part->colours}
+                    : ColourRows{};
+            CopyPlainPickRowOverPart(masks, frontRow, backRow, warpRow, *part, colourRows, width);
             continue;
         }
         const uint16_t* weftRow = weft.Row(y);

@@ -333,34 +333,34 @@ public:
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
     bool HasCells() const { return cells_ != nullptr; }
-    // Row y whole: a row laid in part (see LaidInPart) is finished first.
+    // Row y whole: a row left unlaid (see LeaveUnlaid) is laid first.
     uint16_t* Row(int64_t y) const {
         const int64_t slot = Slot(y);
         if (!parts_.empty() && parts_[size_t(slot)].row == y) Finish(slot);
         return cells_ + slot * int64_t(width_);
     }
     // A band's row whose cells (and colours) come round every `period`
-    // cells along it may be laid only up to `laid`, at least kPartRun cells
-    // past its first period: the crossing walk reads its cells in place, a
-    // run of at most kPartRun from the first period, and every other reader
-    // gets it whole from Row. False, and the row to be laid whole, for a
-    // whole layer, whose rows are also read as a map's.
+    // cells along it may be left unlaid, its cells kept elsewhere: those of
+    // column x are cells[(x + shift) % period], and `cells` (and `colours`)
+    // hold kPartRun cells more past the period, going round again. The
+    // crossing walk reads them in place, a run of at most kPartRun at a
+    // time; every other reader gets the row whole from Row. They must last
+    // as long as the band. False, and the row to be laid whole, for a whole
+    // layer, whose rows are also read as a map's.
     static constexpr int64_t kPartRun = 256;
-    bool LaidInPart(int64_t y, int64_t period, int64_t laid);
-    bool LaysInPart() const { return store_ != nullptr; }
     struct PartRow {
         int64_t row = -1;
-        int64_t period = 0, laid = 0;
+        int64_t period = 0, shift = 0;
+        const uint16_t* cells = nullptr;
+        const uint16_t* colours = nullptr;
     };
-    // Row y as laid, where it is laid in part, else none.
+    bool LeaveUnlaid(const PartRow& part);
+    bool LeavesRowsUnlaid() const { return store_ != nullptr; }
+    // Row y as kept, where it is left unlaid, else none.
     const PartRow* Part(int64_t y) const {
         if (parts_.empty()) return nullptr;
         const PartRow& part = parts_[size_t(Slot(y))];
         return part.row == y ? &part : nullptr;
-    }
-    const uint16_t* PartCells(int64_t y) const { return cells_ + Slot(y) * int64_t(width_); }
-    const uint16_t* PartColours(int64_t y) const {
-        return colours_ ? colours_ + Slot(y) * int64_t(width_) : nullptr;
     }
     // The colours of row y's cells, for a band that keeps them.
     bool HasColours() const { return colours_ != nullptr; }
@@ -387,7 +387,7 @@ private:
     void Widen(int64_t row);
     // The band's cells, and its colours after them.
     void Place(int64_t cells);
-    // The rest of a row laid in part, taken from a period before it.
+    // A row left unlaid laid whole from its cells kept elsewhere.
     void Finish(int64_t slot) const;
 
     TWorkingVector<uint16_t>* store_ = nullptr;
@@ -399,7 +399,7 @@ private:
     int64_t mask_ = -1;        // a band's rows less one; every bit for a whole layer
     int64_t period_ = 0;       // rows that come round again; none
     int64_t low_ = 0, high_ = 0;
-    // The row laid in part at each place of a band; none for a whole layer.
+    // The row left unlaid at each place of a band; none for a whole layer.
     mutable std::vector<PartRow> parts_;
 };
 

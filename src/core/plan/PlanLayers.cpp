@@ -445,6 +445,71 @@ private:
     std::deque<Made> made_;
 };
 
+// The cells of a straight pick's fresh rows, kept once for each picture,
+// code and core a layer uses: core row r holds its picture row laid over
+// empty cells from the picture's first column on, going round for kPartRun
+// cells past the period, and with the picture's colours, their colours.
+class PickRows {
+public:
+    explicit PickRows(TSpareCells& spares) : spares_(spares) {}
+    PickRows(const PickRows&) = delete;
+    PickRows& operator=(const PickRows&) = delete;
+    ~PickRows() {
+        for (Kept& kept : kept_) {
+            GiveBackCells(spares_, kept.cells);
+            GiveBackCells(spares_, kept.colours);
+        }
+    }
+    struct Kept {
+        const uint8_t* pixels = nullptr;
+        uint16_t add = 0;
+        bool dyed = false;
+        int64_t coreOffset = 0, lo = 0, hi = 0, period = 0, pictureWidth = 0, width = 0;
+        const uint16_t* picture = nullptr;
+        std::vector<uint16_t> cells, colours;
+        const uint16_t* Cells(int64_t r) const { return cells.data() + (r - lo) * width; }
+        const uint16_t* Colours(int64_t r) const {
+            return colours.empty() ? nullptr : colours.data() + (r - lo) * width;
+        }
+    };
+    template <bool Dyed>
+    const Kept* For(const YarnPlacement& p, uint16_t add, int64_t lo, int64_t hi,
+                    const uint16_t* picture, uint16_t empty) {
+        for (const Kept& kept : kept_)
+            if (kept.pixels == p.pixels && kept.add == add && kept.dyed == Dyed &&
+                kept.coreOffset == p.coreOffset && kept.lo == lo && kept.hi == hi &&
+                kept.period == p.imageWidth && kept.pictureWidth == p.pictureWidth &&
+                kept.picture == picture)
+                return &kept;
+        Kept& kept = kept_.emplace_back();
+        kept.pixels = p.pixels;
+        kept.add = add;
+        kept.dyed = Dyed;
+        kept.coreOffset = p.coreOffset;
+        kept.lo = lo;
+        kept.hi = hi;
+        kept.period = p.imageWidth;
+        kept.pictureWidth = p.pictureWidth;
+        kept.width = p.imageWidth + TLayerRows::kPartRun;
+        kept.picture = picture;
+        kept.cells = TakeSpareCells(spares_, size_t((hi - lo) * kept.width));
+        if (picture) kept.colours = TakeSpareCells(spares_, kept.cells.size());
+        for (int64_t r = lo; r < hi; ++r)
+            for (int64_t c = 0; c < kept.width; ++c) {
+                const int64_t index = (p.coreOffset + r) * p.pictureWidth + c % p.imageWidth;
+                const size_t at = size_t((r - lo) * kept.width + c);
+                kept.cells[at] = LaidCell<Dyed>(p.pixels, index, add, 0);
+                if (picture)
+                    kept.colours[at] = PixelLays<Dyed>(p.pixels, index) ? picture[index] : empty;
+            }
+        return &kept;
+    }
+
+private:
+    TSpareCells& spares_;
+    std::deque<Kept> kept_;
+};
+
 // One band of the warp layer: cleared, then every end over it in turn.
 // With `colours`, the band's colours are laid with its cells: every cell
 // nothing is laid on has the colour of the empty cell.
@@ -520,7 +585,7 @@ void RepeatCells(uint16_t* row, int64_t from, int64_t to, int64_t period) {
 template <bool Dyed, bool Hair>
 void PaintWeftYarn(LaidYarn& yarn, TLayerRows& layer, TYarnMap* hair, RowClearer& clearer,
                    std::vector<int32_t>& positions, std::vector<int32_t>& columns,
-                   TWovenColours* woven, PictureColours& pictures) {
+                   TWovenColours* woven, PictureColours& pictures, PickRows& pickRows) {
     YarnPlacement& p = yarn.placement;
     const int32_t lines = layer.Width(), runLength = layer.Height();
     const uint16_t add = Dyed ? 0 : uint16_t(p.code + kWeftCellBit);
@@ -568,10 +633,18 @@ void PaintWeftYarn(LaidYarn& yarn, TLayerRows& layer, TYarnMap* hair, RowClearer
                                      int64_t(period - yarn.phase) + period <= int64_t(lines)
                                  ? period - yarn.phase
                                  : 0;
+        // Where the band allows, a fresh row is not laid at all: its cells
+        // are those of the pick's picture row from the pick's first column
+        // on, going round, kept once for each picture row and code.
+        const PickRows::Kept* kept =
+            layer.LeavesRowsUnlaid() && period > 0 && std::max(from, fresh) < to
+                ? pickRows.For<Dyed>(p, add, lo, hi, picture, colours.empty)
+                : nullptr;
+        const int64_t shift = yarn.phase;
         for (int32_t x0 = 0; x0 < lines;) {
             const int32_t count = std::clamp(period - yarn.phase, 1, lines - x0);
             for (int64_t r = from; r < to; ++r) {
-                if (r >= fresh && (repeatFrom >= 0 || x0 < lead)) continue;
+                if (r >= fresh && (kept || repeatFrom >= 0 || x0 < lead)) continue;
                 const int64_t index = (p.coreOffset + r) * pictureRow + yarn.phase;
                 uint16_t* at = layer.Row(int64_t(position) + r) + x0;
                 const RunColours* runColours = coloursAt(int64_t(position) + r, x0);
@@ -585,23 +658,17 @@ void PaintWeftYarn(LaidYarn& yarn, TLayerRows& layer, TYarnMap* hair, RowClearer
             yarn.phase += count;
             if (yarn.phase >= p.imageWidth) yarn.phase = 0;
         }
-        // Where the band allows, the row is laid a run past its first
-        // period, and the walk reads the rest from that period in place.
-        const int64_t inPart =
-            std::max<int64_t>(repeatFrom, int64_t(period) + TLayerRows::kPartRun);
-        const int64_t laid = layer.LaysInPart() && inPart < lines ? inPart : lines;
+        for (int64_t r = std::max(from, fresh); kept && r < to; ++r)
+            layer.LeaveUnlaid(
+                {int64_t(position) + r, period, shift, kept->Cells(r), kept->Colours(r)});
         const auto repeatRun = [&](uint16_t* row) {
-            RepeatCells(row, repeatFrom, laid, period);
+            RepeatCells(row, repeatFrom, lines, period);
             std::memcpy(row, row + period, size_t(lead) * 2);
         };
-        for (int64_t r = std::max(from, fresh); repeatFrom >= 0 && r < to; ++r) {
+        for (int64_t r = std::max(from, fresh); !kept && repeatFrom >= 0 && r < to; ++r) {
             const int64_t y = int64_t(position) + r;
             repeatRun(layer.Row(y));
             if (picture) repeatRun(layer.ColourRow(y));
-            if (laid < lines && !layer.LaidInPart(y, period, laid)) {
-                RepeatCells(layer.Row(y), laid, lines, period);
-                if (picture) RepeatCells(layer.ColourRow(y), laid, lines, period);
-            }
         }
         if (from < to) clearer.LaidUpTo(int64_t(position) + to);
         return;
@@ -645,20 +712,20 @@ void PaintWeftYarn(LaidYarn& yarn, TLayerRows& layer, TYarnMap* hair, RowClearer
 
 void PaintWeftPick(LaidYarn& yarn, TLayerRows& layer, TYarnMap* hair, RowClearer& clearer,
                    std::vector<int32_t>& positions, std::vector<int32_t>& columns,
-                   TWovenColours* woven, PictureColours& pictures) {
+                   TWovenColours* woven, PictureColours& pictures, PickRows& pickRows) {
     const bool dyed = yarn.placement.dyed != 0;
     if (!yarn.placement.pixels)
         PassOver(yarn, layer.Width());
     else if (hair)
         dyed ? PaintWeftYarn<true, true>(yarn, layer, hair, clearer, positions, columns, woven,
-                                         pictures)
+                                         pictures, pickRows)
              : PaintWeftYarn<false, true>(yarn, layer, hair, clearer, positions, columns, woven,
-                                          pictures);
+                                          pictures, pickRows);
     else
         dyed ? PaintWeftYarn<true, false>(yarn, layer, hair, clearer, positions, columns, woven,
-                                          pictures)
+                                          pictures, pickRows)
              : PaintWeftYarn<false, false>(yarn, layer, hair, clearer, positions, columns, woven,
-                                           pictures);
+                                           pictures, pickRows);
 }
 
 // The lines after which a warp comes round again, when every end lies
@@ -702,8 +769,8 @@ struct TLayerPainting::Side {
          std::vector<int32_t>& pickPositions, std::vector<int32_t>& pickColumns,
          TWovenColours* wovenColours, TSpareCells& spares)
         : side(s), yarns(std::move(laid)), layer(l), hair(h),
-          colours(l.HasColours() ? wovenColours : nullptr), pictures(spares), tables(spares),
-          clearer(l, colours), positions(pickPositions), columns(pickColumns) {
+          colours(l.HasColours() ? wovenColours : nullptr), pictures(spares), pickRows(spares),
+          tables(spares), clearer(l, colours), positions(pickPositions), columns(pickColumns) {
         if (side == 0) return;
         // A pick is laid once no pick after it can write a row above the
         // walk: the first row each pick and every pick after it may write.
@@ -733,7 +800,8 @@ struct TLayerPainting::Side {
             return;
         }
         for (; next < yarns.size() && firstRows[next] < row; ++next)
-            PaintWeftPick(yarns[next], layer, hair, clearer, positions, columns, colours, pictures);
+            PaintWeftPick(yarns[next], layer, hair, clearer, positions, columns, colours, pictures,
+                          pickRows);
         clearer.UpTo(std::min<int64_t>(row, lines));
     }
 
@@ -743,6 +811,7 @@ struct TLayerPainting::Side {
     TYarnMap* hair;
     TWovenColours* colours; // where the layer keeps its cells' colours
     PictureColours pictures;
+    PickRows pickRows;
     CoreTables tables;
     int32_t painted = 0; // warp lines
     RowClearer clearer;
@@ -780,20 +849,29 @@ void TLayerRows::Place(int64_t cells) {
     parts_.clear();
 }
 
-bool TLayerRows::LaidInPart(int64_t y, int64_t period, int64_t laid) {
-    if (!store_ || period <= 0 || laid < period + kPartRun || laid >= width_) return false;
+bool TLayerRows::LeaveUnlaid(const PartRow& part) {
+    if (!store_ || part.period <= 0 || !part.cells) return false;
     if (parts_.empty()) {
         const int64_t places = period_ > 0 ? period_ : (mask_ >= 0 ? mask_ + 1 : height_);
         parts_.resize(size_t(places));
     }
-    parts_[size_t(Slot(y))] = {y, period, laid};
+    parts_[size_t(Slot(part.row))] = part;
     return true;
 }
 
 void TLayerRows::Finish(int64_t slot) const {
     PartRow& part = parts_[size_t(slot)];
-    RepeatCells(cells_ + slot * int64_t(width_), part.laid, width_, part.period);
-    if (colours_) RepeatCells(colours_ + slot * int64_t(width_), part.laid, width_, part.period);
+    const auto lay = [&](uint16_t* row, const uint16_t* from) {
+        int64_t at = part.shift % part.period;
+        for (int64_t x = 0; x < width_;) {
+            const int64_t n = std::min(part.period - at, int64_t(width_) - x);
+            std::memcpy(row + x, from + at, size_t(n) * 2);
+            x += n;
+            at = 0;
+        }
+    };
+    lay(cells_ + slot * int64_t(width_), part.cells);
+    if (colours_ && part.colours) lay(colours_ + slot * int64_t(width_), part.colours);
     part.row = -1;
 }
 
