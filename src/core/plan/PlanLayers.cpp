@@ -635,9 +635,12 @@ void PaintWeftYarn(LaidYarn& yarn, TLayerRows& layer, TYarnMap* hair, RowClearer
                                  : 0;
         // Where the band allows, a fresh row is not laid at all: its cells
         // are those of the pick's picture row from the pick's first column
-        // on, going round, kept once for each picture row and code.
+        // on, going round, kept once for each picture row and code, where
+        // the row is longer than the rows kept.
+        const int64_t keptWidth = int64_t(period) + TLayerRows::kPartRun;
         const PickRows::Kept* kept =
-            layer.LeavesRowsUnlaid() && period > 0 && std::max(from, fresh) < to
+            layer.LeavesRowsUnlaid() && period > 0 && lines > keptWidth &&
+                    std::max(from, fresh) < to
                 ? pickRows.For<Dyed>(p, add, lo, hi, picture, colours.empty)
                 : nullptr;
         const int64_t shift = yarn.phase;
