@@ -471,6 +471,9 @@ public:
     // The warp's and the weft's band of layer rows a weave works through
     // where the layers need not be whole, kept for the next weave.
     std::array<TWorkingVector<uint16_t>, 2> layerBands;
+    // Buffers of cells a weave works in and hands back (a picture's colours,
+    // turned cores, a pick's masks), kept for the next weave.
+    std::vector<std::vector<uint16_t>> spareCells;
     TWeavingOption option;
     std::unique_ptr<TYarnArrange> yarnArrange;
     std::unique_ptr<TTextureArrange> textureArrange;

@@ -372,10 +372,13 @@ struct PickMasks {
     std::vector<uint16_t> warpLast, weftLast, warpBefore, weftBefore;
     std::vector<size_t> pushedBack; // the columns the last pick set a layer before in
 
-    void Build(const std::vector<PickCrossing>& crossings, int64_t width) {
+    void Build(const std::vector<PickCrossing>& crossings, int64_t width, TSpareCells& spares) {
+        // The last masks are written whole below; the masks before, only
+        // where a column holds one, are made when the first is.
         if (warpLast.size() != size_t(width)) {
-            for (auto* mask : {&warpLast, &weftLast, &warpBefore, &weftBefore})
-                mask->assign(size_t(width), 0);
+            GiveBack(spares);
+            warpLast = TakeSpareCells(spares, size_t(width));
+            weftLast = TakeSpareCells(spares, size_t(width));
             pushedBack.clear();
         }
         // Only a few columns hold a layer before; the last masks are
@@ -407,6 +410,12 @@ struct PickMasks {
                 // The same layer again changes nothing; the other one
                 // pushes the last one back.
                 if ((warpLast[i] | weftLast[i]) != 0 && warpLast[i] != warpOn) {
+                    if (warpBefore.empty()) {
+                        warpBefore = TakeSpareCells(spares, size_t(width));
+                        weftBefore = TakeSpareCells(spares, size_t(width));
+                        std::fill(warpBefore.begin(), warpBefore.end(), uint16_t(0));
+                        std::fill(weftBefore.begin(), weftBefore.end(), uint16_t(0));
+                    }
                     warpBefore[i] = warpLast[i];
                     weftBefore[i] = weftLast[i];
                     pushedBack.push_back(i);
@@ -417,6 +426,11 @@ struct PickMasks {
         }
         clearLast(reached, width);
     }
+
+    void GiveBack(TSpareCells& spares) {
+        for (auto* mask : {&warpLast, &weftLast, &warpBefore, &weftBefore})
+            GiveBackCells(spares, *mask);
+    }
 };
 
 // One pick's crossings, and its masks built from them when first asked
@@ -426,9 +440,14 @@ struct KnownPick {
     std::vector<int64_t> rows; // the row each weave of the walk is at
     std::vector<PickCrossing> crossings;
 
+    explicit KnownPick(TSpareCells& spareCells) : spares(spareCells) {}
+    KnownPick(const KnownPick&) = delete;
+    KnownPick& operator=(const KnownPick&) = delete;
+    ~KnownPick() { masks.GiveBack(spares); }
+
     const PickMasks& Masks(int64_t width) {
         if (maskWidth != width) {
-            masks.Build(crossings, width);
+            masks.Build(crossings, width, spares);
             maskWidth = width;
         }
         return masks;
@@ -436,6 +455,7 @@ struct KnownPick {
     void Forget() { maskWidth = -1; }
 
 private:
+    TSpareCells& spares;
     PickMasks masks;
     int64_t maskWidth = -1;
 };
@@ -444,23 +464,26 @@ private:
 // Most rows of a weave are fresh rows of plain picks: where the processor
 // has the instructions, sixteen of their cells at a time, as the routine
 // of CopyPlainPickRow works them out eight at a time. Gives the column it
-// stopped at.
+// stopped at. Over a weft row left unlaid (Periodic), the weft's cells of
+// column x are those of column (x + shift) modulo the period.
 using SixteenCells = uint16_t __attribute__((vector_size(32)));
 
+template <bool Periodic>
 __attribute__((target("avx2"))) int64_t
 CopyFreshPlainCells(uint16_t* __restrict front, uint16_t* __restrict back,
                     uint16_t* __restrict colours, int64_t colourWidth, int64_t width,
                     const uint16_t* __restrict warp, const uint16_t* __restrict weft,
                     const uint16_t* __restrict warpLast, const uint16_t* __restrict weftLast,
-                    const uint16_t* __restrict warpColours,
-                    const uint16_t* __restrict weftColours) {
+                    const uint16_t* __restrict warpColours, const uint16_t* __restrict weftColours,
+                    int64_t period = 0, int64_t shift = 0) {
     constexpr int64_t kCells = 16;
     constexpr size_t kBytes = sizeof(SixteenCells);
     const int64_t vectors = colours ? std::min(width, colourWidth) : width;
-    const auto cells = [&](int64_t x) {
+    // Column x, its weft's cells from column `at`.
+    const auto cells = [&](int64_t x, int64_t at) {
         SixteenCells w, f, wl, fl;
         std::memcpy(&w, warp + x, kBytes);
-        std::memcpy(&f, weft + x, kBytes);
+        std::memcpy(&f, weft + at, kBytes);
         std::memcpy(&wl, warpLast + x, kBytes);
         std::memcpy(&fl, weftLast + x, kBytes);
         const SixteenCells swap = f ^ w;
@@ -473,7 +496,7 @@ CopyFreshPlainCells(uint16_t* __restrict front, uint16_t* __restrict back,
         if (colours) {
             SixteenCells cw, cf;
             std::memcpy(&cw, warpColours + x, kBytes);
-            std::memcpy(&cf, weftColours + x, kBytes);
+            std::memcpy(&cf, weftColours + at, kBytes);
             const SixteenCells swapColours = cw ^ cf;
             const SixteenCells colourCells = cw ^ (swapColours & fl) ^ (swapColours & frontEmpty);
             std::memcpy(colours + x, &colourCells, kBytes);
@@ -486,11 +509,18 @@ CopyFreshPlainCells(uint16_t* __restrict front, uint16_t* __restrict back,
     int64_t x = 0;
     const auto skew = int64_t((0 - reinterpret_cast<uintptr_t>(front)) % kBytes / 2);
     if (skew > 0 && skew + kCells <= vectors) {
-        cells(0);
+        cells(0, Periodic ? shift % period : 0);
         x = skew;
     }
-    for (; x + kCells <= vectors; x += kCells)
-        cells(x);
+    int64_t at = Periodic ? (x + shift) % period : x;
+    for (; x + kCells <= vectors; x += kCells) {
+        cells(x, Periodic ? at : x);
+        if constexpr (Periodic) {
+            at += kCells;
+            while (at >= period)
+                at -= period;
+        }
+    }
     return x;
 }
 
@@ -505,11 +535,10 @@ bool SixteenCellsAvailable() {
 // the back the other way round. A fresh row starts from the warp over the
 // weft, as merging would leave it.
 template <bool Fresh>
-void CopyPlainPickRow(const PickMasks& masks, uint16_t* __restrict front, uint16_t* __restrict back,
+void CopyPlainPickRow(const uint16_t* __restrict warpLast, const uint16_t* __restrict weftLast,
+                      uint16_t* __restrict front, uint16_t* __restrict back,
                       const uint16_t* __restrict warp, const uint16_t* __restrict weft,
                       const ColourRows& colours, int64_t width) {
-    const uint16_t* __restrict warpLast = masks.warpLast.data();
-    const uint16_t* __restrict weftLast = masks.weftLast.data();
     const uint16_t* __restrict warpColours = colours.warp;
     const uint16_t* __restrict weftColours = colours.weft;
     const uint16_t* __restrict frontColours = colours.front;
@@ -550,10 +579,35 @@ void CopyPlainPickRow(const PickMasks& masks, uint16_t* __restrict front, uint16
     int64_t first = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
     if (Fresh && SixteenCellsAvailable())
-        first = CopyFreshPlainCells(front, back, colours.front, colours.width, width, warp, weft,
-                                    warpLast, weftLast, warpColours, weftColours);
+        first = CopyFreshPlainCells<false>(front, back, colours.front, colours.width, width, warp,
+                                           weft, warpLast, weftLast, warpColours, weftColours);
 #endif
     CopyRowCells(front, back, colours.front, colours.width, width, cells, first);
+}
+
+// A fresh row of a plain pick whose weft row is left unlaid: the weft's
+// cells are read where they are kept, those of column x from column
+// (x + shift) modulo the period, sixteen at a time where the processor
+// can, else a run at a time.
+void CopyPlainPickRowOverPart(const PickMasks& masks, uint16_t* front, uint16_t* back,
+                              const uint16_t* warp, const TLayerRows::PartRow& part,
+                              const ColourRows& colours, int64_t width) {
+    int64_t x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (SixteenCellsAvailable())
+        x = CopyFreshPlainCells<true>(front, back, colours.front, colours.width, width, warp,
+                                      part.cells, masks.warpLast.data(), masks.weftLast.data(),
+                                      colours.warp, colours.weft, part.period, part.shift);
+#endif
+    for (; x < width; x += TLayerRows::kPartRun) {
+        const int64_t count = std::min(TLayerRows::kPartRun, width - x);
+        const int64_t from = (x + part.shift) % part.period;
+        const ColourRows shifted{colours.front ? colours.front + x : nullptr, colours.width - x,
+                                 colours.warp ? colours.warp + x : nullptr,
+                                 colours.weft ? colours.weft + from : nullptr};
+        CopyPlainPickRow<true>(masks.warpLast.data() + x, masks.weftLast.data() + x, front + x,
+                               back + x, warp + x, part.cells + from, shifted, count);
+    }
 }
 
 // One row of a pick over one row of each side map. A fresh row has not
@@ -618,22 +672,33 @@ bool CopyFreshPick(KnownPick& pick, TYarnMap* front, TYarnMap* back, const TLaye
     if (fresh < top) MergeLayers(*front, *back, warp, weft, fresh, top, colours);
     const int64_t width = front->Width();
     const PickMasks& masks = pick.Masks(width);
+    const bool plain = masks.pushedBack.empty();
+    const uint16_t* warpLast = masks.warpLast.data();
+    const uint16_t* weftLast = masks.weftLast.data();
     for (int64_t y = top; y < rows; ++y) {
         uint16_t* frontRow = front->GetPointer(0, int32_t(y));
         uint16_t* backRow = back->GetPointer(0, int32_t(y));
         const uint16_t* warpRow = warp.Row(y);
+        const TLayerRows::PartRow* part = y >= fresh && plain ? weft.Part(y) : nullptr;
+        if (part) {
+            const ColourRows colourRows =
+                colours && y < colours->height
+                    ? ColourRows{colours->Row(y), colours->width, warp.ColourRow(y), part->colours}
+                    : ColourRows{};
+            CopyPlainPickRowOverPart(masks, frontRow, backRow, warpRow, *part, colourRows, width);
+            continue;
+        }
         const uint16_t* weftRow = weft.Row(y);
         const ColourRows colourRows = ColoursOfRow(colours, warp, weft, y);
-        const bool plain = masks.pushedBack.empty();
         if (y >= fresh)
             plain
-                ? CopyPlainPickRow<true>(masks, frontRow, backRow, warpRow, weftRow, colourRows,
-                                         width)
+                ? CopyPlainPickRow<true>(warpLast, weftLast, frontRow, backRow, warpRow, weftRow,
+                                         colourRows, width)
                 : CopyPickRow<true>(masks, frontRow, backRow, warpRow, weftRow, colourRows, width);
         else
             plain
-                ? CopyPlainPickRow<false>(masks, frontRow, backRow, warpRow, weftRow, colourRows,
-                                          width)
+                ? CopyPlainPickRow<false>(warpLast, weftLast, frontRow, backRow, warpRow, weftRow,
+                                          colourRows, width)
                 : CopyPickRow<false>(masks, frontRow, backRow, warpRow, weftRow, colourRows, width);
     }
     return true;
@@ -654,9 +719,17 @@ void CopyPick(const TPlan& plan, KnownPick& pick, TYarnMap* front, TYarnMap* bac
     const int64_t rows = std::min<int64_t>(bottom, front->Height());
     if (top >= rows) return;
     const PickMasks& masks = pick.Masks(width);
-    for (int64_t y = top; y < rows; ++y)
-        CopyPickRow<false>(masks, front->GetPointer(0, int32_t(y)), back->GetPointer(0, int32_t(y)),
-                           warp.Row(y), weft.Row(y), ColoursOfRow(colours, warp, weft, y), width);
+    for (int64_t y = top; y < rows; ++y) {
+        uint16_t* frontRow = front->GetPointer(0, int32_t(y));
+        uint16_t* backRow = back->GetPointer(0, int32_t(y));
+        const ColourRows colourRows = ColoursOfRow(colours, warp, weft, y);
+        if (masks.pushedBack.empty())
+            CopyPlainPickRow<false>(masks.warpLast.data(), masks.weftLast.data(), frontRow, backRow,
+                                    warp.Row(y), weft.Row(y), colourRows, width);
+        else
+            CopyPickRow<false>(masks, frontRow, backRow, warp.Row(y), weft.Row(y), colourRows,
+                               width);
+    }
 }
 
 template <typename LayPick>
@@ -695,7 +768,7 @@ void WalkCrossings(TPlan& plan, int32_t width, int32_t height, bool useYarnPx, T
         plan.crossY = ClampInt32(TruncToInt64(y));
         KnownPick* laid = nullptr;
         if (steps.empty()) {
-            laid = &known.emplace_back();
+            laid = &known.emplace_back(plan.spareCells);
             for (;;) {
                 plan.warpYarnPx = warp.size;
                 plan.crossX = ClampInt32(TruncToInt64(x));
@@ -721,7 +794,7 @@ void WalkCrossings(TPlan& plan, int32_t width, int32_t height, bool useYarnPx, T
                     break;
                 }
             if (!laid) {
-                laid = known.size() < kKnownPicks ? &known.emplace_back()
+                laid = known.size() < kKnownPicks ? &known.emplace_back(plan.spareCells)
                                                   : &known[replaced++ % kKnownPicks];
                 laid->rows = rows;
                 laid->crossings.clear();

@@ -333,8 +333,34 @@ public:
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
     bool HasCells() const { return cells_ != nullptr; }
+    // Row y whole: a row left unlaid (see LeaveUnlaid) is laid first.
     uint16_t* Row(int64_t y) const {
-        return cells_ + (period_ > 0 ? y % period_ : y & mask_) * int64_t(width_);
+        const int64_t slot = Slot(y);
+        if (!parts_.empty() && parts_[size_t(slot)].row == y) Finish(slot);
+        return cells_ + slot * int64_t(width_);
+    }
+    // A band's row whose cells (and colours) come round every `period`
+    // cells along it may be left unlaid, its cells kept elsewhere: those of
+    // column x are cells[(x + shift) % period], and `cells` (and `colours`)
+    // hold kPartRun cells more past the period, going round again. The
+    // crossing walk reads them in place, a run of at most kPartRun at a
+    // time; every other reader gets the row whole from Row. They must last
+    // as long as the band. False, and the row to be laid whole, for a whole
+    // layer, whose rows are also read as a map's.
+    static constexpr int64_t kPartRun = 256;
+    struct PartRow {
+        int64_t row = -1;
+        int64_t period = 0, shift = 0;
+        const uint16_t* cells = nullptr;
+        const uint16_t* colours = nullptr;
+    };
+    bool LeaveUnlaid(const PartRow& part);
+    bool LeavesRowsUnlaid() const { return store_ != nullptr; }
+    // Row y as kept, where it is left unlaid, else none.
+    const PartRow* Part(int64_t y) const {
+        if (parts_.empty()) return nullptr;
+        const PartRow& part = parts_[size_t(Slot(y))];
+        return part.row == y ? &part : nullptr;
     }
     // The colours of row y's cells, for a band that keeps them.
     bool HasColours() const { return colours_ != nullptr; }
@@ -357,9 +383,12 @@ public:
     }
 
 private:
+    int64_t Slot(int64_t y) const { return period_ > 0 ? y % period_ : y & mask_; }
     void Widen(int64_t row);
     // The band's cells, and its colours after them.
     void Place(int64_t cells);
+    // A row left unlaid laid whole from its cells kept elsewhere.
+    void Finish(int64_t slot) const;
 
     TWorkingVector<uint16_t>* store_ = nullptr;
     uint16_t* cells_ = nullptr;
@@ -370,7 +399,17 @@ private:
     int64_t mask_ = -1;        // a band's rows less one; every bit for a whole layer
     int64_t period_ = 0;       // rows that come round again; none
     int64_t low_ = 0, high_ = 0;
+    // The row left unlaid at each place of a band; none for a whole layer.
+    mutable std::vector<PartRow> parts_;
 };
+
+// A buffer of `cells` cells from the plan's spare buffers (see
+// TPlan::spareCells), or a new one: it holds what it held, and whoever takes
+// it writes every cell it reads. Handing it back keeps it for the next
+// weave, which then does not take its memory from the system anew.
+using TSpareCells = std::vector<std::vector<uint16_t>>;
+std::vector<uint16_t> TakeSpareCells(TSpareCells& spares, size_t cells);
+void GiveBackCells(TSpareCells& spares, std::vector<uint16_t>& buffer);
 
 // useYarnPx: the yarn size is the group's one-yarn width and stripes are
 // not snapped (the driver's Correction, the old-file weaving's exact

@@ -150,6 +150,16 @@ struct CoreColumns {
     bool dyed = false;
     int64_t lanes = 0; // cells a column
     std::vector<uint16_t> cells;
+    TSpareCells* spares = nullptr;
+
+    explicit CoreColumns(TSpareCells& spareCells) : spares(&spareCells) {}
+    CoreColumns(const CoreColumns&) = delete;
+    CoreColumns& operator=(const CoreColumns&) = delete;
+    ~CoreColumns() {
+        GiveBackCells(*spares, cells);
+        for (auto& made : colours)
+            GiveBackCells(*spares, made.second);
+    }
 
     bool Serves(const YarnPlacement& p) const {
         return pixels == p.pixels && coreOffset == p.coreOffset && coreWidth == p.coreWidth &&
@@ -166,7 +176,8 @@ struct CoreColumns {
         imageWidth = p.imageWidth;
         dyed = Dyed;
         lanes = LanesFor(from, to);
-        cells.assign(size_t(lanes * imageWidth), 0);
+        cells = TakeSpareCells(*spares, size_t(lanes * imageWidth));
+        std::fill(cells.begin(), cells.end(), uint16_t(0));
         for (int64_t c = 0; c < imageWidth; ++c)
             for (int64_t r = from; r < to; ++r) {
                 const int64_t index = (int64_t(coreOffset) + r) * pictureWidth + c;
@@ -185,7 +196,8 @@ struct CoreColumns {
     const uint16_t* ColoursFor(uint16_t add, const uint16_t* table) const {
         for (const auto& [code, made] : colours)
             if (code == add) return made.data();
-        std::vector<uint16_t>& made = colours.emplace_back(add, cells.size()).second;
+        std::vector<uint16_t>& made =
+            colours.emplace_back(add, TakeSpareCells(*spares, cells.size())).second;
         for (size_t i = 0; i < cells.size(); ++i)
             made[i] = cells[i] != 0 ? table[uint16_t(cells[i] + add)] : 0;
         return made.data();
@@ -223,17 +235,19 @@ inline void LayCoreCells(uint16_t* at, const uint16_t* over, const uint16_t* ove
 // it saves time (its ends are laid pixel by pixel).
 class CoreTables {
 public:
+    explicit CoreTables(TSpareCells& spares) : spares_(spares) {}
     template <bool Dyed> const CoreColumns* For(const YarnPlacement& p, int64_t from, int64_t to) {
         constexpr int64_t kMostCells = int64_t(1) << 22;
         if (CoreColumns::LanesFor(from, to) * p.imageWidth > kMostCells) return nullptr;
         for (const CoreColumns& table : tables_)
             if (table.Serves(p)) return &table;
-        tables_.emplace_back();
+        tables_.emplace_back(spares_);
         tables_.back().Build<Dyed>(p, from, to);
         return &tables_.back();
     }
 
 private:
+    TSpareCells& spares_;
     std::deque<CoreColumns> tables_;
 };
 
@@ -394,6 +408,13 @@ void ColourRows(const TLayerRows& layer, TWovenColours& colours, int64_t from, i
 // each picture and code a layer uses.
 class PictureColours {
 public:
+    explicit PictureColours(TSpareCells& spares) : spares_(spares) {}
+    PictureColours(const PictureColours&) = delete;
+    PictureColours& operator=(const PictureColours&) = delete;
+    ~PictureColours() {
+        for (Made& made : made_)
+            GiveBackCells(spares_, made.colours);
+    }
     template <bool Dyed>
     const uint16_t* For(const YarnPlacement& p, uint16_t add, TWovenColours& colours) {
         for (const Made& made : made_)
@@ -404,7 +425,7 @@ public:
         made.pixels = p.pixels;
         made.add = add;
         made.dyed = Dyed;
-        made.colours.resize(Size(p));
+        made.colours = TakeSpareCells(spares_, Size(p));
         for (size_t i = 0; i < made.colours.size(); ++i)
             made.colours[i] = colours.Colour(LaidCell<Dyed>(p.pixels, int64_t(i), add, 0));
         return made.colours.data();
@@ -420,7 +441,73 @@ private:
         bool dyed;
         std::vector<uint16_t> colours;
     };
+    TSpareCells& spares_;
     std::deque<Made> made_;
+};
+
+// The cells of a straight pick's fresh rows, kept once for each picture,
+// code and core a layer uses: core row r holds its picture row laid over
+// empty cells from the picture's first column on, going round for kPartRun
+// cells past the period, and with the picture's colours, their colours.
+class PickRows {
+public:
+    explicit PickRows(TSpareCells& spares) : spares_(spares) {}
+    PickRows(const PickRows&) = delete;
+    PickRows& operator=(const PickRows&) = delete;
+    ~PickRows() {
+        for (Kept& kept : kept_) {
+            GiveBackCells(spares_, kept.cells);
+            GiveBackCells(spares_, kept.colours);
+        }
+    }
+    struct Kept {
+        const uint8_t* pixels = nullptr;
+        uint16_t add = 0;
+        bool dyed = false;
+        int64_t coreOffset = 0, lo = 0, hi = 0, period = 0, pictureWidth = 0, width = 0;
+        const uint16_t* picture = nullptr;
+        std::vector<uint16_t> cells, colours;
+        const uint16_t* Cells(int64_t r) const { return cells.data() + (r - lo) * width; }
+        const uint16_t* Colours(int64_t r) const {
+            return colours.empty() ? nullptr : colours.data() + (r - lo) * width;
+        }
+    };
+    template <bool Dyed>
+    const Kept* For(const YarnPlacement& p, uint16_t add, int64_t lo, int64_t hi,
+                    const uint16_t* picture, uint16_t empty) {
+        for (const Kept& kept : kept_)
+            if (kept.pixels == p.pixels && kept.add == add && kept.dyed == Dyed &&
+                kept.coreOffset == p.coreOffset && kept.lo == lo && kept.hi == hi &&
+                kept.period == p.imageWidth && kept.pictureWidth == p.pictureWidth &&
+                kept.picture == picture)
+                return &kept;
+        Kept& kept = kept_.emplace_back();
+        kept.pixels = p.pixels;
+        kept.add = add;
+        kept.dyed = Dyed;
+        kept.coreOffset = p.coreOffset;
+        kept.lo = lo;
+        kept.hi = hi;
+        kept.period = p.imageWidth;
+        kept.pictureWidth = p.pictureWidth;
+        kept.width = p.imageWidth + TLayerRows::kPartRun;
+        kept.picture = picture;
+        kept.cells = TakeSpareCells(spares_, size_t((hi - lo) * kept.width));
+        if (picture) kept.colours = TakeSpareCells(spares_, kept.cells.size());
+        for (int64_t r = lo; r < hi; ++r)
+            for (int64_t c = 0; c < kept.width; ++c) {
+                const int64_t index = (p.coreOffset + r) * p.pictureWidth + c % p.imageWidth;
+                const size_t at = size_t((r - lo) * kept.width + c);
+                kept.cells[at] = LaidCell<Dyed>(p.pixels, index, add, 0);
+                if (picture)
+                    kept.colours[at] = PixelLays<Dyed>(p.pixels, index) ? picture[index] : empty;
+            }
+        return &kept;
+    }
+
+private:
+    TSpareCells& spares_;
+    std::deque<Kept> kept_;
 };
 
 // One band of the warp layer: cleared, then every end over it in turn.
@@ -498,7 +585,7 @@ void RepeatCells(uint16_t* row, int64_t from, int64_t to, int64_t period) {
 template <bool Dyed, bool Hair>
 void PaintWeftYarn(LaidYarn& yarn, TLayerRows& layer, TYarnMap* hair, RowClearer& clearer,
                    std::vector<int32_t>& positions, std::vector<int32_t>& columns,
-                   TWovenColours* woven, PictureColours& pictures) {
+                   TWovenColours* woven, PictureColours& pictures, PickRows& pickRows) {
     YarnPlacement& p = yarn.placement;
     const int32_t lines = layer.Width(), runLength = layer.Height();
     const uint16_t add = Dyed ? 0 : uint16_t(p.code + kWeftCellBit);
@@ -546,10 +633,21 @@ void PaintWeftYarn(LaidYarn& yarn, TLayerRows& layer, TYarnMap* hair, RowClearer
                                      int64_t(period - yarn.phase) + period <= int64_t(lines)
                                  ? period - yarn.phase
                                  : 0;
+        // Where the band allows, a fresh row is not laid at all: its cells
+        // are those of the pick's picture row from the pick's first column
+        // on, going round, kept once for each picture row and code, where
+        // the row is longer than the rows kept.
+        const int64_t keptWidth = int64_t(period) + TLayerRows::kPartRun;
+        const PickRows::Kept* kept =
+            layer.LeavesRowsUnlaid() && period > 0 && lines > keptWidth &&
+                    std::max(from, fresh) < to
+                ? pickRows.For<Dyed>(p, add, lo, hi, picture, colours.empty)
+                : nullptr;
+        const int64_t shift = yarn.phase;
         for (int32_t x0 = 0; x0 < lines;) {
             const int32_t count = std::clamp(period - yarn.phase, 1, lines - x0);
             for (int64_t r = from; r < to; ++r) {
-                if (r >= fresh && (repeatFrom >= 0 || x0 < lead)) continue;
+                if (r >= fresh && (kept || repeatFrom >= 0 || x0 < lead)) continue;
                 const int64_t index = (p.coreOffset + r) * pictureRow + yarn.phase;
                 uint16_t* at = layer.Row(int64_t(position) + r) + x0;
                 const RunColours* runColours = coloursAt(int64_t(position) + r, x0);
@@ -563,11 +661,14 @@ void PaintWeftYarn(LaidYarn& yarn, TLayerRows& layer, TYarnMap* hair, RowClearer
             yarn.phase += count;
             if (yarn.phase >= p.imageWidth) yarn.phase = 0;
         }
+        for (int64_t r = std::max(from, fresh); kept && r < to; ++r)
+            layer.LeaveUnlaid(
+                {int64_t(position) + r, period, shift, kept->Cells(r), kept->Colours(r)});
         const auto repeatRun = [&](uint16_t* row) {
             RepeatCells(row, repeatFrom, lines, period);
             std::memcpy(row, row + period, size_t(lead) * 2);
         };
-        for (int64_t r = std::max(from, fresh); repeatFrom >= 0 && r < to; ++r) {
+        for (int64_t r = std::max(from, fresh); !kept && repeatFrom >= 0 && r < to; ++r) {
             const int64_t y = int64_t(position) + r;
             repeatRun(layer.Row(y));
             if (picture) repeatRun(layer.ColourRow(y));
@@ -614,20 +715,20 @@ void PaintWeftYarn(LaidYarn& yarn, TLayerRows& layer, TYarnMap* hair, RowClearer
 
 void PaintWeftPick(LaidYarn& yarn, TLayerRows& layer, TYarnMap* hair, RowClearer& clearer,
                    std::vector<int32_t>& positions, std::vector<int32_t>& columns,
-                   TWovenColours* woven, PictureColours& pictures) {
+                   TWovenColours* woven, PictureColours& pictures, PickRows& pickRows) {
     const bool dyed = yarn.placement.dyed != 0;
     if (!yarn.placement.pixels)
         PassOver(yarn, layer.Width());
     else if (hair)
         dyed ? PaintWeftYarn<true, true>(yarn, layer, hair, clearer, positions, columns, woven,
-                                         pictures)
+                                         pictures, pickRows)
              : PaintWeftYarn<false, true>(yarn, layer, hair, clearer, positions, columns, woven,
-                                          pictures);
+                                          pictures, pickRows);
     else
         dyed ? PaintWeftYarn<true, false>(yarn, layer, hair, clearer, positions, columns, woven,
-                                          pictures)
+                                          pictures, pickRows)
              : PaintWeftYarn<false, false>(yarn, layer, hair, clearer, positions, columns, woven,
-                                           pictures);
+                                           pictures, pickRows);
 }
 
 // The lines after which a warp comes round again, when every end lies
@@ -669,10 +770,10 @@ int64_t FirstWeftRow(const LaidYarn& yarn, int64_t rows) {
 struct TLayerPainting::Side {
     Side(int s, std::vector<LaidYarn> laid, TLayerRows& l, TYarnMap* h,
          std::vector<int32_t>& pickPositions, std::vector<int32_t>& pickColumns,
-         TWovenColours* wovenColours)
+         TWovenColours* wovenColours, TSpareCells& spares)
         : side(s), yarns(std::move(laid)), layer(l), hair(h),
-          colours(l.HasColours() ? wovenColours : nullptr), clearer(l, colours),
-          positions(pickPositions), columns(pickColumns) {
+          colours(l.HasColours() ? wovenColours : nullptr), pictures(spares), pickRows(spares),
+          tables(spares), clearer(l, colours), positions(pickPositions), columns(pickColumns) {
         if (side == 0) return;
         // A pick is laid once no pick after it can write a row above the
         // walk: the first row each pick and every pick after it may write.
@@ -702,7 +803,8 @@ struct TLayerPainting::Side {
             return;
         }
         for (; next < yarns.size() && firstRows[next] < row; ++next)
-            PaintWeftPick(yarns[next], layer, hair, clearer, positions, columns, colours, pictures);
+            PaintWeftPick(yarns[next], layer, hair, clearer, positions, columns, colours, pictures,
+                          pickRows);
         clearer.UpTo(std::min<int64_t>(row, lines));
     }
 
@@ -712,6 +814,7 @@ struct TLayerPainting::Side {
     TYarnMap* hair;
     TWovenColours* colours; // where the layer keeps its cells' colours
     PictureColours pictures;
+    PickRows pickRows;
     CoreTables tables;
     int32_t painted = 0; // warp lines
     RowClearer clearer;
@@ -746,6 +849,58 @@ void TLayerRows::Place(int64_t cells) {
     if (store_->size() < size_t(cells) * planes) store_->resize(size_t(cells) * planes);
     cells_ = cells > 0 ? store_->data() : nullptr;
     colours_ = cells > 0 && coloured_ ? store_->data() + cells : nullptr;
+    parts_.clear();
+}
+
+bool TLayerRows::LeaveUnlaid(const PartRow& part) {
+    if (!store_ || part.period <= 0 || !part.cells) return false;
+    if (parts_.empty()) {
+        const int64_t places = period_ > 0 ? period_ : (mask_ >= 0 ? mask_ + 1 : height_);
+        parts_.resize(size_t(places));
+    }
+    parts_[size_t(Slot(part.row))] = part;
+    return true;
+}
+
+void TLayerRows::Finish(int64_t slot) const {
+    PartRow& part = parts_[size_t(slot)];
+    const auto lay = [&](uint16_t* row, const uint16_t* from) {
+        int64_t at = part.shift % part.period;
+        for (int64_t x = 0; x < width_;) {
+            const int64_t n = std::min(part.period - at, int64_t(width_) - x);
+            std::memcpy(row + x, from + at, size_t(n) * 2);
+            x += n;
+            at = 0;
+        }
+    };
+    lay(cells_ + slot * int64_t(width_), part.cells);
+    if (colours_ && part.colours) lay(colours_ + slot * int64_t(width_), part.colours);
+    part.row = -1;
+}
+
+std::vector<uint16_t> TakeSpareCells(TSpareCells& spares, size_t cells) {
+    // The spare that holds the cells with the least to spare, else the
+    // largest.
+    auto best = spares.end();
+    for (auto it = spares.begin(); it != spares.end(); ++it) {
+        const bool holds = it->capacity() >= cells;
+        if (best == spares.end() ||
+            (holds && (best->capacity() < cells || it->capacity() < best->capacity())) ||
+            (!holds && best->capacity() < cells && it->capacity() > best->capacity()))
+            best = it;
+    }
+    std::vector<uint16_t> buffer;
+    if (best != spares.end()) {
+        buffer.swap(*best);
+        spares.erase(best);
+    }
+    buffer.resize(cells);
+    return buffer;
+}
+
+void GiveBackCells(TSpareCells& spares, std::vector<uint16_t>& buffer) {
+    if (buffer.capacity() > 0) spares.push_back(std::move(buffer));
+    buffer = {};
 }
 
 bool TLayerRows::Repeat(int64_t period) {
@@ -804,8 +959,9 @@ void TPlan::LayWarpOrWeft(int side, TLayerPainting* painting) {
     const bool hair = option.hairEffect == heActual && hairLayer && hairLayer->Elements();
     TYarnMap* hairMap = hair ? hairLayer.get() : nullptr;
     auto paint = [&](std::vector<LaidYarn> laid) {
-        auto painter = std::make_unique<TLayerPainting::Side>(
-            side, std::move(laid), layer, hairMap, pickPositions, pickColumns, colours());
+        auto painter = std::make_unique<TLayerPainting::Side>(side, std::move(laid), layer, hairMap,
+                                                              pickPositions, pickColumns, colours(),
+                                                              spareCells);
         // The hair layer takes the hair of both sides' yarns in their order.
         if (painting && !hairMap)
             painting->sides[side] = std::move(painter);
@@ -855,7 +1011,7 @@ void TPlan::LayWarpOrWeft(int side, TLayerPainting* painting) {
         // is coloured from the map.
         if (painting) painting->colours = nullptr;
         TLayerPainting::Side all(side, std::move(laid), layer, hairMap, pickPositions, pickColumns,
-                                 nullptr);
+                                 nullptr, spareCells);
         all.UpTo(INT64_MAX);
         // The phases stay where the laying left them.
         for (const LaidYarn& yarn : all.yarns)

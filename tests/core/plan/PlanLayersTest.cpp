@@ -185,3 +185,42 @@ TEST(LayerRowsTest, ARepeatingBandHoldsOnePeriodForEveryRow) {
     TLayerRows whole(nullptr);
     EXPECT_FALSE(whole.Repeat(70));
 }
+
+// Rows whose cells come round every 7, left unlaid as straight picks leave
+// their fresh rows for the crossing walk to read where the cells are kept:
+// every other reader gets them whole, cells and colours, each from its own
+// first column of the period, and so does a band that widens over them. A
+// whole layer, read as a map, leaves none unlaid.
+TEST(LayerRowsTest, RowsLeftUnlaidAreWholeForEveryOtherReader) {
+    constexpr int32_t kWidth = 700;
+    constexpr int64_t kPeriod = 7, kKept = kPeriod + TLayerRows::kPartRun;
+    std::vector<uint16_t> cells(kKept), colours(kKept);
+    for (size_t c = 0; c < size_t(kKept); ++c) {
+        cells[c] = uint16_t(c % kPeriod + 1);
+        colours[c] = uint16_t(1000 + c % kPeriod);
+    }
+    TWorkingVector<uint16_t> store;
+    TLayerRows rows(store, kWidth, 300, 4, true);
+    // Row y starts at column y of the period.
+    const auto whole = [&](int64_t y) {
+        for (int64_t x = 0; x < kWidth; ++x)
+            if (rows.Row(y)[x] != (x + y) % kPeriod + 1 ||
+                rows.ColourRow(y)[x] != 1000 + (x + y) % kPeriod)
+                return false;
+        return true;
+    };
+    rows.Hold(3);
+    for (int64_t y = 0; y < 3; ++y)
+        ASSERT_TRUE(rows.LeaveUnlaid({y, kPeriod, y, cells.data(), colours.data()}));
+    ASSERT_NE(rows.Part(1), nullptr);
+    EXPECT_EQ(rows.Part(1)->shift, 1);
+    EXPECT_TRUE(whole(1));
+    EXPECT_EQ(rows.Part(1), nullptr);
+    rows.Hold(40); // wider than the band of four
+    EXPECT_EQ(rows.Part(2), nullptr);
+    EXPECT_TRUE(whole(0));
+    EXPECT_TRUE(whole(2));
+
+    TLayerRows map(nullptr);
+    EXPECT_FALSE(map.LeaveUnlaid({0, kPeriod, 0, cells.data(), colours.data()}));
+}

@@ -524,12 +524,41 @@ TEST(WanderingPicksTest, PicksReachingFarBelowTheWalkWeaveTheFabricTheyAlwaysHav
     }
 }
 
+namespace {
+
 // Straight yarns of three lengths (40, 60 and a dyed one of 30, so that the
 // warp's lines come round again every 120 at 160 dots per inch and every
-// 360 at 480) in stripes that make the repeat several times that tall: the
-// layers' rows pass many times through their bands. Woven twice by the
-// same plan from the same point of the sequence. The checksums were taken
-// with the warp painted line by line down the whole repeat.
+// 360 at 480) round a core of `core` rows, and a broken twill.
+void SetStraightYarnsOfSeveralLengths(TPlan& plan, int core) {
+    const std::vector<TColorData> colours = {Colour(200, 40, 40), Colour(40, 200, 40),
+                                             Colour(40, 40, 200)};
+    const auto shaded = [](int length, int step) {
+        std::vector<uint8_t> pixels(size_t(length) * 9);
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < length; ++x)
+                pixels[size_t(y * length + x)] =
+                    (x + 3 * y) % 11 == 0 ? 0
+                                          : uint8_t(((x / step + y) % 3) * 8 + 4 + (x + y) % 3 - 1);
+        return pixels;
+    };
+    std::vector<uint16_t> dyed(30 * 9);
+    for (size_t i = 0; i < dyed.size(); ++i)
+        dyed[i] = i % 7 == 0 ? 0 : uint16_t((i * 1013) & 0x7FFF);
+    SetSlot(plan, 0, MakeYarn(40, 9, core, 5.0, colours, shaded(40, 7)));
+    SetSlot(plan, 1, MakeYarn(60, 9, core, 5.0, colours, shaded(60, 11)));
+    SetSlot(plan, 2, MakeDyedYarn(30, 9, core, 5.0, dyed));
+    SetPattern(plan, 5, 4, {1, 1, 0, 0, 1, 0, 1, 1, 0, 0, 0, 0, 1, 1, 0, 1, 0, 0, 1, 1});
+    plan.option.modeFlag = 0;
+    plan.option.tension = 50;
+}
+
+} // namespace
+
+// The yarns above in stripes that make the repeat several times as tall as
+// the warp's round: the layers' rows pass many times through their bands.
+// Woven twice by the same plan from the same point of the sequence. The
+// checksums were taken with the warp painted line by line down the whole
+// repeat.
 TEST(LargeRepeatTest, StraightYarnsOfSeveralLengthsWeaveTheFabricTheyAlwaysHave) {
     struct Case {
         int32_t dpi;
@@ -546,34 +575,14 @@ TEST(LargeRepeatTest, StraightYarnsOfSeveralLengthsWeaveTheFabricTheyAlwaysHave)
         SCOPED_TRACE(c.side);
         TestWindow window(420, 640);
         TPlan& plan = *window.plan;
-        const std::vector<TColorData> colours = {Colour(200, 40, 40), Colour(40, 200, 40),
-                                                 Colour(40, 40, 200)};
-        const auto shaded = [](int length, int step) {
-            std::vector<uint8_t> pixels(size_t(length) * 9);
-            for (int y = 0; y < 9; ++y)
-                for (int x = 0; x < length; ++x)
-                    pixels[size_t(y * length + x)] =
-                        (x + 3 * y) % 11 == 0
-                            ? 0
-                            : uint8_t(((x / step + y) % 3) * 8 + 4 + (x + y) % 3 - 1);
-            return pixels;
-        };
-        std::vector<uint16_t> dyed(30 * 9);
-        for (size_t i = 0; i < dyed.size(); ++i)
-            dyed[i] = i % 7 == 0 ? 0 : uint16_t((i * 1013) & 0x7FFF);
-        SetSlot(plan, 0, MakeYarn(40, 9, 5, 5.0, colours, shaded(40, 7)));
-        SetSlot(plan, 1, MakeYarn(60, 9, 5, 5.0, colours, shaded(60, 11)));
-        SetSlot(plan, 2, MakeDyedYarn(30, 9, 5, 5.0, dyed));
+        SetStraightYarnsOfSeveralLengths(plan, 5);
         plan.yarnArrange->Rows[0] = {Row(MakeYarnCode(0, 0), 30, 32),
                                      Row(MakeYarnCode(2, 0), 12, 28),
                                      Row(MakeYarnCode(1, 0), 20, 40)};
         plan.yarnArrange->Rows[1] = {Row(MakeYarnCode(1, 0), 66, 36),
                                      Row(MakeYarnCode(0, 0), 14, 24),
                                      Row(MakeYarnCode(2, 0), 30, 30)};
-        SetPattern(plan, 5, 4, {1, 1, 0, 0, 1, 0, 1, 1, 0, 0, 0, 0, 1, 1, 0, 1, 0, 0, 1, 1});
         MarkReady(plan);
-        plan.option.modeFlag = 0;
-        plan.option.tension = 50;
         QbRandom::SetState(4711);
         ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, c.side, c.dpi));
         const bool high = c.dpi >= TPlan::kHighDpi;
@@ -584,6 +593,41 @@ TEST(LargeRepeatTest, StraightYarnsOfSeveralLengthsWeaveTheFabricTheyAlwaysHave)
         EXPECT_EQ(FabricChecksum(plan), c.checksum);
         QbRandom::SetState(4711);
         ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, c.side, c.dpi));
+        EXPECT_EQ(FabricChecksum(plan), c.checksum);
+    }
+}
+
+// The same yarns round a core wider than the picks lie apart, so that picks
+// lay rows other picks laid before them: in stripes of whole pixels, where
+// the walk colours the front as it goes, and in stripes whose yarns take a
+// fraction of a pixel more than a whole number, where the crossing walk
+// also passes some rows twice and crossings share columns. The checksums
+// were taken with every row of the weft laid whole before the walk read it.
+TEST(LargeRepeatTest, PicksSharingRowsAndCrossingsSharingColumnsWeaveAsTheyAlwaysHave) {
+    struct Case {
+        int32_t dpi;
+        double densities[4]; // of the two warp stripes, then the two weft stripes
+        uint64_t checksum;
+    };
+    const Case cases[] = {
+        {160, {37, 29, 43, 31}, 0x9469EC88496E3E75ull},
+        {480, {37, 29, 43, 31}, 0xEBF1EF0EFA6808FAull},
+        {160, {32, 32, 32, 32}, 0x5BCD124280A5710Full},
+        {480, {32, 32, 32, 32}, 0xCBB33239EFDBD2CCull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        SCOPED_TRACE(c.densities[0]);
+        TestWindow window(420, 640);
+        TPlan& plan = *window.plan;
+        SetStraightYarnsOfSeveralLengths(plan, 7);
+        plan.yarnArrange->Rows[0] = {Row(MakeYarnCode(0, 0), 31, c.densities[0]),
+                                     Row(MakeYarnCode(2, 0), 13, c.densities[1])};
+        plan.yarnArrange->Rows[1] = {Row(MakeYarnCode(1, 0), 100, c.densities[2]),
+                                     Row(MakeYarnCode(0, 0), 40, c.densities[3])};
+        MarkReady(plan);
+        QbRandom::SetState(4711);
+        ASSERT_TRUE(plan.MakeWeaving(nullptr, kWhite, 2, c.dpi));
         EXPECT_EQ(FabricChecksum(plan), c.checksum);
     }
 }
