@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
     splash->repaint();
     QbApplication::setApplicationName(ApplicationTitle());
     RegisterProgramWindows();
-    auto mainForm = std::make_unique<TMainForm>();
+    // The frame shows first; its tool windows and first design follow at once.
+    auto mainForm = std::make_unique<TMainForm>(nullptr, TMainForm::TToolWindowsAt::FirstDrawing);
     splash.reset();
     int result = 0;
     if (mainForm->Created()) {

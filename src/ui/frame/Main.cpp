@@ -282,7 +282,8 @@ void TMainStatusBar::leaveEvent(QEvent* event) {
 
 // ---------------------------------------------------------------- main window
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+TMainForm::TMainForm(QWidget* parent, TToolWindowsAt toolWindowsAt)
+    : QMainWindow(parent), toolWindowsAt_(toolWindowsAt) {
     setObjectName(QStringLiteral("MainForm"));
     MainForm = this;
     SetErrorLogSystemSource(&g_systemFacts);
@@ -668,37 +669,7 @@ bool TMainForm::FormCreate() {
         return false;
     }
 
-    TFramePlugIns& plugIns = FramePlugIns();
-    auto makeToolWindow = [this, &status](const std::function<QWidget*(QWidget*)>& factory,
-                                          QPointer<QWidget>& cell, bool shown) {
-        if (status != 0 || !factory) return;
-        cell = factory(this);
-        if (!cell) {
-            status = 0x40000200;
-            return;
-        }
-        // Closing the window updates the View menu's ticks.
-        cell->installEventFilter(this);
-        if (shown) cell->show();
-    };
-    MainMenuForm = new TMainMenuForm(this);
-    MainMenuForm->OnMenuClose = [this] { UpdateMenuState(); };
-    MainMenuForm->installEventFilter(this);
-    KeepWindowClear(MainMenuForm);
-    MainMenuForm->show();
-    makeToolWindow(plugIns.CreateFullView, FullViewForm, true);
-    makeToolWindow(plugIns.CreatePalette, PaletteForm, true);
-    // The column of tool windows that the other windows open beside.
-    KeepWindowClear(FullViewForm);
-    KeepWindowClear(PaletteForm);
-    if (status == 0) ArrangeToolWindows();
-    makeToolWindow(plugIns.CreateColorChart, ColorChartForm, false);
-    makeToolWindow(plugIns.CreateColorLibrary, ColorLibraryForm, false);
-    if (status != 0) {
-        ShowErrorMessage(status);
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-        return false;
-    }
+    if (toolWindowsAt_ == TToolWindowsAt::Creation && !MakeToolWindows()) return false;
 
     ClipboardFormat = QStringLiteral("Quilba");
     CreateMainProgress(StatusBar, 4);
@@ -744,8 +715,62 @@ bool TMainForm::FormCreate() {
     });
     // Another window becoming active changes what the menus can do.
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { UpdateMenuState(); });
-    if (FramePlugIns().SetShortcutsEnabled) FramePlugIns().SetShortcutsEnabled(true);
+    // Its key filter comes before the main menu's: on with the tool windows.
+    if (toolWindowsMade_ && FramePlugIns().SetShortcutsEnabled)
+        FramePlugIns().SetShortcutsEnabled(true);
     UpdateMenuState();
+    return true;
+}
+
+bool TMainForm::MakeToolWindows() {
+    if (toolWindowsMade_) return true;
+    toolWindowsMade_ = true;
+    ErrorCode status = 0;
+    // Made after the frame has been drawn, they show without taking the
+    // activation from it, as when they were shown before it.
+    const bool behindFrame = isVisible();
+    const bool frameActive = behindFrame && isActiveWindow();
+    auto showTool = [behindFrame](QWidget* window) {
+        window->setAttribute(Qt::WA_ShowWithoutActivating, behindFrame);
+        window->show();
+        window->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    };
+    TFramePlugIns& plugIns = FramePlugIns();
+    auto makeToolWindow = [this, &status,
+                           &showTool](const std::function<QWidget*(QWidget*)>& factory,
+                                      QPointer<QWidget>& cell, bool shown) {
+        if (status != 0 || !factory) return;
+        cell = factory(this);
+        if (!cell) {
+            status = 0x40000200;
+            return;
+        }
+        // Closing the window updates the View menu's ticks.
+        cell->installEventFilter(this);
+        if (shown) showTool(cell);
+    };
+    MainMenuForm = new TMainMenuForm(this);
+    MainMenuForm->OnMenuClose = [this] { UpdateMenuState(); };
+    MainMenuForm->installEventFilter(this);
+    KeepWindowClear(MainMenuForm);
+    showTool(MainMenuForm);
+    makeToolWindow(plugIns.CreateFullView, FullViewForm, true);
+    makeToolWindow(plugIns.CreatePalette, PaletteForm, true);
+    // The column of tool windows that the other windows open beside.
+    KeepWindowClear(FullViewForm);
+    KeepWindowClear(PaletteForm);
+    if (status == 0) ArrangeToolWindows();
+    makeToolWindow(plugIns.CreateColorChart, ColorChartForm, false);
+    makeToolWindow(plugIns.CreateColorLibrary, ColorLibraryForm, false);
+    // A system that activates every window it shows gives it back.
+    if (frameActive) activateWindow();
+    if (status != 0) {
+        ShowErrorMessage(status);
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        return false;
+    }
+    if (ActivationState >= 1 && FramePlugIns().SetShortcutsEnabled)
+        FramePlugIns().SetShortcutsEnabled(true);
     return true;
 }
 
@@ -785,18 +810,33 @@ void TMainForm::FormShow() {
 void TMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     FormShow();
-    // The first activation follows the showing, once the window is up.
-    QMetaObject::invokeMethod(this, &TMainForm::FormActivate, Qt::QueuedConnection);
+    // The first activation follows the showing, once the window is up:
+    // drawn, when the tool windows wait for that.
+    if (toolWindowsAt_ == TToolWindowsAt::Creation)
+        QMetaObject::invokeMethod(this, &TMainForm::FormActivate, Qt::QueuedConnection);
+}
+
+void TMainForm::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    if (toolWindowsAt_ == TToolWindowsAt::FirstDrawing && !firstDrawn_) {
+        firstDrawn_ = true;
+        QMetaObject::invokeMethod(this, &TMainForm::FormActivate, Qt::QueuedConnection);
+    }
 }
 
 void TMainForm::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+    // Waiting for its first drawing, the window is activated after it.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
+        (toolWindowsAt_ == TToolWindowsAt::Creation || firstDrawn_))
+        FormActivate();
 }
 
 void TMainForm::FormActivate() {
     if (ActivationState != 1) return;
     ActivationState = 2;
+    // Activated before its first drawing, the window makes them now.
+    if (!MakeToolWindows()) return;
     // The tool windows take their places in the window now shown, before
     // the design opens: a message about it shows with the column in place.
     ArrangeToolWindows();
@@ -841,6 +881,8 @@ void TMainForm::FormActivate() {
 
 ErrorCode TMainForm::OpenDesign(const QString& folder, const QString& fileName,
                                 const char* routine) {
+    // A design handed over before the first drawing finds its tool windows.
+    if (!MakeToolWindows()) return 0;
     HourGlass hourGlass;
     return OpenInNewDesignWindow(
         [&](TMainImageForm& window) { return window.InitFormFile(folder, fileName); }, routine);
@@ -1052,6 +1094,7 @@ void TMainForm::FNewCanvasItemClick() {
     if (!FramePlugIns().NewCanvasDialog) return;
     CanvasInfo info;
     if (!FramePlugIns().NewCanvasDialog(info)) return;
+    if (!MakeToolWindows()) return;
     HourGlass hourGlass;
     TMainImageForm* window = new TMainImageForm();
     const ErrorCode status = window->InitForm(info);

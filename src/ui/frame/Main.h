@@ -68,7 +68,13 @@ protected:
 class TMainForm : public QMainWindow, public TDesignHost, public TDesignLogProvider {
     Q_OBJECT
 public:
-    explicit TMainForm(QWidget* parent = nullptr);
+    // When the tool windows (main menu, Full View, palette, colour chart and
+    // library) are made: with the window, or once the window has first been
+    // drawn, or a design opens before that. The program's start takes the
+    // second, so that the frame shows without waiting for them.
+    enum class TToolWindowsAt { Creation, FirstDrawing };
+    explicit TMainForm(QWidget* parent = nullptr,
+                       TToolWindowsAt toolWindowsAt = TToolWindowsAt::Creation);
     ~TMainForm() override;
 
     // ---- fields
@@ -205,6 +211,9 @@ public:
     void UpdateMenuState() override;
     void ActiveCanvasChanged();
     void ArrangeToolWindows();
+    // Makes the tool windows, once; false (the error shown and the program
+    // ending) when one cannot be made.
+    bool MakeToolWindows();
     // Keeps the design area clear of the tool windows shown at its right.
     void ReserveToolColumn();
     void Timer200msTimer();
@@ -271,6 +280,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -304,6 +314,9 @@ private:
     std::unique_ptr<TDesignErrorLogSource> logSource_;
     bool destroyed_ = false;
     mutable bool userColorLibMade_ = false;
+    TToolWindowsAt toolWindowsAt_ = TToolWindowsAt::Creation;
+    bool toolWindowsMade_ = false;
+    bool firstDrawn_ = false;
 };
 
 // The main window of the run, null before it exists and after it is gone.

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -42,6 +43,17 @@ void Flush() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Runs the events until done() holds, for five seconds at most.
+bool WaitUntil(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        Flush();
+    }
+    return done();
 }
 
 QRect ScreenArea(const QWidget* w) {
@@ -118,13 +130,16 @@ protected:
         Flush();
     }
 
-    // The program started as the user starts it, the sample open.
+    // The program started as the user starts it, the sample open: the
+    // frame is drawn, then its tool windows and the design follow.
     void Start(TMainForm& form) {
         ASSERT_TRUE(form.Created());
         form.showMaximized();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         Flush();
-        ASSERT_EQ(form.DesignWindows().size(), 1) << "the sample did not open";
+        ASSERT_TRUE(WaitUntil([&] { return form.DesignWindows().size() == 1; }))
+            << "the sample did not open";
+        Flush();
     }
 
     // What a window covers that it must leave in view: the main window's
@@ -150,7 +165,7 @@ protected:
 // the design or the program: the question comes up in the middle of the
 // main window, not over the tool column, and Cancel keeps the design.
 TEST_F(WindowPlacesTest, TheQuestionOnAChangedDesignOpensCentredOnTheMainWindow) {
-    TMainForm form;
+    TMainForm form(nullptr, TMainForm::TToolWindowsAt::FirstDrawing);
     Start(form);
     ASSERT_NE(PaletteForm, nullptr);
     userinput::ShowActive(PaletteForm);
@@ -187,7 +202,7 @@ TEST_F(WindowPlacesTest, TheQuestionOnAChangedDesignOpensCentredOnTheMainWindow)
 // Ctrl+N, Ctrl+O and Ctrl+P pressed while the Full View has the focus open
 // their dialogs in the middle of the main window.
 TEST_F(WindowPlacesTest, DialogsOpenedFromTheFullViewOpenCentredOnTheMainWindow) {
-    TMainForm form;
+    TMainForm form(nullptr, TMainForm::TToolWindowsAt::FirstDrawing);
     Start(form);
     ASSERT_NE(FullViewForm, nullptr);
     const struct {
@@ -220,13 +235,14 @@ TEST_F(WindowPlacesTest, AMessageAtStartFindsTheToolWindowsInTheirColumn) {
         menuAsked = MainMenuForm->frameGeometry();
     };
     SetPrompter(&noting);
-    TMainForm form;
+    TMainForm form(nullptr, TMainForm::TToolWindowsAt::FirstDrawing);
     ASSERT_TRUE(form.Created());
     form.showMaximized();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(WaitUntil([&] { return !noting.shown().empty(); }))
+        << "no message about the damaged design";
     Flush();
     ASSERT_TRUE(form.DesignWindows().isEmpty());
-    ASSERT_FALSE(noting.shown().empty()) << "no message about the damaged design";
     EXPECT_EQ(fullViewAsked, FullViewForm->frameGeometry());
     EXPECT_EQ(paletteAsked, PaletteForm->frameGeometry());
     EXPECT_EQ(menuAsked, MainMenuForm->frameGeometry());
@@ -236,11 +252,53 @@ TEST_F(WindowPlacesTest, AMessageAtStartFindsTheToolWindowsInTheirColumn) {
     EXPECT_NEAR(paletteAsked.right(), main.right(), 8);
 }
 
+// The program's frame is drawn before its tool windows are made, so that it
+// shows sooner; the tool windows and the design follow at once, in their
+// places, and the frame keeps the activation.
+TEST_F(WindowPlacesTest, TheFrameIsDrawnFirstAndItsToolsAndDesignFollow) {
+    TMainForm form(nullptr, TMainForm::TToolWindowsAt::FirstDrawing);
+    ASSERT_TRUE(form.Created());
+    struct FirstDrawing : QObject {
+        TMainForm* form = nullptr;
+        bool seen = false, toolsOrDesign = false;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint && !seen) {
+                seen = true;
+                toolsOrDesign = form->PaletteWindow() || !form->DesignWindows().isEmpty();
+            }
+            return false;
+        }
+    } watch;
+    watch.form = &form;
+    form.installEventFilter(&watch);
+    form.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(WaitUntil([&] { return form.DesignWindows().size() == 1; }));
+    form.removeEventFilter(&watch);
+    ASSERT_TRUE(watch.seen);
+    EXPECT_FALSE(watch.toolsOrDesign) << "the frame waited for its tool windows";
+
+    ASSERT_NE(PaletteForm, nullptr);
+    ASSERT_NE(FullViewForm, nullptr);
+    ASSERT_NE(MainMenuForm, nullptr);
+    EXPECT_TRUE(PaletteForm->isVisible());
+    EXPECT_TRUE(FullViewForm->isVisible());
+    EXPECT_TRUE(MainMenuForm->isVisible());
+    EXPECT_TRUE(form.VPaletteItem->isChecked());
+    const QRect main = form.frameGeometry();
+    EXPECT_NEAR(FullViewForm->frameGeometry().right(), main.right(), 8);
+    EXPECT_NEAR(PaletteForm->frameGeometry().right(), main.right(), 8);
+    Flush();
+    EXPECT_EQ(QApplication::activeWindow(), &form);
+    // The sample's design is ready to weave.
+    EXPECT_TRUE(form.PWeavingItem->isEnabled());
+}
+
 // The weave arrangement editor, the yarn arrangement editor and its
 // consumption table open where they cover neither bar of the main window,
 // nor the tool column, nor each other.
 TEST_F(WindowPlacesTest, TheEditorsWindowsOpenClearOfTheBarsAndOfEachOther) {
-    TMainForm form;
+    TMainForm form(nullptr, TMainForm::TToolWindowsAt::FirstDrawing);
     Start(form);
     ASSERT_NE(MainMenuForm, nullptr);
     QTest::mouseClick(MainMenuForm->sbTexture, Qt::LeftButton);
@@ -265,7 +323,7 @@ TEST_F(WindowPlacesTest, TheEditorsWindowsOpenClearOfTheBarsAndOfEachOther) {
 // The product data sheet, sized to its tables or to the screen when they
 // are taller, opens between the main window's menu bar and status bar.
 TEST_F(WindowPlacesTest, TheProductDataSheetOpensBetweenTheBars) {
-    TMainForm form;
+    TMainForm form(nullptr, TMainForm::TToolWindowsAt::FirstDrawing);
     Start(form);
     QRect sheet;
     bool asked = false;
