@@ -464,8 +464,9 @@ private:
 // Most rows of a weave are fresh rows of plain picks: where the processor
 // has the instructions, sixteen of their cells at a time, as the routine
 // of CopyPlainPickRow works them out eight at a time. Gives the column it
-// stopped at. Over a weft row left unlaid (Periodic), the weft's cells of
-// column x are those of column (x + shift) modulo the period.
+// stopped at: the row's end, unless the row is shorter than sixteen cells.
+// Over a weft row left unlaid (Periodic), the weft's cells of column x are
+// those of column (x + shift) modulo the period.
 using SixteenCells = uint16_t __attribute__((vector_size(32)));
 
 template <bool Periodic>
@@ -479,8 +480,9 @@ CopyFreshPlainCells(uint16_t* __restrict front, uint16_t* __restrict back,
     constexpr int64_t kCells = 16;
     constexpr size_t kBytes = sizeof(SixteenCells);
     const int64_t vectors = colours ? std::min(width, colourWidth) : width;
-    // Column x, its weft's cells from column `at`.
-    const auto cells = [&](int64_t x, int64_t at) {
+    // Column x, its weft's cells from column `at`; the colours too where
+    // `coloured`.
+    const auto cells = [&](int64_t x, int64_t at, bool coloured) {
         SixteenCells w, f, wl, fl;
         std::memcpy(&w, warp + x, kBytes);
         std::memcpy(&f, weft + at, kBytes);
@@ -493,7 +495,7 @@ CopyFreshPlainCells(uint16_t* __restrict front, uint16_t* __restrict back,
         const SixteenCells backCells = backTop | ((backTop ^ swap) & SixteenCells(backTop == 0));
         std::memcpy(front + x, &frontCells, kBytes);
         std::memcpy(back + x, &backCells, kBytes);
-        if (colours) {
+        if (coloured) {
             SixteenCells cw, cf;
             std::memcpy(&cw, warpColours + x, kBytes);
             std::memcpy(&cf, weftColours + at, kBytes);
@@ -506,20 +508,32 @@ CopyFreshPlainCells(uint16_t* __restrict front, uint16_t* __restrict back,
     // overlap the next, which then starts where the front's memory holds
     // whole vectors, so that its stores (and the back's, whose rows lie
     // alike) do not straddle two lines.
+    const auto weftAt = [&](int64_t x) { return Periodic ? (x + shift) % period : x; };
+    const bool coloured = colours != nullptr;
     int64_t x = 0;
     const auto skew = int64_t((0 - reinterpret_cast<uintptr_t>(front)) % kBytes / 2);
     if (skew > 0 && skew + kCells <= vectors) {
-        cells(0, Periodic ? shift % period : 0);
+        cells(0, weftAt(0), coloured);
         x = skew;
     }
-    int64_t at = Periodic ? (x + shift) % period : x;
+    int64_t at = weftAt(x);
     for (; x + kCells <= vectors; x += kCells) {
-        cells(x, Periodic ? at : x);
+        cells(x, Periodic ? at : x, coloured);
         if constexpr (Periodic) {
             at += kCells;
             while (at >= period)
                 at -= period;
         }
+    }
+    // The row's last cells, and the map's columns past the colours, by a
+    // vector ending at the last of them that overlaps those before it.
+    if (x < vectors && vectors >= kCells) {
+        cells(vectors - kCells, weftAt(vectors - kCells), coloured);
+        x = vectors;
+    }
+    if (x < width && x == vectors && width >= kCells) {
+        cells(width - kCells, weftAt(width - kCells), false);
+        x = width;
     }
     return x;
 }
