@@ -1404,7 +1404,18 @@ void TMainForm::ArrangeToolWindows() {
     if (!mdiArea_) return;
     const int width = centralWidget()->width();
     const QPoint origin = centralWidget()->mapToGlobal(QPoint(0, 0));
-    auto outer = [](const QWidget* w) { return w ? w->frameGeometry().size() : QSize(0, -1); };
+    // A tool window shown a moment ago may not have its frame from the
+    // window manager yet: it is taken to get one like the main window's, so
+    // that the column's windows do not overlap by their title bars.
+    const QMargins frame(geometry().left() - frameGeometry().left(),
+                         geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(),
+                         frameGeometry().bottom() - geometry().bottom());
+    auto outer = [&frame](const QWidget* w) {
+        if (!w) return QSize(0, -1);
+        if (w->frameGeometry() != w->geometry()) return w->frameGeometry().size();
+        return w->geometry().marginsAdded(frame).size();
+    };
     const QSize fullView = outer(FullViewForm);
     const QSize palette = outer(PaletteForm);
     const QSize mainMenu = outer(MainMenuForm);
