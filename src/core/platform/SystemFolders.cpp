@@ -10,9 +10,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -125,10 +128,20 @@ QString MakeRunTempFolder(const QString& temp) {
 }
 
 int RemoveStaleRunTempFolders(const QString& temp) {
+    // A system's temporary folder may hold many thousand entries: their
+    // names are read as the system gives them, and only the run folders'
+    // are looked at further.
+    std::vector<QString> names;
+    if (DIR* listing = opendir(QFile::encodeName(temp).constData())) {
+        while (const dirent* entry = readdir(listing))
+            if (std::strncmp(entry->d_name, kRunFolderPrefix.data(),
+                             size_t(kRunFolderPrefix.size())) == 0)
+                names.push_back(QFile::decodeName(entry->d_name));
+        closedir(listing);
+    }
     int removed = 0;
     const QDir folder(temp);
-    for (const QString& name : folder.entryList({kRunFolderPrefix + QStringLiteral("*")},
-                                                QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    for (const QString& name : names) {
         const QStringList parts = name.mid(kRunFolderPrefix.size()).split(QLatin1Char('-'));
         bool number = false;
         const qlonglong pid = parts.value(0).toLongLong(&number);
