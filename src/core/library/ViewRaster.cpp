@@ -21,6 +21,50 @@ const std::array<QRgb, 32768>& Rgb555Table() {
     return table;
 }
 
+// The same widening of one word, worked out, each channel widened as
+// (v << 3) | (v >> 2).
+inline QRgb Widen555(uint32_t word) {
+    const uint32_t r = (word >> 10) & 31, g = (word >> 5) & 31, b = word & 31;
+    return 0xFF000000u | ((r << 3 | r >> 2) << 16) | ((g << 3 | g >> 2) << 8) | (b << 3 | b >> 2);
+}
+
+// A run of n RGB555 words from row on, eight a step, worked out as
+// Widen555 does: faster than looking each up where the words follow one
+// another.
+using EightWords = uint16_t __attribute__((vector_size(16)));
+using EightColours = uint32_t __attribute__((vector_size(32)));
+
+inline __attribute__((always_inline)) void Widen555Loop(QRgb* __restrict out,
+                                                        const uint8_t* __restrict row, int32_t n) {
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        EightWords words;
+        std::memcpy(&words, row + 2 * int64_t(i), sizeof words);
+        const auto w = __builtin_convertvector(words, EightColours);
+        const EightColours r = (w >> 10) & 31, g = (w >> 5) & 31, b = w & 31;
+        const EightColours colours =
+            0xFF000000u | ((r << 3 | r >> 2) << 16) | ((g << 3 | g >> 2) << 8) | (b << 3 | b >> 2);
+        std::memcpy(out + i, &colours, sizeof colours);
+    }
+    for (; i < n; ++i)
+        out[i] = Widen555(row[2 * i] | (uint32_t(row[2 * i + 1]) << 8));
+}
+
+void Widen555Run(QRgb* out, const uint8_t* row, int32_t n) {
+    Widen555Loop(out, row, n);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void Widen555RunWide(QRgb* out, const uint8_t* row, int32_t n) {
+    Widen555Loop(out, row, n);
+}
+
+bool WideRunsAvailable() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+#endif
+
 // Reads the pixels of one depth as colours.
 class PixelReader {
 public:
@@ -36,6 +80,19 @@ public:
 
     bool Supported() const {
         return bits_ == 1 || bits_ == 4 || bits_ == 8 || bits_ == 16 || bits_ == 24 || bits_ == 32;
+    }
+
+    // out[i] = colour of column first + i of the stored row (all inside).
+    void ReadRun(QRgb* out, int32_t first, int32_t n, int32_t storedRow) const {
+        if (bits_ != 16) return; // the others go through Read
+        const uint8_t* row = bitmap_.Row(storedRow) + 2 * int64_t(first);
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (WideRunsAvailable()) return Widen555RunWide(out, row, n);
+#endif
+        Widen555Run(out, row, n);
+    }
+    bool ReadsRuns() const {
+        return bits_ == 16;
     }
 
     // out[i] = colour of column cols[i] of the stored row (cols all inside).
@@ -137,6 +194,8 @@ bool PaintViewNearest(QImage& target, QPoint origin, const QRect& dirty, const Q
     }
     if (cols.empty()) return true;
     const int32_t n = static_cast<int32_t>(cols.size());
+    // At zoom 1 the columns are one run: read as such where the depth can.
+    const bool run = reader.ReadsRuns() && cols.back() - cols.front() == n - 1;
     std::vector<QRgb> maskRow;
     if (masked) maskRow.resize(size_t(n));
 
@@ -151,7 +210,10 @@ bool PaintViewNearest(QImage& target, QPoint origin, const QRect& dirty, const Q
             std::memcpy(out, previousOut, size_t(n) * sizeof(QRgb));
             continue;
         }
-        reader.Read(out, cols.data(), n, StoredRow(picture, py));
+        if (run)
+            reader.ReadRun(out, cols.front(), n, StoredRow(picture, py));
+        else
+            reader.Read(out, cols.data(), n, StoredRow(picture, py));
         if (masked) {
             const TKitBitmap& m = *mask->bitmap;
             if (py < m.Height) {

@@ -109,6 +109,36 @@ TEST(ViewRaster, MaskInvertsWhereItIsWhite) {
     EXPECT_EQ(view.pixel(0, 1), Expected(24, 0, 1));
 }
 
+// At zoom 1 a 16-bit row is read as one run, many words a step, with its
+// last words one by one: every word shows as it does at a zoom in, which
+// reads each by itself, and the unused top bit changes nothing.
+TEST(ViewRaster, SixteenBitRowsAtZoomOneShowWhatAZoomInShows) {
+    TKitBitmap b;
+    ASSERT_TRUE(KitAllocate(b, 37, 2, 16));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 37; ++x) {
+            const uint16_t w = uint16_t((x * 1021 + y * 7919) ^ (x % 3 == 0 ? 0x8000 : 0));
+            b.Row(y)[2 * x] = uint8_t(w);
+            b.Row(y)[2 * x + 1] = uint8_t(w >> 8);
+        }
+    b.Row(0)[0] = 0xFF; // 0xFFFF: white
+    b.Row(0)[1] = 0xFF;
+    b.Row(0)[2] = 0x10; // 0x4210: every channel 16, widened to 132
+    b.Row(0)[3] = 0x42;
+    QImage one(37, 2, QImage::Format_RGB32), two(74, 4, QImage::Format_RGB32);
+    one.fill(0xFF123456);
+    // The dirty part starts a column in, so that the run starts mid-row.
+    ASSERT_TRUE(
+        PaintViewNearest(one, {}, QRect(1, 0, 36, 2), one.size(), {&b, false}, QRect(0, 0, 37, 2)));
+    ASSERT_TRUE(PaintViewNearest(two, {}, two.rect(), two.size(), {&b, false}, QRect(0, 0, 37, 2)));
+    EXPECT_EQ(one.pixel(0, 0), 0xFF123456u);
+    EXPECT_EQ(one.pixel(1, 0), qRgb(132, 132, 132));
+    EXPECT_EQ(two.pixel(0, 0), qRgb(255, 255, 255));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 1; x < 37; ++x)
+            ASSERT_EQ(one.pixel(x, y), two.pixel(2 * x, 2 * y)) << x << "," << y;
+}
+
 TEST(ViewRaster, RefusesWhatItCannotPaint) {
     const TKitBitmap b = Numbered(24);
     TKitBitmap empty;
