@@ -421,37 +421,46 @@ void ColourColumns(const ColumnSteps& made, const uint16_t* in, uint16_t* out, i
     const ShareTable* shares = made.shares.data();
     // The sums of the last pixel spread, by channel.
     int32_t L[3] = {0, 0, 0};
-    const auto narrow = [](const int32_t* c) {
-        return Narrow(uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2]));
-    };
+    // The picture pixel the last spread step left, where it is the next.
+    int64_t nextAt = -1;
+    uint32_t nextPixel = 0;
     for (const ColumnStep& step : made.steps) {
         const int64_t d = step.target;
         if (step.kind == ColumnStep::kCopy) {
             std::memcpy(out + d, in + step.source, size_t(step.count) * 2);
+            nextAt = -1;
             continue;
         }
         if (step.kind == ColumnStep::kRepeat) {
             out[d] = in[step.source];
+            nextAt = -1;
             continue;
         }
         // Every step works out both sums and keeps the one it needs: which
-        // it needs follows no pattern the processor could guess.
+        // it needs follows no pattern the processor could guess. The
+        // picture pixel a step starts on is most often the one the step
+        // before it left: that is taken as kept, not read back from the
+        // row just written.
         const uint32_t pixel = in[step.source];
-        const uint32_t held = d < width ? out[d] : 0;
+        const uint32_t held = d == nextAt ? nextPixel : (d < width ? out[d] : 0);
         const ShareTable& share = shares[step.share];
         const ShareTable& rest = shares[step.rest];
-        int32_t first[3], next[3];
+        uint32_t firstPixel = 0, restPixel = 0;
         for (int c = 0; c < 3; ++c) {
             const int shift = 10 - 5 * c;
             const uint32_t v = (pixel >> shift) & 31;
             const int32_t sum = step.onPicture ? int32_t(Widen5((held >> shift) & 31)) : L[c];
-            first[c] = share.Add(v, sum);
-            next[c] = rest.alone[v];
-            L[c] = step.within ? first[c] : next[c];
+            const int32_t first = share.Add(v, sum);
+            const int32_t next = rest.alone[v];
+            L[c] = step.within ? first : next;
+            firstPixel |= uint32_t(first >> 3) << shift;
+            restPixel |= uint32_t(next >> 3) << shift;
         }
-        if (d < width) out[d] = narrow(first);
+        if (d < width) out[d] = uint16_t(firstPixel);
         // A step within its picture pixel leaves the next one as it is, clear.
-        if (d + 1 < width) out[d + 1] = narrow(next);
+        nextAt = d + 1 < width ? d + 1 : -1;
+        nextPixel = restPixel;
+        if (nextAt >= 0) out[d + 1] = uint16_t(restPixel);
     }
 }
 
