@@ -12,6 +12,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #include <new>
 #include <numeric>
 #include <unordered_map>
@@ -306,6 +309,8 @@ struct ShareTable {
             wholes[v] = near ? kExact : int16_t(whole);
             // What the pixel leaves the next picture pixel, summed from 0.
             alone[v] = ChannelByte(x);
+            wholeWords[v] = wholes[v];
+            aloneWords[v] = alone[v];
         }
     }
     uint8_t Add(uint32_t v, int32_t sum) const {
@@ -316,6 +321,8 @@ struct ShareTable {
     double share;
     std::array<int16_t, 32> wholes;
     std::array<uint8_t, 32> alone;
+    // The same as words, for looking up eight at once.
+    std::array<int32_t, 32> wholeWords, aloneWords;
 };
 
 // One step of an Exact Size picture's row taken from a row of T, the same
@@ -463,6 +470,102 @@ void ColourColumns(const ColumnSteps& made, const uint16_t* in, uint16_t* out, i
         if (nextAt >= 0) out[d + 1] = uint16_t(restPixel);
     }
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+bool EightRowsAvailable() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+
+// Eight rows of T through the steps at once, a row to each 32-bit lane,
+// each as ColourColumns takes it: the rows are laid side by side first
+// (column x of row r at x * 8 + r) and the picture rows taken back out of
+// that order last. `lanes` is room kept between calls.
+__attribute__((target("avx2"))) void ColourColumnsEight(const ColumnSteps& made,
+                                                        const uint16_t* const* in, int64_t inWidth,
+                                                        uint16_t* const* out, int64_t width,
+                                                        std::vector<int32_t>& lanes) {
+    constexpr int64_t kRows = 8;
+    lanes.assign(size_t(inWidth + width + 1) * kRows, 0);
+    int32_t* const source = lanes.data();
+    int32_t* const picture = source + inWidth * kRows;
+    for (int64_t r = 0; r < kRows; ++r)
+        for (int64_t x = 0; x < inWidth; ++x)
+            source[x * kRows + r] = in[r][x];
+    const auto at = [](int32_t* base, int64_t column) {
+        return reinterpret_cast<__m256i*>(base + column * kRows);
+    };
+    const __m256i five = _mm256_set1_epi32(31), zero = _mm256_setzero_si256(),
+                  byte = _mm256_set1_epi32(255), exact = _mm256_set1_epi32(ShareTable::kExact);
+    __m256i L[3] = {zero, zero, zero};
+    int64_t nextAt = -1;
+    __m256i nextPixel = zero;
+    for (const ColumnStep& step : made.steps) {
+        const int64_t d = step.target;
+        if (step.kind == ColumnStep::kCopy) {
+            for (int64_t j = 0; j < step.count; ++j)
+                _mm256_storeu_si256(at(picture, d + j),
+                                    _mm256_loadu_si256(at(source, step.source + j)));
+            nextAt = -1;
+            continue;
+        }
+        if (step.kind == ColumnStep::kRepeat) {
+            _mm256_storeu_si256(at(picture, d), _mm256_loadu_si256(at(source, step.source)));
+            nextAt = -1;
+            continue;
+        }
+        const __m256i pixel = _mm256_loadu_si256(at(source, step.source));
+        const __m256i held = d == nextAt ? nextPixel
+                             : d < width ? _mm256_loadu_si256(at(picture, d))
+                                         : zero;
+        const ShareTable& share = made.shares[step.share];
+        const ShareTable& rest = made.shares[step.rest];
+        __m256i firstPixel = zero, restPixel = zero;
+        for (int c = 0; c < 3; ++c) {
+            const int shift = 10 - 5 * c;
+            const __m256i v = _mm256_and_si256(_mm256_srli_epi32(pixel, shift), five);
+            __m256i sum = L[c];
+            if (step.onPicture) {
+                const __m256i h = _mm256_and_si256(_mm256_srli_epi32(held, shift), five);
+                sum = _mm256_or_si256(_mm256_slli_epi32(h, 3), _mm256_srli_epi32(h, 2));
+            }
+            const __m256i whole = _mm256_i32gather_epi32(share.wholeWords.data(), v, 4);
+            __m256i first =
+                _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(whole, sum), zero), byte);
+            const __m256i exactLanes = _mm256_cmpeq_epi32(whole, exact);
+            if (!_mm256_testz_si256(exactLanes, exactLanes)) {
+                // Shares near a whole number: those lanes as Add works them,
+                // ChannelByte(Widen5(v) * share + sum), four doubles at a time.
+                const __m256i widened =
+                    _mm256_or_si256(_mm256_slli_epi32(v, 3), _mm256_srli_epi32(v, 2));
+                const __m256d factor = _mm256_set1_pd(share.share);
+                const __m128i low = _mm256_cvttpd_epi32(_mm256_add_pd(
+                    _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(widened)), factor),
+                    _mm256_cvtepi32_pd(_mm256_castsi256_si128(sum))));
+                const __m128i high = _mm256_cvttpd_epi32(_mm256_add_pd(
+                    _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(widened, 1)), factor),
+                    _mm256_cvtepi32_pd(_mm256_extracti128_si256(sum, 1))));
+                const __m256i worked = _mm256_set_m128i(high, low);
+                first = _mm256_blendv_epi8(
+                    first, _mm256_min_epi32(_mm256_max_epi32(worked, zero), byte), exactLanes);
+            }
+            const __m256i next = _mm256_i32gather_epi32(rest.aloneWords.data(), v, 4);
+            L[c] = step.within ? first : next;
+            firstPixel =
+                _mm256_or_si256(firstPixel, _mm256_slli_epi32(_mm256_srli_epi32(first, 3), shift));
+            restPixel =
+                _mm256_or_si256(restPixel, _mm256_slli_epi32(_mm256_srli_epi32(next, 3), shift));
+        }
+        if (d < width) _mm256_storeu_si256(at(picture, d), firstPixel);
+        nextAt = d + 1 < width ? d + 1 : -1;
+        nextPixel = restPixel;
+        if (nextAt >= 0) _mm256_storeu_si256(at(picture, d + 1), restPixel);
+    }
+    for (int64_t r = 0; r < kRows; ++r)
+        for (int64_t x = 0; x < width; ++x)
+            out[r][x] = uint16_t(picture[x * kRows + r]);
+}
+#endif
 
 } // namespace
 
@@ -699,7 +802,25 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
     ClearFrom(target, rows2, 0);
     const ColumnSteps steps =
         rows2 > 0 ? MakeColumnSteps(warpA, warpB, warpGroups, tWidth, width) : ColumnSteps{};
-    for (o = 0; o < rows2; ++o) {
+    o = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    // Eight rows at a time where the processor can (rows the row pass put
+    // straight into the picture come only where no group narrows).
+    if (!warpAsIs && EightRowsAvailable()) {
+        std::vector<int32_t> lanes;
+        for (; o + 8 <= rows2; o += 8) {
+            progress.Set(progressBase + progressSpan / 2 + (10 * o / height) * progressSpan / 20);
+            const uint16_t* in[8];
+            uint16_t* out[8];
+            for (int64_t r = 0; r < 8; ++r) {
+                in[r] = tRow(tHeight - 1 - (o + r));
+                out[r] = Row16(target, height - 1 - (o + r));
+            }
+            ColourColumnsEight(steps, in, tWidth, out, width, lanes);
+        }
+    }
+#endif
+    for (; o < rows2; ++o) {
         progress.Set(progressBase + progressSpan / 2 + (10 * o / height) * progressSpan / 20);
         if (warpAsIs && rowDone[size_t(o)]) continue;
         ColourColumns(steps, tRow(tHeight - 1 - o), Row16(target, height - 1 - o), width);

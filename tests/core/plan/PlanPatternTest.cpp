@@ -6,6 +6,10 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace plantest;
 
@@ -195,6 +199,36 @@ TEST_F(PatternTest, ExactSizeSumsTheSharesOfTheColumnsCoveringAPixel) {
     // 0.75 of 198, truncated after each share.
     EXPECT_EQ(std::vector<uint16_t>(TopRow(*target, 0), TopRow(*target, 0) + 3),
               (std::vector<uint16_t>{Grey555(4), Grey555(12), Grey555(20)}));
+}
+
+// The column pass takes eight rows at a time where the processor can, and
+// the rows left over one by one. With one map row to each pattern row, a
+// pattern row depends on its map row alone: rows 8 to 14, copies of rows 0
+// to 6, come out as those did, for narrowings whose shares lie near whole
+// numbers (4/5, 1/3) and others.
+TEST_F(PatternTest, ExactSizeRowsComeOutAlikeEightAtATimeOrOneByOne) {
+    std::mt19937 random(7);
+    for (const auto& [a, ea] :
+         std::vector<std::pair<int, int>>{{40, 30}, {45, 36}, {27, 9}, {49, 21}, {30, 29}}) {
+        SCOPED_TRACE(std::to_string(a) + " to " + std::to_string(ea));
+        constexpr int kRows = 15;
+        Tables(a, ea, kRows, kRows);
+        std::vector<uint16_t> cells(size_t(a) * kRows);
+        for (int y = 0; y < kRows; ++y)
+            for (int x = 0; x < a; ++x)
+                cells[size_t(y * a + x)] = y >= 8 ? cells[size_t((y - 8) * a + x)]
+                                                  : uint16_t(0x8000 | (random() & 0x7FFF));
+        auto map = MapOf(a, kRows, cells);
+        auto target = Bitmap(ea, kRows);
+        ASSERT_TRUE(plan.MakePatternBitmap(target.get(), map.get(), kWhite, 0, 100));
+        for (int y = 8; y < kRows; ++y)
+            ASSERT_EQ(std::vector<uint16_t>(TopRow(*target, y), TopRow(*target, y) + ea),
+                      std::vector<uint16_t>(TopRow(*target, y - 8), TopRow(*target, y - 8) + ea))
+                << "row " << y;
+        // Rows that are not copies differ: the rows were not all made alike.
+        EXPECT_NE(std::vector<uint16_t>(TopRow(*target, 0), TopRow(*target, 0) + ea),
+                  std::vector<uint16_t>(TopRow(*target, 1), TopRow(*target, 1) + ea));
+    }
 }
 
 TEST_F(PatternTest, SolidExactSizeKeepsAYarnColourExactly) {
