@@ -1,5 +1,7 @@
 #include "ViewRaster.h"
 
+#include "Processor.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -7,25 +9,22 @@
 
 namespace {
 
-// RGB555 words to opaque colours, widened as (v << 3) | (v >> 2).
-const std::array<QRgb, 32768>& Rgb555Table() {
-    static const std::array<QRgb, 32768> table = [] {
-        std::array<QRgb, 32768> t{};
-        for (uint32_t v = 0; v < 32768; ++v) {
-            const uint32_t r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
-            t[v] =
-                qRgb(int((r << 3) | (r >> 2)), int((g << 3) | (g >> 2)), int((b << 3) | (b >> 2)));
-        }
-        return t;
-    }();
-    return table;
-}
-
-// The same widening of one word, worked out, each channel widened as
+// An RGB555 word as an opaque colour, each channel widened as
 // (v << 3) | (v >> 2).
 inline QRgb Widen555(uint32_t word) {
     const uint32_t r = (word >> 10) & 31, g = (word >> 5) & 31, b = word & 31;
     return 0xFF000000u | ((r << 3 | r >> 2) << 16) | ((g << 3 | g >> 2) << 8) | (b << 3 | b >> 2);
+}
+
+// Every word's colour, looked up where columns are read one by one.
+const std::array<QRgb, 32768>& Rgb555Table() {
+    static const std::array<QRgb, 32768> table = [] {
+        std::array<QRgb, 32768> t{};
+        for (uint32_t v = 0; v < 32768; ++v)
+            t[v] = Widen555(v);
+        return t;
+    }();
+    return table;
 }
 
 // A run of n RGB555 words from row on, eight a step, worked out as
@@ -58,11 +57,6 @@ void Widen555Run(QRgb* out, const uint8_t* row, int32_t n) {
 __attribute__((target("avx2"))) void Widen555RunWide(QRgb* out, const uint8_t* row, int32_t n) {
     Widen555Loop(out, row, n);
 }
-
-bool WideRunsAvailable() {
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
-}
 #endif
 
 // Reads the pixels of one depth as colours.
@@ -87,7 +81,7 @@ public:
         if (bits_ != 16) return; // the others go through Read
         const uint8_t* row = bitmap_.Row(storedRow) + 2 * int64_t(first);
 #if defined(__x86_64__) && defined(__GNUC__)
-        if (WideRunsAvailable()) return Widen555RunWide(out, row, n);
+        if (ProcessorHasAvx2()) return Widen555RunWide(out, row, n);
 #endif
         Widen555Run(out, row, n);
     }

@@ -5,6 +5,7 @@
 #include "PlanInternal.h"
 
 #include "BusyCursor.h"
+#include "Processor.h"
 #include "Progress.h"
 #include "Random.h"
 
@@ -538,10 +539,6 @@ CopyFreshPlainCells(uint16_t* __restrict front, uint16_t* __restrict back,
     return x;
 }
 
-bool SixteenCellsAvailable() {
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
-}
 #endif
 
 // One row of a pick none of whose columns holds a layer before the last:
@@ -592,7 +589,7 @@ void CopyPlainPickRow(const uint16_t* __restrict warpLast, const uint16_t* __res
     };
     int64_t first = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (Fresh && SixteenCellsAvailable())
+    if (Fresh && ProcessorHasAvx2())
         first = CopyFreshPlainCells<false>(front, back, colours.front, colours.width, width, warp,
                                            weft, warpLast, weftLast, warpColours, weftColours);
 #endif
@@ -608,7 +605,7 @@ void CopyPlainPickRowOverPart(const PickMasks& masks, uint16_t* front, uint16_t*
                               const ColourRows& colours, int64_t width) {
     int64_t x = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (SixteenCellsAvailable())
+    if (ProcessorHasAvx2())
         x = CopyFreshPlainCells<true>(front, back, colours.front, colours.width, width, warp,
                                       part.cells, masks.warpLast.data(), masks.weftLast.data(),
                                       colours.warp, colours.weft, part.period, part.shift);

@@ -4,6 +4,7 @@
 // bitmaps, and the copying of a strip across a bar.
 #include "MainImageRecord.h"
 #include "PlanInternal.h"
+#include "Processor.h"
 
 #include "Progress.h"
 
@@ -472,11 +473,6 @@ void ColourColumns(const ColumnSteps& made, const uint16_t* in, uint16_t* out, i
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-bool EightRowsAvailable() {
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
-}
-
 // Eight rows of T through the steps at once, a row to each 32-bit lane,
 // each as ColourColumns takes it: the rows are laid side by side first
 // (column x of row r at x * 8 + r) and the picture rows taken back out of
@@ -806,7 +802,7 @@ bool TPlan::MakePatternBitmap(TMorvatBitmap* target, TYarnMap* map, uint32_t bac
 #if defined(__x86_64__) && defined(__GNUC__)
     // Eight rows at a time where the processor can (rows the row pass put
     // straight into the picture come only where no group narrows).
-    if (!warpAsIs && EightRowsAvailable()) {
+    if (!warpAsIs && ProcessorHasAvx2()) {
         std::vector<int32_t> lanes;
         for (; o + 8 <= rows2; o += 8) {
             progress.Set(progressBase + progressSpan / 2 + (10 * o / height) * progressSpan / 20);
