@@ -61,6 +61,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <functional>
+#include <utility>
 
 TMainForm* MainForm = nullptr;
 std::array<double, 7>& YarnBrightnessCurve = YarnBrightnessOffsets;
@@ -73,6 +75,22 @@ constexpr int kHandOverPauseMs = 200;
 constexpr int kNamedFailures = 20;
 // The update check at start follows the first drawing of the window.
 constexpr int kUpdateCheckDelayMs = 1000;
+
+// Runs `pressed` at a mouse press, before the press reaches its window.
+class TPressFilter : public QObject {
+public:
+    TPressFilter(QObject* parent, std::function<void()> pressed)
+        : QObject(parent), pressed_(std::move(pressed)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress ||
+            event->type() == QEvent::MouseButtonDblClick)
+            pressed_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> pressed_;
+};
 
 SystemFacts g_systemFacts;
 QString g_commandLineArgument;
@@ -699,12 +717,31 @@ bool TMainForm::FormCreate() {
     FocusHolder->setFocusPolicy(Qt::StrongFocus);
     FocusHolder->setFixedSize(0, 0);
 
+    // The window system tells the program it has become the active one
+    // only after the press that made it so has been delivered: activating
+    // then (which closes the palette's editor page, among others) would undo
+    // what that click has just done. So a press while the program is not
+    // the active one activates it first, and the late news changes nothing.
+    pressActivates_ = new TPressFilter(this, [this] {
+        qApp->removeEventFilter(pressActivates_);
+        activatedOnPress_ = true;
+        QTimer::singleShot(1000, this, [this] { activatedOnPress_ = false; });
+        AppActivate();
+    });
+    const auto watchPresses = [this](bool on) {
+        on ? qApp->installEventFilter(pressActivates_) : qApp->removeEventFilter(pressActivates_);
+    };
+    watchPresses(QGuiApplication::applicationState() != Qt::ApplicationActive);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) {
-                if (state == Qt::ApplicationActive)
-                    AppActivate();
-                else
+            [this, watchPresses](Qt::ApplicationState state) {
+                const bool active = state == Qt::ApplicationActive;
+                watchPresses(!active);
+                if (!active) {
+                    activatedOnPress_ = false;
                     AppDeactivate();
+                } else if (!std::exchange(activatedOnPress_, false)) {
+                    AppActivate();
+                }
             });
     connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
         if (!now || !FramePlugIns().SetShortcutsActive) return;

@@ -317,6 +317,10 @@ private:
     TToolWindowsAt toolWindowsAt_ = TToolWindowsAt::Creation;
     bool toolWindowsMade_ = false;
     bool firstDrawn_ = false;
+    // While the program is not the active one, a press in any of its
+    // windows activates it first (see AppActivate).
+    QObject* pressActivates_ = nullptr;
+    bool activatedOnPress_ = false;
 };
 
 // The main window of the run, null before it exists and after it is gone.

@@ -379,6 +379,37 @@ TEST_F(ColourToolsInFrameTest,
 // A colourway edited in the palette's editors offers its step; once the mode
 // is left its palettes are gone, and the colourways made when it opens again
 // (wherever in memory they lie) offer none, nor does the design's palette.
+// The window system reports the program active only after the click that
+// made it so: that click on E opens the editor page, and the activation
+// reported after it leaves the page open. An activation without a click
+// closes it, as a design window's activation does.
+TEST_F(ColourToolsInFrameTest, AClickThatActivatesTheProgramOpensTheEditorPageForGood) {
+    const auto report = [](Qt::ApplicationState state) {
+        emit qApp->applicationStateChanged(state);
+        Flush();
+    };
+    Flush(); // the activation of the windows shown
+    ASSERT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    report(Qt::ApplicationInactive);
+    QTest::mouseClick(palette_->sbCMYHLS, Qt::LeftButton);
+    report(Qt::ApplicationActive);
+    EXPECT_EQ(palette_->PanelMode, 1);
+    EXPECT_TRUE(palette_->pnCMYHLS->isVisible());
+    EXPECT_TRUE(palette_->sbCMYHLS->isChecked());
+
+    // Away and back by the keyboard: the page closes.
+    report(Qt::ApplicationInactive);
+    report(Qt::ApplicationActive);
+    EXPECT_EQ(palette_->PanelMode, 0);
+    EXPECT_FALSE(palette_->pnCMYHLS->isVisible());
+
+    // A click while active opens and closes it at once.
+    QTest::mouseClick(palette_->sbCMYHLS, Qt::LeftButton);
+    EXPECT_EQ(palette_->PanelMode, 1);
+    QTest::mouseClick(palette_->sbCMYHLS, Qt::LeftButton);
+    EXPECT_EQ(palette_->PanelMode, 0);
+}
+
 TEST_F(ColourToolsInFrameTest, UndoStepsBelongToTheirPaletteAndEndWithIt) {
     EnterColourways();
     QTest::mouseClick(ColorChangeForm->Image(0), Qt::LeftButton, {}, QPoint(5, 5));
