@@ -14,9 +14,14 @@ bool PictureSizeAllowed(int64_t width, int64_t height, int bytesPerPixel) {
 }
 
 bool MemoryAllows(int64_t bytes) {
-    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0) return true; // unknown: let the allocation decide
-    return bytes <= int64_t(pages) / 4 * 3 * int64_t(pageSize);
+    // The machine's memory, asked once: asking is a call into the system,
+    // made at every weave otherwise.
+    static const int64_t limit = [] {
+        const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+        if (pages <= 0 || pageSize <= 0) return int64_t(-1); // unknown
+        return int64_t(pages) / 4 * 3 * int64_t(pageSize);
+    }();
+    return limit < 0 || bytes <= limit; // unknown: let the allocation decide
 }
 
 std::unique_ptr<TYarnMap> NewLockedMap(int64_t width, int64_t height) {
