@@ -251,11 +251,11 @@ struct TFramePlugIns {
     std::function<bool(const QString& filter, QString& path)> SaveDialog;
 
     // The main window's editing modes, 1 Yarn Maker, 2 Yarn Scan, 3 Texture
-    // Design: make and free the mode's windows, and whether its main window
-    // is open.
+    // Design: make and free the mode's windows, and the mode's main window
+    // while it is open (none otherwise).
     std::function<void(int mode, QWidget* owner)> OpenModeWindows;
     std::function<void(int mode)> FreeModeWindows;
-    std::function<bool(int mode)> ModeWindowExists;
+    std::function<QWidget*(int mode)> ModeWindow;
     // While a mode's window is open, the keys pressed in the main window
     // that no shortcut took (Texture Design: the designer's undo and redo).
     std::function<void(int mode, int& key, Qt::KeyboardModifiers shift)> ModeKeyDown;

@@ -1053,14 +1053,16 @@ void TMainForm::dropEvent(QDropEvent* event) {
 
 // ---------------------------------------------------------------- modes
 
+bool TMainForm::ConfirmLeaveMode() {
+    if (MainMode == 0) return true;
+    const int text = MainMode == 1 ? 0x4A : MainMode == 2 ? 0x4B : 0x3D;
+    return ShowMessageBox(MainTexts.GetString(text), DefaultDialogCaption(mtWarning),
+                          MB_OKCANCEL) == IDOK;
+}
+
 bool TMainForm::LeaveMode(bool force) {
     if (MainMode == 0) return true;
-    if (!force) {
-        const int text = MainMode == 1 ? 0x4A : MainMode == 2 ? 0x4B : 0x3D;
-        if (ShowMessageBox(MainTexts.GetString(text), DefaultDialogCaption(mtWarning),
-                           MB_OKCANCEL) != IDOK)
-            return false;
-    }
+    if (!force && !ConfirmLeaveMode()) return false;
     if (FramePlugIns().FreeModeWindows) FramePlugIns().FreeModeWindows(MainMode);
     MainMode = 0;
     return true;
@@ -1075,7 +1077,16 @@ void TMainForm::OpenToolWindow(int mode) {
 
 void TMainForm::OpenModeFromMenu(int mode) {
     const TFramePlugIns& plugIns = FramePlugIns();
-    if (MainMode == mode && plugIns.ModeWindowExists && plugIns.ModeWindowExists(mode)) return;
+    // The mode open already: its window comes to the front, wherever it was
+    // left behind the others.
+    QWidget* open = MainMode == mode && plugIns.ModeWindow ? plugIns.ModeWindow(mode) : nullptr;
+    if (open) {
+        open->setWindowState(open->windowState() & ~Qt::WindowMinimized);
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return;
+    }
     if (!LeaveAndCloseModes()) return;
     OpenToolWindow(mode);
 }

@@ -155,6 +155,10 @@ public:
 
     // ---- modes
     bool LeaveMode(bool force);
+    // The question LeaveMode asks, alone: true when no mode is open or the
+    // user agrees to close it. The modes' windows ask it when the user
+    // closes them by their close boxes.
+    Q_INVOKABLE bool ConfirmLeaveMode();
     void OpenToolWindow(int mode);
 
     // ---- commands

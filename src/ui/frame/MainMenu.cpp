@@ -400,13 +400,13 @@ bool TMainMenuForm::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     const TFramePlugIns& plugIns = FramePlugIns();
     // The yarn designer's window takes its own keys.
-    if (window != MainForm && MainForm->MainMode == 1 && plugIns.ModeWindowExists &&
-        plugIns.ModeWindowExists(1))
+    if (window != MainForm && MainForm->MainMode == 1 && plugIns.ModeWindow &&
+        plugIns.ModeWindow(1))
         return QWidget::eventFilter(watched, event);
     int key = keyEvent->key();
     // The weave designer of Texture Design takes them before the canvas.
-    if (MainForm->MainMode == 3 && plugIns.ModeKeyDown && plugIns.ModeWindowExists &&
-        plugIns.ModeWindowExists(3)) {
+    if (MainForm->MainMode == 3 && plugIns.ModeKeyDown && plugIns.ModeWindow &&
+        plugIns.ModeWindow(3)) {
         plugIns.ModeKeyDown(3, key, keyEvent->modifiers());
         return true;
     }

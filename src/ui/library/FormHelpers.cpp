@@ -122,3 +122,19 @@ void RefuseFileName(const QString& name) {
                               "and may not be \".\" or \"..\".");
     ShowMessageBox(text.arg(name), QString(), MB_OK);
 }
+
+bool ModeWindowMayClose(QWidget* window, QWidget* owner, const QEvent* close) {
+    if (!close->spontaneous() || !owner ||
+        owner->metaObject()->indexOfMethod("ConfirmLeaveMode()") < 0)
+        return true;
+    bool agreed = true;
+    QMetaObject::invokeMethod(owner, "ConfirmLeaveMode", Qt::DirectConnection,
+                              Q_RETURN_ARG(bool, agreed));
+    if (!agreed) {
+        // The question belongs to the main window, which the window system
+        // brings forward when it goes.
+        window->raise();
+        window->activateWindow();
+    }
+    return agreed;
+}

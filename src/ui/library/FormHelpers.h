@@ -5,6 +5,7 @@
 #include <memory>
 
 class QDialog;
+class QEvent;
 class QWidget;
 class QWindow;
 
@@ -34,6 +35,13 @@ bool FocusNextControl(QWidget* from);
 // that it never reaches the dialog's default button. Buttons and check
 // boxes keep the dialog's own Enter.
 void KeepEnterInFields(QDialog* dialog);
+
+// A mode's window closed by the user (its close box, a spontaneous close
+// event): asks its owner, the main window, whether the mode may close, with
+// the question every other road out of the mode asks; when the user keeps
+// it, the window comes back to the front. True for a close the program
+// makes itself, and for an owner that does not ask.
+bool ModeWindowMayClose(QWidget* window, QWidget* owner, const QEvent* close);
 
 // Refuses a typed file name that would leave its folder ("/", "." or ".."),
 // with the one message every window gives for it, naming the name.

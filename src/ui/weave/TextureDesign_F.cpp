@@ -882,6 +882,10 @@ void TTextureDesignForm::TimerTimer() {
 }
 
 void TTextureDesignForm::closeEvent(QCloseEvent* event) {
+    if (!ModeWindowMayClose(this, owner_, event)) {
+        event->ignore();
+        return;
+    }
     // The main window leaves its mode, which frees the designer.
     if (owner_ && owner_->metaObject()->indexOfMethod("WMLeaveMode()") >= 0)
         QMetaObject::invokeMethod(owner_, "WMLeaveMode", Qt::QueuedConnection);
@@ -1988,7 +1992,7 @@ void RegisterWeaveDesigner() {
     // The yarn modes (1 and 2) keep whatever was registered for them.
     auto open = p.OpenModeWindows;
     auto free = p.FreeModeWindows;
-    auto exists = p.ModeWindowExists;
+    auto window = p.ModeWindow;
     p.OpenModeWindows = [open](int mode, QWidget* owner) {
         if (mode == 3)
             OpenTextureDesignMode(owner);
@@ -2001,9 +2005,9 @@ void RegisterWeaveDesigner() {
         else if (free)
             free(mode);
     };
-    p.ModeWindowExists = [exists](int mode) {
-        if (mode == 3) return TextureDesignForm != nullptr;
-        return exists ? exists(mode) : false;
+    p.ModeWindow = [window](int mode) -> QWidget* {
+        if (mode == 3) return TextureDesignForm;
+        return window ? window(mode) : nullptr;
     };
     auto keyDown = p.ModeKeyDown;
     p.ModeKeyDown = [keyDown](int mode, int& key, Qt::KeyboardModifiers shift) {

@@ -109,7 +109,7 @@ void RegisterYarnDesign() {
     };
     auto previousOpen = plugIns.OpenModeWindows;
     auto previousFree = plugIns.FreeModeWindows;
-    auto previousExists = plugIns.ModeWindowExists;
+    auto previousWindow = plugIns.ModeWindow;
     plugIns.OpenModeWindows = [previousOpen](int mode, QWidget* owner) {
         if (mode == 1)
             OpenYarnMakerMode(owner);
@@ -126,9 +126,9 @@ void RegisterYarnDesign() {
         else if (previousFree)
             previousFree(mode);
     };
-    plugIns.ModeWindowExists = [previousExists](int mode) {
-        if (mode == 1) return YarnDesignForm != nullptr;
-        if (mode == 2) return YarnScanForm != nullptr;
-        return previousExists ? previousExists(mode) : false;
+    plugIns.ModeWindow = [previousWindow](int mode) -> QWidget* {
+        if (mode == 1) return YarnDesignForm;
+        if (mode == 2) return YarnScanForm;
+        return previousWindow ? previousWindow(mode) : nullptr;
     };
 }

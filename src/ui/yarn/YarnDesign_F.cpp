@@ -1407,6 +1407,10 @@ void TYarnDesignForm::HideFileTable() {
 // ---------------------------------------------------------------------------
 
 void TYarnDesignForm::closeEvent(QCloseEvent* event) {
+    if (!ModeWindowMayClose(this, parentWidget(), event)) {
+        event->ignore();
+        return;
+    }
     event->accept();
     // Closing the designer closes its whole mode.
     if (OnLeaveMode) OnLeaveMode();

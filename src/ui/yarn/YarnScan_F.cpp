@@ -566,6 +566,10 @@ void TYarnScanForm::YarnTableClosed() {
 }
 
 void TYarnScanForm::closeEvent(QCloseEvent* event) {
+    if (!ModeWindowMayClose(this, parentWidget(), event)) {
+        event->ignore();
+        return;
+    }
     event->accept();
     if (OnLeaveMode) OnLeaveMode();
 }

@@ -745,15 +745,15 @@ TEST(WeaveDesignerModeTest, TextureDesignOpensTheDesignerAndKeepsTheYarnModes) {
     int yarnOpened = 0;
     FramePlugIns().OpenModeWindows = [&](int mode, QWidget*) { yarnOpened = mode; };
     FramePlugIns().FreeModeWindows = nullptr;
-    FramePlugIns().ModeWindowExists = nullptr;
+    FramePlugIns().ModeWindow = nullptr;
     RegisterWeaveDesigner();
     FramePlugIns().OpenModeWindows(1, nullptr);
     EXPECT_EQ(yarnOpened, 1);
-    EXPECT_FALSE(FramePlugIns().ModeWindowExists(3));
+    EXPECT_EQ(FramePlugIns().ModeWindow(3), nullptr);
     FramePlugIns().OpenModeWindows(3, nullptr);
     EXPECT_EQ(yarnOpened, 1);
     ASSERT_TRUE(TextureDesignForm);
-    EXPECT_TRUE(FramePlugIns().ModeWindowExists(3));
+    EXPECT_EQ(FramePlugIns().ModeWindow(3), TextureDesignForm);
     EXPECT_EQ(TextureDesignForm->Weave.Width, 20);
     FramePlugIns().FreeModeWindows(3);
     EXPECT_EQ(TextureDesignForm, nullptr);

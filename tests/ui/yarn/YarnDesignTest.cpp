@@ -997,17 +997,18 @@ TEST(YarnDesignModeTest, TheModesOpenThroughTheMainWindowsEntryAndOtherModesPass
     int otherMode = 0;
     plugIns.OpenModeWindows = [&otherMode](int mode, QWidget*) { otherMode = mode; };
     plugIns.FreeModeWindows = nullptr;
-    plugIns.ModeWindowExists = [](int mode) { return mode == 3; };
+    QWidget designer;
+    plugIns.ModeWindow = [&designer](int mode) { return mode == 3 ? &designer : nullptr; };
     RegisterYarnDesign();
     plugIns.OpenModeWindows(1, nullptr);
     EXPECT_TRUE(YarnDesignForm && YarnDesignForm->isVisible());
-    EXPECT_TRUE(plugIns.ModeWindowExists(1));
+    EXPECT_EQ(plugIns.ModeWindow(1), YarnDesignForm);
     plugIns.FreeModeWindows(1);
     EXPECT_EQ(YarnDesignForm, nullptr);
     EXPECT_EQ(YarnTableForm, nullptr);
     plugIns.OpenModeWindows(3, nullptr);
     EXPECT_EQ(otherMode, 3);
-    EXPECT_TRUE(plugIns.ModeWindowExists(3));
+    EXPECT_EQ(plugIns.ModeWindow(3), &designer);
     plugIns.FreeModeWindows(3); // nothing of its own to free: no crash
     plugIns = saved;
 }
