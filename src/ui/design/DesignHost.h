@@ -87,3 +87,9 @@ public:
 // itself.
 TDesignHost* DesignHost();
 void SetDesignHost(TDesignHost* host);
+
+// The editor window of the floating main menu's mode `mode` closed by its
+// close box: the mode closes, as its button on the menu closes it, once the
+// close has run its course (closing frees the window). Nothing when another
+// mode is open by then.
+void CloseToolModeLater(int mode);

@@ -2,6 +2,7 @@
 
 #include "CommonTexts.h"
 #include "Configuration.h"
+#include "DesignHost.h"
 #include "ErrorLog.h"
 #include "FormHelpers.h"
 #include "FramePlugIns.h"
@@ -1467,6 +1468,12 @@ void TTextureArrangeForm::UndoRedo(int key, Qt::KeyboardModifiers shift) {
     else if (key == Qt::Key_Y)
         Redo();
     TextureImage->update();
+}
+
+void TTextureArrangeForm::closeEvent(QCloseEvent* event) {
+    hide();
+    event->ignore();
+    CloseToolModeLater(2);
 }
 
 void TTextureArrangeForm::keyPressEvent(QKeyEvent* event) {

@@ -215,6 +215,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // The close box closes the mode, which stores the pattern.
+    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

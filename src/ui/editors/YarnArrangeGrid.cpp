@@ -3,6 +3,7 @@
 // redo of every edit.
 #include "YarnArrange_F.h"
 
+#include "DesignHost.h"
 #include "DyeGrid.h"
 #include "Formats.h"
 #include "MainImage.h"
@@ -168,6 +169,12 @@ bool TYarnArrangeForm::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TYarnArrangeForm::closeEvent(QCloseEvent* event) {
+    hide();
+    event->ignore();
+    CloseToolModeLater(1);
 }
 
 void TYarnArrangeForm::keyPressEvent(QKeyEvent* event) {

@@ -180,6 +180,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // The close box closes the mode, with the browser and the consumption table.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildControls();

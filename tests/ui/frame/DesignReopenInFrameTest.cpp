@@ -1,6 +1,7 @@
 // A new designer's first check, once through the program's own windows: a
 // new canvas, two shipped yarns double-clicked into the yarn arrangement,
-// the warp stripes typed and copied to the weft, a library twill read into
+// the warp stripes typed and copied to the weft, the editor closed by its
+// close box (the bars then show the stripes whole), a library twill read into
 // the weave arrangement, the fabric woven, saved through the file manager
 // and read back through it. The design that opens is the one that was
 // saved: its yarns, rows, weaves and fabric, with no message on the way.
@@ -18,6 +19,7 @@
 #include "Plan.h"
 #include "ProgramWindows.h"
 #include "Random.h"
+#include "TPSelectImage.h"
 #include "TPWeaveImage.h"
 #include "TestEnvironment.h"
 #include "Texture.h"
@@ -34,6 +36,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -47,6 +50,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QtTest/qtestspontaneevent.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <tuple>
@@ -89,6 +93,29 @@ void DoubleClickAt(QWidget* widget, QPoint at) {
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// The lines across a bar left black, where no stripe was drawn: columns of
+// the warp bar, rows of the weft bar.
+int BlackLines(const TMorvatBitmap& bar, bool columns) {
+    int black = 0;
+    for (int a = 0; a < (columns ? bar.Width : bar.Height); ++a) {
+        bool all = true;
+        for (int b = 0; all && b < (columns ? bar.Height : bar.Width); ++b) {
+            const int x = columns ? a : b, y = columns ? b : a;
+            all = (reinterpret_cast<const uint16_t*>(bar.ScanLine(y))[x] & 0x7FFF) == 0;
+        }
+        black += all ? 1 : 0;
+    }
+    return black;
+}
+
+// The close box of a window's frame: the window system asks it to close.
+void CloseBox(QWidget* window) {
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    qApp->notify(window, &close);
+    Flush();
 }
 
 // A click on a button of the floating main menu.
@@ -285,8 +312,16 @@ TEST_F(DesignReopenInFrameTest, ACheckOfTwoShippedYarnsSavedAndReadBackIsTheSame
     EXPECT_EQ(yarns.Rows[kWeftSide], yarns.Rows[kWarpSide]);
 
     // T: the library's 2/2 twill into a slot, one row of it, once.
-    ClickMainMenu(MainMenuForm->sbTexture);
+    // The editor's close box closes the mode, as Y does: the browser goes
+    // with it, and both bars show the stripes along their whole length.
+    CloseBox(editor);
     ASSERT_EQ(YarnArrangeForm, nullptr);
+    EXPECT_EQ(YarnTableForm, nullptr);
+    EXPECT_FALSE(MainMenuForm->sbYarn->isChecked());
+    EXPECT_EQ(BlackLines(*design->ImageWarp->Bitmap, true), 0);
+    EXPECT_EQ(BlackLines(*design->ImageWeft->Bitmap, false), 0);
+
+    ClickMainMenu(MainMenuForm->sbTexture);
     ASSERT_NE(TextureArrangeForm, nullptr);
     TTextureForm* browser = WeaveLibraryForm();
     ASSERT_NE(browser, nullptr);
@@ -300,8 +335,11 @@ TEST_F(DesignReopenInFrameTest, ACheckOfTwoShippedYarnsSavedAndReadBackIsTheSame
     ASSERT_EQ(weaves.ArrayRows.size(), 1u);
     EXPECT_EQ(weaves.ArrayRows[0].TextureNo, 1);
     EXPECT_EQ(weaves.ArrayRows[0].Repeats, 1);
-    ClickMainMenu(MainMenuForm->sbTexture);
+    // Its close box too closes the mode, which stores the pattern.
+    CloseBox(TextureArrangeForm);
     ASSERT_EQ(TextureArrangeForm, nullptr);
+    EXPECT_FALSE(MainMenuForm->sbTexture->isChecked());
+    EXPECT_TRUE(weaves.HasArrangement);
 
     // W > Weaving.
     QbRandom::Reset();
