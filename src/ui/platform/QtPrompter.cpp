@@ -45,6 +45,13 @@ QMessageBox::Icon IconOf(TMsgDlgType type) {
     return QMessageBox::NoIcon;
 }
 
+// The palette, the colour chart and the colour libraries stay above the
+// other windows; a box must not open beneath them, where it cannot be seen
+// or answered and the program waits for it.
+void KeepAboveToolWindows(QMessageBox& box) {
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+}
+
 } // namespace
 
 int QtPrompter::MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
@@ -61,6 +68,7 @@ int QtPrompter::MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons
         added.emplace_back(button, b.result);
     }
     if (buttons == 0) added.emplace_back(box.addButton(QMessageBox::Ok), mrOk);
+    KeepAboveToolWindows(box);
     box.exec();
     for (const auto& [button, result] : added)
         if (box.clickedButton() == button) return result;
@@ -107,6 +115,7 @@ int QtPrompter::MessageBox(const QString& text, const QString& caption, uint32_t
         break;
     }
     QMessageBox box(icon, ShownBoxCaption(caption), text, buttons, DialogOwner());
+    KeepAboveToolWindows(box);
     switch (box.exec()) {
     case QMessageBox::Ok:
         return IDOK;

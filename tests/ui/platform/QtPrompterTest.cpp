@@ -86,3 +86,24 @@ TEST(QtPrompterTest, TitlesSpeakTheProgramsLanguage) {
 }
 
 } // namespace
+
+// The palette and the colour windows stay above the others: a box, of
+// either kind, opens above them, where it can be seen and answered.
+TEST(QtPrompterTest, BoxesOpenAboveTheWindowsThatStayOnTop) {
+    QWidget palette(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+    palette.show();
+    QtPrompter prompter;
+    const auto onTop = [](const std::function<void()>& show) {
+        bool above = false;
+        QTimer::singleShot(0, [&above] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            above = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            box->buttons().first()->click();
+        });
+        show();
+        return above;
+    };
+    EXPECT_TRUE(onTop([&] { prompter.MessageDlg("Written.", mtInformation, mbOK, ""); }));
+    EXPECT_TRUE(onTop([&] { prompter.MessageBox("Written.", "", MB_OK); }));
+}
