@@ -112,6 +112,8 @@ void TFullViewThumbnail::paintEvent(QPaintEvent* event) {
 
 TFullViewForm::TFullViewForm(QWidget* owner) : QWidget(owner, Qt::Tool) {
     setObjectName(QStringLiteral("FullViewForm"));
+    // Its hints show whichever of the program's windows is the active one.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     FullViewForm = this;
     texts.LoadFromFile(BinDir, LanguageName, QStringLiteral("FullView"));
 

@@ -36,6 +36,9 @@ constexpr int kColourPanelHeight = 29;
 
 TMainMenuForm::TMainMenuForm(QWidget* owner) : QWidget(owner, Qt::Tool) {
     setObjectName(QStringLiteral("MainMenuForm"));
+    // Its buttons are single letters: their hints show whichever of the
+    // program's windows is the active one.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     MenuTexts.LoadFromFile(ModuleBinDir, LanguageName, QStringLiteral("MainMenu"));
     ApplyFormFont(this);
     setWindowTitle(MenuTexts.GetString(7));

@@ -73,6 +73,9 @@ QIcon ExitGlyph(int image) {
 
 TPaletteForm::TPaletteForm(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("PaletteForm"));
+    // Its buttons are single letters: their hints show whichever of the
+    // program's windows is the active one.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     PaletteForm = this;
     texts.LoadFromFile(BinDir, LanguageName, QStringLiteral("Palette"));
     CreateControls();

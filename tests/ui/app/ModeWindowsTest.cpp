@@ -6,6 +6,8 @@
 #include "FramePlugIns.h"
 #include "FrameTools.h"
 #include "Main.h"
+#include "MainMenu.h"
+#include "Palette.h"
 #include "ProgramWindows.h"
 #include "TestEnvironment.h"
 #include "TextureDesign_F.h"
@@ -16,6 +18,8 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QTest>
+#include <QToolButton>
+#include <QToolTip>
 #include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
@@ -137,4 +141,38 @@ TEST_F(ModeWindowsTest, TheCloseBoxOfAModesWindowAsksAndCancelKeepsTheWork) {
     Flush();
     EXPECT_EQ(YarnDesignForm, nullptr);
     EXPECT_EQ(questions.shown().size(), 1u);
+}
+
+// The floating tool windows' buttons are single letters: their hints show
+// while a mode's window is the active one, as while the main window is.
+TEST_F(ModeWindowsTest, TheToolWindowsHintsShowWhileAModesWindowIsActive) {
+    TMainForm form;
+    ASSERT_TRUE(form.Created());
+    form.show();
+    form.FormActivate();
+    Flush();
+    ASSERT_NE(MainMenuForm, nullptr);
+    ASSERT_NE(PaletteForm, nullptr);
+    form.YYarnMakerItem->trigger();
+    Flush();
+    ASSERT_NE(YarnDesignForm, nullptr);
+    // The pointer finds the tool windows where no other window lies.
+    form.setGeometry(0, 0, 400, 300);
+    YarnDesignForm->move(0, 0);
+    YarnDesignForm->activateWindow();
+    Flush();
+    ASSERT_EQ(QApplication::activeWindow(), YarnDesignForm);
+    for (QToolButton* button : {MainMenuForm->sbYarn, PaletteForm->sbCMYHLS}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        QToolTip::hideText();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
+        QTest::mouseMove(button, button->rect().center());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [button] { return QToolTip::isVisible() && QToolTip::text() == button->toolTip(); },
+            3000));
+        QTest::mouseMove(&form, QPoint(5, 5));
+    }
+    QToolTip::hideText();
+    form.LeaveMode(true);
+    Flush();
 }
