@@ -2,6 +2,7 @@
 // designer) closed by their close boxes: the program asks first, as every
 // other road out of a mode does, and Cancel keeps the window and the work
 // in it; the mode's menu item brings its window back to the front.
+#include "ProgramWindowsSetUp.h"
 #include "Configuration.h"
 #include "FramePlugIns.h"
 #include "FrameTools.h"
@@ -56,13 +57,7 @@ public:
 class ModeWindowsTest : public testing::Test {
 protected:
     void SetUp() override {
-        sandbox_.SetRegistryValue("Directory", "Bin", QUILBA_TREE "/Bin");
-        sandbox_.LoadFolders();
-        LanguageName = QStringLiteral("English");
-        FramePlugIns() = TFramePlugIns{};
-        TestPrompter().Clear();
-        RegisterFrameTools();
-        RegisterProgramWindows();
+        SetUpProgramWindows(sandbox_, QStringLiteral("English"));
     }
     void TearDown() override {
         SetPrompter(&TestPrompter());

@@ -3,6 +3,7 @@
 // screen, no caption is empty or the name of a class, the English windows
 // show no Korean, and every text of the Korean language file shows in some
 // window of the Korean program.
+#include "ProgramWindowsSetUp.h"
 #include "ProgramWindows.h"
 #include "Configuration.h"
 #include "DTPColorLibrary_F.h"
@@ -452,14 +453,7 @@ bool KeptPattern(const QString& caption) {
 class ProgramWindowsTest : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        // The program's own language files, from its tree.
-        sandbox_.SetRegistryValue("Directory", "Bin", QUILBA_TREE "/Bin");
-        sandbox_.LoadFolders();
-        LanguageName = QString::fromLatin1(GetParam());
-        FramePlugIns() = TFramePlugIns{};
-        TestPrompter().Clear();
-        RegisterFrameTools();
-        RegisterProgramWindows();
+        SetUpProgramWindows(sandbox_, QString::fromLatin1(GetParam()));
         // The shipped sample, woven, so that every mode opens on it.
         const QString design = sandbox_.Root() + "/Gingham.trl";
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUILBA_TREE "/Samples/Gingham.trl"), design));

@@ -4,6 +4,7 @@
 // stand in their column before a message about a damaged design shows; and
 // the editors' windows open clear of the menu bar, the status bar and the
 // windows beside them.
+#include "ProgramWindowsSetUp.h"
 #include "Configuration.h"
 #include "FramePlugIns.h"
 #include "FrameTools.h"
@@ -110,13 +111,7 @@ public:
 class WindowPlacesTest : public testing::Test {
 protected:
     void SetUp() override {
-        sandbox_.SetRegistryValue("Directory", "Bin", QUILBA_TREE "/Bin");
-        sandbox_.LoadFolders();
-        LanguageName = QStringLiteral("English");
-        FramePlugIns() = TFramePlugIns{};
-        TestPrompter().Clear();
-        RegisterFrameTools();
-        RegisterProgramWindows();
+        SetUpProgramWindows(sandbox_, QStringLiteral("English"));
         design_ = sandbox_.Root() + "/Gingham.trl";
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUILBA_TREE "/Samples/Gingham.trl"), design_));
         QFile::setPermissions(design_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
