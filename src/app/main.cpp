@@ -4,6 +4,7 @@
 #include "Main.h"
 #include "Configuration.h"
 #include "FrameTools.h"
+#include "ProgramStyle.h"
 #include "ProgramWindows.h"
 #include "QbApplication.h"
 #include "QtBusyCursor.h"
@@ -37,6 +38,7 @@ int ReportRunningProgramBusy() {
 
 int main(int argc, char** argv) {
     QbApplication app(argc, argv);
+    QApplication::setStyle(MakeProgramStyle());
     QtPrompter prompter;
     SetPrompter(&prompter);
     QtBusyCursor busyCursor;

@@ -703,10 +703,6 @@ bool TMainForm::FormCreate() {
     ThicknessFactor = 0.4;
     SaveCompression = 2;
     MainTexts.LoadFromFile(ModuleBinDir, LanguageName, QStringLiteral("Main"));
-    // The program's icon, drawn at build time beside the program; every
-    // window of the program shows it.
-    const QString icon = FindFileIgnoringCase(ModuleBinDir, QStringLiteral("Trelin.png"));
-    if (!icon.isEmpty()) QApplication::setWindowIcon(QIcon(icon));
     ApplyFormFont(this);
     ApplyFormFont(StatusBar);
     setWindowTitle(ApplicationTitle());
@@ -762,6 +758,11 @@ bool TMainForm::FormCreate() {
 bool TMainForm::MakeToolWindows() {
     if (toolWindowsMade_) return true;
     toolWindowsMade_ = true;
+    // The program's icon, drawn at build time beside the program; every
+    // window of the program shows it. Reading it loads the toolkit's
+    // picture modules: with the tool windows, after the frame is drawn.
+    const QString icon = FindFileIgnoringCase(ModuleBinDir, QStringLiteral("Trelin.png"));
+    if (!icon.isEmpty()) QApplication::setWindowIcon(QIcon(icon));
     ErrorCode status = 0;
     // Made after the frame has been drawn, they show without taking the
     // activation from it, as when they were shown before it.
