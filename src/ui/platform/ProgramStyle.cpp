@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOption>
 #include <functional>
@@ -68,9 +69,11 @@ public:
         late.direction = option   ? option->direction
                          : widget ? widget->layoutDirection()
                                   : QGuiApplication::layoutDirection();
-        const QStyle* base = baseStyle();
-        return QIcon(new TLateIconEngine(
-            [base, icon, late] { return base->standardIcon(icon, &late, nullptr); }));
+        // The style may have been replaced by the time the icon is drawn.
+        const QPointer<const QStyle> base = baseStyle();
+        return QIcon(new TLateIconEngine([base, icon, late] {
+            return (base ? base.data() : QApplication::style())->standardIcon(icon, &late, nullptr);
+        }));
     }
 };
 
