@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStyle>
 #include <memory>
 
 namespace {
@@ -38,7 +39,9 @@ int ReportRunningProgramBusy() {
 
 int main(int argc, char** argv) {
     QbApplication app(argc, argv);
-    QApplication::setStyle(MakeProgramStyle());
+    // The style the run was started with (the default, or one asked for on
+    // the command line), with the program's icon handling.
+    QApplication::setStyle(MakeProgramStyle(QApplication::style()->name()));
     QtPrompter prompter;
     SetPrompter(&prompter);
     QtBusyCursor busyCursor;

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QStyleFactory>
 #include <QStyleOption>
 #include <functional>
 
@@ -58,6 +59,7 @@ private:
 
 class TProgramStyle : public QProxyStyle {
 public:
+    explicit TProgramStyle(QStyle* base) : QProxyStyle(base) {}
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option,
                        const QWidget* widget) const override {
         if (icon != SP_ToolBarHorizontalExtensionButton &&
@@ -79,6 +81,6 @@ public:
 
 } // namespace
 
-QStyle* MakeProgramStyle() {
-    return new TProgramStyle;
+QStyle* MakeProgramStyle(const QString& baseName) {
+    return new TProgramStyle(QStyleFactory::create(baseName));
 }

@@ -6,7 +6,10 @@
 // menu bar makes its overflow button (hidden until the menus do not fit)
 // when it is made: every start paid for those modules before the main
 // window could show.
+class QString;
 class QStyle;
 
-// A new style for QApplication::setStyle, which takes it over.
-QStyle* MakeProgramStyle();
+// A new style for QApplication::setStyle, which takes it over, made over
+// the toolkit's style of that name (the one the run was started with), or
+// over the toolkit's default where there is no such style.
+QStyle* MakeProgramStyle(const QString& baseName);

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -20,30 +21,37 @@ QImage Pixels(const QIcon& icon, const QSize& size) {
     return icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
-// The overflow icons, read late, are the toolkit's own in both directions;
-// other icons come straight from the toolkit.
+// The program's style is the toolkit's style it is made over, the one the
+// run was started with; the overflow icons, read late, are that style's own
+// in both directions, and other icons come straight from it.
 TEST(ProgramStyleTest, TheOverflowIconsAreTheToolkitsOwn) {
-    std::unique_ptr<QStyle> style(MakeProgramStyle());
-    std::unique_ptr<QStyle> toolkit(QStyleFactory::create(QApplication::style()->name()));
-    ASSERT_TRUE(toolkit);
-    QStyleOption rightToLeft;
-    rightToLeft.direction = Qt::RightToLeft;
-    for (const QStyle::StandardPixmap icon :
-         {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton,
-          QStyle::SP_DialogOkButton}) {
-        for (const QStyleOption* option : {static_cast<const QStyleOption*>(nullptr),
-                                           static_cast<const QStyleOption*>(&rightToLeft)}) {
-            SCOPED_TRACE(testing::Message() << "icon " << icon << (option ? " rtl" : ""));
-            const QIcon late = style->standardIcon(icon, option);
-            const QIcon own = toolkit->standardIcon(icon, option);
-            ASSERT_FALSE(late.isNull());
-            EXPECT_EQ(late.availableSizes(), own.availableSizes());
-            for (const QSize size : {QSize(8, 16), QSize(16, 32), QSize(24, 24)})
-                EXPECT_EQ(Pixels(late, size), Pixels(own, size));
-            // A copy read before or after the original draws the same.
-            QIcon copy = late;
-            copy.detach();
-            EXPECT_EQ(Pixels(copy, QSize(16, 32)), Pixels(own, QSize(16, 32)));
+    for (const QString& name : {QStringLiteral("Fusion"), QStringLiteral("Windows")}) {
+        std::unique_ptr<QStyle> style(MakeProgramStyle(name));
+        std::unique_ptr<QStyle> toolkit(QStyleFactory::create(name));
+        ASSERT_TRUE(toolkit);
+        const auto* proxy = qobject_cast<const QProxyStyle*>(style.get());
+        ASSERT_TRUE(proxy);
+        EXPECT_EQ(proxy->baseStyle()->name(), toolkit->name());
+        QStyleOption rightToLeft;
+        rightToLeft.direction = Qt::RightToLeft;
+        for (const QStyle::StandardPixmap icon :
+             {QStyle::SP_ToolBarHorizontalExtensionButton,
+              QStyle::SP_ToolBarVerticalExtensionButton, QStyle::SP_DialogOkButton}) {
+            for (const QStyleOption* option : {static_cast<const QStyleOption*>(nullptr),
+                                               static_cast<const QStyleOption*>(&rightToLeft)}) {
+                SCOPED_TRACE(testing::Message()
+                             << qPrintable(name) << " icon " << icon << (option ? " rtl" : ""));
+                const QIcon late = style->standardIcon(icon, option);
+                const QIcon own = toolkit->standardIcon(icon, option);
+                ASSERT_FALSE(late.isNull());
+                EXPECT_EQ(late.availableSizes(), own.availableSizes());
+                for (const QSize size : {QSize(8, 16), QSize(16, 32), QSize(24, 24)})
+                    EXPECT_EQ(Pixels(late, size), Pixels(own, size));
+                // A copy read before or after the original draws the same.
+                QIcon copy = late;
+                copy.detach();
+                EXPECT_EQ(Pixels(copy, QSize(16, 32)), Pixels(own, QSize(16, 32)));
+            }
         }
     }
 }
@@ -64,7 +72,7 @@ TEST(ProgramStyleDeathTest, TheOverflowIconIsReadWhenFirstDrawn) {
     EXPECT_EXIT(
         {
             if (PictureModulesLoaded()) std::_Exit(2);
-            std::unique_ptr<QStyle> style(MakeProgramStyle());
+            std::unique_ptr<QStyle> style(MakeProgramStyle(QStringLiteral("Fusion")));
             const QIcon icon = style->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
             if (PictureModulesLoaded()) std::_Exit(3);
             (void)icon.pixmap(16, 32);
@@ -78,7 +86,7 @@ TEST(ProgramStyleDeathTest, TheOverflowIconIsReadWhenFirstDrawn) {
 TEST(ProgramStyleTest, ANarrowMenuBarShowsTheOverflowArrow) {
     const QString before = QApplication::style()->name();
     const auto overflowButton = [](bool programStyle) {
-        QApplication::setStyle(programStyle ? MakeProgramStyle()
+        QApplication::setStyle(programStyle ? MakeProgramStyle(QStringLiteral("Fusion"))
                                             : QStyleFactory::create(QStringLiteral("Fusion")));
         QMainWindow window;
         for (int i = 0; i < 12; ++i)
