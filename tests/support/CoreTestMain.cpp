@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+    const RunTemporaryFolder temporary;
     const QTemporaryDir userFolders;
     KeepUserFoldersIn(userFolders.path());
     QCoreApplication app(argc, argv);

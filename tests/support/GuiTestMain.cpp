@@ -9,6 +9,7 @@
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const RunTemporaryFolder temporary;
     const QTemporaryDir userFolders;
     KeepUserFoldersIn(userFolders.path());
     QApplication app(argc, argv);

@@ -82,6 +82,10 @@ void TestSandbox::LoadFolders() {
     LoadConfiguration();
 }
 
+RunTemporaryFolder::RunTemporaryFolder() {
+    if (dir_.isValid()) qputenv("TMPDIR", QFile::encodeName(dir_.path()));
+}
+
 void KeepUserFoldersIn(const QString& root) {
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
         const QString folder = root + QLatin1Char('/') + QLatin1String(name);

@@ -34,6 +34,20 @@ private:
     std::vector<QString> previousSettings_; // the folder and setting globals before
 };
 
+// While it lives, TMPDIR is a folder of its own, removed with it: what this
+// run, and the runs of this program it starts again (death tests, limited
+// writes), which end without cleaning up, leave in temporary folders goes
+// with it.
+class RunTemporaryFolder {
+public:
+    RunTemporaryFolder();
+    RunTemporaryFolder(const RunTemporaryFolder&) = delete;
+    RunTemporaryFolder& operator=(const RunTemporaryFolder&) = delete;
+
+private:
+    QTemporaryDir dir_;
+};
+
 // Points the user's data and configuration folders (XDG_DATA_HOME,
 // XDG_CONFIG_HOME) into a folder of this test program, for the whole run:
 // what the program keeps per user stays there, apart from the real home
