@@ -478,7 +478,7 @@ bool KitCopy(TKitBitmap& target, const TKitBitmap& source) {
         return false;
     }
     if (!KitAllocate(target, source.Width, source.Height, source.BitsPerPixel)) return false;
-    std::memcpy(target.Pixels.get(), source.Pixels.get(), size_t(source.SizeInBytes()));
+    CopyLongRun(target.Pixels.get(), source.Pixels.get(), size_t(source.SizeInBytes()));
     target.Palette = source.Palette;
     target.Region = source.Region;
     target.XResolution = source.XResolution;

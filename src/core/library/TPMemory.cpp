@@ -1,5 +1,6 @@
 #include "TPMemory.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <mutex>
@@ -120,6 +121,15 @@ void AskForPages(void* block, size_t size) {
 }
 
 } // namespace TPMemoryDetail
+
+void CopyLongRun(void* to, const void* from, size_t bytes) {
+    // Below the size from which the library leaves its string copy.
+    constexpr size_t kPiece = size_t(512) << 10;
+    auto* out = static_cast<uint8_t*>(to);
+    const auto* in = static_cast<const uint8_t*>(from);
+    for (size_t done = 0; done < bytes; done += kPiece)
+        std::memcpy(out + done, in + done, std::min(kPiece, bytes - done));
+}
 
 bool TPBitmap::Create(int32_t w, int32_t h, uint16_t bits) {
     Free();

@@ -34,6 +34,12 @@ void* AllocateWorkingBuffer(size_t size);
 void AskForPages(void* block, size_t size);
 } // namespace TPMemoryDetail
 
+// Copies `bytes` from `from` to `to`, which do not overlap, in pieces the C
+// library copies with the processor's string instructions. One call over
+// megabytes takes the library's long-copy path instead, which on some
+// processors copies at half the speed.
+void CopyLongRun(void* to, const void* from, size_t bytes);
+
 // The allocator of vectors a weave works through: their memory comes from
 // AllocateWorkingBuffer.
 template <typename T> struct TWorkingAllocator {

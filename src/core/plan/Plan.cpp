@@ -76,7 +76,7 @@ bool TPlan::CopyMap(TYarnMap* destination, TYarnMap* source) {
     }
     uint16_t* to = destination->Lock();
     if (!to) return false;
-    std::memcpy(to, source->Elements(), size_t(source->SizeInBytes()));
+    CopyLongRun(to, source->Elements(), size_t(source->SizeInBytes()));
     if (!wasLocked) destination->Unlock();
     return true;
 }

@@ -93,7 +93,7 @@ bool TileWhole(TMorvatBitmap* canvas, TMorvatBitmap* tile, bool back) {
         std::vector<uint8_t> kept(size_t(padding * bandRows));
         for (int64_t r = 0; padding > 0 && r < bandRows; ++r)
             std::memcpy(&kept[size_t(r * padding)], to + r * stride + pixelBytes, size_t(padding));
-        std::memcpy(to, from, size_t(bandRows * stride));
+        CopyLongRun(to, from, size_t(bandRows * stride));
         for (int64_t r = 0; padding > 0 && r < bandRows; ++r)
             std::memcpy(to + r * stride + pixelBytes, &kept[size_t(r * padding)], size_t(padding));
         laidWhole = true;

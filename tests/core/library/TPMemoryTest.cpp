@@ -210,3 +210,23 @@ TEST(TPMemoryTest, AskingForALargeBlocksPagesBringsThemInAsTheyWere) {
     EXPECT_EQ(small.get()[999], 0);
 #endif
 }
+
+// A long copy goes in pieces: every byte arrives, those on either side of
+// each piece's edge too, and nothing past the run is written.
+TEST(TPMemoryTest, LongRunsAreCopiedWholeAcrossTheirPieces) {
+    constexpr size_t kPiece = size_t(512) << 10;
+    for (const size_t bytes : {size_t(0), size_t(1), kPiece - 1, kPiece, kPiece + 1, 3 * kPiece + 7,
+                               (size_t(5) << 20) + 3}) {
+        SCOPED_TRACE(bytes);
+        std::vector<uint8_t> from(bytes + 3), to(bytes + 3, 0xEE);
+        for (size_t i = 0; i < from.size(); ++i)
+            from[i] = uint8_t(i * 131 + i / 251);
+        // Neither run starts on an aligned address.
+        CopyLongRun(to.data() + 1, from.data() + 2, bytes);
+        EXPECT_EQ(to[0], 0xEE);
+        EXPECT_TRUE(
+            std::equal(to.begin() + 1, to.begin() + 1 + ptrdiff_t(bytes), from.begin() + 2));
+        EXPECT_EQ(to[bytes + 1], 0xEE);
+        EXPECT_EQ(to[bytes + 2], 0xEE);
+    }
+}
