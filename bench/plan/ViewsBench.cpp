@@ -1,26 +1,27 @@
 // Showing the fabric: one woven repeat (320 x 320 pixels) tiled over an A4
 // and an A0 canvas at 160 dots per inch, front and back; and recolouring one
 // yarn colour of the A4 design (colouring the repeat again and tiling it),
-// against its warm floor measured in the same run: writing once (memset) the
+// against its warm floor measured in the same run: writing once (by the C
+// library's fill and by plain stores, the faster; see FloorWrite.h) the
 // bytes it must write, the front pattern and the canvas, where they already
 // are; each reported by its median of the thread's processor time. Items are
 // canvas pixels drawn.
 #include "BenchDesign.h"
+#include "FloorWrite.h"
 #include "ThreadTime.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <cstring>
 #include <vector>
 
 namespace {
 
 // The rows of a bitmap written once; bottom-up or not, they lie together
 // from the lower address on.
-double WriteOnce(const TMorvatBitmap& bitmap, int value) {
+double WriteOnce(const TMorvatBitmap& bitmap, int value, FloorWay way) {
     const double start = ThreadSeconds();
     uint8_t* first = std::min(bitmap.ScanLine(0), bitmap.ScanLine(bitmap.Height - 1));
-    std::memset(first, value, size_t(bitmap.GetBytesPerLine()) * size_t(bitmap.Height));
+    FloorWrite(first, value, size_t(bitmap.GetBytesPerLine()) * size_t(bitmap.Height), way);
     benchmark::DoNotOptimize(first);
     return ThreadSeconds() - start;
 }
@@ -82,7 +83,8 @@ void BM_RecolourOneYarnColourA4(benchmark::State& state) {
     }
     TGradeColor& grade = (*plan.yarnArrange->Slots[0].Colorways[0])[1];
     int step = 0;
-    std::vector<double> recolours, floors;
+    std::vector<double> recolours;
+    FloorSamples floors;
     for (auto _ : state) {
         TColorData colour;
         colour.SetNormal(uint8_t(step * 7), 40, uint8_t(255 - step * 5));
@@ -95,11 +97,12 @@ void BM_RecolourOneYarnColourA4(benchmark::State& state) {
             state.SkipWithError("no front pattern");
             return;
         }
-        floors.push_back(WriteOnce(*plan.frontPattern, step & 0xFF) +
-                         WriteOnce(window.canvas, step & 0xFF));
+        for (const FloorWay way : kFloorWays)
+            floors.Add(way, WriteOnce(*plan.frontPattern, step & 0xFF, way) +
+                                WriteOnce(window.canvas, step & 0xFF, way));
         ++step;
     }
-    const double recolour = Median(recolours), floor = Median(floors);
+    const double recolour = Median(recolours), floor = floors.Median();
     state.counters["recolour_ms"] = recolour * 1e3;
     state.counters["floor_ms"] = floor * 1e3;
     state.counters["ratio"] = floor > 0 ? recolour / floor : 0;

@@ -5,7 +5,8 @@
 // canvas that holds it), and A4 at 480 dots per inch for printing. At 160
 // the front view is drawn on the canvas after each weave, as it is after
 // every edit. Each item prints two floors measured in the same run, writing
-// once (memset) the buffers: `floor_ms` those whose bytes are results that
+// once the buffers (by the C library's fill and by plain stores, the faster;
+// see FloorWrite.h): `floor_ms` those whose bytes are results that
 // must exist (the two side maps, the pattern bitmap and, with the view, the
 // canvas), which the goal's `ratio` is against; `floor_all_ms` everything
 // the weave writes today, the warp and weft layers (or the bands of rows
@@ -17,12 +18,12 @@
 // at A4 and A0.
 // Times are the thread's processor time; items are repeat pixels woven.
 #include "BenchDesign.h"
+#include "FloorWrite.h"
 #include "TPMemory.h"
 #include "ThreadTime.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <cstring>
 #include <deque>
 #include <iterator>
 #include <malloc.h>
@@ -152,11 +153,11 @@ struct WarmFloor {
             if (!buffer.data) buffer.data = own.emplace_back(buffer.size, uint8_t(1)).data();
     }
     // The floor once: every buffer written whole, or only the results.
-    double Write(int value, bool resultsOnly) {
+    double Write(int value, bool resultsOnly, FloorWay way) {
         const auto start = Clock::now();
         for (const Filled& buffer : buffers) {
             if (resultsOnly && !buffer.result) continue;
-            std::memset(buffer.data, value & 0xFF, buffer.size);
+            FloorWrite(buffer.data, value & 0xFF, buffer.size, way);
             benchmark::DoNotOptimize(buffer.data);
         }
         return Seconds(start);
@@ -166,25 +167,27 @@ struct WarmFloor {
 };
 
 // The floor on fresh memory: the buffers taken from the system, written
-// once and handed back; the mean of a few runs.
+// once and handed back; the mean of a few runs, the faster way.
 double FreshFloor(const std::vector<Filled>& filled) {
-    double total = 0;
-    constexpr int kRuns = 10;
-    for (int run = 0; run < kRuns; ++run) {
-        malloc_trim(0);
-        const auto start = Clock::now();
-        std::vector<void*> blocks;
-        for (const Filled& buffer : filled) {
-            void* block = TPMemoryDetail::AllocateUninitialised(int64_t(buffer.size));
-            std::memset(block, 0, buffer.size);
-            benchmark::DoNotOptimize(block);
-            blocks.push_back(block);
+    return FasterWay([&](FloorWay way) {
+        double total = 0;
+        constexpr int kRuns = 10;
+        for (int run = 0; run < kRuns; ++run) {
+            malloc_trim(0);
+            const auto start = Clock::now();
+            std::vector<void*> blocks;
+            for (const Filled& buffer : filled) {
+                void* block = TPMemoryDetail::AllocateUninitialised(int64_t(buffer.size));
+                FloorWrite(block, 0, buffer.size, way);
+                benchmark::DoNotOptimize(block);
+                blocks.push_back(block);
+            }
+            for (void* block : blocks)
+                TPMemoryDetail::FreeBlock()(block);
+            total += Seconds(start);
         }
-        for (void* block : blocks)
-            TPMemoryDetail::FreeBlock()(block);
-        total += Seconds(start);
-    }
-    return total / kRuns;
+        return total / kRuns;
+    });
 }
 
 void Report(benchmark::State& state, const TPlan& plan, int32_t dpi, double weaveSeconds,
@@ -229,8 +232,21 @@ void Session(benchmark::State& state, const Design& design) {
     };
     YarnArrayRow& stripe = plan.yarnArrange->Rows[0][0];
     const uint16_t yarns[2] = {MakeYarnCode(2, 0), stripe.YarnCode};
-    std::vector<double> weaves, floors, floorsAll;
+    std::vector<double> weaves;
+    FloorSamples floors, floorsAll;
     constexpr size_t kBlock = 8;
+    // Both floors written both ways, each a block of writes of its own: as
+    // each weave follows one that filled the same buffers, each write then
+    // follows one of the same bytes (the first write of a block, after a
+    // block that wrote other bytes or after the weaves, pays for what they
+    // left in the cache).
+    const auto writeFloors = [&](size_t first) {
+        for (const bool resultsOnly : {true, false})
+            for (const FloorWay way : kFloorWays)
+                for (size_t i = 0; i < kBlock; ++i)
+                    (resultsOnly ? floors : floorsAll)
+                        .Add(way, floor.Write(int(first + i), resultsOnly, way));
+    };
     for (auto _ : state) {
         stripe.YarnCode = yarns[weaves.size() & 1];
         const auto start = Clock::now();
@@ -246,18 +262,13 @@ void Session(benchmark::State& state, const Design& design) {
             state.SkipWithError("the weave took other buffers");
             return;
         }
-        for (size_t i = 0; i < kBlock; ++i) {
-            floors.push_back(floor.Write(int(floors.size()), true));
-            floorsAll.push_back(floor.Write(int(floorsAll.size()), false));
-        }
+        writeFloors(weaves.size());
         state.ResumeTiming();
     }
-    if (floors.empty() && sameBuffers())
-        for (size_t i = 0; i < kBlock; ++i) {
-            floors.push_back(floor.Write(int(i), true));
-            floorsAll.push_back(floor.Write(int(i), false));
-        }
-    Report(state, plan, design.dpi, Median(weaves), Median(floors), Median(floorsAll));
+    if (floors.Empty() && sameBuffers()) writeFloors(0);
+    Report(state, plan, design.dpi, Median(weaves), floors.Median(), floorsAll.Median());
+    state.counters["floor_fill_ms"] = Median(floors.samples[size_t(FloorWay::kLibrary)]) * 1e3;
+    state.counters["floor_stores_ms"] = Median(floors.samples[size_t(FloorWay::kStores)]) * 1e3;
 }
 
 // The first weave of a new design window, on memory the process has handed

@@ -1,13 +1,15 @@
 // Composing an A4 image page for printing at 480 and 720 dots per inch: the
 // design area tiled row by row from the plan's print-resolution repeats
 // (with the header drawn) into a new page, against the floor measured in
-// the same run, writing the page's bytes once into memory already held
+// the same run, writing the page's bytes once into memory already held (by
+// the C library's fill and by plain stores, the faster; see FloorWrite.h)
 // (also shown: a new page-sized buffer taken from the system and written
 // once); the tiling of the body alone against the same floor; and
 // against weaving the design at that resolution. Times are the thread's
 // processor time.
 #include "BenchApplication.h"
 #include "BenchDesign.h"
+#include "FloorWrite.h"
 #include "PageComposer.h"
 #include "PageRows.h"
 
@@ -82,34 +84,37 @@ struct PrintDesign {
 };
 
 // Writing a page's bytes once into memory already in the process: the
-// best of a few runs.
+// best of a few runs each way.
 double PageFloor(int64_t bytes) {
     std::vector<uint8_t> page(size_t(bytes), 1);
-    double best = 1e9;
-    for (int run = 0; run < 10; ++run) {
-        const double start = Now();
-        std::memset(page.data(), run & 0xFF, page.size());
-        benchmark::DoNotOptimize(page.data());
-        best = std::min(best, Now() - start);
-    }
-    return best;
+    FloorSamples runs;
+    for (int run = 0; run < 10; ++run)
+        for (const FloorWay way : kFloorWays) {
+            const double start = Now();
+            FloorWrite(page.data(), run & 0xFF, page.size(), way);
+            benchmark::DoNotOptimize(page.data());
+            runs.Add(way, Now() - start);
+        }
+    return runs.Best();
 }
 
 // A new page's bytes: taken from the system, written once and handed back,
-// as every composed page is; the mean of a few runs.
+// as every composed page is; the mean of a few runs, the faster way.
 double FreshPageFloor(int64_t bytes) {
-    double total = 0;
-    constexpr int kRuns = 5;
-    for (int run = 0; run < kRuns; ++run) {
-        malloc_trim(0);
-        const double start = Now();
-        void* block = std::malloc(size_t(bytes));
-        std::memset(block, 0xFF, size_t(bytes));
-        benchmark::DoNotOptimize(block);
-        std::free(block);
-        total += Now() - start;
-    }
-    return total / kRuns;
+    return FasterWay([&](FloorWay way) {
+        double total = 0;
+        constexpr int kRuns = 5;
+        for (int run = 0; run < kRuns; ++run) {
+            malloc_trim(0);
+            const double start = Now();
+            void* block = std::malloc(size_t(bytes));
+            FloorWrite(block, 0xFF, size_t(bytes), way);
+            benchmark::DoNotOptimize(block);
+            std::free(block);
+            total += Now() - start;
+        }
+        return total / kRuns;
+    });
 }
 
 void ComposeImagePage(benchmark::State& state, int32_t dpi) {
