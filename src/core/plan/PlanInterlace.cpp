@@ -482,8 +482,9 @@ CopyFreshPlainCells(uint16_t* __restrict front, uint16_t* __restrict back,
     constexpr size_t kBytes = sizeof(SixteenCells);
     const int64_t vectors = colours ? std::min(width, colourWidth) : width;
     // Column x, its weft's cells from column `at`; the colours too where
-    // `coloured`.
-    const auto cells = [&](int64_t x, int64_t at, bool coloured) {
+    // `coloured`. Where the layer on top of a side has no yarn the other
+    // shows: the top is then zero, and the other is the swap itself.
+    const auto cells = [&](int64_t x, int64_t at, auto coloured) {
         SixteenCells w, f, wl, fl;
         std::memcpy(&w, warp + x, kBytes);
         std::memcpy(&f, weft + at, kBytes);
@@ -492,16 +493,15 @@ CopyFreshPlainCells(uint16_t* __restrict front, uint16_t* __restrict back,
         const SixteenCells swap = f ^ w;
         const SixteenCells frontTop = w ^ (swap & fl), backTop = w ^ (swap & wl);
         const auto frontEmpty = SixteenCells(frontTop == 0);
-        const SixteenCells frontCells = frontTop | ((frontTop ^ swap) & frontEmpty);
-        const SixteenCells backCells = backTop | ((backTop ^ swap) & SixteenCells(backTop == 0));
+        const SixteenCells frontCells = frontTop | (swap & frontEmpty);
+        const SixteenCells backCells = backTop | (swap & SixteenCells(backTop == 0));
         std::memcpy(front + x, &frontCells, kBytes);
         std::memcpy(back + x, &backCells, kBytes);
-        if (coloured) {
+        if constexpr (decltype(coloured)::value) {
             SixteenCells cw, cf;
             std::memcpy(&cw, warpColours + x, kBytes);
             std::memcpy(&cf, weftColours + at, kBytes);
-            const SixteenCells swapColours = cw ^ cf;
-            const SixteenCells colourCells = cw ^ (swapColours & fl) ^ (swapColours & frontEmpty);
+            const SixteenCells colourCells = cw ^ ((cw ^ cf) & (fl ^ frontEmpty));
             std::memcpy(colours + x, &colourCells, kBytes);
         }
     };
@@ -510,33 +510,35 @@ CopyFreshPlainCells(uint16_t* __restrict front, uint16_t* __restrict back,
     // whole vectors, so that its stores (and the back's, whose rows lie
     // alike) do not straddle two lines.
     const auto weftAt = [&](int64_t x) { return Periodic ? (x + shift) % period : x; };
-    const bool coloured = colours != nullptr;
-    int64_t x = 0;
-    const auto skew = int64_t((0 - reinterpret_cast<uintptr_t>(front)) % kBytes / 2);
-    if (skew > 0 && skew + kCells <= vectors) {
-        cells(0, weftAt(0), coloured);
-        x = skew;
-    }
-    int64_t at = weftAt(x);
-    for (; x + kCells <= vectors; x += kCells) {
-        cells(x, Periodic ? at : x, coloured);
-        if constexpr (Periodic) {
-            at += kCells;
-            while (at >= period)
-                at -= period;
+    const auto row = [&](auto coloured) {
+        int64_t x = 0;
+        const auto skew = int64_t((0 - reinterpret_cast<uintptr_t>(front)) % kBytes / 2);
+        if (skew > 0 && skew + kCells <= vectors) {
+            cells(0, weftAt(0), coloured);
+            x = skew;
         }
-    }
-    // The row's last cells, and the map's columns past the colours, by a
-    // vector ending at the last of them that overlaps those before it.
-    if (x < vectors && vectors >= kCells) {
-        cells(vectors - kCells, weftAt(vectors - kCells), coloured);
-        x = vectors;
-    }
-    if (x < width && x == vectors && width >= kCells) {
-        cells(width - kCells, weftAt(width - kCells), false);
-        x = width;
-    }
-    return x;
+        int64_t at = weftAt(x);
+        for (; x + kCells <= vectors; x += kCells) {
+            cells(x, Periodic ? at : x, coloured);
+            if constexpr (Periodic) {
+                at += kCells;
+                while (at >= period)
+                    at -= period;
+            }
+        }
+        // The row's last cells, and the map's columns past the colours, by
+        // a vector ending at the last of them that overlaps those before it.
+        if (x < vectors && vectors >= kCells) {
+            cells(vectors - kCells, weftAt(vectors - kCells), coloured);
+            x = vectors;
+        }
+        if (x < width && x == vectors && width >= kCells) {
+            cells(width - kCells, weftAt(width - kCells), std::false_type{});
+            x = width;
+        }
+        return x;
+    };
+    return colours ? row(std::true_type{}) : row(std::false_type{});
 }
 
 #endif
@@ -563,13 +565,11 @@ void CopyPlainPickRow(const uint16_t* __restrict warpLast, const uint16_t* __res
             const auto swap = f ^ w;
             const auto frontTop = w ^ (swap & fl), backTop = w ^ (swap & wl);
             const auto frontEmpty = ops.Empty(frontTop);
-            const auto frontCell = frontTop | ((frontTop ^ swap) & frontEmpty);
-            const auto backCell = backTop | ((backTop ^ swap) & ops.Empty(backTop));
+            const auto frontCell = frontTop | (swap & frontEmpty);
+            const auto backCell = backTop | (swap & ops.Empty(backTop));
             if constexpr (decltype(coloured)::value) {
                 const auto cw = ops.Load(warpColours + x), cf = ops.Load(weftColours + x);
-                const auto swapColours = cw ^ cf;
-                return std::tuple{frontCell, backCell,
-                                  cw ^ (swapColours & fl) ^ (swapColours & frontEmpty)};
+                return std::tuple{frontCell, backCell, cw ^ ((cw ^ cf) & (fl ^ frontEmpty))};
             } else {
                 return std::tuple{frontCell, backCell, frontCell};
             }
