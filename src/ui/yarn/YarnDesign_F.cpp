@@ -156,7 +156,9 @@ void TYarnStripView::mouseReleaseEvent(QMouseEvent* e) {
 // ---------------------------------------------------------------------------
 // The window
 
-TYarnDesignForm::TYarnDesignForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+TYarnDesignForm::TYarnDesignForm(QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                         Qt::WindowMaximizeButtonHint) {
     setObjectName(QStringLiteral("YarnDesignForm"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     Texts.LoadFromFile(ModuleBinDir, LanguageName, QStringLiteral("YarnDesign"));

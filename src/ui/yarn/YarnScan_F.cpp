@@ -53,7 +53,9 @@ QString SettingsPath() {
 
 } // namespace
 
-TYarnScanForm::TYarnScanForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+TYarnScanForm::TYarnScanForm(QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                         Qt::WindowMaximizeButtonHint) {
     setObjectName(QStringLiteral("YarnScanForm"));
     // The scanner's texts live in the program's own language files.
     Texts.LoadFromFile(BinDir, LanguageName, QStringLiteral("YarnScan"));

@@ -488,6 +488,12 @@ protected:
                          title == window->metaObject()->className())
                 << where.toStdString() << ": the caption is a class name: " << title.toStdString();
         }
+        // A window of the main window's that the window system treats as a
+        // window of its own goes behind the main window as soon as that is
+        // clicked or a dialog of it comes up, and the designer loses it.
+        if (!qobject_cast<TMainForm*>(window) && window->parentWidget())
+            EXPECT_NE(window->windowType(), Qt::Window)
+                << where.toStdString() << " is a window of its own, not kept above its owner";
         const QRect screen = window->screen()->geometry();
         const QRect frame = window->frameGeometry();
         EXPECT_TRUE(screen.contains(frame.topLeft()) && screen.contains(frame.bottomRight()))
