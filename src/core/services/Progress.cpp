@@ -17,7 +17,7 @@ void ProgressSetMax(double max) {
 }
 
 void ProgressSetPosition(double position) {
-    if (installedSink) installedSink->SetPosition(position);
+    if (installedSink && openRuns <= 1) installedSink->SetPosition(position);
 }
 
 void ProgressFinish() {

@@ -25,7 +25,9 @@ void ProgressFinish();
 // One piece of work as the bar shows it, from its start to its end however
 // it ends (a return, a failure, an exception): the outermost run sets the
 // bar's range and empties the bar when it ends; a run inside another one
-// leaves both to the outer run and reports into its range.
+// leaves both to the outer run, and what is reported while it is open, in
+// its own range, is dropped (the percent steps of a pattern made while a
+// design is saved would run the save's bar far past its end).
 class ProgressRun {
 public:
     explicit ProgressRun(double max);

@@ -160,6 +160,7 @@ void TStatusProgress::SetMax(double max) {
     blocks_ = 0;
     reached_ = 0;
     drawn_ = 0;
+    wiped_ = 0;
     shown_ = false;
     startedAt_ = clock_();
 }
@@ -204,11 +205,13 @@ void TStatusProgress::Finish() {
 void TStatusProgress::Clear() {
     // Exactly the painted blocks are wiped: the rectangle reaches from the
     // panel's left to the right edge of the last block. Blocks never drawn
-    // need no wiping, and the wipe shows with the window's next paint.
+    // need no wiping, and the wipe shows with the window's next paint. A
+    // report that still comes before the next SetMax paints no block the
+    // position had reached: the bar stays empty between runs.
     blockRect_.setLeft(panelLeft_);
-    if (statusBar_ && drawn_ > 0 && blockRect_.right() >= blockRect_.left())
+    if (statusBar_ && drawn_ > wiped_ && blockRect_.right() >= blockRect_.left())
         statusBar_->WipeCanvasRect(blockRect_);
-    drawn_ = 0;
+    drawn_ = wiped_ = reached_;
     position_ = 0.0;
 }
 

@@ -114,6 +114,7 @@ private:
     bool shown_ = false; // the bar was painted during this operation
     int reached_ = 0;    // blocks the position has reached
     int drawn_ = 0;      // blocks drawn on the status bar's canvas
+    int wiped_ = 0;      // blocks the last Clear wiped: none is drawn again before SetMax
 };
 
 // The main window's progress (panel 4 of its status bar), installed as the

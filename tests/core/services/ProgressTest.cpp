@@ -29,7 +29,8 @@ TEST(ProgressTest, ReportsGoToTheInstalledSinkOnly) {
 }
 
 // A run ends the bar on every road out of its scope; a run inside another
-// reports into the outer one's range and leaves the ending to it.
+// leaves the range and the ending to the outer one, and its own steps, in
+// its own range, do not reach the bar.
 TEST(ProgressTest, TheOutermostRunSetsTheRangeAndEndsTheBarHoweverItEnds) {
     RecordingSink sink;
     SetProgressSink(&sink);
@@ -38,11 +39,11 @@ TEST(ProgressTest, TheOutermostRunSetsTheRangeAndEndsTheBarHoweverItEnds) {
         ProgressSetPosition(1);
         {
             const ProgressRun inner(100);
-            ProgressSetPosition(2);
+            ProgressSetPosition(60);
         }
         ProgressSetPosition(3);
     }
-    EXPECT_EQ(sink.log, "max 5;pos 1;pos 2;pos 3;finish;");
+    EXPECT_EQ(sink.log, "max 5;pos 1;pos 3;finish;");
 
     sink.log.clear();
     try {

@@ -115,6 +115,25 @@ TEST_F(StatusProgressTest, FinishFillsThenWipes) {
     EXPECT_EQ(Blocks(), (std::vector<int>{0, 1}));
 }
 
+// A report that comes after the run ended, before the next run's SetMax
+// (a step of work nested in the run that ended, say), leaves the wiped
+// blocks wiped: the bar stays empty between runs.
+TEST_F(StatusProgressTest, AReportAfterTheFinishLeavesTheBarEmpty) {
+    TStatusProgress progress(&bar, 4, Clock());
+    progress.SetMax(5);
+    LongStep(progress, 1);
+    LongStep(progress, 100); // a nested step past the run's max
+    EXPECT_FALSE(Blocks().empty());
+    now += 200;
+    progress.Finish();
+    ASSERT_TRUE(Blocks().empty());
+    LongStep(progress, 3);
+    EXPECT_TRUE(Blocks().empty());
+    progress.SetMax(100);
+    LongStep(progress, 20);
+    EXPECT_EQ(Blocks(), (std::vector<int>{0, 1}));
+}
+
 TEST_F(StatusProgressTest, BoundsFollowThePanels) {
     TStatusProgress progress(&bar, 2);
     EXPECT_EQ(progress.PanelLeft(), 154);
