@@ -16,6 +16,7 @@ packages=(
   libcurl4-openssl-dev
   openssl python3-aiosmtpd  # tests only: the loopback HTTPS and SMTP servers
   xclip xvfb  # tests only: the clipboard copy read back by another program
+  openbox  # tests only: the tool windows placed under a window manager
   python3-openpyxl  # tests only: the exported workbook read back by another reader
   clang libclang-rt-14-dev
 )

@@ -1482,6 +1482,10 @@ void TMainForm::ArrangeToolWindows() {
             PlaceWindow(windows[i], origin + ToolWindowPlaces[i]);
         else
             windows[i]->move(KeepOnScreen(windows[i], origin + ToolWindowPlaces[i]));
+        // Shown a moment ago, a window without its frame yet has its inside
+        // where its frame belongs, a title bar higher than the column after
+        // any later arranging: it is placed again once it has its frame.
+        if (AwaitsFrame(windows[i])) PlaceWhenFramed(windows[i], [this] { ArrangeToolWindows(); });
     }
     ReserveToolColumn();
 }

@@ -35,14 +35,43 @@ QMargins MarginsOf(const QWidget* window) {
 
 // The frame the system draws around a window: before the window is shown,
 // the frame of another window shown now, else none.
-QMargins FrameMargins(const QWidget* window) {
-    if (window->isVisible()) return MarginsOf(window);
+QMargins FrameOfAnother(const QWidget* window) {
     for (const QWidget* other : QApplication::topLevelWidgets())
         if (other != window && other->isVisible() && !(other->windowType() == Qt::Popup) &&
             !(other->windowType() == Qt::ToolTip) && !MarginsOf(other).isNull())
             return MarginsOf(other);
     return {};
 }
+
+QMargins FrameMargins(const QWidget* window) {
+    if (window->isVisible()) return MarginsOf(window);
+    return FrameOfAnother(window);
+}
+
+// Waits for a window's frame: the first paint or move after the window
+// system framed the window.
+class TPlaceWhenFramed : public QObject {
+public:
+    TPlaceWhenFramed(QWidget* window, std::function<void()> place)
+        : QObject(window), place_(std::move(place)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (watched != parent() ||
+            (type != QEvent::Paint && type != QEvent::Move && type != QEvent::Resize))
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (window->frameGeometry() == window->geometry()) return false;
+        window->removeEventFilter(this);
+        deleteLater();
+        QMetaObject::invokeMethod(window, place_, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    std::function<void()> place_;
+};
 
 // A window placed before it was shown is placed again once it shows, when
 // the system has given it its frame.
@@ -182,6 +211,21 @@ QPoint KeepOnScreen(const QWidget* window, QPoint at) {
     const QRect room = WindowRoom(window, at);
     if (room.isEmpty()) return at;
     return Clamped(room, window->size().grownBy(FrameMargins(window)), at);
+}
+
+bool AwaitsFrame(const QWidget* window) {
+    return window && window->isWindow() && window->isVisible() &&
+           window->frameGeometry() == window->geometry() && !FrameOfAnother(window).isNull();
+}
+
+void PlaceWhenFramed(QWidget* window, std::function<void()> place) {
+    if (!window) return;
+    for (QObject* child : window->children())
+        if (auto* waiting = dynamic_cast<TPlaceWhenFramed*>(child)) {
+            window->removeEventFilter(waiting);
+            waiting->deleteLater();
+        }
+    window->installEventFilter(new TPlaceWhenFramed(window, std::move(place)));
 }
 
 void PlaceWindow(QWidget* window, QPoint at) {

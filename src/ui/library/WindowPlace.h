@@ -6,6 +6,8 @@
 #include <QPoint>
 #include <QRect>
 
+#include <functional>
+
 class QWidget;
 
 // Marks a floating tool window (the main menu, the palette, the full view)
@@ -28,6 +30,14 @@ QPoint KeepOnScreen(const QWidget* window, QPoint at);
 // it finds no such place at its size, a window with a layout is narrowed
 // into the free width beside them, down to what its layout needs.
 void PlaceWindow(QWidget* window, QPoint at);
+// Whether a shown top-level window still waits for the frame the window
+// system draws around it, where the system draws frames (another window
+// has one): moved now, its inside lands where its frame should.
+bool AwaitsFrame(const QWidget* window);
+// Runs `place` once the window has its frame, after the event that brought
+// it; a later call for the same window replaces the earlier one.
+void PlaceWhenFramed(QWidget* window, std::function<void()> place);
+
 // The same for a window centred in the room of its screen.
 void CentreWindow(QWidget* window);
 // Centres a window in its room each time it is shown, once its size is

@@ -4,7 +4,6 @@
 // stand in their column before a message about a damaged design shows; and
 // the editors' windows open clear of the menu bar, the status bar and the
 // windows beside them.
-#include "ProgramWindowsSetUp.h"
 #include "Configuration.h"
 #include "FramePlugIns.h"
 #include "FrameTools.h"
@@ -12,9 +11,11 @@
 #include "Main.h"
 #include "MainImage.h"
 #include "MainMenu.h"
+#include "OwnDisplay.h"
 #include "Palette.h"
 #include "Printer_F.h"
 #include "ProgramWindows.h"
+#include "ProgramWindowsSetUp.h"
 #include "QtPrompter.h"
 #include "TestEnvironment.h"
 #include "TextureArrange_F.h"
@@ -35,6 +36,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <array>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -245,6 +247,52 @@ TEST_F(WindowPlacesTest, AMessageAtStartFindsTheToolWindowsInTheirColumn) {
     EXPECT_NEAR(fullViewAsked.right(), main.right(), 8);
     EXPECT_FALSE(fullViewAsked.intersects(ScreenArea(form.menuBar())));
     EXPECT_NEAR(paletteAsked.right(), main.right(), 8);
+}
+
+// Under a window manager, which frames a window a moment after it shows,
+// the tool column opens where arranging the tools puts it later: under the
+// menu bar, not a title bar higher over it. Under the offscreen platform of
+// the test run the test runs itself again on an Xvfb display with openbox.
+TEST_F(WindowPlacesTest, UnderAWindowManagerTheToolsOpenWhereRearrangingPutsThem) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        int exitCode = -1;
+        QString output;
+        ASSERT_TRUE(RunOnOwnDisplay(
+            QStringLiteral(
+                "WindowPlacesTest.UnderAWindowManagerTheToolsOpenWhereRearrangingPutsThem"),
+            exitCode, output, true))
+            << "Xvfb or openbox could not be started (scripts/deps.sh installs them)";
+        EXPECT_EQ(exitCode, 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        return;
+    }
+    TMainForm form(nullptr, TMainForm::TToolWindowsAt::FirstDrawing);
+    Start(form);
+    const std::array<QWidget*, 3> tools{FullViewForm, PaletteForm, MainMenuForm};
+    const auto framed = [&] {
+        for (QWidget* tool : tools)
+            if (!tool || tool->frameGeometry() == tool->geometry()) return false;
+        return form.frameGeometry() != form.geometry();
+    };
+    ASSERT_TRUE(WaitUntil(framed)) << "the window manager framed no window";
+    const QRect menuBar = ScreenArea(form.menuBar());
+    // The column settles once the windows have their frames.
+    const auto clearOfTheMenuBar = [&] {
+        for (QWidget* tool : tools)
+            if (tool->frameGeometry().intersects(menuBar)) return false;
+        return true;
+    };
+    EXPECT_TRUE(WaitUntil(clearOfTheMenuBar))
+        << "the full view's frame lies at " << FullViewForm->frameGeometry().y()
+        << ", the menu bar at " << menuBar.y() << " to " << menuBar.bottom();
+    std::array<QRect, 3> opened;
+    for (size_t i = 0; i < tools.size(); ++i)
+        opened[i] = tools[i]->frameGeometry();
+    form.VToolsRearrangeItem->trigger();
+    QTest::qWait(500); // the window manager moves what it is asked to move
+    Flush();
+    for (size_t i = 0; i < tools.size(); ++i)
+        EXPECT_EQ(tools[i]->frameGeometry(), opened[i]) << tools[i]->metaObject()->className();
 }
 
 // The program's frame is drawn before its tool windows are made, so that it

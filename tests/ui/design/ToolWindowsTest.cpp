@@ -8,6 +8,7 @@
 #include "DesignTestSupport.h"
 #include "IniFile.h"
 #include "MainImage.h"
+#include "OwnDisplay.h"
 #include "Ruler.h"
 #include "SimpleWindow_F.h"
 #include "TestEnvironment.h"
@@ -27,7 +28,6 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
@@ -651,47 +651,6 @@ class ClipboardHost : public FakeHost {
 public:
     QString PrivateClipboardFormat() const override { return QStringLiteral("Quilba"); }
 };
-
-// Runs one test of this program again on a display of its own: an Xvfb
-// server started for it, the program on the X11 platform. False when no
-// server could be started; else the run's exit code and output.
-bool RunOnOwnDisplay(const QString& test, int& exitCode, QString& output) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) return false;
-    QProcess server;
-    // The server picks a free display and writes its number on stdout.
-    server.start(xvfb,
-                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                  QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
-                  QStringLiteral("tcp")});
-    QByteArray number;
-    QElapsedTimer clock;
-    clock.start();
-    while (!number.contains('\n') && clock.elapsed() < 20000 &&
-           server.state() != QProcess::NotRunning) {
-        server.waitForReadyRead(100);
-        number += server.readAllStandardOutput();
-    }
-    if (!number.contains('\n')) {
-        server.kill();
-        server.waitForFinished(5000);
-        return false;
-    }
-    QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + number.trimmed());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
-    const bool finished = run.waitForFinished(120000);
-    exitCode = finished && run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1;
-    if (!finished) run.kill();
-    server.terminate();
-    if (!server.waitForFinished(5000)) server.kill();
-    output = QString::fromLocal8Bit(run.readAll());
-    return true;
-}
 
 // The copy reaches the desktop's clipboard: xclip, another program, reads
 // the picture and the private block back. Under the offscreen platform of
