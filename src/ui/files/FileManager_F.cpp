@@ -215,7 +215,7 @@ void TFileManagerForm::BuildControls() {
         action->setCheckable(true);
         operations_->addAction(action);
         connect(action, &QAction::triggered, this, [this, operation] {
-            if (operation == fmoSaveAs) Input->setFocus();
+            if (operation == fmoSaveAs) FocusInput();
             SetOperation(operation);
         });
         return action;
@@ -886,6 +886,11 @@ void TFileManagerForm::ListViewChange() {
         ImagePreview(-1);
 }
 
+void TFileManagerForm::FocusInput() {
+    Input->setFocus();
+    Input->selectAll();
+}
+
 void TFileManagerForm::ListViewKeyUp() {
     const int row = CurrentRow();
     if (row < 0) {
@@ -896,7 +901,7 @@ void TFileManagerForm::ListViewKeyUp() {
     SelectedName = ItemText(row, 0);
     ItemClicked = true;
     if (!rztbMerge->isChecked()) Input->setText(SelectedName);
-    if (rztbRename->isChecked() || rztbSaveAs->isChecked()) Input->setFocus();
+    if (rztbRename->isChecked() || rztbSaveAs->isChecked()) FocusInput();
 }
 
 void TFileManagerForm::ListViewDblClick() {
@@ -1113,7 +1118,7 @@ void TFileManagerForm::Rename1Click() {
     SetToolButton(rztbRename);
     SelectedName = ItemText(row, 0);
     Input->setText(SelectedName);
-    Input->setFocus();
+    FocusInput();
     Operation = fmoRename;
 }
 

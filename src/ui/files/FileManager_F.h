@@ -181,6 +181,9 @@ private:
     void SetViewStyle(int viewType);
     int CurrentRow() const;
     void SetToolButton(QAction* button);
+    // Gives the name box the focus with its whole text selected, so that a
+    // name typed next replaces the one it holds.
+    void FocusInput();
     QString Mask(int filterEntry) const;
 
     TStringTable StringTable;

@@ -29,6 +29,7 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -566,17 +567,22 @@ protected:
         form->UpdateToolButtons();
         return form;
     }
+    // A new 40 x 30 design, the main window's active one.
+    TMainImageForm* NewDesign(TMainForm& main) {
+        CanvasInfo info;
+        SetCanvasInfo(info, cstUserDefined, 40, 30);
+        auto* design = new TMainImageForm();
+        EXPECT_EQ(design->InitForm(info), 0u);
+        main.MdiArea()->setActiveSubWindow(design);
+        main.UpdateMenuState();
+        return design;
+    }
 };
 
 TEST_F(FileManagerInFrameTest, ANewDesignIsSavedAndItsModifiedFlagCleared) {
     TMainForm main;
     ASSERT_TRUE(main.Created());
-    CanvasInfo info;
-    SetCanvasInfo(info, cstUserDefined, 40, 30);
-    auto* design = new TMainImageForm();
-    ASSERT_EQ(design->InitForm(info), 0u);
-    main.MdiArea()->setActiveSubWindow(design);
-    main.UpdateMenuState();
+    TMainImageForm* design = NewDesign(main);
     design->SetModified(true);
 
     auto form = OpenSaving(main);
@@ -607,12 +613,7 @@ TEST_F(FileManagerInFrameTest, ANewDesignIsSavedAndItsModifiedFlagCleared) {
 TEST_F(FileManagerInFrameTest, SaveAsAsksBeforeReplacingAFileTheListDoesNotShow) {
     TMainForm main;
     ASSERT_TRUE(main.Created());
-    CanvasInfo info;
-    SetCanvasInfo(info, cstUserDefined, 40, 30);
-    auto* design = new TMainImageForm();
-    ASSERT_EQ(design->InitForm(info), 0u);
-    main.MdiArea()->setActiveSubWindow(design);
-    main.UpdateMenuState();
+    NewDesign(main);
     Write(folder_, ".x.trl", "the hidden design");
 
     auto form = OpenSaving(main);
@@ -641,6 +642,65 @@ TEST_F(FileManagerInFrameTest, SaveAsAsksBeforeReplacingAFileTheListDoesNotShow)
     EXPECT_NE(written, "the hidden design");
     TMainImageForm reopened;
     EXPECT_EQ(reopened.InitFormFile(folder_, ".x.trl"), 0u);
+}
+
+// A name typed after Save As, or after F2 on a listed file, is the name the
+// file gets: the name box comes with its text selected, so typing replaces
+// the name a click on the list or an earlier Save As left there.
+TEST_F(FileManagerInFrameTest, ATypedNameReplacesTheOneTheNameBoxHeld) {
+    TMainForm main;
+    ASSERT_TRUE(main.Created());
+    NewDesign(main);
+
+    auto form = OpenSaving(main);
+    form->resize(847, 704);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    QCoreApplication::processEvents();
+    auto* toolbar = form->findChild<QToolBar*>();
+    ASSERT_NE(toolbar, nullptr);
+    const auto clickButton = [toolbar](QAction* action) {
+        QWidget* button = toolbar->widgetForAction(action);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    const auto clickItem = [&form](int row) {
+        QWidget* viewport = form->ListView->viewport();
+        const QPoint at = form->ListView->visualRect(form->Items->index(row, 0)).center();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    };
+    const auto type = [](const QString& text) {
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+
+    clickButton(form->rztbSaveAs);
+    ASSERT_EQ(form->Operation, fmoSaveAs);
+    ASSERT_EQ(QApplication::focusWidget(), form->Input);
+    type("first");
+    ASSERT_EQ(Captions(*form), QStringList({"first.trl"}));
+    // The box still holds "first"; a second Save As takes the new name whole.
+    EXPECT_EQ(form->Input->text(), "first");
+    clickButton(form->rztbSaveAs);
+    ASSERT_EQ(QApplication::focusWidget(), form->Input);
+    type("second");
+    EXPECT_EQ(Captions(*form), QStringList({"first.trl", "second.trl"}));
+
+    // A click names a listed file in the box; Save As then types over it.
+    clickItem(0);
+    EXPECT_EQ(form->Input->text(), "first.trl");
+    clickButton(form->rztbSaveAs);
+    type("third");
+    EXPECT_EQ(Captions(*form), QStringList({"first.trl", "second.trl", "third.trl"}));
+
+    // F2 on a listed file offers its name to be typed over.
+    clickItem(1);
+    QTest::keyClick(form->ListView, Qt::Key_F2);
+    ASSERT_EQ(QApplication::focusWidget(), form->Input);
+    type("renamed");
+    EXPECT_EQ(Captions(*form), QStringList({"first.trl", "renamed.trl", "third.trl"}));
+    for (const auto& shown : TestPrompter().shown())
+        ADD_FAILURE() << shown.text.toStdString();
 }
 
 // A design opened from an older ".trv" file goes, saved under that name,
