@@ -90,8 +90,7 @@ void TColorChartGrid::mouseMoveEvent(QMouseEvent* event) {
     emit PointerMoved(event->position().toPoint());
 }
 
-TColorChartForm::TColorChartForm(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint) {
+TColorChartForm::TColorChartForm(QWidget* owner) : QWidget(owner, Qt::Tool) {
     setObjectName(QStringLiteral("ColorChartForm"));
     setWindowTitle(QStringLiteral("Color Chart"));
     Texts.LoadFromFile(BinDir, LanguageName, QStringLiteral("ColorChart"));

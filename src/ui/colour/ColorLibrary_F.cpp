@@ -95,8 +95,7 @@ int PaletteChoice() {
     return 1;
 }
 
-TColorLibraryForm::TColorLibraryForm(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint) {
+TColorLibraryForm::TColorLibraryForm(QWidget* owner) : QWidget(owner, Qt::Tool) {
     setObjectName(QStringLiteral("ColorLibraryForm"));
     setWindowTitle(QStringLiteral("Color Library"));
     resize(902, 731);

@@ -87,11 +87,14 @@ private:
 
 TDTPColorLibraryForm* PantoneLibraryWindow(QWidget* owner) {
     if (!DTPColorLibraryForm) DTPColorLibraryForm = new TDTPColorLibraryForm(owner);
+    // A window made hidden, as a source of books, without an owner is kept
+    // above the owner that shows it.
+    if (owner && !DTPColorLibraryForm->parentWidget())
+        DTPColorLibraryForm->setParent(owner, DTPColorLibraryForm->windowFlags());
     return DTPColorLibraryForm;
 }
 
-TDTPColorLibraryForm::TDTPColorLibraryForm(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint) {
+TDTPColorLibraryForm::TDTPColorLibraryForm(QWidget* owner) : QWidget(owner, Qt::Tool) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setObjectName(QStringLiteral("DTPColorLibraryForm"));
     Texts.LoadFromFile(ModuleBinDir, LanguageName, QStringLiteral("DTPColorLibrary"));

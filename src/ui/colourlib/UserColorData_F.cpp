@@ -221,7 +221,12 @@ TUserColorDataForm::TUserColorDataForm(QWidget* owner)
     // made here (hidden) when there is none yet.
     chipOwner_ = dynamic_cast<TDTPColorLibraryForm*>(owner);
     fromPantoneChip_ = chipOwner_ != nullptr;
-    if (!fromPantoneChip_ && !DTPColorLibraryForm) madePantone_ = PantoneLibraryWindow(nullptr);
+    // It is the main window's, as when the palette makes it: the outermost
+    // window of this dialog's owners.
+    QWidget* mainWindow = owner;
+    while (mainWindow && mainWindow->parentWidget())
+        mainWindow = mainWindow->parentWidget();
+    if (!fromPantoneChip_ && !DTPColorLibraryForm) madePantone_ = PantoneLibraryWindow(mainWindow);
     if (TDTPColorLibraryForm* pantone = Pantone()) {
         for (int i = 0; i < pantone->LibraryNameComboBx->count(); ++i)
             PantoneComboBx->addItem(pantone->LibraryNameComboBx->itemText(i));

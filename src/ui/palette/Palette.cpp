@@ -71,7 +71,9 @@ QIcon ExitGlyph(int image) {
 
 } // namespace
 
-TPaletteForm::TPaletteForm(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint) {
+// A tool window of the main window, as the colour windows are: kept above
+// it and its designs, not above the program's dialogs or other programs.
+TPaletteForm::TPaletteForm(QWidget* owner) : QWidget(owner, Qt::Tool) {
     setObjectName(QStringLiteral("PaletteForm"));
     // Its buttons are single letters: their hints show whichever of the
     // program's windows is the active one.

@@ -45,9 +45,9 @@ QMessageBox::Icon IconOf(TMsgDlgType type) {
     return QMessageBox::NoIcon;
 }
 
-// The palette, the colour chart and the colour libraries stay above the
-// other windows; a box must not open beneath them, where it cannot be seen
-// or answered and the program waits for it.
+// A box opens above every window of the program, its tool windows
+// included: beneath one it could be neither seen nor answered, and the
+// program would wait for it.
 void KeepAboveToolWindows(QMessageBox& box) {
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
 }

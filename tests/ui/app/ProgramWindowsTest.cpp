@@ -494,6 +494,12 @@ protected:
         if (!qobject_cast<TMainForm*>(window) && window->parentWidget())
             EXPECT_NE(window->windowType(), Qt::Window)
                 << where.toStdString() << " is a window of its own, not kept above its owner";
+        // A window that stays on top covers the dialogs the program opens
+        // over it, and other programs' windows; only a box waiting for an
+        // answer, and the splash, may.
+        if (!qobject_cast<QMessageBox*>(window) && window->windowType() != Qt::SplashScreen)
+            EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+                << where.toStdString() << " stays on top of every window";
         const QRect screen = window->screen()->geometry();
         const QRect frame = window->frameGeometry();
         EXPECT_TRUE(screen.contains(frame.topLeft()) && screen.contains(frame.bottomRight()))

@@ -267,12 +267,13 @@ TEST_F(ColourToolsInFrameTest, TheUserLibraryIsMadeWhenFirstNeededAndLeavesThePa
         QFile::copy(ColorDir + "/Pantone/Trelin Demo.pcl", ColorDir + "/Pantone/Zeta Demo.pcl"));
 
     // The PANTONE book: its window is the one the user library makes, as
-    // at start, owned by no window, on its first book.
+    // at start, a tool window of the main window, on its first book.
     OpenBook(0);
     ASSERT_NE(UserColorLibForm, nullptr);
     EXPECT_FALSE(UserColorLibForm->isVisible());
     ASSERT_TRUE(Pantone().isVisible());
-    EXPECT_EQ(Pantone().parentWidget(), nullptr);
+    EXPECT_EQ(Pantone().parentWidget(), form_.get());
+    EXPECT_EQ(Pantone().windowType(), Qt::Tool);
     EXPECT_EQ(Pantone().LibraryNameComboBx->currentText(), "Trelin Demo");
 
     // The user takes the other book in the PANTONE window; the user colour

@@ -87,8 +87,8 @@ TEST(QtPrompterTest, TitlesSpeakTheProgramsLanguage) {
 
 } // namespace
 
-// The palette and the colour windows stay above the others: a box, of
-// either kind, opens above them, where it can be seen and answered.
+// A box, of either kind, opens above a window that stays on top, where it
+// can be seen and answered.
 TEST(QtPrompterTest, BoxesOpenAboveTheWindowsThatStayOnTop) {
     QWidget palette(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
     palette.show();
