@@ -58,6 +58,7 @@ QString KindCodeText(const TColorData& color, uint16_t kind) {
 void TPaletteForm::CreateEditorPage() {
     pnCMYHLS = new QWidget(this);
     pnCMYHLS->setObjectName(QStringLiteral("pnCMYHLS"));
+    pnCMYHLS->setAutoFillBackground(true);
     // The page keeps a line under its buttons for the origin of the colour.
     pnCMYHLS->setGeometry(0, 126, 204, kEditorPageHeight);
     pnCMYHLS->hide();
@@ -203,6 +204,9 @@ void TPaletteForm::sbCMYHLSClick() {
         EditorOpen = true;
         setFixedSize(width(), kEditorPageHeight + 125);
         pnCMYHLS->move(0, 126);
+        // In front, as the library panel comes: the last design window's
+        // closing leaves the panel that was open where it was, beneath.
+        pnCMYHLS->raise();
         pnCMYHLS->show();
         sbCMYHLS->setChecked(true);
         const int mode =

@@ -56,6 +56,9 @@ void TPaletteForm::CreateLibraryPanel() {
     auto t = [this](int n) { return texts.GetString(n); };
     PanelLibrary = new QWidget(this);
     PanelLibrary->setObjectName(QStringLiteral("PanelLibrary"));
+    // Opaque, as the editor page is: a page left open beneath it when the
+    // last design closed does not show through its gaps.
+    PanelLibrary->setAutoFillBackground(true);
     PanelLibrary->setGeometry(0, 126, 208, 210);
     PanelLibrary->setEnabled(false);
     PanelLibrary->hide();

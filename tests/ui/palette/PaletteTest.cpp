@@ -580,6 +580,46 @@ TEST_F(PaletteTest, TwoClicksOnTheLibraryButtonOpenAndCloseThePanel) {
     EXPECT_EQ(form_->PanelMode, 3);
 }
 
+// The last design closed with a side panel open leaves the panel where it
+// was; the other panel opened later covers it whole, and looks as it does
+// when nothing was open before it.
+TEST_F(PaletteTest, ASidePanelCoversTheOneTheLastDesignLeftBehind) {
+    struct Case {
+        QToolButton* left;
+        QWidget* leftPanel;
+        QToolButton* opened;
+        QWidget* openedPanel;
+    };
+    const Case cases[] = {
+        {form_->sbCMYHLS, form_->pnCMYHLS, form_->sbLibrary, form_->PanelLibrary},
+        {form_->sbLibrary, form_->PanelLibrary, form_->sbCMYHLS, form_->pnCMYHLS}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opened->text().toStdString());
+        const auto looks = [this, &c] {
+            QCoreApplication::processEvents();
+            return form_->grab(c.openedPanel->geometry()).toImage();
+        };
+        userinput::ClickOn(c.opened);
+        const QImage alone = looks();
+        userinput::ClickOn(c.opened);
+        userinput::ClickOn(c.left);
+        form_->CloseAllPanels(); // the last design window closed
+        form_->ShowDocumentPalette(design_->palette.get());
+        userinput::ClickOn(c.opened);
+        EXPECT_TRUE(c.leftPanel->isVisible()); // left behind, as the window leaves it
+        const QImage over = looks();
+        ASSERT_EQ(over.size(), alone.size());
+        int differing = 0;
+        for (int y = 0; y < over.height(); ++y)
+            for (int x = 0; x < over.width(); ++x)
+                differing += over.pixel(x, y) != alone.pixel(x, y);
+        EXPECT_EQ(differing, 0) << "pixels of the panel left behind show through";
+        userinput::ClickOn(c.opened); // closed again for the next case
+        c.leftPanel->hide();
+        c.left->setChecked(false);
+    }
+}
+
 TEST_F(PaletteTest, ThePantoneAndUserColourWindowsPlugInThroughTheirEntries) {
     TFramePlugIns& plugIns = FramePlugIns();
     const TFramePlugIns saved = plugIns;
