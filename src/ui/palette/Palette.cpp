@@ -254,6 +254,10 @@ void TPaletteForm::DocumentActivated(int) {
 }
 
 void TPaletteForm::CloseAllPanels() {
+    // The side panel that was open closes as its button would close it: left
+    // shown beneath the collapsed window, with its button down, it showed
+    // through the next design's other panel, or hid it.
+    ClosePanel();
     SetClientHeight(kCollapsedHeight);
     HideCompanionWindows();
     if (QWidget* chart = ColorChartWindow()) chart->hide();

@@ -580,10 +580,10 @@ TEST_F(PaletteTest, TwoClicksOnTheLibraryButtonOpenAndCloseThePanel) {
     EXPECT_EQ(form_->PanelMode, 3);
 }
 
-// The last design closed with a side panel open leaves the panel where it
-// was; the other panel opened later covers it whole, and looks as it does
-// when nothing was open before it.
-TEST_F(PaletteTest, ASidePanelCoversTheOneTheLastDesignLeftBehind) {
+// The last design closed with a side panel open closes the panel and
+// releases its button; the other panel opened for the next design looks as
+// it does when nothing was open before it.
+TEST_F(PaletteTest, TheLastDesignClosedClosesTheSidePanelThatWasOpen) {
     struct Case {
         QToolButton* left;
         QWidget* leftPanel;
@@ -605,18 +605,20 @@ TEST_F(PaletteTest, ASidePanelCoversTheOneTheLastDesignLeftBehind) {
         userinput::ClickOn(c.left);
         form_->CloseAllPanels(); // the last design window closed
         form_->ShowDocumentPalette(design_->palette.get());
+        EXPECT_FALSE(c.leftPanel->isVisible());
+        EXPECT_FALSE(c.left->isChecked());
+        EXPECT_EQ(form_->PanelMode, 0);
         userinput::ClickOn(c.opened);
-        EXPECT_TRUE(c.leftPanel->isVisible()); // left behind, as the window leaves it
+        EXPECT_FALSE(c.leftPanel->isVisible());
+        EXPECT_FALSE(c.left->isChecked());
         const QImage over = looks();
         ASSERT_EQ(over.size(), alone.size());
         int differing = 0;
         for (int y = 0; y < over.height(); ++y)
             for (int x = 0; x < over.width(); ++x)
                 differing += over.pixel(x, y) != alone.pixel(x, y);
-        EXPECT_EQ(differing, 0) << "pixels of the panel left behind show through";
+        EXPECT_EQ(differing, 0) << "pixels of the panel that was open show through";
         userinput::ClickOn(c.opened); // closed again for the next case
-        c.leftPanel->hide();
-        c.left->setChecked(false);
     }
 }
 
