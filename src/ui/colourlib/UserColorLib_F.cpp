@@ -452,10 +452,7 @@ void TUserColorLibForm::SelectCurrentFolderInTree() {
     if (!index.isValid()) return;
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
         if (!DirectoryShellTree->isExpanded(up)) DirectoryShellTree->expand(up);
-    if (DirectoryShellTree->currentIndex() == index) return;
-    const QSignalBlocker block(DirectoryShellTree->selectionModel());
-    DirectoryShellTree->setCurrentIndex(index);
-    DirectoryShellTree->scrollTo(index);
+    ShowFolderInTree(DirectoryShellTree, index);
 }
 
 void TUserColorLibForm::ChangeFolder(const QString& folder) {

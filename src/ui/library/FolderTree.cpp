@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QItemSelectionModel>
+#include <QSignalBlocker>
 #include <QTreeView>
 #include <algorithm>
 
@@ -62,4 +64,16 @@ void KeepFolderTreeStill(QTreeView* tree, QFileSystemModel* model) {
     QObject::connect(tree, &QTreeView::expanded, model, [model](const QModelIndex& opened) {
         ListFolderAtOnce(model, model->filePath(opened));
     });
+}
+
+void ShowFolderInTree(QTreeView* tree, const QModelIndex& folder) {
+    if (!tree || !folder.isValid() || tree->currentIndex() == folder) return;
+    {
+        // The view repaints the rows on the signals blocked here: it is
+        // told below.
+        const QSignalBlocker block(tree->selectionModel());
+        tree->setCurrentIndex(folder);
+    }
+    tree->scrollTo(folder);
+    tree->viewport()->update();
 }

@@ -6,6 +6,7 @@
 // Here the folders a tree shows are read at once, in the model's own order,
 // before they are shown; what the model reads later finds them there.
 class QFileSystemModel;
+class QModelIndex;
 class QString;
 class QTreeView;
 
@@ -16,3 +17,7 @@ void ListFolderAtOnce(QFileSystemModel* model, const QString& folder);
 void ListFolderWay(QFileSystemModel* model, const QString& folder);
 // Every folder the tree opens is read at once before its rows show.
 void KeepFolderTreeStill(QTreeView* tree, QFileSystemModel* model);
+// Makes a folder the tree's current row and brings it into sight, without
+// the tree's own change handlers (the window has chosen the folder itself);
+// the rows whose highlight moved are painted again.
+void ShowFolderInTree(QTreeView* tree, const QModelIndex& folder);

@@ -188,12 +188,7 @@ void TYarnTableForm::SetFolder(const QString& folder) {
     folder_ = QDir::cleanPath(folder);
     Label->setText(folder_);
     ListFolderWay(tree_, folder_);
-    const QModelIndex index = tree_->index(folder_);
-    if (index.isValid() && rzshtreeDirectory->currentIndex() != index) {
-        const QSignalBlocker block(rzshtreeDirectory->selectionModel());
-        rzshtreeDirectory->setCurrentIndex(index);
-        rzshtreeDirectory->scrollTo(index);
-    }
+    ShowFolderInTree(rzshtreeDirectory, tree_->index(folder_));
     RefreshFiles();
 }
 

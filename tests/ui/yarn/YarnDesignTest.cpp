@@ -24,17 +24,21 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
@@ -597,6 +601,40 @@ TEST_F(YarnDesignTest, BrowserKeepsUnreadableFilesInStep) {
     chosen.clear();
     YarnTableForm->ThumbDoubleClicked(5);
     EXPECT_TRUE(chosen.isEmpty());
+}
+
+// The browser's yarn folder button moves the tree's highlight to the yarn
+// folder on the screen at once: the folder left stayed highlighted until
+// something else painted the tree again.
+TEST_F(YarnDesignTest, TheYarnFolderButtonMovesTheTreesHighlightThere) {
+    const QString cotton = YarnDir + "/COTTON";
+    ASSERT_TRUE(QDir().mkpath(cotton));
+    YarnTableForm->SetFolder(cotton);
+    YarnTableForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(YarnTableForm));
+    QTreeView* tree = YarnTableForm->rzshtreeDirectory;
+    const auto* model = static_cast<const QFileSystemModel*>(tree->model());
+    const QColor base = tree->palette().color(QPalette::Base);
+    // Whether the row of a folder is painted highlighted, as the window
+    // shows it: near the row's right end, clear of its text.
+    const auto highlighted = [&](const QString& folder) {
+        QCoreApplication::processEvents();
+        const QRect row = tree->visualRect(model->index(folder));
+        const QPoint at = tree->viewport()->mapTo(
+            YarnTableForm, QPoint(tree->viewport()->width() - 3, row.center().y()));
+        const QImage shown = YarnTableForm->screen()->grabWindow(YarnTableForm->winId()).toImage();
+        return shown.pixelColor(at) != base;
+    };
+    // Both rows in sight, so that nothing need scroll.
+    tree->scrollTo(model->index(YarnDir), QAbstractItemView::PositionAtTop);
+    ASSERT_TRUE(highlighted(cotton));
+    ASSERT_FALSE(highlighted(YarnDir));
+
+    QTest::mouseClick(YarnTableForm->rzbtnSetOrgPath, Qt::LeftButton);
+    EXPECT_EQ(YarnTableForm->Folder(), QDir::cleanPath(YarnDir));
+    EXPECT_EQ(model->filePath(tree->currentIndex()), QDir::cleanPath(YarnDir));
+    EXPECT_TRUE(highlighted(YarnDir));
+    EXPECT_FALSE(highlighted(cotton));
 }
 
 TEST(YarnUnitFormTest, ShowsTheGivenSystemAndReturnsTheChoice) {
