@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -892,8 +893,10 @@ void TYarnArrangeForm::PrepareDyeSource(int slot) {
     for (size_t i = 0; i < source.size(); ++i)
         source[i] = uint16_t(yarn->Pixels[2 * i] | yarn->Pixels[2 * i + 1] << 8);
     DyeSourceMean[size_t(slot)] = MeanDyeColor(source);
-    if (PHLS[size_t(slot)]->Color() != DyeSourceMean[size_t(slot)])
+    if (PHLS[size_t(slot)]->Color() != DyeSourceMean[size_t(slot)]) {
+        const QScopedValueRollback showing(showingDyeColour_, true);
         PHLS[size_t(slot)]->SetColor(DyeSourceMean[size_t(slot)]);
+    }
 }
 
 void TYarnArrangeForm::PHLSColorChange(int slot) {
@@ -904,7 +907,8 @@ void TYarnArrangeForm::PHLSColorChange(int slot) {
     const uint32_t chosen = PHLS[size_t(slot)]->Color();
     RedyePixels(DyeSourcePixels[size_t(slot)], DyeSourceMean[size_t(slot)], chosen, yarn->Pixels);
     arrange->Slots[size_t(slot)].DyeColor = int32_t(chosen);
-    ArrangementChanged();
+    // Only a colour the designer picks changes the design.
+    if (!showingDyeColour_) ArrangementChanged();
     ColorGrid[size_t(8 * slot)]->SetColorCount(1);
     ColorGrid[size_t(8 * slot)]->ReDrawCell(0, chosen);
     DyeGrid->update();

@@ -218,6 +218,9 @@ private:
     bool mousePressing_ = false;
     // The arrangement changed since the design was last woven here.
     bool arrangementChanged_ = false;
+    // A dyed slot's picker is being set to the yarn's own mean colour, as
+    // the slot is shown: the picture and the design stay as they are.
+    bool showingDyeColour_ = false;
     bool moving_ = false;
 };
 

@@ -323,6 +323,30 @@ TEST_F(YarnArrangeTest, TheDyePickerShiftsTheDyedYarnsPictureByChosenMinusMean) 
     EXPECT_EQ(Arrange().Slots[2].DyeColor, 0xFFFFFF);
 }
 
+// Showing a dyed slot sets its picker to the yarn's mean colour, which dyes
+// nothing: the editor opened on a saved design leaves it unchanged (closing
+// it asked to save a design nobody had changed), while a colour the designer
+// picks changes it.
+TEST_F(YarnArrangeTest, ShowingADyedSlotChangesNothingButAPickedColourDoes) {
+    form_->DropYarnFile(WriteDyedYarn("dyed.yan", 16), SlotPoint(2));
+    ASSERT_TRUE(Arrange().Slots[2].HasYarn());
+    design_->SetModified(false); // as saving leaves it
+    TPHLS* picker = form_->PHLS[2];
+    userinput::ClickAt(picker, QPoint(picker->width() / 2, picker->height() / 4));
+    EXPECT_NE(Arrange().Slots[2].DyeColor, 0x848484);
+    EXPECT_TRUE(design_->Modified());
+
+    design_->SetModified(false);
+    const std::vector<uint8_t> pixels = Arrange().Slots[2].Yarn->Pixels;
+    CloseYarnArrangeMode();
+    Open();
+    EXPECT_EQ(form_->PHLS[2]->Color(), form_->DyeSourceMean[2]);
+    EXPECT_EQ(Arrange().Slots[2].Yarn->Pixels, pixels);
+    EXPECT_FALSE(design_->Modified());
+    CloseYarnArrangeMode();
+    EXPECT_FALSE(design_->Modified());
+}
+
 // ---------------------------------------------------------------- rows, undo, the fabric
 
 // Qt's warnings while a story runs.
