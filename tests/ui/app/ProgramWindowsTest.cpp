@@ -491,15 +491,17 @@ protected:
         // A window of the main window's that the window system treats as a
         // window of its own goes behind the main window as soon as that is
         // clicked or a dialog of it comes up, and the designer loses it.
-        if (!qobject_cast<TMainForm*>(window) && window->parentWidget())
+        if (!qobject_cast<TMainForm*>(window) && window->parentWidget()) {
             EXPECT_NE(window->windowType(), Qt::Window)
                 << where.toStdString() << " is a window of its own, not kept above its owner";
+        }
         // A window that stays on top covers the dialogs the program opens
         // over it, and other programs' windows; only a box waiting for an
         // answer, and the splash, may.
-        if (!qobject_cast<QMessageBox*>(window) && window->windowType() != Qt::SplashScreen)
+        if (!qobject_cast<QMessageBox*>(window) && window->windowType() != Qt::SplashScreen) {
             EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
                 << where.toStdString() << " stays on top of every window";
+        }
         const QRect screen = window->screen()->geometry();
         const QRect frame = window->frameGeometry();
         EXPECT_TRUE(screen.contains(frame.topLeft()) && screen.contains(frame.bottomRight()))
