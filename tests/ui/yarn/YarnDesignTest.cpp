@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -615,26 +616,33 @@ TEST_F(YarnDesignTest, TheYarnFolderButtonMovesTheTreesHighlightThere) {
     QTreeView* tree = YarnTableForm->rzshtreeDirectory;
     const auto* model = static_cast<const QFileSystemModel*>(tree->model());
     const QColor base = tree->palette().color(QPalette::Base);
-    // Whether the row of a folder is painted highlighted, as the window
-    // shows it: near the row's right end, clear of its text.
-    const auto highlighted = [&](const QString& folder) {
-        QCoreApplication::processEvents();
-        const QRect row = tree->visualRect(model->index(folder));
-        const QPoint at = tree->viewport()->mapTo(
-            YarnTableForm, QPoint(tree->viewport()->width() - 3, row.center().y()));
-        const QImage shown = YarnTableForm->screen()->grabWindow(YarnTableForm->winId()).toImage();
-        return shown.pixelColor(at) != base;
+    // Whether the row of a folder comes to be painted highlighted, or not,
+    // as the window shows it (near the row's right end, clear of its text),
+    // within two seconds: the tree paints on a timer.
+    const auto shown = [&](const QString& folder, bool highlighted) {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            const QRect row = tree->visualRect(model->index(folder));
+            const QPoint at = tree->viewport()->mapTo(
+                YarnTableForm, QPoint(tree->viewport()->width() - 3, row.center().y()));
+            const QImage picture =
+                YarnTableForm->screen()->grabWindow(YarnTableForm->winId()).toImage();
+            if ((picture.pixelColor(at) != base) == highlighted) return true;
+            if (clock.elapsed() > 2000) return false;
+        }
     };
     // Both rows in sight, so that nothing need scroll.
     tree->scrollTo(model->index(YarnDir), QAbstractItemView::PositionAtTop);
-    ASSERT_TRUE(highlighted(cotton));
-    ASSERT_FALSE(highlighted(YarnDir));
+    ASSERT_TRUE(shown(cotton, true));
+    ASSERT_TRUE(shown(YarnDir, false));
 
     QTest::mouseClick(YarnTableForm->rzbtnSetOrgPath, Qt::LeftButton);
     EXPECT_EQ(YarnTableForm->Folder(), QDir::cleanPath(YarnDir));
     EXPECT_EQ(model->filePath(tree->currentIndex()), QDir::cleanPath(YarnDir));
-    EXPECT_TRUE(highlighted(YarnDir));
-    EXPECT_FALSE(highlighted(cotton));
+    EXPECT_TRUE(shown(YarnDir, true));
+    EXPECT_TRUE(shown(cotton, false));
 }
 
 TEST(YarnUnitFormTest, ShowsTheGivenSystemAndReturnsTheChoice) {
