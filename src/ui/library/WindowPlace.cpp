@@ -230,6 +230,15 @@ void PlaceWhenFramed(QWidget* window, std::function<void()> place) {
 
 void PlaceWindow(QWidget* window, QPoint at) {
     if (!window) return;
+    // Shown before its frame is drawn, a window would take the corner meant
+    // for its frame as its inside's, and its frame would then lie above and
+    // left of it by the frame's size: a window whose place is kept from its
+    // frame would creep up by its title bar each time it opened. It is
+    // placed once it has its frame.
+    if (AwaitsFrame(window) && !window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+        PlaceWhenFramed(window, [window, at] { PlaceWindow(window, at); });
+        return;
+    }
     const QRect room = window->isWindow() ? WindowRoom(window, at) : QRect();
     if (room.isEmpty()) {
         window->move(at);

@@ -165,7 +165,8 @@ TYarnTableForm::TYarnTableForm(QWidget* owner) : QWidget(owner, Qt::Tool) {
 TYarnTableForm::~TYarnTableForm() {
     TIniFile ini(SettingsPath());
     const QString section = QStringLiteral("YarnTable");
-    const QRect g = geometry();
+    // The corner of its frame, where it is placed again.
+    const QRect g(pos(), size());
     ini.WriteInteger(section, QStringLiteral("FormLeft"), g.left() < 0 ? 10 : g.left());
     ini.WriteInteger(section, QStringLiteral("FormTop"), g.top() < 0 ? 10 : g.top());
     ini.WriteInteger(section, QStringLiteral("FormWidth"), g.width());

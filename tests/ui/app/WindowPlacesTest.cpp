@@ -19,9 +19,11 @@
 #include "QtPrompter.h"
 #include "TestEnvironment.h"
 #include "TextureArrange_F.h"
+#include "TextureDesign_F.h"
 #include "UserInput.h"
 #include "YarnAccount_F.h"
 #include "YarnArrange_F.h"
+#include "YarnTable_F.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -39,6 +41,7 @@
 #include <array>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -87,6 +90,20 @@ SeenModal FirstModal(const std::function<void()>& act) {
     user.stop();
     Flush();
     return seen;
+}
+
+// Under the offscreen platform of the test run, a test that needs a window
+// manager runs itself again on an Xvfb display with openbox; true when it
+// did, its outcome checked here.
+bool RanOnOwnDisplay(const char* test) {
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) return false;
+    int exitCode = -1;
+    QString output;
+    EXPECT_TRUE(RunOnOwnDisplay(QString::fromLatin1(test), exitCode, output, true))
+        << "Xvfb or openbox could not be started (scripts/deps.sh installs them)";
+    EXPECT_EQ(exitCode, 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    return true;
 }
 
 void ExpectCentredOn(const QRect& inner, const QRect& outer, const std::string& what) {
@@ -251,21 +268,10 @@ TEST_F(WindowPlacesTest, AMessageAtStartFindsTheToolWindowsInTheirColumn) {
 
 // Under a window manager, which frames a window a moment after it shows,
 // the tool column opens where arranging the tools puts it later: under the
-// menu bar, not a title bar higher over it. Under the offscreen platform of
-// the test run the test runs itself again on an Xvfb display with openbox.
+// menu bar, not a title bar higher over it.
 TEST_F(WindowPlacesTest, UnderAWindowManagerTheToolsOpenWhereRearrangingPutsThem) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        int exitCode = -1;
-        QString output;
-        ASSERT_TRUE(RunOnOwnDisplay(
-            QStringLiteral(
-                "WindowPlacesTest.UnderAWindowManagerTheToolsOpenWhereRearrangingPutsThem"),
-            exitCode, output, true))
-            << "Xvfb or openbox could not be started (scripts/deps.sh installs them)";
-        EXPECT_EQ(exitCode, 0) << output.toStdString();
-        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    if (RanOnOwnDisplay("WindowPlacesTest.UnderAWindowManagerTheToolsOpenWhereRearrangingPutsThem"))
         return;
-    }
     TMainForm form(nullptr, TMainForm::TToolWindowsAt::FirstDrawing);
     Start(form);
     const std::array<QWidget*, 3> tools{FullViewForm, PaletteForm, MainMenuForm};
@@ -293,6 +299,56 @@ TEST_F(WindowPlacesTest, UnderAWindowManagerTheToolsOpenWhereRearrangingPutsThem
     Flush();
     for (size_t i = 0; i < tools.size(); ++i)
         EXPECT_EQ(tools[i]->frameGeometry(), opened[i]) << tools[i]->metaObject()->className();
+}
+
+// Under a window manager, a window that keeps its place opens again where it
+// was closed. The weave designer, shown before it was placed, took the
+// corner kept for its frame as its inside's: it crept up by its title bar
+// at each opening, over the main window's menu bar at last. The yarn
+// browser kept the corner of its inside and crept down.
+TEST_F(WindowPlacesTest, UnderAWindowManagerWindowsOpenAgainWhereTheyWereClosed) {
+    if (RanOnOwnDisplay("WindowPlacesTest.UnderAWindowManagerWindowsOpenAgainWhereTheyWereClosed"))
+        return;
+    TMainForm form(nullptr, TMainForm::TToolWindowsAt::FirstDrawing);
+    Start(form);
+    ASSERT_TRUE(WaitUntil([&] { return form.frameGeometry() != form.geometry(); }))
+        << "the window manager framed no window";
+    const QRect menuBar = ScreenArea(form.menuBar());
+    // A window's frame once the window manager has framed it and the
+    // program has placed it, and it has stood still for a moment.
+    const auto settled = [](const std::function<QWidget*()>& window) {
+        QRect frame;
+        EXPECT_TRUE(WaitUntil([&] {
+            QWidget* w = window();
+            return w && w->isVisible() && w->frameGeometry() != w->geometry();
+        })) << "the window was not framed";
+        for (int still = 0; still < 5;) {
+            QTest::qWait(60);
+            Flush();
+            QWidget* w = window();
+            if (!w) return QRect();
+            still = w->frameGeometry() == frame ? still + 1 : 0;
+            frame = w->frameGeometry();
+        }
+        return frame;
+    };
+    std::vector<QRect> designer, browser;
+    for (int i = 0; i < 3; ++i) {
+        form.TextureItem->trigger();
+        designer.push_back(settled([] { return TextureDesignForm; }));
+        form.LeaveMode(true);
+        Flush();
+        QTest::mouseClick(MainMenuForm->sbYarn, Qt::LeftButton);
+        browser.push_back(settled([] { return YarnTableForm; }));
+        QTest::mouseClick(MainMenuForm->sbYarn, Qt::LeftButton);
+        Flush();
+    }
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_EQ(designer[size_t(i)].topLeft(), designer[0].topLeft()) << "opening " << i + 1;
+        EXPECT_EQ(browser[size_t(i)].topLeft(), browser[0].topLeft()) << "opening " << i + 1;
+    }
+    for (const QRect& frame : designer)
+        EXPECT_FALSE(frame.intersects(menuBar)) << "the designer's frame lies at " << frame.y();
 }
 
 // The program's frame is drawn before its tool windows are made, so that it
