@@ -618,7 +618,8 @@ TEST_F(YarnDesignTest, TheYarnFolderButtonMovesTheTreesHighlightThere) {
     const QColor base = tree->palette().color(QPalette::Base);
     // Whether the row of a folder comes to be painted highlighted, or not,
     // as the window shows it (near the row's right end, clear of its text),
-    // within two seconds: the tree paints on a timer.
+    // within five seconds: the tree paints on a timer, and the folder model
+    // may still be sorting its rows.
     const auto shown = [&](const QString& folder, bool highlighted) {
         QElapsedTimer clock;
         clock.start();
@@ -629,12 +630,22 @@ TEST_F(YarnDesignTest, TheYarnFolderButtonMovesTheTreesHighlightThere) {
                 YarnTableForm, QPoint(tree->viewport()->width() - 3, row.center().y()));
             const QImage picture =
                 YarnTableForm->screen()->grabWindow(YarnTableForm->winId()).toImage();
-            if ((picture.pixelColor(at) != base) == highlighted) return true;
-            if (clock.elapsed() > 2000) return false;
+            const bool rowInSight = tree->viewport()->rect().contains(row.center());
+            if (rowInSight && (picture.pixelColor(at) != base) == highlighted) return true;
+            if (clock.elapsed() > 5000) return false;
         }
     };
-    // Both rows in sight, so that nothing need scroll.
-    tree->scrollTo(model->index(YarnDir), QAbstractItemView::PositionAtTop);
+    // Both rows in sight, so that nothing need scroll, once the model has
+    // sorted them.
+    const auto inSight = [&](const QString& folder) {
+        return tree->viewport()->rect().contains(tree->visualRect(model->index(folder)).center());
+    };
+    QElapsedTimer sorting;
+    sorting.start();
+    do {
+        tree->scrollTo(model->index(YarnDir), QAbstractItemView::PositionAtTop);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    } while (!(inSight(YarnDir) && inSight(cotton)) && sorting.elapsed() < 5000);
     ASSERT_TRUE(shown(cotton, true));
     ASSERT_TRUE(shown(YarnDir, false));
 
