@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
@@ -228,17 +229,24 @@ void PlaceWhenFramed(QWidget* window, std::function<void()> place) {
     window->installEventFilter(new TPlaceWhenFramed(window, std::move(place)));
 }
 
-void PlaceWindow(QWidget* window, QPoint at) {
-    if (!window) return;
-    // Shown before its frame is drawn, a window would take the corner meant
-    // for its frame as its inside's, and its frame would then lie above and
-    // left of it by the frame's size: a window whose place is kept from its
-    // frame would creep up by its title bar each time it opened. It is
-    // placed once it has its frame.
-    if (AwaitsFrame(window) && !window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
-        PlaceWhenFramed(window, [window, at] { PlaceWindow(window, at); });
-        return;
-    }
+namespace {
+
+// A window placed as it was framed is looked at again once the window
+// system has settled it: while Qt reparents a window into its frame it may
+// know no frame for a moment, and a move then takes the corner meant for
+// the frame as the inside's. The window is moved to its place once more.
+void SettleAt(QWidget* window, QPoint frameCorner, int tries) {
+    QTimer::singleShot(100, window, [window, frameCorner, tries] {
+        if (!window->isVisible()) return;
+        if (MarginsOf(window).isNull()) {
+            if (tries > 1) SettleAt(window, frameCorner, tries - 1);
+            return;
+        }
+        if (window->frameGeometry().topLeft() != frameCorner) window->move(frameCorner);
+    });
+}
+
+void PlaceNow(QWidget* window, QPoint at, bool settle) {
     const QRect room = window->isWindow() ? WindowRoom(window, at) : QRect();
     if (room.isEmpty()) {
         window->move(at);
@@ -252,7 +260,8 @@ void PlaceWindow(QWidget* window, QPoint at) {
             delete p;
         window->installEventFilter(new TPlaceOnShow(window, at));
     }
-    const QMargins margins = FrameMargins(window);
+    const QMargins margins =
+        settle && MarginsOf(window).isNull() ? FrameOfAnother(window) : FrameMargins(window);
     const QSize inside = room.size().shrunkBy(margins);
     if (window->width() > inside.width() || window->height() > inside.height())
         window->resize(window->size().boundedTo(inside));
@@ -266,6 +275,23 @@ void PlaceWindow(QWidget* window, QPoint at) {
     if (place.width() < window->width() + margins.left() + margins.right())
         window->resize(place.width() - margins.left() - margins.right(), window->height());
     window->move(place.topLeft());
+    if (settle) SettleAt(window, place.topLeft(), 20);
+}
+
+} // namespace
+
+void PlaceWindow(QWidget* window, QPoint at) {
+    if (!window) return;
+    // Shown before its frame is drawn, a window would take the corner meant
+    // for its frame as its inside's, and its frame would then lie above and
+    // left of it by the frame's size: a window whose place is kept from its
+    // frame would creep up by its title bar each time it opened. It is
+    // placed once it has its frame.
+    if (AwaitsFrame(window) && !window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+        PlaceWhenFramed(window, [window, at] { PlaceNow(window, at, true); });
+        return;
+    }
+    PlaceNow(window, at, false);
 }
 
 void CentreWindow(QWidget* window) {
