@@ -315,14 +315,15 @@ TEST_F(WindowPlacesTest, UnderAWindowManagerWindowsOpenAgainWhereTheyWereClosed)
         << "the window manager framed no window";
     const QRect menuBar = ScreenArea(form.menuBar());
     // A window's frame once the window manager has framed it and the
-    // program has placed it, and it has stood still for a moment.
+    // program has placed it, and it has stood still for 600 ms, longer than
+    // the program waits before it looks at a framed window again.
     const auto settled = [](const std::function<QWidget*()>& window) {
         QRect frame;
         EXPECT_TRUE(WaitUntil([&] {
             QWidget* w = window();
             return w && w->isVisible() && w->frameGeometry() != w->geometry();
         })) << "the window was not framed";
-        for (int still = 0; still < 5;) {
+        for (int still = 0; still < 10;) {
             QTest::qWait(60);
             Flush();
             QWidget* w = window();
