@@ -28,7 +28,8 @@ QPoint KeepOnScreen(const QWidget* window, QPoint at);
 // corner to `at` when the window fits there, else to the nearest place in
 // the room, beside the floating tool windows when it would cover one; where
 // it finds no such place at its size, a window with a layout is narrowed
-// into the free width beside them, down to what its layout needs.
+// into the free width beside them, down to what its layout needs. A shown
+// window that the window manager has not framed yet is placed once it is.
 void PlaceWindow(QWidget* window, QPoint at);
 // Whether a shown top-level window still waits for the frame the window
 // system draws around it, where the system draws frames (another window
