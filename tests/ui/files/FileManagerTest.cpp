@@ -1,6 +1,7 @@
 // The file manager over a temporary folder: what it lists and how, the
 // sort, the operations on files (with the desktop trash in a folder of the
 // test's own), and designs saved, closed and opened again through it.
+#include "../frame/FrameTestSupport.h"
 #include "CanvasInfo.h"
 #include "Configuration.h"
 #include "ContainerBuilder.h"
@@ -38,12 +39,6 @@ namespace {
 const QString kDesignFilter =
     QStringLiteral("Quilba Trelin File (*.trl)|*.trl|Quilba Trelin File - V10.0 (*.trl)|*.trl|"
                    "Quilba Trelin File - V7.01 (*.trv)|*.trv|DY File (*.dy)|*.dy|");
-
-void Flush() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 QString WithTrl(const QString& typed, int) {
     return typed.endsWith(".trl", Qt::CaseInsensitive) ? typed : typed + ".trl";
@@ -568,15 +563,7 @@ protected:
         return form;
     }
     // A new 40 x 30 design, the main window's active one.
-    TMainImageForm* NewDesign(TMainForm& main) {
-        CanvasInfo info;
-        SetCanvasInfo(info, cstUserDefined, 40, 30);
-        auto* design = new TMainImageForm();
-        EXPECT_EQ(design->InitForm(info), 0u);
-        main.MdiArea()->setActiveSubWindow(design);
-        main.UpdateMenuState();
-        return design;
-    }
+    TMainImageForm* NewDesign(TMainForm& main) { return OpenNewDesign(main, 40, 30); }
 };
 
 TEST_F(FileManagerInFrameTest, ANewDesignIsSavedAndItsModifiedFlagCleared) {

@@ -1,11 +1,14 @@
 #pragma once
 // What the main window tests share: the windows' deferred deletes carried
 // out, and a fixture that starts every case from the same program state.
+#include "CanvasInfo.h"
 #include "FramePlugIns.h"
 #include "Main.h"
+#include "MainImage.h"
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QMdiArea>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -29,6 +32,18 @@ inline void Flush() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A new design of the canvas size given, in a design window of its own that
+// is the main window's active one.
+inline TMainImageForm* OpenNewDesign(TMainForm& form, int width, int height) {
+    CanvasInfo info;
+    SetCanvasInfo(info, cstUserDefined, width, height);
+    auto* design = new TMainImageForm();
+    EXPECT_EQ(design->InitForm(info), 0u);
+    form.MdiArea()->setActiveSubWindow(design);
+    form.UpdateMenuState();
+    return design;
 }
 
 // The program's folders in a sandbox, no plug-ins, no scripted answers

@@ -99,12 +99,7 @@ protected:
     TMainImageForm* NewDesign(TMainForm& form) {
         // After the program's own first design, made once the window shows.
         Flush();
-        CanvasInfo info;
-        SetCanvasInfo(info, cstUserDefined, 48, 40);
-        auto* design = new TMainImageForm();
-        EXPECT_EQ(design->InitForm(info), 0u);
-        form.MdiArea()->setActiveSubWindow(design);
-        form.UpdateMenuState();
+        TMainImageForm* design = OpenNewDesign(form, 48, 40);
         MakeTwillDesign(*design);
         return design;
     }
